@@ -1,0 +1,60 @@
+#include "design_state.h"
+
+#include "checked.h"
+#include "entry_conversion.h"
+
+namespace velmarq {
+
+namespace {
+
+// The sensor's output voltage for a sea-level corrected reading in inHg: the reading times the
+// pressure ratio is the pressure at the site, times 3.3863 in kilopascal, and the sensor gives
+// 5 x (0.009 x kPa - 0.095) volts.
+Checked SensorVolts(Checked reading, Checked pressureRatio) {
+    return ((((reading * 0.009) * pressureRatio) * 3.3863) - 0.095) * 5;
+}
+
+void SetEdition30Components(DesignState& s) {
+    s.SupplyVolts = 5.0;
+    s.ChainA = 2;
+    s.Stage1Feedback = 15;
+    s.Stage1Base = 2.7;
+    s.ChainB = 5.6;
+    s.ChainC = 1.8;
+    s.Stage2LegB = 1.5;
+    s.Stage2LegA = 1.2;
+}
+
+}  // namespace
+
+void Initialize(DesignState& s, const EntryTexts& entries, Edition edition) {
+    s.SiteInputs[0] = ParseEntry(entries.Elevation, kElevationLabel);
+    s.SiteInputs[1] = ParseEntry(entries.LoBaro, kLoBaroLabel);
+    s.SiteInputs[2] = ParseEntry(entries.HiBaro, kHiBaroLabel);
+    s.LoVolts = ParseEntry(entries.LoVolt, kLoVoltLabel);
+    s.HiVolts = ParseEntry(entries.HiVolt, kHiVoltLabel);
+    s.Wiper = 0.34;
+
+    const Checked elev = s.SiteInputs[0];
+    const Checked loBaro = s.SiteInputs[1];
+    const Checked hiBaro = s.SiteInputs[2];
+    // (1 - 6.87324e-6 x Elev)^5.256, always through the logarithm and the exponential.
+    s.PressureRatio =
+        Compute("PressureRatio", [&] { return Exp(Ln(1 - elev * 6.87324e-6) * 5.256); });
+    s.LoVin = Compute("LoVin", [&] { return SensorVolts(loBaro, s.PressureRatio); });
+    s.HiVin = Compute("HiVin", [&] { return SensorVolts(hiBaro, s.PressureRatio); });
+    s.OverallGain = Compute("OverallGain", [&] {
+        const Checked outputSpan = Checked(s.HiVolts) - s.LoVolts;
+        const Checked sensorSpan = Checked(s.HiVin) - s.LoVin;
+        return outputSpan / sensorSpan;
+    });
+    s.DesignFraction = 1.0;
+    s.DesignVin = Compute(
+        "DesignVin", [&] { return s.LoVin + s.DesignFraction * (Checked(s.HiVin) - s.LoVin); });
+    s.DesignVout = Compute("DesignVout", [&] {
+        return s.LoVolts + s.DesignFraction * (Checked(s.HiVolts) - s.LoVolts);
+    });
+    if (edition == Edition::E30) SetEdition30Components(s);
+}
+
+}  // namespace velmarq

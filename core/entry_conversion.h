@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+namespace velmarq {
+
+// Converts the text of an entry to the nearest double, the same on every locale.
+//
+// Accepted: blanks (spaces, tabs) around the number; an optional sign '+' or '-'; digits with an
+// optional point and fraction (at least one digit in all); an optional exponent 'e' or 'E' with
+// optional sign and at least one digit. Anything else, the empty text included, throws a
+// DesignFault of kind ConversionFailure that names `label`. A magnitude beyond the range of a
+// double throws an Overflow; one below the smallest subnormal becomes a zero of its sign.
+double ParseEntry(std::string_view text, std::string_view label);
+
+}  // namespace velmarq

@@ -1,0 +1,128 @@
+#include "results_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "edition20_model.h"
+#include "edition30_model.h"
+#include "fault.h"
+#include "test_support.h"
+
+namespace velmarq {
+namespace {
+
+struct MaskCase {
+    double value;
+    std::string_view mask;
+    const char* text;
+};
+
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.value << " with " << c.mask; }
+
+class FormatMaskedTable : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(FormatMaskedTable, GivesItsText) {
+    const MaskCase& c = GetParam();
+    EXPECT_EQ(FormatMasked(c.value, c.mask), c.text) << c.value << " with " << c.mask;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, FormatMaskedTable,
+    ::testing::Values(
+        MaskCase{3420.4751, kOhmsMask, "3420."}, MaskCase{3420.5, kOhmsMask, "3421."},
+        // more integer digits than '#' are all shown
+        MaskCase{123456.4, kOhmsMask, "123456."},
+        // a value rounding to zero shows only the point
+        MaskCase{0.4, kOhmsMask, "."}, MaskCase{-53, kOhmsMask, "-53."},
+        MaskCase{3.791738, kVoltsMask, "3.792"}, MaskCase{2, kVoltsMask, "2."},
+        // no leading zero below 1
+        MaskCase{0.5, kVoltsMask, ".5"}, MaskCase{12.34567, kVoltsMask, "12.346"},
+        // trailing zeros of the kept places are dropped
+        MaskCase{3.798968, kFourPlacesMask, "3.799"}, MaskCase{-0.25, kFourPlacesMask, "-.25"},
+        MaskCase{0, kFourPlacesMask, "."},
+        // rounding works on the 15 significant digits, not on the double just below the half
+        MaskCase{1.0005, kVoltsMask, "1.001"}, MaskCase{2.00005, kFourPlacesMask, "2.0001"},
+        // exact halves go away from zero
+        MaskCase{2.5, kOhmsMask, "3."}, MaskCase{-2.5, kOhmsMask, "-3."},
+        // a carry runs through every nine into a new digit
+        MaskCase{9999.5, kOhmsMask, "10000."}, MaskCase{0.99996, kFourPlacesMask, "1."},
+        // a negative value that rounds to zero shows no sign
+        MaskCase{-0.4, kOhmsMask, "."}, MaskCase{-0.0, kFourPlacesMask, "."},
+        MaskCase{-0.00004, kFourPlacesMask, "."},
+        MaskCase{1e20, kOhmsMask, "100000000000000000000."}, MaskCase{1e-300, kVoltsMask, "."},
+        MaskCase{0.0005, kVoltsMask, ".001"}));
+
+TEST(FormatMasked, RejectsAValueThatIsNotFinite) {
+    EXPECT_THROW(FormatMasked(std::numeric_limits<double>::infinity(), kOhmsMask),
+                 std::invalid_argument);
+    EXPECT_THROW(FormatMasked(std::numeric_limits<double>::quiet_NaN(), kOhmsMask),
+                 std::invalid_argument);
+}
+
+std::string ResultsAfterCalculate(const CircuitModel& model) {
+    DesignState s;
+    std::string shown;
+    Calculate(s, InitialEntryTexts(), model,
+              [&](const DesignState& pass) { shown = BuildResultsText(pass); });
+    EXPECT_EQ(shown, BuildResultsText(s)) << "the box shows the last pass";
+    return shown;
+}
+
+TEST(BuildResultsText, Edition20OnTheInitialEntries) {
+    EXPECT_EQ(ResultsAfterCalculate(Edition20Model()),
+              "R3 = 3420. Ohms\r\n"
+              "R4 wiper to GND = 3762. Ohms\r\n"
+              "LoVin = 3.792 Volts\r\n"
+              "HiVin = 4.249 Volts\r\n"
+              "Gain, 1st stage = 3.9613\r\n"
+              "Gain, 2nd stage = 3.8654\r\n"
+              "Overall Gain = 15.3122\r\n"
+              "V3 (pin 3) = 5.4625 Volts\r\n"
+              "Bias, 1st stage = 2.8699 Volts\r\n"
+              "Bias, 2nd stage = 3.3281 Volts");
+}
+
+TEST(BuildResultsText, Edition30OnTheInitialEntries) {
+    EXPECT_EQ(ResultsAfterCalculate(Edition30Model()),
+              "R3 = 1813. Ohms\r\n"
+              "R4 wiper to GND = 3651. Ohms\r\n"
+              "LoVin = 3.792 Volts\r\n"
+              "HiVin = 4.249 Volts\r\n"
+              "Gain, 1st stage = 4.0306\r\n"
+              "Gain, 2nd stage = 3.799\r\n"
+              "Overall Gain = 15.3122\r\n"
+              "V3 (pin 3) = 3.6036 Volts\r\n"
+              "Bias, 1st stage = 2.8977 Volts\r\n"
+              "Bias, 2nd stage = 3.2745 Volts");
+}
+
+TEST(BuildResultsText, HasNineLineBreaksAndNoneAtTheEnd) {
+    DesignState s;
+    s.Gain1 = s.Gain2 = 1;
+    const std::string text = BuildResultsText(s);
+    std::size_t breaks = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + 2)) {
+        ++breaks;
+    }
+    EXPECT_EQ(breaks, 9u);
+    EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1) << "no bare line feed";
+    EXPECT_NE(text.substr(text.size() - 2), "\r\n");
+    EXPECT_EQ(text.substr(0, 11), "R3 = . Ohms");
+}
+
+TEST(BuildResultsText, AZeroGainIsADivisionByZero) {
+    DesignState s;
+    s.Gain1 = 1;
+    try {
+        BuildResultsText(s);
+        FAIL() << "no fault";
+    } catch (const DesignFault& fault) {
+        EXPECT_EQ(fault.kind(), FaultKind::DivisionByZero);
+        EXPECT_EQ(fault.where(), "Bias2");
+    }
+}
+
+}  // namespace
+}  // namespace velmarq

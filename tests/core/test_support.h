@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include "circuit_model.h"
+#include "design_iteration.h"
+#include "design_state.h"
+#include "entry_texts.h"
+
+namespace velmarq::testing {
+
+// Entries as on a new window, with some of them replaced.
+inline EntryTexts Entries(std::string elevation = "0", std::string loBaro = "28",
+                          std::string hiBaro = "31", std::string loVolt = "1.25",
+                          std::string hiVolt = "8.25") {
+    return {std::move(elevation), std::move(loBaro), std::move(hiBaro), std::move(loVolt),
+            std::move(hiVolt)};
+}
+
+// Runs one Calculate on `state` and returns the record as the display step saw it, pass by pass.
+inline std::vector<DesignState> CalculatePasses(DesignState& state, const EntryTexts& entries,
+                                                const CircuitModel& model) {
+    std::vector<DesignState> passes;
+    Calculate(state, entries, model, [&](const DesignState& s) { passes.push_back(s); });
+    return passes;
+}
+
+inline std::vector<DesignState> CalculateFresh(const EntryTexts& entries,
+                                               const CircuitModel& model) {
+    DesignState state;
+    return CalculatePasses(state, entries, model);
+}
+
+}  // namespace velmarq::testing
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
+
+namespace velmarq::testing {
+
+// Checks that `actual` rounds to the decimal `shown`, to as many places as `shown` has:
+// "0.395754" accepts anything within half a unit of its sixth place.
+inline ::testing::AssertionResult RoundsTo(double actual, const char* shown) {
+    const char* point = std::strchr(shown, '.');
+    const int places = point ? static_cast<int>(std::strlen(point + 1)) : 0;
+    const double expected = std::strtod(shown, nullptr);
+    const double halfUnit = 0.5 * std::pow(10.0, -places);
+    if (std::fabs(actual - expected) <= halfUnit * (1 + 1e-9)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << std::setprecision(17) << actual << " does not round to " << shown;
+}
+
+}  // namespace velmarq::testing
