@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "checked.h"
@@ -21,74 +21,63 @@ int PlacesOfMask(std::string_view mask) {
     return places;
 }
 
-// The magnitude of a value as 15 significant decimal digits and the power of ten of the first:
-// |value| = d0.d1d2... x 10^exponent.
-struct Decimal {
-    std::string digits;
+// Appends the masked text of `value` with `places` kept places to `out`. Works in fixed buffers:
+// the results box formats sixty numbers per Calculate.
+void AppendMasked(std::string& out, double value, int places) {
+    if (!std::isfinite(value)) throw std::invalid_argument("FormatMasked needs a finite value");
+
+    // |value| as 15 significant digits d0.d1...d14 x 10^exponent ("d.dddddddddddddde+xx").
+    char scientific[32];
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value),
+                                       std::chars_format::scientific, kSignificantDigits - 1);
+    char digits[kSignificantDigits];
+    digits[0] = scientific[0];
+    std::memcpy(digits + 1, scientific + 2, kSignificantDigits - 1);
+    const char* e = scientific + 1 + kSignificantDigits;  // the 'e'
     int exponent = 0;
-};
+    for (const char* p = e + 2; p < written.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+    if (e[1] == '-') exponent = -exponent;
 
-Decimal FifteenDigits(double magnitude) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                      std::chars_format::scientific, kSignificantDigits - 1);
-    // The text is "d.dddddddddddddde[+-]xx".
-    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    const std::size_t e = text.find('e');
-    Decimal decimal;
-    decimal.digits.reserve(kSignificantDigits);
-    for (char c : text.substr(0, e)) {
-        if (c != '.') decimal.digits += c;
-    }
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
-                    decimal.exponent);
-    return decimal;
-}
-
-// Rounds the decimal to `places` after the point, halves away from zero, and returns the
-// digits from the units place down to the last kept place (at least the units digit).
-std::string RoundToPlaces(const Decimal& decimal, int places) {
-    // Digit for the power of ten `power`, 0 outside the 15 significant ones.
+    // Digit for the power of ten `power`: 0 outside the 15 significant ones.
     const auto digitAt = [&](int power) {
-        const int index = decimal.exponent - power;
-        if (index < 0 || index >= static_cast<int>(decimal.digits.size())) return 0;
-        return decimal.digits[static_cast<std::size_t>(index)] - '0';
+        const int index = exponent - power;
+        return index < 0 || index >= kSignificantDigits ? 0 : digits[index] - '0';
     };
-    const int highest = decimal.exponent > 0 ? decimal.exponent : 0;
-    std::string kept;
+
+    // Kept digits from the units place (or the highest) down to the last kept place, one spare
+    // in front for a carry. A double has at most 309 integer digits.
+    char kept[1 + 309 + 8];
+    const int highest = exponent > 0 ? exponent : 0;
+    int length = 1;
+    kept[0] = '0';
     for (int power = highest; power >= -places; --power) {
-        kept += static_cast<char>('0' + digitAt(power));
+        kept[length++] = static_cast<char>('0' + digitAt(power));
     }
+    // The decimal of 15 digits is rounded, not the double: halves go away from zero.
     if (digitAt(-places - 1) >= 5) {
-        std::size_t i = kept.size();
-        while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
-        if (i == 0) {
-            kept.insert(kept.begin(), '1');
-        } else {
-            ++kept[i - 1];
-        }
+        int i = length - 1;
+        while (kept[i] == '9') kept[i--] = '0';
+        ++kept[i];
     }
-    return kept;
+
+    const int integerEnd = length - places;
+    int integerBegin = 0;
+    while (integerBegin < integerEnd && kept[integerBegin] == '0') ++integerBegin;
+    int fractionEnd = length;
+    while (fractionEnd > integerEnd && kept[fractionEnd - 1] == '0') --fractionEnd;
+
+    const bool roundsToZero = integerBegin == integerEnd && fractionEnd == integerEnd;
+    if (std::signbit(value) && !roundsToZero) out += '-';
+    out.append(kept + integerBegin, kept + integerEnd);
+    out += '.';
+    out.append(kept + integerEnd, kept + fractionEnd);
 }
 
 }  // namespace
 
 std::string FormatMasked(double value, std::string_view mask) {
-    if (!std::isfinite(value)) throw std::invalid_argument("FormatMasked needs a finite value");
-    const int places = PlacesOfMask(mask);
-    const std::string kept = RoundToPlaces(FifteenDigits(std::fabs(value)), places);
-
-    const std::size_t integerLength = kept.size() - static_cast<std::size_t>(places);
-    std::string_view integer = std::string_view(kept).substr(0, integerLength);
-    std::string_view fraction = std::string_view(kept).substr(integerLength);
-    while (!integer.empty() && integer.front() == '0') integer.remove_prefix(1);
-    while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
-
     std::string text;
-    if (std::signbit(value) && !(integer.empty() && fraction.empty())) text += '-';
-    text += integer;
-    text += '.';
-    text += fraction;
+    AppendMasked(text, value, PlacesOfMask(mask));
     return text;
 }
 
@@ -116,11 +105,11 @@ std::string BuildResultsText(const DesignState& s) {
     };
 
     std::string text;
-    text.reserve(300);
+    text.reserve(320);
     for (const Line& line : lines) {
         if (!text.empty()) text += "\r\n";
         text += line.label;
-        text += FormatMasked(line.value, line.mask);
+        AppendMasked(text, line.value, PlacesOfMask(line.mask));
         text += line.unit;
     }
     return text;
