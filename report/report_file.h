@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "entry_texts.h"
+
+namespace velmarq {
+
+inline constexpr const char* kReportFileName = "Output.txt";
+
+// A report that could not be written. The message names the file, its folder and the reason
+// the system gave.
+class ReportWriteError : public std::runtime_error {
+  public:
+    ReportWriteError(const std::filesystem::path& file, const std::string& reason);
+    const std::filesystem::path& file() const noexcept { return file_; }
+
+  private:
+    std::filesystem::path file_;
+};
+
+// Writes the report (BuildReportText, then one CR LF) in Windows-1252 to `file`, by default
+// "Output.txt" in the current folder. The bytes go to a new file beside it that is then renamed
+// over it, so a failed write leaves the previous report whole and no stray file behind. When
+// `file` is a symbolic link, its target is replaced and the link kept. Throws ReportWriteError.
+void WriteReportFile(std::string_view header, const EntryTexts& entries,
+                     std::string_view resultsBox,
+                     const std::filesystem::path& file = kReportFileName);
+
+}  // namespace velmarq

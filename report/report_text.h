@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "entry_texts.h"
+
+namespace velmarq {
+
+// The report: the header as stored (no separator after it, so "Elev = " continues its last
+// line), the five entries as typed under their report labels, an empty line, and the whole text
+// of the results box. Line breaks are CR LF; the text stays UTF-8 until it is encoded for the
+// file. The report never reads the design state: the results box is its only source.
+std::string BuildReportText(std::string_view header, const EntryTexts& entries,
+                            std::string_view resultsBox);
+
+}  // namespace velmarq

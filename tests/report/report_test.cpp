@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "design_iteration.h"
+#include "edition20_model.h"
+#include "report_file.h"
+#include "report_text.h"
+#include "results_text.h"
+#include "windows1252.h"
+
+namespace velmarq {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Edition20Results() {
+    DesignState state;
+    std::string shown;
+    Calculate(state, InitialEntryTexts(), Edition20Model(),
+              [&](const DesignState& s) { shown = BuildResultsText(s); });
+    return shown;
+}
+
+TEST(ReportText, AfterOneCalculateHoldsSixteenLines) {
+    const std::string text = BuildReportText("", InitialEntryTexts(), Edition20Results()) + "\r\n";
+    EXPECT_EQ(text.size(), 326u);
+    const std::string entries =
+        "Elev = 0\r\nLoBaro = 28\r\nHiBaro = 31\r\nLoVolts = 1.25\r\nHiVolts = 8.25\r\n\r\n";
+    EXPECT_EQ(text.substr(0, entries.size()), entries);
+    EXPECT_EQ(text.substr(entries.size(), 17), "R3 = 3420. Ohms\r\n");
+    EXPECT_EQ(text.substr(text.size() - 32), "Bias, 2nd stage = 3.3281 Volts\r\n");
+}
+
+TEST(ReportText, BeforeAnyCalculateEndsWithThreeLineBreaks) {
+    const std::string text = BuildReportText("", InitialEntryTexts(), "") + "\r\n";
+    EXPECT_EQ(text.size(), 72u);
+    EXPECT_EQ(text.substr(text.size() - 20), "HiVolts = 8.25\r\n\r\n\r\n");
+}
+
+TEST(ReportText, WritesEntriesAsTyped) {
+    const EntryTexts entries{" 0 ", "2x8", "", "1,25", "8.25e0"};
+    EXPECT_EQ(BuildReportText("", entries, "body"),
+              "Elev =  0 \r\nLoBaro = 2x8\r\nHiBaro = \r\nLoVolts = 1,25\r\nHiVolts = 8.25e0\r\n"
+              "\r\nbody");
+}
+
+struct HeaderCase {
+    const char* name;
+    const char* header;
+    const char* start;  // how the report begins
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportHeaders : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(ReportHeaders, StandInFrontWithNoSeparator) {
+    const std::string text = BuildReportText(GetParam().header, InitialEntryTexts(), "");
+    EXPECT_EQ(text.substr(0, std::string(GetParam().start).size()), GetParam().start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportHeaders,
+    ::testing::Values(HeaderCase{"none", "", "Elev = 0\r\n"},
+                      HeaderCase{"design text", "Header Text", "Header TextElev = 0\r\n"},
+                      HeaderCase{"ending in a line break", "Site A\r\n", "Site A\r\nElev = 0\r\n"},
+                      HeaderCase{"several lines", "Site A\r\nBoard 7\r\n\r\n",
+                                 "Site A\r\nBoard 7\r\n\r\nElev = 0\r\n"}));
+
+TEST(Windows1252, KeepsAsciiAndMapsTheCodePage) {
+    EXPECT_EQ(EncodeWindows1252("Elev = 0\r\n"), "Elev = 0\r\n");
+    EXPECT_EQ(EncodeWindows1252("caf\u00e9 \u00b0F"),
+              "caf\xe9 \xb0"
+              "F");
+    EXPECT_EQ(EncodeWindows1252("\u20ac \u2013 \u201cq\u201d \u0178"), "\x80 \x96 \x93q\x94 \x9f");
+}
+
+TEST(Windows1252, WritesAQuestionMarkForWhatItLacks) {
+    EXPECT_EQ(EncodeWindows1252("\u65e5\u672c"), "??");
+    EXPECT_EQ(EncodeWindows1252("\U0001F321"), "?");
+    EXPECT_EQ(EncodeWindows1252("\u0081"), "?") << "a C1 control that the code page leaves out";
+    EXPECT_EQ(EncodeWindows1252("a\xff"
+                                "b\xc3"),
+              "a?b?")
+        << "malformed UTF-8";
+    EXPECT_EQ(EncodeWindows1252("\xc0\xaf"), "??") << "an overlong form is malformed";
+}
+
+// Each test works in a folder of its own, which is also the current folder.
+class ReportFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        folder_ = fs::temp_directory_path() /
+                  ("velmarq-report-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::current_path(folder_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+
+    static std::string Read(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::size_t FilesInFolder() const {
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
+    }
+
+    fs::path previous_;
+    fs::path folder_;
+};
+
+TEST_F(ReportFile, WritesOutputTxtInTheCurrentFolder) {
+    const std::string results = Edition20Results();
+    WriteReportFile("", InitialEntryTexts(), results);
+    EXPECT_EQ(Read("Output.txt"), BuildReportText("", InitialEntryTexts(), results) + "\r\n");
+    EXPECT_EQ(fs::file_size(folder_ / "Output.txt"), 326u);
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(ReportFile, EncodesInWindows1252WithoutAByteOrderMark) {
+    WriteReportFile("T\u00e9st \u65e5", InitialEntryTexts(), "");
+    EXPECT_EQ(Read("Output.txt").substr(0, 14), "T\xe9st ?Elev = 0");
+}
+
+TEST_F(ReportFile, ASecondShorterReportReplacesTheFirst) {
+    WriteReportFile("A long header\r\n", InitialEntryTexts(), Edition20Results());
+    WriteReportFile("", InitialEntryTexts(), "");
+    EXPECT_EQ(Read("Output.txt"), BuildReportText("", InitialEntryTexts(), "") + "\r\n");
+}
+
+TEST_F(ReportFile, AFolderNamedOutputTxtIsReportedAndLeftAlone) {
+    fs::create_directory("Output.txt");
+    try {
+        WriteReportFile("", InitialEntryTexts(), "");
+        FAIL() << "no error";
+    } catch (const ReportWriteError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("\"Output.txt\""), std::string::npos) << message;
+        EXPECT_NE(message.find(folder_.string()), std::string::npos) << message;
+    }
+    EXPECT_TRUE(fs::is_directory("Output.txt"));
+    EXPECT_EQ(FilesInFolder(), 1u) << "no temporary file is left";
+}
+
+TEST_F(ReportFile, AFailingWriteKeepsThePreviousReportWhole) {
+    WriteReportFile("Previous\r\n", InitialEntryTexts(), "old body");
+    const std::string previous = Read("Output.txt");
+
+    // Files may grow to 16 bytes only, so the new report's write fails half way (EFBIG).
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit oldLimit{};
+    ::getrlimit(RLIMIT_FSIZE, &oldLimit);
+    rlimit tiny = oldLimit;
+    tiny.rlim_cur = 16;
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    std::string message;
+    try {
+        WriteReportFile("", InitialEntryTexts(), Edition20Results());
+    } catch (const ReportWriteError& error) {
+        message = error.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_NE(message.find("Output.txt"), std::string::npos) << "no error reported";
+    EXPECT_EQ(Read("Output.txt"), previous);
+    EXPECT_EQ(FilesInFolder(), 1u) << "no temporary file is left";
+}
+
+TEST_F(ReportFile, ThroughASymbolicLinkReplacesItsTarget) {
+    fs::create_directory("reports");
+    std::ofstream("reports/latest.txt") << "old";
+    fs::create_symlink("reports/latest.txt", "Output.txt");
+    WriteReportFile("", InitialEntryTexts(), "");
+    EXPECT_TRUE(fs::is_symlink("Output.txt"));
+    EXPECT_EQ(Read("reports/latest.txt"), BuildReportText("", InitialEntryTexts(), "") + "\r\n");
+}
+
+}  // namespace
+}  // namespace velmarq
