@@ -1,0 +1,8 @@
+// Velmarq30: the shared windows bound to edition 30's circuit model.
+#include "edition30_model.h"
+#include "velmarq_app.h"
+
+int main() {
+    static const velmarq::Edition30Model model;
+    return velmarq::RunVelmarq(model);
+}

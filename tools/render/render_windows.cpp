@@ -1,0 +1,56 @@
+// Renders the windows of both programs to PNG files, as a user sees them at 96 dpi: the main
+// window at start, after Calculate and after Help, and the report header dialog.
+//   render_windows OUTPUT_FOLDER
+#include <QApplication>
+#include <QDir>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <cstdio>
+#include <string>
+
+#include "edition20_model.h"
+#include "edition30_model.h"
+#include "main_window.h"
+#include "report_header_dialog.h"
+#include "velmarq_app.h"
+
+namespace {
+
+void Save(QWidget& window, const QString& file) {
+    window.show();
+    QApplication::processEvents();
+    if (!window.grab().save(file)) std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+    std::printf("%s\n", qPrintable(file));
+}
+
+void RenderEdition(const velmarq::CircuitModel& model, const QString& folder) {
+    const QString edition = QString::number(static_cast<int>(model.edition()));
+    std::string header;
+    velmarq::Form1 form1(model, header);
+    Save(form1, folder + "/velmarq" + edition + "-start.png");
+    form1.findChild<QPushButton*>("Command1")->click();
+    Save(form1, folder + "/velmarq" + edition + "-calculated.png");
+    for (QAction* action : form1.menuBar()->actions()) {
+        if (action->objectName() == "mnuHelp") action->trigger();
+    }
+    Save(form1, folder + "/velmarq" + edition + "-help.png");
+    velmarq::Form2 form2(header);
+    Save(form2, folder + "/velmarq" + edition + "-report-header.png");
+    form2.setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(folder);
+    const velmarq::Edition20Model edition20;
+    const velmarq::Edition30Model edition30;
+    velmarq::SetUpApplication(app, edition20);
+    RenderEdition(edition20, folder);
+    velmarq::SetUpApplication(app, edition30);
+    RenderEdition(edition30, folder);
+    return 0;
+}

@@ -1,0 +1,42 @@
+#include "velmarq_app.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <string>
+
+#include "main_window.h"
+
+namespace velmarq {
+
+void SetUpApplication(QApplication& app, const CircuitModel& model) {
+    const bool edition20 = model.edition() == Edition::E20;
+    QApplication::setApplicationName(edition20 ? "Velmarq20" : "Velmarq30");
+    QApplication::setApplicationVersion(VELMARQ_VERSION);
+    QGuiApplication::setDesktopFileName(edition20 ? "velmarq20" : "velmarq30");
+
+    QIcon icon;
+    icon.addFile(":/icons/velmarq-16.png", QSize(16, 16));
+    icon.addFile(":/icons/velmarq-32.png", QSize(32, 32));
+    QApplication::setWindowIcon(icon);
+
+    QFont font = QApplication::font();
+    font.setPointSizeF(kInterfacePointSize);
+    QApplication::setFont(font);
+    (void)app;
+}
+
+int RunVelmarq(const CircuitModel& model) {
+    // Qt reads its own options from the command line; the program has none, so none reach it.
+    static int argc = 1;
+    static char name[] = "velmarq";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    SetUpApplication(app, model);
+
+    std::string reportHeader;  // lives for the whole run, past the main window if need be
+    Form1 form1(model, reportHeader);
+    form1.show();
+    return QApplication::exec();
+}
+
+}  // namespace velmarq
