@@ -1,0 +1,444 @@
+// The main window through its real widgets, on the offscreen platform.
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <csignal>
+#include <memory>
+
+#include "edition20_model.h"
+#include "edition30_model.h"
+#include "help_text.h"
+#include "velmarq_app.h"
+#include "window_test_support.h"
+
+namespace velmarq {
+
+using testing::Child;
+using testing::MenuItem;
+using testing::MessageBoxCloser;
+using testing::TypeInto;
+
+namespace {
+
+const Edition20Model kEdition20;
+const Edition30Model kEdition30;
+
+const char* const kEdition20Results =
+    "R3 = 3420. Ohms\r\nR4 wiper to GND = 3762. Ohms\r\nLoVin = 3.792 Volts\r\n"
+    "HiVin = 4.249 Volts\r\nGain, 1st stage = 3.9613\r\nGain, 2nd stage = 3.8654\r\n"
+    "Overall Gain = 15.3122\r\nV3 (pin 3) = 5.4625 Volts\r\nBias, 1st stage = 2.8699 Volts\r\n"
+    "Bias, 2nd stage = 3.3281 Volts";
+const char* const kEdition30Results =
+    "R3 = 1813. Ohms\r\nR4 wiper to GND = 3651. Ohms\r\nLoVin = 3.792 Volts\r\n"
+    "HiVin = 4.249 Volts\r\nGain, 1st stage = 4.0306\r\nGain, 2nd stage = 3.799\r\n"
+    "Overall Gain = 15.3122\r\nV3 (pin 3) = 3.6036 Volts\r\nBias, 1st stage = 2.8977 Volts\r\n"
+    "Bias, 2nd stage = 3.2745 Volts";
+
+QByteArray ReadFile(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+}  // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+  private:
+    std::string header_;
+    std::unique_ptr<Form1> window_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    QString previousFolder_;
+
+    void open(const CircuitModel& model) {
+        window_ = std::make_unique<Form1>(model, header_);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    CrLfTextBox* text1() const { return Child<CrLfTextBox>(*window_, "Text1"); }
+    QLineEdit* entry(const char* name) const { return Child<QLineEdit>(*window_, name); }
+    void calculate() const {
+        QTest::mouseClick(Child<QPushButton>(*window_, "Command1"), Qt::LeftButton);
+    }
+    void generateReport() const { MenuItem(*window_, "prtrpt")->trigger(); }
+
+  private slots:
+    void initTestCase() { SetUpApplication(*qApp, kEdition20); }
+
+    void init() {
+        header_.clear();
+        folder_ = std::make_unique<QTemporaryDir>();
+        previousFolder_ = QDir::currentPath();
+        QDir::setCurrent(folder_->path());
+        open(kEdition20);
+    }
+
+    void cleanup() {
+        window_.reset();
+        if (Form2* dialog = testing::OpenForm2()) delete dialog;
+        QDir::setCurrent(previousFolder_);
+        folder_.reset();
+    }
+
+    void clientAreaIsDrawnInTwips() {
+        QCOMPARE(window_->centralWidget()->size(), QSize(373, 260));
+        QVERIFY(window_->centralWidget()->geometry().top() >= window_->menuBar()->height());
+    }
+
+    void controlsStandWhereDrawn_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Text1") << "Text1" << QRect(176, 16, 185, 209) << "";
+        QTest::newRow("Command1") << "Command1" << QRect(136, 232, 65, 17) << "Calculate";
+        QTest::newRow("Text2") << "Text2" << QRect(24, 32, 57, 19) << "0";
+        QTest::newRow("Text3") << "Text3" << QRect(24, 64, 57, 19) << "28";
+        QTest::newRow("Text4") << "Text4" << QRect(24, 96, 57, 19) << "31";
+        QTest::newRow("Text5") << "Text5" << QRect(24, 128, 57, 19) << "1.25";
+        QTest::newRow("Text6") << "Text6" << QRect(24, 160, 57, 19) << "8.25";
+        QTest::newRow("Label1") << "Label1" << QRect(96, 32, 49, 17) << "Elevation";
+        QTest::newRow("Label2") << "Label2" << QRect(96, 64, 49, 17) << "LoBaro";
+        QTest::newRow("Label3") << "Label3" << QRect(96, 96, 41, 17) << "HiBaro";
+        QTest::newRow("Label4") << "Label4" << QRect(96, 128, 49, 17) << "LoVolt";
+        QTest::newRow("Label5") << "Label5" << QRect(96, 160, 41, 17) << "HiVolt";
+        QTest::newRow("Command2") << "Command2" << QRect(120, 176, 49, 21) << "Initialize";
+    }
+    void controlsStandWhereDrawn() {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        QFETCH(QString, text);
+        auto* control = Child<QWidget>(*window_, qPrintable(name));
+        QCOMPARE(control->geometry(), place);
+        QString shown;
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) shown = edit->text();
+        if (auto* label = qobject_cast<QLabel*>(control)) shown = label->text();
+        if (auto* button = qobject_cast<QPushButton*>(control)) shown = button->text();
+        if (auto* box = qobject_cast<CrLfTextBox*>(control)) shown = box->toPlainText();
+        QCOMPARE(shown, text);
+    }
+
+    // The font is chosen so that the layout works as drawn; these rows caught Qt's default
+    // size, which clipped "Elevation" and wrapped the resistor lines.
+    void captionsAndResultLinesFit_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        for (const char* label : {"Label1", "Label2", "Label3", "Label4", "Label5"}) {
+            QTest::newRow(label) << label << QString();
+        }
+        QTest::newRow("Command1") << "Command1" << QString();
+        for (const char* results : {kEdition20Results, kEdition30Results}) {
+            for (const QString& line : QString(results).split("\r\n")) {
+                QTest::newRow(qPrintable(line)) << "Text1" << line;
+            }
+        }
+    }
+    void captionsAndResultLinesFit() {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        auto* widget = Child<QWidget>(*window_, qPrintable(control));
+        const QFontMetrics metrics(widget->font());
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                     qPrintable(label->text()));
+        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            QVERIFY(metrics.horizontalAdvance(button->text()) <= button->width() - 8);
+            QVERIFY(metrics.height() <= button->height());
+        } else {
+            auto* box = qobject_cast<CrLfTextBox*>(widget);
+            const int room = box->viewport()->width() - 2 * int(box->document()->documentMargin());
+            QVERIFY2(metrics.horizontalAdvance(text) <= room, qPrintable(text));
+        }
+    }
+
+    void tabOrderAndFocus() {
+        QApplication::setActiveWindow(window_.get());
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QCOMPARE(QApplication::focusWidget(), text1());
+        const char* order[] = {"Command1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text1"};
+        for (const char* name : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString(name));
+        }
+        QCOMPARE(text1()->toPlainText(), QString());  // Tab moves on, it types nothing
+    }
+
+    void initializeButtonIsHiddenAndNothingIsDefault() {
+        auto* command2 = Child<QPushButton>(*window_, "Command2");
+        QVERIFY(command2->isHidden());
+        for (auto* button : window_->findChildren<QPushButton*>()) {
+            QVERIFY(!button->isDefault());
+            QVERIFY(!button->autoDefault());
+        }
+    }
+
+    void menuBarHoldsThreeCommands() {
+        const QList<QAction*> items = window_->menuBar()->actions();
+        QCOMPARE(items.size(), 3);
+        const char* captions[] = {"Report_Header", "Generate_Report", "Help"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(items[i]->text(), QString(captions[i]));
+            QVERIFY(items[i]->menu() == nullptr);
+            QVERIFY(items[i]->shortcut().isEmpty());
+        }
+    }
+
+    void captionAndIcon() {
+        QVERIFY(window_->windowTitle().startsWith("Velmarq "));
+        QVERIFY(window_->windowTitle().contains("2026"));
+        const QIcon icon = QApplication::windowIcon();
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
+        QCOMPARE(QApplication::applicationVersion(), QString("1.00"));
+    }
+
+    void entriesHaveNoLengthLimit() {
+        const QString longText(40000, QChar('9'));
+        TypeInto(entry("Text2"), "1");
+        entry("Text2")->insert(longText);
+        QCOMPARE(entry("Text2")->text().size(), longText.size() + 1);
+    }
+
+    void calculateShowsTheResults_data() {
+        QTest::addColumn<const CircuitModel*>("model");
+        QTest::addColumn<QString>("results");
+        QTest::newRow("edition 20")
+            << static_cast<const CircuitModel*>(&kEdition20) << kEdition20Results;
+        QTest::newRow("edition 30")
+            << static_cast<const CircuitModel*>(&kEdition30) << kEdition30Results;
+    }
+    void calculateShowsTheResults() {
+        QFETCH(const CircuitModel*, model);
+        QFETCH(QString, results);
+        open(*model);
+        calculate();
+        QCOMPARE(QString::fromStdString(text1()->crlfText()), results);
+        QVERIFY2(!text1()->toPlainText().contains('\r'), "the widget keeps its own separators");
+    }
+
+    void anEditStartsOverAndNoEditRepeatsOnePass() {
+        QSignalSpy shown(text1(), &QPlainTextEdit::textChanged);
+        calculate();
+        QCOMPARE(shown.size(), 6);
+        calculate();
+        QCOMPARE(shown.size(), 7);  // one pass repeats the last
+        QCOMPARE(window_->session().state().PassCount, 6);
+
+        // an edit that restores the former text still starts over
+        TypeInto(entry("Text3"), "29");
+        TypeInto(entry("Text3"), "28");
+        QVERIFY(!window_->session().state().IsInitialized);
+        calculate();
+        QCOMPARE(shown.size(), 13);
+        QCOMPARE(QString::fromStdString(text1()->crlfText()), QString(kEdition20Results));
+    }
+
+    void anEditReadsTheNewEntries() {
+        calculate();
+        TypeInto(entry("Text2"), "1000");
+        calculate();
+        QCOMPARE(window_->session().state().SiteInputs[0], 1000.0);
+        QVERIFY(text1()->toPlainText().startsWith("R3 = "));
+    }
+
+    void helpReplacesResultsAndCalculateReplacesHelp() {
+        calculate();
+        MenuItem(*window_, "mnuHelp")->trigger();
+        QCOMPARE(text1()->crlfText(), std::string(kHelpText));
+        QCOMPARE(text1()->document()->blockCount(), 7);  // four paragraphs, three empty lines
+        calculate();
+        QCOMPARE(QString::fromStdString(text1()->crlfText()), QString(kEdition20Results));
+    }
+
+    void helpIsTheSameInEdition30() {
+        open(kEdition30);
+        MenuItem(*window_, "mnuHelp")->trigger();
+        QVERIFY(QString::fromStdString(text1()->crlfText()).contains("that Velmarq20 resides."));
+    }
+
+    void reportAfterOneCalculate() {
+        calculate();
+        generateReport();
+        const QByteArray bytes = ReadFile("Output.txt");
+        QCOMPARE(bytes.size(), 326);
+        QCOMPARE(bytes.count("\r\n"), 16);
+        QVERIFY(bytes.startsWith("Elev = 0\r\nLoBaro = 28\r\n"));
+        QVERIFY(bytes.endsWith("Bias, 2nd stage = 3.3281 Volts\r\n"));
+    }
+
+    void reportBeforeAnyCalculate() {
+        generateReport();
+        const QByteArray bytes = ReadFile("Output.txt");
+        QCOMPARE(bytes.size(), 72);
+        QVERIFY(bytes.endsWith("HiVolts = 8.25\r\n\r\n\r\n"));
+    }
+
+    void reportCopiesWhatTheResultsBoxHolds() {
+        MenuItem(*window_, "mnuHelp")->trigger();
+        generateReport();
+        QVERIFY(ReadFile("Output.txt")
+                    .endsWith(QByteArray(kHelpText.data(), kHelpText.size()) + "\r\n"));
+
+        // typed text changes no calculation, only what the next report copies
+        TypeInto(text1(), "note");
+        QTest::keyClick(text1(), Qt::Key_Return);
+        QTest::keyClicks(text1(), "two");
+        QVERIFY(!window_->session().state().IsInitialized);
+        generateReport();
+        QVERIFY(ReadFile("Output.txt").endsWith("\r\n\r\nnote\r\ntwo\r\n"));
+    }
+
+    void reportWritesEntriesAsTyped() {
+        TypeInto(entry("Text3"), "2x8");
+        TypeInto(entry("Text6"), "");
+        generateReport();
+        const QByteArray bytes = ReadFile("Output.txt");
+        QVERIFY(bytes.contains("\r\nLoBaro = 2x8\r\n"));
+        QVERIFY(bytes.contains("\r\nHiVolts = \r\n"));
+    }
+
+    void aShorterReportReplacesTheLongerOne() {
+        calculate();
+        generateReport();
+        TypeInto(text1(), "");
+        generateReport();
+        QCOMPARE(ReadFile("Output.txt").size(), 72);
+    }
+
+    void reportHeaderFromTheDialog_data() {
+        QTest::addColumn<QStringList>("typed");  // lines typed, Enter between them
+        QTest::addColumn<bool>("editBox");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("Done without editing")
+            << QStringList() << false << QByteArray("Header TextElev = 0\r\n");
+        QTest::newRow("ending in Enter")
+            << QStringList{"Site A", ""} << true << QByteArray("Site A\r\nElev = 0\r\n");
+        QTest::newRow("several lines") << QStringList{"Site A", "Board 7"} << true
+                                       << QByteArray("Site A\r\nBoard 7Elev = 0\r\n");
+        QTest::newRow("empty Done") << QStringList{""} << true << QByteArray("Elev = 0\r\n");
+        QTest::newRow("Windows-1252 character")
+            << QStringList{QString::fromUtf8("Caf\u00e9 \u00b0")} << true
+            << QByteArray(
+                   "Caf\xe9 \xb0"
+                   "Elev = 0");
+        QTest::newRow("character outside the code page")
+            << QStringList{QString::fromUtf8("\u65e5")} << true << QByteArray("?Elev = 0");
+    }
+    void reportHeaderFromTheDialog() {
+        QFETCH(QStringList, typed);
+        QFETCH(bool, editBox);
+        QFETCH(QByteArray, start);
+        header_ = "stale header";
+        MenuItem(*window_, "rpthdr")->trigger();
+        Form2* dialog = testing::OpenForm2();
+        QVERIFY(dialog);
+        auto* box = Child<CrLfTextBox>(*dialog, "Text1");
+        if (editBox) {
+            TypeInto(box, typed.value(0));
+            for (qsizetype i = 1; i < typed.size(); ++i) {
+                QTest::keyClick(box, Qt::Key_Return);
+                QTest::keyClicks(box, typed[i]);
+            }
+        }
+        QTest::mouseClick(Child<QPushButton>(*dialog, "Command1"), Qt::LeftButton);
+        generateReport();
+        const QByteArray bytes = ReadFile("Output.txt");
+        QVERIFY2(bytes.startsWith(start), bytes.left(40).constData());
+    }
+
+    void aBadEntryIsReportedAndTheWindowGoesOn() {
+        calculate();
+        const std::string results = text1()->crlfText();
+        header_ = "kept";
+        TypeInto(entry("Text3"), "2x8");
+        MessageBoxCloser closer;
+        calculate();
+        QCOMPARE(closer.texts().size(), 1);
+        QVERIFY2(closer.texts()[0].contains("LoBaro \"2x8\" is not a number"),
+                 qPrintable(closer.texts()[0]));
+        QVERIFY(closer.texts()[0].contains("onversion failure"));
+        QVERIFY(window_->isVisible());
+        QCOMPARE(entry("Text3")->text(), QString("2x8"));
+        QCOMPARE(text1()->crlfText(), results);  // the last completed display step stays
+        QCOMPARE(header_, std::string("kept"));
+        QVERIFY(!window_->session().state().IsInitialized);
+
+        TypeInto(entry("Text3"), "28");
+        calculate();
+        QCOMPARE(QString::fromStdString(text1()->crlfText()), QString(kEdition20Results));
+    }
+
+    void anArithmeticFaultNamesItsQuantity_data() {
+        QTest::addColumn<QString>("elevation");
+        QTest::addColumn<QString>("loVolt");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("logarithm") << "145492"
+                                   << "1.25"
+                                   << "PressureRatio";
+        QTest::newRow("overflow") << "-1e70"
+                                  << "1.25"
+                                  << "PressureRatio";
+        QTest::newRow("equal outputs") << "0"
+                                       << "8.25"
+                                       << "V3";
+        QTest::newRow("huge entry") << "1e400"
+                                    << "1.25"
+                                    << "Elevation";
+    }
+    void anArithmeticFaultNamesItsQuantity() {
+        QFETCH(QString, elevation);
+        QFETCH(QString, loVolt);
+        QFETCH(QString, expected);
+        TypeInto(entry("Text2"), elevation);
+        TypeInto(entry("Text5"), loVolt);
+        MessageBoxCloser closer;
+        calculate();
+        QCOMPARE(closer.texts().size(), 1);
+        QVERIFY2(closer.texts()[0].contains(expected), qPrintable(closer.texts()[0]));
+        QVERIFY(!window_->session().state().IsInitialized);
+    }
+
+    void aFolderNamedOutputTxtIsReported() {
+        QVERIFY(QDir().mkdir("Output.txt"));
+        MessageBoxCloser closer;
+        generateReport();
+        QCOMPARE(closer.texts().size(), 1);
+        QVERIFY(closer.texts()[0].contains("\"Output.txt\""));
+        QVERIFY(closer.texts()[0].contains(QDir::currentPath()));
+        QCOMPARE(QDir().entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{"Output.txt"});
+        QVERIFY(window_->isVisible());
+    }
+
+    void aFailingWriteKeepsTheOldReport() {
+        calculate();
+        generateReport();
+        const QByteArray previous = ReadFile("Output.txt");
+        MenuItem(*window_, "mnuHelp")->trigger();
+
+        // files may grow to 16 bytes only while the report is written
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit oldLimit{};
+        ::getrlimit(RLIMIT_FSIZE, &oldLimit);
+        rlimit tiny = oldLimit;
+        tiny.rlim_cur = 16;
+        MessageBoxCloser closer;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+        generateReport();
+        ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(closer.texts().size(), 1);
+        QVERIFY(closer.texts()[0].contains("Output.txt"));
+        QCOMPARE(ReadFile("Output.txt"), previous);
+        QCOMPARE(QDir().entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{"Output.txt"});
+    }
+};
+
+}  // namespace velmarq
+
+QTEST_MAIN(velmarq::Form1Test)
+#include "form1_test.moc"
