@@ -76,13 +76,9 @@ TEST(Calculate, ANextWiperOfZeroFailsEvenOnTheLastPass) {
         [](const DesignState& s) { return s.PassCount == 100 ? 0.0 : 1 - s.Wiper; });
     DesignState s;
     int passes = 0;
-    try {
-        Calculate(s, Entries(), model, [&](const DesignState&) { ++passes; });
-        FAIL() << "no fault";
-    } catch (const DesignFault& fault) {
-        EXPECT_EQ(fault.kind(), FaultKind::DivisionByZero);
-        EXPECT_EQ(fault.where(), "relative change of Wiper");
-    }
+    EXPECT_TRUE(testing::Faults(
+        [&] { Calculate(s, Entries(), model, [&](const DesignState&) { ++passes; }); },
+        FaultKind::DivisionByZero, "relative change of Wiper"));
     EXPECT_EQ(passes, 100) << "the pass is displayed before the test divides";
     EXPECT_FALSE(s.IsInitialized) << "a failed Calculate leaves the record stale";
 }

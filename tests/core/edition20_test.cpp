@@ -135,13 +135,9 @@ TEST(Edition20, WiperAboveOneCaseRunsToTheEnd) {
 
 TEST(Edition20, EqualOutputsDivideByZeroAtV3) {
     DesignState s;
-    try {
-        testing::CalculatePasses(s, Entries("0", "28", "31", "5", "5"), kModel);
-        FAIL() << "no fault";
-    } catch (const DesignFault& fault) {
-        EXPECT_EQ(fault.kind(), FaultKind::DivisionByZero);
-        EXPECT_EQ(fault.where(), "V3");
-    }
+    EXPECT_TRUE(testing::Faults(
+        [&] { testing::CalculatePasses(s, Entries("0", "28", "31", "5", "5"), kModel); },
+        FaultKind::DivisionByZero, "V3"));
     EXPECT_EQ(s.Gain2, 0.0) << "the steps before the fault stored their results";
 }
 

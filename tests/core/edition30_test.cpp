@@ -132,13 +132,9 @@ TEST(Edition30, FallingOutputHasANegativeOverallGain) {
 }
 
 TEST(Edition30, EqualOutputsDivideByZeroAtV3) {
-    try {
-        CalculateFresh(Entries("0", "28", "31", "1.25", "1.25"), kModel);
-        FAIL() << "no fault";
-    } catch (const DesignFault& fault) {
-        EXPECT_EQ(fault.kind(), FaultKind::DivisionByZero);
-        EXPECT_EQ(fault.where(), "V3");
-    }
+    EXPECT_TRUE(
+        testing::Faults([&] { CalculateFresh(Entries("0", "28", "31", "1.25", "1.25"), kModel); },
+                        FaultKind::DivisionByZero, "V3"));
 }
 
 TEST(Edition30, APassReadsNeitherTheDesignPointNorTheSiteInputs) {

@@ -117,13 +117,7 @@ TEST_P(InitializeFaults, StopAtTheFailingStepAndNameIt) {
     const FaultCase& c = GetParam();
     DesignState s;
     s.SiteInputs[0] = s.SiteInputs[1] = s.SiteInputs[2] = s.LoVolts = s.HiVolts = -99;
-    try {
-        Initialize(s, c.entries, Edition::E30);
-        FAIL() << "no fault";
-    } catch (const DesignFault& fault) {
-        EXPECT_EQ(fault.kind(), c.kind) << fault.what();
-        EXPECT_EQ(fault.where(), c.where) << fault.what();
-    }
+    EXPECT_TRUE(testing::Faults([&] { Initialize(s, c.entries, Edition::E30); }, c.kind, c.where));
     const double stored[] = {s.SiteInputs[0], s.SiteInputs[1], s.SiteInputs[2], s.LoVolts,
                              s.HiVolts};
     for (int i = 0; i < 5; ++i) {

@@ -77,13 +77,8 @@ TEST(WiperQuadratic, ATinyOffset1CancelsToAZeroWiper) {
 
 TEST(WiperQuadratic, AZeroOffset1DividesByZeroAtQuadB) {
     DesignState s;
-    try {
-        SolveWiperQuadratic(s);
-        FAIL() << "no fault";
-    } catch (const DesignFault& fault) {
-        EXPECT_EQ(fault.kind(), FaultKind::DivisionByZero);
-        EXPECT_EQ(fault.where(), "QuadB");
-    }
+    EXPECT_TRUE(
+        testing::Faults([&] { SolveWiperQuadratic(s); }, FaultKind::DivisionByZero, "QuadB"));
 }
 
 }  // namespace

@@ -115,13 +115,7 @@ TEST(BuildResultsText, HasNineLineBreaksAndNoneAtTheEnd) {
 TEST(BuildResultsText, AZeroGainIsADivisionByZero) {
     DesignState s;
     s.Gain1 = 1;
-    try {
-        BuildResultsText(s);
-        FAIL() << "no fault";
-    } catch (const DesignFault& fault) {
-        EXPECT_EQ(fault.kind(), FaultKind::DivisionByZero);
-        EXPECT_EQ(fault.where(), "Bias2");
-    }
+    EXPECT_TRUE(testing::Faults([&] { BuildResultsText(s); }, FaultKind::DivisionByZero, "Bias2"));
 }
 
 }  // namespace

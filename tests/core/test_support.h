@@ -6,6 +6,7 @@
 #include "design_iteration.h"
 #include "design_state.h"
 #include "entry_texts.h"
+#include "fault.h"
 
 namespace velmarq::testing {
 
@@ -39,6 +40,7 @@ inline std::vector<DesignState> CalculateFresh(const EntryTexts& entries,
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
+#include <string_view>
 
 namespace velmarq::testing {
 
@@ -52,6 +54,18 @@ inline ::testing::AssertionResult RoundsTo(double actual, const char* shown) {
     if (std::fabs(actual - expected) <= halfUnit * (1 + 1e-9)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << std::setprecision(17) << actual << " does not round to " << shown;
+}
+
+// Runs `action` and checks that it throws a DesignFault of `kind` naming `where`.
+template <class Action>
+::testing::AssertionResult Faults(Action&& action, FaultKind kind, std::string_view where) {
+    try {
+        action();
+    } catch (const DesignFault& fault) {
+        if (fault.kind() == kind && fault.where() == where) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the wrong fault: " << fault.what();
+    }
+    return ::testing::AssertionFailure() << "no fault";
 }
 
 }  // namespace velmarq::testing
