@@ -1,6 +1,7 @@
 // The main window through its real widgets, on the offscreen platform.
 #include <sys/resource.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -164,6 +165,29 @@ class Form1Test : public QObject {
             QCOMPARE(QApplication::focusWidget()->objectName(), QString(name));
         }
         QCOMPARE(text1()->toPlainText(), QString());  // Tab moves on, it types nothing
+    }
+
+    void resultsBoxIsAnEditableWrappingBoxWithoutScrollBars() {
+        CrLfTextBox* box = text1();
+        QVERIFY(!box->isReadOnly());
+        QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(box->wordWrapMode(), QTextOption::WordWrap);
+
+        TypeInto(box, "first");
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClicks(box, "second");
+        QCOMPARE(box->crlfText(), std::string("first\r\nsecond"));
+
+        // wrapping happens on screen only: the text gains no line breaks
+        const std::string longLine(30, 'w');
+        const std::string text = longLine + " " + longLine + " " + longLine + "\r\n\r\nend";
+        box->setCrlfText(text);
+        QCOMPARE(box->crlfText(), text);
+        QVERIFY(box->document()->documentLayout()->documentSize().height() > 4);  // lines
+        box->setCrlfText("no\u00a0break");
+        QCOMPARE(box->crlfText(), std::string("no\u00a0break"));
     }
 
     void initializeButtonIsHiddenAndNothingIsDefault() {
