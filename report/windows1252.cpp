@@ -22,44 +22,39 @@ char ToWindows1252(char32_t c) {
     return '?';
 }
 
-// Decodes one UTF-8 sequence at `at`, advancing it; a malformed one gives U+FFFD and skips a byte.
+// Decodes one UTF-8 sequence at `at`, advancing past it; a malformed one gives U+FFFD and skips
+// one byte.
 char32_t DecodeOne(std::string_view text, std::size_t& at) {
-    constexpr char32_t kBad = 0xFFFD;
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+    const auto malformed = [&] {
+        ++at;
+        return char32_t{0xFFFD};
+    };
     const std::uint8_t lead = byte(at);
-    int length = 0;
-    char32_t c = 0;
-    char32_t minimum = 0;
     if (lead < 0x80) {
         ++at;
         return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, c = lead & 0x1F, minimum = 0x80;
+    }
+    std::size_t length = 0;
+    char32_t c = 0;
+    char32_t minimum = 0;  // anything below is an overlong form
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, c = lead & 0x1Fu, minimum = 0x80;
     } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, c = lead & 0x0F, minimum = 0x800;
+        length = 3, c = lead & 0x0Fu, minimum = 0x800;
     } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, c = lead & 0x07, minimum = 0x10000;
+        length = 4, c = lead & 0x07u, minimum = 0x10000;
     } else {
-        ++at;
-        return kBad;
+        return malformed();
     }
-    if (at + static_cast<std::size_t>(length) > text.size()) {
-        ++at;
-        return kBad;
+    if (at + length > text.size()) return malformed();
+    for (std::size_t i = 1; i < length; ++i) {
+        const std::uint8_t next = byte(at + i);
+        if ((next & 0xC0) != 0x80) return malformed();
+        c = (c << 6) | (next & 0x3Fu);
     }
-    for (int i = 1; i < length; ++i) {
-        const std::uint8_t next = byte(at + static_cast<std::size_t>(i));
-        if ((next & 0xC0) != 0x80) {
-            ++at;
-            return kBad;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++at;
-        return kBad;
-    }
-    at += static_cast<std::size_t>(length);
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return malformed();
+    at += length;
     return c;
 }
 
