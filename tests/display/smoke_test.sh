@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Smoke test on a real X display (Xvfb, Qt's xcb platform, real input events by xdotool):
+# each installed program shows its main window with its caption and a 373 x 260 client area at
+# 96 dpi, answers a click on Calculate, writes Output.txt from a click on Generate_Report, and
+# ends when its window is closed.
+#   tests/display/smoke_test.sh PREFIX     the programs are PREFIX/bin/Velmarq20 and Velmarq30
+set -euo pipefail
+prefix="$(realpath "$1")"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+display_number=$((90 + RANDOM % 100))
+export DISPLAY=":$display_number"
+
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -dpi 96 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb=$!
+app=""
+cleanup() {
+    [[ -n "$app" ]] && kill "$app" 2> /dev/null || true
+    kill "$xvfb" 2> /dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Polls `command` every 0.1 s for at most 10 s.
+wait_for() {
+    for _ in $(seq 100); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+check_program() {
+    local program="$1" expected_r3="$2"
+    local folder="$work/$program"
+    mkdir -p "$folder"
+    (cd "$folder" && exec env -u QT_QPA_PLATFORM "$prefix/bin/$program" > "$folder/log" 2>&1) &
+    app=$!
+
+    local window
+    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velmarq ') ||
+        fail "$program showed no main window"
+    local title
+    title=$(xdotool getwindowname "$window")
+    [[ "$title" == Velmarq* && "$title" == *2026* ]] || fail "$program caption: $title"
+
+    # The X window holds the menu bar over the 373 x 260 client area.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local menu=$((HEIGHT - 260))
+    [[ "$WIDTH" -eq 373 && "$menu" -ge 12 && "$menu" -le 40 ]] ||
+        fail "$program window is ${WIDTH}x$HEIGHT, not a 373x260 client area below a menu bar"
+
+    # Calculate sits at 136,232 (65 x 17) in the client area; Generate_Report is the second
+    # item of the menu bar.
+    xdotool mousemove --window "$window" $((136 + 32)) $((menu + 232 + 8)) click 1
+    sleep 0.3
+    xdotool mousemove --window "$window" 140 $((menu / 2)) click 1
+    wait_for test -s "$folder/Output.txt" || fail "$program wrote no Output.txt"
+    grep -q "^Elev = 0"$'\r'"$" "$folder/Output.txt" || fail "$program report lacks the entries"
+    grep -q "^R3 = $expected_r3 Ohms"$'\r'"$" "$folder/Output.txt" ||
+        fail "$program report shows no results after Calculate: $(tr -d '\r' < "$folder/Output.txt")"
+
+    /usr/bin/python3 "$here/close_window.py" "$window"  # Debian's, which has python3-xlib
+    wait_for bash -c "! kill -0 $app 2> /dev/null" || fail "$program did not end when its window closed"
+    wait "$app" || fail "$program exited with status $?"
+    app=""
+    echo "ok: $program (${WIDTH}x$HEIGHT, menu bar $menu px, report $(stat -c %s "$folder/Output.txt") bytes)"
+}
+
+check_program Velmarq20 "3420."
+check_program Velmarq30 "1813."
+echo "2 passed, 0 failed"
