@@ -13,7 +13,7 @@ namespace velmarq {
 // of the program. The window routes its events here and shows the texts it is handed; this
 // class knows nothing of windows.
 class DesignSession {
-public:
+  public:
     // The record starts all zeros and stale, as after the window's Load.
     explicit DesignSession(const CircuitModel& model) : model_(model) {}
 
@@ -31,7 +31,7 @@ public:
     const DesignState& state() const { return state_; }
     Edition edition() const { return model_.edition(); }
 
-private:
+  private:
     const CircuitModel& model_;
     DesignState state_;
 };

@@ -13,7 +13,7 @@ namespace velmarq {
 class CrLfTextBox : public QPlainTextEdit {
     Q_OBJECT
 
-public:
+  public:
     explicit CrLfTextBox(QWidget* parent = nullptr);
 
     std::string crlfText() const;

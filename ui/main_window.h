@@ -24,14 +24,14 @@ class Form2;
 class Form1 : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     // `model` is the program's edition; `reportHeader` lives for the whole run and may outlive
     // the window, since the header dialog can stay open after the window has closed.
     Form1(const CircuitModel& model, std::string& reportHeader);
 
     const DesignSession& session() const { return session_; }
 
-private:
+  private:
     EntryTexts entryTexts() const;
     void onCalculateClicked();
     void onInitializeClicked();

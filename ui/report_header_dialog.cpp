@@ -7,8 +7,7 @@
 
 namespace velmarq {
 
-Form2::Form2(std::string& reportHeader)
-    : QWidget(nullptr), reportHeader_(reportHeader) {
+Form2::Form2(std::string& reportHeader) : QWidget(nullptr), reportHeader_(reportHeader) {
     setObjectName("Form2");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Report Header");

@@ -16,11 +16,11 @@ class CrLfTextBox;
 class Form2 : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // `reportHeader` outlives the dialog: it lives for the whole run.
     explicit Form2(std::string& reportHeader);
 
-private:
+  private:
     void onDoneClicked();
 
     std::string& reportHeader_;

@@ -12,7 +12,8 @@ void SetUpApplication(QApplication& app, const CircuitModel& model) {
     const bool edition20 = model.edition() == Edition::E20;
     QApplication::setApplicationName(edition20 ? "Velmarq20" : "Velmarq30");
     QApplication::setApplicationVersion(VELMARQ_VERSION);
-    QGuiApplication::setDesktopFileName(edition20 ? "com.velmarq.Velmarq20" : "com.velmarq.Velmarq30");
+    QGuiApplication::setDesktopFileName(edition20 ? "com.velmarq.Velmarq20"
+                                                  : "com.velmarq.Velmarq30");
 
     QIcon icon;
     icon.addFile(":/icons/velmarq-16.png", QSize(16, 16));

@@ -44,7 +44,8 @@ void RenderEdition(const velmarq::CircuitModel& model, const QString& folder) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(folder);
     const velmarq::Edition20Model edition20;
     const velmarq::Edition30Model edition30;
