@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +7,7 @@
 
 #include "design_iteration.h"
 #include "edition20_model.h"
+#include "file_size_limit.h"
 #include "report_file.h"
 #include "report_text.h"
 #include "results_text.h"
@@ -159,21 +158,15 @@ TEST_F(ReportFile, AFailingWriteKeepsThePreviousReportWhole) {
     WriteReportFile("Previous\r\n", InitialEntryTexts(), "old body");
     const std::string previous = Read("Output.txt");
 
-    // Files may grow to 16 bytes only, so the new report's write fails half way (EFBIG).
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit oldLimit{};
-    ::getrlimit(RLIMIT_FSIZE, &oldLimit);
-    rlimit tiny = oldLimit;
-    tiny.rlim_cur = 16;
-    ::setrlimit(RLIMIT_FSIZE, &tiny);
     std::string message;
-    try {
-        WriteReportFile("", InitialEntryTexts(), Edition20Results());
-    } catch (const ReportWriteError& error) {
-        message = error.what();
+    {
+        const testing::FileSizeLimit sixteenBytes(16);  // the new report's write fails half way
+        try {
+            WriteReportFile("", InitialEntryTexts(), Edition20Results());
+        } catch (const ReportWriteError& error) {
+            message = error.what();
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_NE(message.find("Output.txt"), std::string::npos) << "no error reported";
     EXPECT_EQ(Read("Output.txt"), previous);

@@ -1,17 +1,15 @@
 // The main window through its real widgets, on the offscreen platform.
-#include <sys/resource.h>
-
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <csignal>
 #include <memory>
 
 #include "edition20_model.h"
 #include "edition30_model.h"
+#include "file_size_limit.h"
 #include "help_text.h"
 #include "velmarq_app.h"
 #include "window_test_support.h"
@@ -442,17 +440,11 @@ class Form1Test : public QObject {
         const QByteArray previous = ReadFile("Output.txt");
         MenuItem(*window_, "mnuHelp")->trigger();
 
-        // files may grow to 16 bytes only while the report is written
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit oldLimit{};
-        ::getrlimit(RLIMIT_FSIZE, &oldLimit);
-        rlimit tiny = oldLimit;
-        tiny.rlim_cur = 16;
         MessageBoxCloser closer;
-        ::setrlimit(RLIMIT_FSIZE, &tiny);
-        generateReport();
-        ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-        std::signal(SIGXFSZ, oldHandler);
+        {
+            const testing::FileSizeLimit sixteenBytes(16);  // the report's write fails half way
+            generateReport();
+        }
 
         QCOMPARE(closer.texts().size(), 1);
         QVERIFY(closer.texts()[0].contains("Output.txt"));
