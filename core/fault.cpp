@@ -30,14 +30,13 @@ std::string_view ArithmeticDetail(FaultKind kind) {
     switch (kind) {
         case FaultKind::InvalidArgument:
             return "the logarithm of a number that is not positive";
-        case FaultKind::DivisionByZero:
-            return "a division by zero";
         case FaultKind::Overflow:
             return "a result too large for a double";
+        case FaultKind::DivisionByZero:
         case FaultKind::ConversionFailure:
             break;
     }
-    return "a text that is not a number";
+    return {};  // the kind says it all
 }
 
 }  // namespace
@@ -47,8 +46,10 @@ DesignFault::DesignFault(FaultKind kind, std::string where, const std::string& m
 
 DesignFault DesignFault::InQuantity(FaultKind kind, std::string_view quantity) {
     std::string message = Capitalised(FaultKindName(kind));
-    message += ": ";
-    message += ArithmeticDetail(kind);
+    if (const std::string_view detail = ArithmeticDetail(kind); !detail.empty()) {
+        message += ": ";
+        message += detail;
+    }
     message += " while computing ";
     message += quantity;
     message += '.';

@@ -1,11 +1,14 @@
 // Renders the windows of both programs to PNG files, as a user sees them at 96 dpi: the main
-// window at start, after Calculate and after Help, and the report header dialog.
+// window at start, after Calculate and after Help, the message of a bad entry, and the report
+// header dialog.
 //   render_windows OUTPUT_FOLDER
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 
@@ -35,6 +38,19 @@ void RenderEdition(const velmarq::CircuitModel& model, const QString& folder) {
         if (action->objectName() == "mnuHelp") action->trigger();
     }
     Save(form1, folder + "/velmarq" + edition + "-help.png");
+    // A fault: the message box is modal, so it is grabbed and closed from a timer.
+    form1.findChild<QLineEdit*>("Text3")->setText("2x8");
+    QTimer grabber;
+    QObject::connect(&grabber, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            Save(*box, folder + "/velmarq" + edition + "-fault.png");
+            box->close();
+        }
+    });
+    grabber.start(20);
+    form1.findChild<QPushButton*>("Command1")->click();
+    grabber.stop();
+
     velmarq::Form2 form2(header);
     Save(form2, folder + "/velmarq" + edition + "-report-header.png");
     form2.setAttribute(Qt::WA_DeleteOnClose, false);
