@@ -43,10 +43,10 @@ def colour_at(x, y, size):
     tip = (c + 0.33 * math.sin(angle), c - 0.33 * math.cos(angle))
     tail = (c - 0.09 * math.sin(angle), c + 0.09 * math.cos(angle))
     width = 0.035 if size > 16 else 0.05
+    if r < (0.06 if size > 16 else 0.09):
+        return INK
     if segment_distance(x, y, *tail, *tip) < width:
         return RED
-    if r < (0.07 if size > 16 else 0.09):
-        return INK
     # ticks over a 270-degree arc, every 27 degrees; the long ones every 54
     if 0.28 < r < 0.37:
         theta = math.degrees(math.atan2(x - c, c - y))
