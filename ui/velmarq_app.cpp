@@ -8,7 +8,7 @@
 
 namespace velmarq {
 
-void SetUpApplication(QApplication& app, const CircuitModel& model) {
+void SetUpApplication(const CircuitModel& model) {
     const bool edition20 = model.edition() == Edition::E20;
     QApplication::setApplicationName(edition20 ? "Velmarq20" : "Velmarq30");
     QApplication::setApplicationVersion(VELMARQ_VERSION);
@@ -23,7 +23,6 @@ void SetUpApplication(QApplication& app, const CircuitModel& model) {
     QFont font = QApplication::font();
     font.setPointSizeF(kInterfacePointSize);
     QApplication::setFont(font);
-    (void)app;
 }
 
 int RunVelmarq(const CircuitModel& model) {
@@ -32,7 +31,7 @@ int RunVelmarq(const CircuitModel& model) {
     static char name[] = "velmarq";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    SetUpApplication(app, model);
+    SetUpApplication(model);
 
     std::string reportHeader;  // lives for the whole run, past the main window if need be
     Form1 form1(model, reportHeader);

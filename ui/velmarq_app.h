@@ -2,8 +2,6 @@
 
 #include "circuit_model.h"
 
-class QApplication;
-
 namespace velmarq {
 
 // The point size the windows were drawn for: the twips layout assumes a small interface font,
@@ -11,9 +9,9 @@ namespace velmarq {
 // colours stay Qt's.
 inline constexpr double kInterfacePointSize = 7.5;
 
-// Gives the application its font, icon and version. Tests call it too, so that they see the
-// windows as users do.
-void SetUpApplication(QApplication& app, const CircuitModel& model);
+// Gives the running application its font, icon and version. Tests call it too, so that they
+// see the windows as users do.
+void SetUpApplication(const CircuitModel& model);
 
 // Runs one program: the main window for `model`'s edition, until no window of it is left.
 // The program takes no command line: whatever it was started with is ignored.

@@ -66,7 +66,7 @@ class Form1Test : public QObject {
     void generateReport() const { MenuItem(*window_, "prtrpt")->trigger(); }
 
   private slots:
-    void initTestCase() { SetUpApplication(*qApp, kEdition20); }
+    void initTestCase() { SetUpApplication(kEdition20); }
 
     void init() {
         header_.clear();

@@ -37,7 +37,7 @@ class Form2Test : public QObject {
     }
 
   private slots:
-    void initTestCase() { SetUpApplication(*qApp, kEdition20); }
+    void initTestCase() { SetUpApplication(kEdition20); }
 
     void init() {
         header_.clear();

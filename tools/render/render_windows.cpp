@@ -65,9 +65,9 @@ int main(int argc, char** argv) {
     QDir().mkpath(folder);
     const velmarq::Edition20Model edition20;
     const velmarq::Edition30Model edition30;
-    velmarq::SetUpApplication(app, edition20);
+    velmarq::SetUpApplication(edition20);
     RenderEdition(edition20, folder);
-    velmarq::SetUpApplication(app, edition30);
+    velmarq::SetUpApplication(edition30);
     RenderEdition(edition30, folder);
     return 0;
 }
