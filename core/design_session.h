@@ -29,7 +29,6 @@ class DesignSession {
     void InitializeOnly(const EntryTexts& entries);
 
     const DesignState& state() const { return state_; }
-    Edition edition() const { return model_.edition(); }
 
   private:
     const CircuitModel& model_;

@@ -12,12 +12,15 @@ namespace velmarq {
 namespace {
 
 constexpr int kSignificantDigits = 15;
+constexpr int kMostIntegerDigits = 309;  // DBL_MAX is about 1.8e308
+constexpr int kMostPlaces = 8;           // the masks in use keep at most four
 
 int PlacesOfMask(std::string_view mask) {
     const std::size_t point = mask.find('.');
     if (point == std::string_view::npos) return 0;
     int places = 0;
     for (char c : mask.substr(point + 1)) places += c == '#' ? 1 : 0;
+    if (places > kMostPlaces) throw std::invalid_argument("FormatMasked keeps at most 8 places");
     return places;
 }
 
@@ -45,8 +48,8 @@ void AppendMasked(std::string& out, double value, int places) {
     };
 
     // Kept digits from the units place (or the highest) down to the last kept place, one spare
-    // in front for a carry. A double has at most 309 integer digits.
-    char kept[1 + 309 + 8];
+    // in front for a carry.
+    char kept[1 + kMostIntegerDigits + kMostPlaces];
     const int highest = exponent > 0 ? exponent : 0;
     int length = 1;
     kept[0] = '0';

@@ -17,7 +17,7 @@ inline constexpr std::string_view kFourPlacesMask = "##.####";
 // '#' after its point; then come the integer digits without leading zeros (none below 1), the
 // point always, and the kept places without trailing zeros. '.' is the point on every locale.
 // A negative value that rounds to zero shows no sign. Throws std::invalid_argument for a value
-// that is not finite.
+// that is not finite and for a mask of more than eight places.
 std::string FormatMasked(double value, std::string_view mask);
 
 // The ten result lines of the latest pass (R3, R4 wiper to GND, LoVin, HiVin, the three gains,

@@ -60,6 +60,12 @@ TEST(FormatMasked, RejectsAValueThatIsNotFinite) {
                  std::invalid_argument);
 }
 
+TEST(FormatMasked, TakesMasksOfUpToEightPlaces) {
+    EXPECT_EQ(FormatMasked(-1e300, "#.########"), "-1" + std::string(300, '0') + ".");
+    EXPECT_EQ(FormatMasked(0.123456785, "#.########"), ".12345679");
+    EXPECT_THROW(FormatMasked(1, "#.#########"), std::invalid_argument);
+}
+
 std::string ResultsAfterCalculate(const CircuitModel& model) {
     DesignState s;
     std::string shown;
