@@ -2,13 +2,13 @@
 // the text work of the results box.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 
-#include "design_iteration.h"
-#include "edition20_model.h"
-#include "edition30_model.h"
-#include "entry_conversion.h"
-#include "results_text.h"
+#include "core/design_iteration.h"
+#include "core/edition_models.h"
+#include "core/entry_conversion.h"
+#include "core/results_text.h"
 
 namespace velmarq {
 namespace {
@@ -16,9 +16,7 @@ namespace {
 const EntryTexts kEntries = InitialEntryTexts();
 
 // A Calculate as the window runs it: six passes, each building the results text.
-template <class Model>
-void BM_CalculateWithResultsText(benchmark::State& bench) {
-    const Model model;
+void BM_CalculateWithResultsText(benchmark::State& bench, const CircuitModel& model) {
     std::string shown;
     for (auto _ : bench) {
         DesignState state;
@@ -27,13 +25,9 @@ void BM_CalculateWithResultsText(benchmark::State& bench) {
         benchmark::DoNotOptimize(shown.data());
     }
 }
-BENCHMARK(BM_CalculateWithResultsText<Edition20Model>)->Name("CalculateWithResultsText/edition20");
-BENCHMARK(BM_CalculateWithResultsText<Edition30Model>)->Name("CalculateWithResultsText/edition30");
 
 // The design math alone: Initialize and six passes, with an empty display step.
-template <class Model>
-void BM_DesignPasses(benchmark::State& bench) {
-    const Model model;
+void BM_DesignPasses(benchmark::State& bench, const CircuitModel& model) {
     const DisplayStep nothing = [](const DesignState&) {};
     for (auto _ : bench) {
         DesignState state;
@@ -41,8 +35,18 @@ void BM_DesignPasses(benchmark::State& bench) {
         benchmark::DoNotOptimize(state.NextWiper);
     }
 }
-BENCHMARK(BM_DesignPasses<Edition20Model>)->Name("DesignPasses/edition20");
-BENCHMARK(BM_DesignPasses<Edition30Model>)->Name("DesignPasses/edition30");
+// Both per-edition benchmarks for every edition of the list, named ".../edition20".
+const bool kRegisteredPerEdition = [] {
+    for (const Edition edition : kEditions) {
+        const std::string suffix = "/edition" + std::to_string(EditionNumber(edition));
+        const CircuitModel& model = ModelOf(edition);
+        benchmark::RegisterBenchmark(("CalculateWithResultsText" + suffix).c_str(),
+                                     BM_CalculateWithResultsText, std::cref(model));
+        benchmark::RegisterBenchmark(("DesignPasses" + suffix).c_str(), BM_DesignPasses,
+                                     std::cref(model));
+    }
+    return true;
+}();
 
 void BM_FormatMasked(benchmark::State& bench) {
     double value = 3420.4751;
@@ -56,7 +60,7 @@ BENCHMARK(BM_FormatMasked);
 
 void BM_BuildResultsText(benchmark::State& bench) {
     DesignState state;
-    Calculate(state, kEntries, Edition20Model(), [](const DesignState&) {});
+    Calculate(state, kEntries, ModelOf(kEditions[0]), [](const DesignState&) {});
     for (auto _ : bench) {
         std::string text = BuildResultsText(state);
         benchmark::DoNotOptimize(text.data());

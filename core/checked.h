@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "fault.h"
+#include "core/fault.h"
 
 namespace velmarq {
 

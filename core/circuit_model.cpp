@@ -1,6 +1,6 @@
-#include "circuit_model.h"
+#include "core/circuit_model.h"
 
-#include "checked.h"
+#include "core/checked.h"
 
 namespace velmarq {
 

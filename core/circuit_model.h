@@ -1,7 +1,7 @@
 #pragma once
 
-#include "design_state.h"
-#include "edition.h"
+#include "core/design_state.h"
+#include "core/edition.h"
 
 namespace velmarq {
 

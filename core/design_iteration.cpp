@@ -1,8 +1,8 @@
-#include "design_iteration.h"
+#include "core/design_iteration.h"
 
 #include <limits>
 
-#include "checked.h"
+#include "core/checked.h"
 
 namespace velmarq {
 

@@ -1,7 +1,7 @@
-#include "design_session.h"
+#include "core/design_session.h"
 
-#include "design_iteration.h"
-#include "results_text.h"
+#include "core/design_iteration.h"
+#include "core/results_text.h"
 
 namespace velmarq {
 

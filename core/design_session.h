@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "circuit_model.h"
-#include "design_state.h"
-#include "entry_texts.h"
+#include "core/circuit_model.h"
+#include "core/design_state.h"
+#include "core/entry_texts.h"
 
 namespace velmarq {
 

@@ -1,7 +1,7 @@
-#include "design_state.h"
+#include "core/design_state.h"
 
-#include "checked.h"
-#include "entry_conversion.h"
+#include "core/checked.h"
+#include "core/entry_conversion.h"
 
 namespace velmarq {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "edition.h"
-#include "entry_texts.h"
+#include "core/edition.h"
+#include "core/entry_texts.h"
 
 namespace velmarq {
 

@@ -1,10 +1,10 @@
-#include "entry_conversion.h"
+#include "core/entry_conversion.h"
 
 #include <charconv>
 #include <optional>
 #include <system_error>
 
-#include "fault.h"
+#include "core/fault.h"
 
 namespace velmarq {
 

@@ -1,11 +1,11 @@
-#include "results_text.h"
+#include "core/results_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
-#include "checked.h"
+#include "core/checked.h"
 
 namespace velmarq {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "design_state.h"
+#include "core/design_state.h"
 
 namespace velmarq {
 

@@ -1,4 +1,4 @@
-#include "report_file.h"
+#include "report/report_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <random>
 #include <system_error>
 
-#include "report_text.h"
-#include "windows1252.h"
+#include "report/report_text.h"
+#include "report/windows1252.h"
 
 namespace velmarq {
 

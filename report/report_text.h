@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "entry_texts.h"
+#include "core/entry_texts.h"
 
 namespace velmarq {
 

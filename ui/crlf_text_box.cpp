@@ -1,4 +1,4 @@
-#include "crlf_text_box.h"
+#include "ui/crlf_text_box.h"
 
 #include <QTextDocument>
 

@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <limits>
 
-#include "crlf_text_box.h"
-#include "fault.h"
-#include "help_text.h"
-#include "report_file.h"
-#include "report_header_dialog.h"
-#include "twips.h"
+#include "core/fault.h"
+#include "report/report_file.h"
+#include "ui/crlf_text_box.h"
+#include "ui/help_text.h"
+#include "ui/report_header_dialog.h"
+#include "ui/twips.h"
 
 namespace velmarq {
 

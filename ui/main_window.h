@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <string>
 
-#include "design_session.h"
-#include "entry_texts.h"
+#include "core/design_session.h"
+#include "core/entry_texts.h"
 
 class QAction;
 class QLabel;

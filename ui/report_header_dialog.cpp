@@ -1,9 +1,9 @@
-#include "report_header_dialog.h"
+#include "ui/report_header_dialog.h"
 
 #include <QPushButton>
 
-#include "crlf_text_box.h"
-#include "twips.h"
+#include "ui/crlf_text_box.h"
+#include "ui/twips.h"
 
 namespace velmarq {
 

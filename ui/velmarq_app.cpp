@@ -1,19 +1,17 @@
-#include "velmarq_app.h"
+#include "ui/velmarq_app.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <string>
 
-#include "main_window.h"
+#include "ui/main_window.h"
 
 namespace velmarq {
 
 void SetUpApplication(const CircuitModel& model) {
-    const bool edition20 = model.edition() == Edition::E20;
-    QApplication::setApplicationName(edition20 ? "Velmarq20" : "Velmarq30");
+    QApplication::setApplicationName(QString::fromStdString(ProgramName(model.edition())));
     QApplication::setApplicationVersion(VELMARQ_VERSION);
-    QGuiApplication::setDesktopFileName(edition20 ? "com.velmarq.Velmarq20"
-                                                  : "com.velmarq.Velmarq30");
+    QGuiApplication::setDesktopFileName(QString::fromStdString(DesktopId(model.edition())));
 
     QIcon icon;
     icon.addFile(":/icons/velmarq-16.png", QSize(16, 16));

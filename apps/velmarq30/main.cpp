@@ -1,6 +1,6 @@
 // Velmarq30: the shared windows bound to edition 30's circuit model.
-#include "edition30_model.h"
-#include "velmarq_app.h"
+#include "core/edition30/edition30_model.h"
+#include "ui/velmarq_app.h"
 
 int main() {
     static const velmarq::Edition30Model model;

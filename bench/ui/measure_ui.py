@@ -119,10 +119,13 @@ def measure(screen, programs, runs):
 
 
 def main():
-    baseline, widgets, velmarq20, velmarq30 = sys.argv[1:5]
-    runs = int(sys.argv[5]) if len(sys.argv) > 5 else 15
-    programs = [("baseline window", baseline, False), ("widgets window", widgets, False),
-                ("Velmarq20", velmarq20, True), ("Velmarq30", velmarq30, True)]
+    # measure_ui.py ROUNDS BASELINE WIDGETS PROGRAM...: one program for each edition.
+    if len(sys.argv) < 5:
+        sys.exit("usage: measure_ui.py ROUNDS BASELINE_WINDOW WIDGETS_WINDOW PROGRAM...")
+    runs = int(sys.argv[1])
+    baseline, widgets = sys.argv[2:4]
+    programs = [("baseline window", baseline, False), ("widgets window", widgets, False)]
+    programs += [(os.path.basename(program), program, True) for program in sys.argv[4:]]
     result = measure(Screen(), programs, runs)
     base = result["baseline window"]
 

@@ -1,6 +1,6 @@
-#include "edition20_model.h"
+#include "core/edition20/edition20_model.h"
 
-#include "checked.h"
+#include "core/checked.h"
 
 namespace velmarq {
 

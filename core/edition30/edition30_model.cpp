@@ -1,6 +1,6 @@
-#include "edition30_model.h"
+#include "core/edition30/edition30_model.h"
 
-#include "checked.h"
+#include "core/checked.h"
 
 namespace velmarq {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "circuit_model.h"
+#include "core/circuit_model.h"
 
 namespace velmarq {
 

@@ -1,11 +1,11 @@
-#include "design_iteration.h"
+#include "core/design_iteration.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "fault.h"
-#include "test_support.h"
+#include "core/fault.h"
+#include "tests/core/test_support.h"
 
 namespace velmarq {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "edition20_model.h"
-#include "fault.h"
-#include "test_support.h"
+#include "core/edition20/edition20_model.h"
+#include "core/fault.h"
+#include "tests/core/test_support.h"
 
 namespace velmarq {
 namespace {

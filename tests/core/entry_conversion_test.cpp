@@ -1,11 +1,11 @@
-#include "entry_conversion.h"
+#include "core/entry_conversion.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "fault.h"
+#include "core/fault.h"
 
 namespace velmarq {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "design_state.h"
-#include "fault.h"
-#include "test_support.h"
+#include "core/design_state.h"
+#include "core/fault.h"
+#include "tests/core/test_support.h"
 
 namespace velmarq {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <tuple>
 
-#include "edition20_model.h"
-#include "edition30_model.h"
-#include "fault.h"
-#include "test_support.h"
+#include "core/edition20/edition20_model.h"
+#include "core/edition30/edition30_model.h"
+#include "core/fault.h"
+#include "tests/core/test_support.h"
 
 namespace velmarq {
 namespace {

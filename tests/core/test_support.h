@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "circuit_model.h"
-#include "design_iteration.h"
-#include "design_state.h"
-#include "entry_texts.h"
-#include "fault.h"
+#include "core/circuit_model.h"
+#include "core/design_iteration.h"
+#include "core/design_state.h"
+#include "core/entry_texts.h"
+#include "core/fault.h"
 
 namespace velmarq::testing {
 

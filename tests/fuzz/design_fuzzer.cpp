@@ -1,6 +1,7 @@
 // libFuzzer target: the whole text path of a Calculate and a report, on any input.
 //
-// Input: the edition ('3' as the first byte picks 30, anything else 20), then up to six fields
+// Input: the edition (the first byte, modulo the number of editions, indexes the edition list:
+// '2' picks 20 and '3' picks 30), then up to six fields
 // separated by '\n': the five entry texts and, last, the report header, which keeps the rest of
 // the input, line breaks included.
 //
@@ -9,16 +10,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
-#include "design_iteration.h"
-#include "edition20_model.h"
-#include "edition30_model.h"
-#include "fault.h"
-#include "report_text.h"
-#include "results_text.h"
-#include "windows1252.h"
+#include "core/design_iteration.h"
+#include "core/edition_models.h"
+#include "core/fault.h"
+#include "core/results_text.h"
+#include "report/report_text.h"
+#include "report/windows1252.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ void CheckTenLines(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view rest(reinterpret_cast<const char*>(data), size);
-    const bool wantsEdition30 = !rest.empty() && rest.front() == '3';
+    const std::size_t editionIndex =
+        rest.empty() ? 0 : static_cast<unsigned char>(rest.front()) % std::size(kEditions);
     NextField(rest);  // the edition line
     EntryTexts entries;
     for (std::string* entry :
@@ -62,10 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string_view header = rest;
 
-    static const Edition20Model edition20;
-    static const Edition30Model edition30;
-    const CircuitModel& model = wantsEdition30 ? static_cast<const CircuitModel&>(edition30)
-                                               : static_cast<const CircuitModel&>(edition20);
+    const CircuitModel& model = ModelOf(kEditions[editionIndex]);
 
     std::string shown;
     DesignState state;

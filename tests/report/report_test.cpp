@@ -5,13 +5,13 @@
 #include <iterator>
 #include <string>
 
-#include "design_iteration.h"
-#include "edition20_model.h"
-#include "file_size_limit.h"
-#include "report_file.h"
-#include "report_text.h"
-#include "results_text.h"
-#include "windows1252.h"
+#include "core/design_iteration.h"
+#include "core/edition20/edition20_model.h"
+#include "core/results_text.h"
+#include "report/report_file.h"
+#include "report/report_text.h"
+#include "report/windows1252.h"
+#include "tests/common/file_size_limit.h"
 
 namespace velmarq {
 namespace {

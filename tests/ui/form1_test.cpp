@@ -7,12 +7,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "edition20_model.h"
-#include "edition30_model.h"
-#include "file_size_limit.h"
-#include "help_text.h"
-#include "velmarq_app.h"
-#include "window_test_support.h"
+#include "core/edition20/edition20_model.h"
+#include "core/edition30/edition30_model.h"
+#include "tests/common/file_size_limit.h"
+#include "tests/ui/window_test_support.h"
+#include "ui/help_text.h"
+#include "ui/velmarq_app.h"
 
 namespace velmarq {
 

@@ -1,9 +1,9 @@
 // The report header dialog: its states, and how it outlives the main window.
 #include <QSignalSpy>
 
-#include "edition20_model.h"
-#include "velmarq_app.h"
-#include "window_test_support.h"
+#include "core/edition20/edition20_model.h"
+#include "tests/ui/window_test_support.h"
+#include "ui/velmarq_app.h"
 
 namespace velmarq {
 

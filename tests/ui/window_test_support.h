@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <string>
 
-#include "crlf_text_box.h"
-#include "main_window.h"
-#include "report_header_dialog.h"
+#include "ui/crlf_text_box.h"
+#include "ui/main_window.h"
+#include "ui/report_header_dialog.h"
 
 namespace velmarq::testing {
 

@@ -12,11 +12,10 @@
 #include <cstdio>
 #include <string>
 
-#include "edition20_model.h"
-#include "edition30_model.h"
-#include "main_window.h"
-#include "report_header_dialog.h"
-#include "velmarq_app.h"
+#include "core/edition_models.h"
+#include "ui/main_window.h"
+#include "ui/report_header_dialog.h"
+#include "ui/velmarq_app.h"
 
 namespace {
 
@@ -63,11 +62,10 @@ int main(int argc, char** argv) {
     const QString folder =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(folder);
-    const velmarq::Edition20Model edition20;
-    const velmarq::Edition30Model edition30;
-    velmarq::SetUpApplication(edition20);
-    RenderEdition(edition20, folder);
-    velmarq::SetUpApplication(edition30);
-    RenderEdition(edition30, folder);
+    for (const velmarq::Edition edition : velmarq::kEditions) {
+        const velmarq::CircuitModel& model = velmarq::ModelOf(edition);
+        velmarq::SetUpApplication(model);
+        RenderEdition(model, folder);
+    }
     return 0;
 }
