@@ -263,6 +263,42 @@ class Form1Test : public QObject {
         QVERIFY(text1()->toPlainText().startsWith("R3 = "));
     }
 
+    // The session's own tests hold what an edit and a Calculate do; these rows hold that every
+    // entry is wired to it: its edit makes the design stale, and its text reaches its own field.
+    void eachEntryReachesItsOwnField_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("field");  // index into the fields below
+        QTest::newRow("Text2, the elevation") << "Text2"
+                                              << "1000" << 0;
+        QTest::newRow("Text3, LoBaro") << "Text3"
+                                       << "27" << 1;
+        QTest::newRow("Text4, HiBaro") << "Text4"
+                                       << "32" << 2;
+        QTest::newRow("Text5, LoVolt") << "Text5"
+                                       << "1.5" << 3;
+        QTest::newRow("Text6, HiVolt") << "Text6"
+                                       << "8" << 4;
+    }
+    void eachEntryReachesItsOwnField() {
+        QFETCH(QString, entry);
+        QFETCH(QString, typed);
+        QFETCH(int, field);
+        calculate();
+        TypeInto(this->entry(qPrintable(entry)), typed);
+        QVERIFY(!window_->session().state().IsInitialized);
+        calculate();
+        const DesignState& s = window_->session().state();
+        const double fields[] = {s.SiteInputs[0], s.SiteInputs[1], s.SiteInputs[2], s.LoVolts,
+                                 s.HiVolts};
+        const EntryTexts initial = InitialEntryTexts();
+        for (int i = 0; i < 5; ++i) {
+            const QString expected =
+                i == field ? typed : QString::fromStdString(initial.*kEntryFields[i].text);
+            QCOMPARE(fields[i], expected.toDouble());
+        }
+    }
+
     void helpReplacesResultsAndCalculateReplacesHelp() {
         calculate();
         MenuItem(*window_, "mnuHelp")->trigger();
