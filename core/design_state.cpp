@@ -1,6 +1,7 @@
 #include "core/design_state.h"
 
 #include "core/checked.h"
+#include "core/component_values.h"
 #include "core/entry_conversion.h"
 
 namespace velmarq {
@@ -14,15 +15,15 @@ Checked SensorVolts(Checked reading, Checked pressureRatio) {
     return ((((reading * 0.009) * pressureRatio) * 3.3863) - 0.095) * 5;
 }
 
-void SetEdition30Components(DesignState& s) {
-    s.SupplyVolts = 5.0;
-    s.ChainA = 2;
-    s.Stage1Feedback = 15;
-    s.Stage1Base = 2.7;
-    s.ChainB = 5.6;
-    s.ChainC = 1.8;
-    s.Stage2LegB = 1.5;
-    s.Stage2LegA = 1.2;
+void SetComponentValues(DesignState& s, const ComponentValues& values) {
+    s.SupplyVolts = values.SupplyVolts;
+    s.ChainA = values.ChainA;
+    s.Stage1Feedback = values.Stage1Feedback;
+    s.Stage1Base = values.Stage1Base;
+    s.ChainB = values.ChainB;
+    s.ChainC = values.ChainC;
+    s.Stage2LegB = values.Stage2LegB;
+    s.Stage2LegA = values.Stage2LegA;
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ void Initialize(DesignState& s, const EntryTexts& entries, Edition edition) {
     s.DesignVout = Compute("DesignVout", [&] {
         return s.LoVolts + s.DesignFraction * (Checked(s.HiVolts) - s.LoVolts);
     });
-    if (edition == Edition::E30) SetEdition30Components(s);
+    if (const ComponentValues* values = ComponentValuesOf(edition)) SetComponentValues(s, *values);
 }
 
 }  // namespace velmarq

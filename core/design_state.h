@@ -48,13 +48,6 @@ struct DesignState {
     double R4WiperOhms = 0;           // R4 wiper to ground as shown, trim included
 };
 
-// Labels of the entries, as the window shows them and as faults name them.
-inline constexpr const char* kElevationLabel = "Elevation";
-inline constexpr const char* kLoBaroLabel = "LoBaro";
-inline constexpr const char* kHiBaroLabel = "HiBaro";
-inline constexpr const char* kLoVoltLabel = "LoVolt";
-inline constexpr const char* kHiVoltLabel = "HiVolt";
-
 // Fills the sensor-side part of the record from the five entry texts: the entries as numbers,
 // PressureRatio, LoVin, HiVin, OverallGain, the design point, Wiper (0.34) and, in edition 30
 // only, the component values. Touches neither IsInitialized nor PassCount nor what a pass writes.

@@ -5,8 +5,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <iterator>
 #include <limits>
 
+#include "core/entry_texts.h"
 #include "core/fault.h"
 #include "report/report_file.h"
 #include "ui/crlf_text_box.h"
@@ -19,6 +21,30 @@ namespace velmarq {
 namespace {
 
 constexpr QSize kClientSize = TwipsSize(5595, 3900);
+
+// One row of the entry column: an entry, and its label to its right on the same top.
+struct EntryRow {
+    const char* entryName;
+    const char* labelName;
+    EntryField field;  // the entry's initial text in InitialEntryTexts(); the label's caption
+    QRect entryPlace;
+    QRect labelPlace;
+};
+
+// The entry column, top to bottom, row by row as kEntryFields lists the entries.
+constexpr EntryRow kEntryRows[] = {
+    {"Text2", "Label1", kEntryFields[0], TwipsRect(360, 480, 855, 285),
+     TwipsRect(1440, 480, 735, 255)},
+    {"Text3", "Label2", kEntryFields[1], TwipsRect(360, 960, 855, 285),
+     TwipsRect(1440, 960, 735, 255)},
+    {"Text4", "Label3", kEntryFields[2], TwipsRect(360, 1440, 855, 285),
+     TwipsRect(1440, 1440, 615, 255)},
+    {"Text5", "Label4", kEntryFields[3], TwipsRect(360, 1920, 855, 285),
+     TwipsRect(1440, 1920, 735, 255)},
+    {"Text6", "Label5", kEntryFields[4], TwipsRect(360, 2400, 855, 285),
+     TwipsRect(1440, 2400, 615, 255)},
+};
+static_assert(std::size(kEntryRows) == std::size(kEntryFields), "one row for each entry");
 
 QLineEdit* AddEntry(QWidget* parent, const char* name, const char* initialText, QRect place) {
     auto* entry = new QLineEdit(initialText, parent);
@@ -60,16 +86,18 @@ Form1::Form1(const CircuitModel& model, std::string& reportHeader)
     text1_->setObjectName("Text1");
     text1_->setGeometry(TwipsRect(2640, 240, 2775, 3135));
     command1_ = AddButton(client, "Command1", "Calculate", TwipsRect(2040, 3480, 975, 255));
-    text2_ = AddEntry(client, "Text2", "0", TwipsRect(360, 480, 855, 285));
-    text3_ = AddEntry(client, "Text3", "28", TwipsRect(360, 960, 855, 285));
-    text4_ = AddEntry(client, "Text4", "31", TwipsRect(360, 1440, 855, 285));
-    text5_ = AddEntry(client, "Text5", "1.25", TwipsRect(360, 1920, 855, 285));
-    text6_ = AddEntry(client, "Text6", "8.25", TwipsRect(360, 2400, 855, 285));
-    AddLabel(client, "Label1", kElevationLabel, TwipsRect(1440, 480, 735, 255));
-    AddLabel(client, "Label2", kLoBaroLabel, TwipsRect(1440, 960, 735, 255));
-    AddLabel(client, "Label3", kHiBaroLabel, TwipsRect(1440, 1440, 615, 255));
-    AddLabel(client, "Label4", kLoVoltLabel, TwipsRect(1440, 1920, 735, 255));
-    AddLabel(client, "Label5", kHiVoltLabel, TwipsRect(1440, 2400, 615, 255));
+    // The entries first, then their labels, as the window's children have always been ordered.
+    QLineEdit** const entries[] = {&text2_, &text3_, &text4_, &text5_, &text6_};
+    static_assert(std::size(entries) == std::size(kEntryRows));
+    const EntryTexts initial = InitialEntryTexts();
+    for (std::size_t i = 0; i < std::size(kEntryRows); ++i) {
+        const EntryRow& row = kEntryRows[i];
+        *entries[i] =
+            AddEntry(client, row.entryName, (initial.*row.field.text).c_str(), row.entryPlace);
+    }
+    for (const EntryRow& row : kEntryRows) {
+        AddLabel(client, row.labelName, row.field.label, row.labelPlace);
+    }
     command2_ = AddButton(client, "Command2", "Initialize", TwipsRect(1800, 2640, 735, 315));
     command2_->hide();
 

@@ -44,14 +44,14 @@ class Form1 : public QMainWindow {
     std::string& reportHeader_;
     QPointer<Form2> form2_;
 
-    CrLfTextBox* text1_;
-    QLineEdit* text2_;
-    QLineEdit* text3_;
-    QLineEdit* text4_;
-    QLineEdit* text5_;
-    QLineEdit* text6_;
-    QPushButton* command1_;
-    QPushButton* command2_;
+    CrLfTextBox* text1_;     // results box
+    QLineEdit* text2_;       // Elevation
+    QLineEdit* text3_;       // LoBaro
+    QLineEdit* text4_;       // HiBaro
+    QLineEdit* text5_;       // LoVolt
+    QLineEdit* text6_;       // HiVolt
+    QPushButton* command1_;  // Calculate
+    QPushButton* command2_;  // Initialize, never shown
 };
 
 }  // namespace velmarq

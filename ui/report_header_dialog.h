@@ -24,8 +24,8 @@ class Form2 : public QWidget {
     void onDoneClicked();
 
     std::string& reportHeader_;
-    CrLfTextBox* text1_;
-    QPushButton* command1_;
+    CrLfTextBox* text1_;     // the header text
+    QPushButton* command1_;  // Done
 };
 
 }  // namespace velmarq

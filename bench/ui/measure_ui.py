@@ -8,7 +8,7 @@ Runs on an X display (scripts/measure-ui starts Xvfb). For each program:
   box seen by the X server (DAMAGE), in a fresh process each time.
 Every figure is the median over ROUNDS; each round runs every program once.
 
-usage: measure_ui.py BASELINE WIDGETS VELMARQ20 VELMARQ30 [ROUNDS]
+usage: measure_ui.py ROUNDS BASELINE_WINDOW WIDGETS_WINDOW PROGRAM...   (one program per edition)
 """
 import os
 import statistics

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "core/edition_models.h"
 
 namespace velmarq {
@@ -16,7 +18,9 @@ TEST(Edition, NamesAProgramAndItsDesktopIdAfterItsNumber) {
 TEST(Edition, KnowsOnlyTheNumbersOfTheList) {
     EXPECT_EQ(EditionFromNumber(20), Edition::E20);
     EXPECT_EQ(EditionFromNumber(30), Edition::E30);
-    for (const int unknown : {0, 2, 25, 40, -20}) {
+    // Numbers beside the list's, and one past its last: no edition may be made up.
+    const int pastTheLast = EditionNumber(kEditions[std::size(kEditions) - 1]) + 1;
+    for (const int unknown : {0, 2, 25, -20, pastTheLast}) {
         EXPECT_FALSE(EditionFromNumber(unknown).has_value()) << unknown;
     }
 }

@@ -126,21 +126,23 @@ TEST_P(InitializeFaults, StopAtTheFailingStepAndNameIt) {
     EXPECT_EQ(s.SupplyVolts, 0.0) << "component values come after every failing step";
 }
 
-EntryTexts WithEntry(int index, const std::string& text) {
+EntryTexts WithEntry(const EntryField& field, const std::string& text) {
     EntryTexts e = InitialEntryTexts();
-    std::string* fields[] = {&e.Elevation, &e.LoBaro, &e.HiBaro, &e.LoVolt, &e.HiVolt};
-    *fields[index] = text;
+    e.*field.text = text;
     return e;
 }
 
 std::vector<FaultCase> FaultCases() {
-    const char* labels[] = {"Elevation", "LoBaro", "HiBaro", "LoVolt", "HiVolt"};
     std::vector<FaultCase> cases;
-    for (int i = 0; i < 5; ++i) {
+    int converted = 0;  // the entries before this one
+    for (const EntryField& field : kEntryFields) {
+        cases.push_back({"letters", WithEntry(field, "abc"), FaultKind::ConversionFailure,
+                         field.label, converted});
         cases.push_back(
-            {"letters", WithEntry(i, "abc"), FaultKind::ConversionFailure, labels[i], i});
-        cases.push_back({"empty", WithEntry(i, ""), FaultKind::ConversionFailure, labels[i], i});
-        cases.push_back({"huge", WithEntry(i, "1e400"), FaultKind::Overflow, labels[i], i});
+            {"empty", WithEntry(field, ""), FaultKind::ConversionFailure, field.label, converted});
+        cases.push_back(
+            {"huge", WithEntry(field, "1e400"), FaultKind::Overflow, field.label, converted});
+        ++converted;
     }
     cases.push_back({"logarithm of zero or less", Entries("145492"), FaultKind::InvalidArgument,
                      "PressureRatio", 5});

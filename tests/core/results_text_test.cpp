@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/edition20/edition20_model.h"
-#include "core/edition30/edition30_model.h"
+#include "core/edition_models.h"
 #include "core/fault.h"
+#include "tests/common/initial_results.h"
 #include "tests/core/test_support.h"
 
 namespace velmarq {
@@ -75,33 +75,16 @@ std::string ResultsAfterCalculate(const CircuitModel& model) {
     return shown;
 }
 
-TEST(BuildResultsText, Edition20OnTheInitialEntries) {
-    EXPECT_EQ(ResultsAfterCalculate(Edition20Model()),
-              "R3 = 3420. Ohms\r\n"
-              "R4 wiper to GND = 3762. Ohms\r\n"
-              "LoVin = 3.792 Volts\r\n"
-              "HiVin = 4.249 Volts\r\n"
-              "Gain, 1st stage = 3.9613\r\n"
-              "Gain, 2nd stage = 3.8654\r\n"
-              "Overall Gain = 15.3122\r\n"
-              "V3 (pin 3) = 5.4625 Volts\r\n"
-              "Bias, 1st stage = 2.8699 Volts\r\n"
-              "Bias, 2nd stage = 3.3281 Volts");
+class BuildResultsTextOfEachEdition : public ::testing::TestWithParam<Edition> {};
+
+TEST_P(BuildResultsTextOfEachEdition, OnTheInitialEntries) {
+    EXPECT_EQ(ResultsAfterCalculate(ModelOf(GetParam())), testing::InitialResults(GetParam()));
 }
 
-TEST(BuildResultsText, Edition30OnTheInitialEntries) {
-    EXPECT_EQ(ResultsAfterCalculate(Edition30Model()),
-              "R3 = 1813. Ohms\r\n"
-              "R4 wiper to GND = 3651. Ohms\r\n"
-              "LoVin = 3.792 Volts\r\n"
-              "HiVin = 4.249 Volts\r\n"
-              "Gain, 1st stage = 4.0306\r\n"
-              "Gain, 2nd stage = 3.799\r\n"
-              "Overall Gain = 15.3122\r\n"
-              "V3 (pin 3) = 3.6036 Volts\r\n"
-              "Bias, 1st stage = 2.8977 Volts\r\n"
-              "Bias, 2nd stage = 3.2745 Volts");
-}
+INSTANTIATE_TEST_SUITE_P(Editions, BuildResultsTextOfEachEdition, ::testing::ValuesIn(kEditions),
+                         [](const ::testing::TestParamInfo<Edition>& edition) {
+                             return "Edition" + std::to_string(EditionNumber(edition.param));
+                         });
 
 TEST(BuildResultsText, HasNineLineBreaksAndNoneAtTheEnd) {
     DesignState s;

@@ -1,21 +1,39 @@
 #pragma once
 
+#include <cstddef>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/circuit_model.h"
 #include "core/design_iteration.h"
 #include "core/design_state.h"
+#include "core/edition.h"
 #include "core/entry_texts.h"
 #include "core/fault.h"
 
+namespace velmarq {
+
+// How a test names an edition it runs with: "edition 20".
+inline void PrintTo(Edition edition, std::ostream* os) {
+    *os << "edition " << EditionNumber(edition);
+}
+
+}  // namespace velmarq
+
 namespace velmarq::testing {
 
-// Entries as on a new window, with some of them replaced.
-inline EntryTexts Entries(std::string elevation = "0", std::string loBaro = "28",
-                          std::string hiBaro = "31", std::string loVolt = "1.25",
-                          std::string hiVolt = "8.25") {
-    return {std::move(elevation), std::move(loBaro), std::move(hiBaro), std::move(loVolt),
-            std::move(hiVolt)};
+// Entries as on a new window, the first ones replaced, in the window's order:
+// Entries("1000") differs from InitialEntryTexts() in the elevation alone.
+template <class... Texts>
+EntryTexts Entries(Texts&&... leading) {
+    static_assert(sizeof...(leading) <= std::size(kEntryFields), "there are five entries");
+    EntryTexts entries = InitialEntryTexts();
+    [[maybe_unused]] std::size_t next = 0;
+    ((entries.*kEntryFields[next++].text = std::string(std::forward<Texts>(leading))), ...);
+    return entries;
 }
 
 // Runs one Calculate on `state` and returns the record as the display step saw it, pass by pass.

@@ -3,7 +3,7 @@
 # each installed program shows its main window with its caption and a 373 x 260 client area at
 # 96 dpi, answers a click on Calculate, writes Output.txt from a click on Generate_Report, and
 # ends when its window is closed.
-#   tests/display/smoke_test.sh PREFIX     the programs are PREFIX/bin/Velmarq20 and Velmarq30
+#   tests/display/smoke_test.sh PREFIX     every program installed in PREFIX/bin
 set -euo pipefail
 prefix="$(realpath "$1")"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -15,7 +15,7 @@ Xvfb "$DISPLAY" -screen 0 1024x768x24 -dpi 96 -nolisten tcp > "$work/xvfb.log" 2
 xvfb=$!
 app=""
 cleanup() {
-    [[ -n "$app" ]] && kill "$app" 2> /dev/null || true
+    if [[ -n "$app" ]]; then kill "$app" 2> /dev/null || true; fi
     kill "$xvfb" 2> /dev/null || true
     rm -rf "$work"
 }
@@ -73,6 +73,19 @@ check_program() {
     echo "ok: $program (${WIDTH}x$HEIGHT, menu bar $menu px, report $(stat -c %s "$folder/Output.txt") bytes)"
 }
 
-check_program Velmarq20 "3420."
-check_program Velmarq30 "1813."
-echo "2 passed, 0 failed"
+# R3 after one Calculate on the initial entries, program by program. Every installed program
+# must have its figure here, and every program here must be installed.
+declare -A expected_r3=([Velmarq20]="3420." [Velmarq30]="1813.")
+programs=()
+for path in "$prefix"/bin/*; do
+    [[ -x "$path" ]] && programs+=("$(basename "$path")")
+done
+for program in "${!expected_r3[@]}"; do
+    [[ -x "$prefix/bin/$program" ]] || fail "$program is not installed in $prefix/bin"
+done
+for program in "${programs[@]}"; do
+    [[ -n "${expected_r3[$program]:-}" ]] ||
+        fail "$program has no expected R3 in $0: add the figure of its initial entries"
+    check_program "$program" "${expected_r3[$program]}"
+done
+echo "${#programs[@]} passed, 0 failed"

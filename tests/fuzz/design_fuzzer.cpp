@@ -1,18 +1,21 @@
 // libFuzzer target: the whole text path of a Calculate and a report, on any input.
 //
-// Input: the edition (the first byte, modulo the number of editions, indexes the edition list:
-// '2' picks 20 and '3' picks 30), then up to six fields
-// separated by '\n': the five entry texts and, last, the report header, which keeps the rest of
-// the input, line breaks included.
+// Input: up to seven fields separated by '\n': the edition, the five entry texts and, last, the
+// report header, which keeps the rest of the input, line breaks included. The edition field
+// picks the edition of that number ("30"); any other text picks one by its first byte, so that
+// every input runs some edition and the seeds keep theirs however long the list grows.
 //
 // A crash is: any exception but DesignFault escaping, any sanitizer report, a results text that
 // is not ten lines, a report that does not start with the header's own encoding.
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
@@ -30,6 +33,17 @@ std::string_view NextField(std::string_view& rest) {
     const std::string_view field = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     return field;
+}
+
+Edition PickEdition(std::string_view field) {
+    int number = 0;
+    const char* end = field.data() + field.size();
+    if (const auto parsed = std::from_chars(field.data(), end, number);
+        parsed.ec == std::errc{} && parsed.ptr == end) {
+        if (const std::optional<Edition> edition = EditionFromNumber(number)) return *edition;
+    }
+    const std::size_t index = field.empty() ? 0 : static_cast<unsigned char>(field.front());
+    return kEditions[index % std::size(kEditions)];
 }
 
 void Require(bool condition) {
@@ -54,17 +68,12 @@ void CheckTenLines(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view rest(reinterpret_cast<const char*>(data), size);
-    const std::size_t editionIndex =
-        rest.empty() ? 0 : static_cast<unsigned char>(rest.front()) % std::size(kEditions);
-    NextField(rest);  // the edition line
+    const Edition edition = PickEdition(NextField(rest));
     EntryTexts entries;
-    for (std::string* entry :
-         {&entries.Elevation, &entries.LoBaro, &entries.HiBaro, &entries.LoVolt, &entries.HiVolt}) {
-        *entry = std::string(NextField(rest));
-    }
+    for (const EntryField& field : kEntryFields) entries.*field.text = std::string(NextField(rest));
     const std::string_view header = rest;
 
-    const CircuitModel& model = ModelOf(kEditions[editionIndex]);
+    const CircuitModel& model = ModelOf(edition);
 
     std::string shown;
     DesignState state;

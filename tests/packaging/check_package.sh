@@ -12,14 +12,19 @@ fail() {
     exit 1
 }
 
-expected="bin/Velmarq20
-bin/Velmarq30
-share/applications/com.velmarq.Velmarq20.desktop
-share/applications/com.velmarq.Velmarq30.desktop
-share/icons/hicolor/16x16/apps/com.velmarq.Velmarq.png
-share/icons/hicolor/32x32/apps/com.velmarq.Velmarq.png
-share/metainfo/com.velmarq.Velmarq20.metainfo.xml
-share/metainfo/com.velmarq.Velmarq30.metainfo.xml"
+# Each edition of the list (as CMake wrote it) installs its program, desktop entry and metainfo;
+# all of them share the icons.
+mapfile -t editions < "$build/editions.txt"
+[[ ${#editions[@]} -gt 0 ]] || fail "no editions in $build/editions.txt"
+expected=$({
+    for edition in "${editions[@]}"; do
+        echo "bin/Velmarq$edition"
+        echo "share/applications/com.velmarq.Velmarq$edition.desktop"
+        echo "share/metainfo/com.velmarq.Velmarq$edition.metainfo.xml"
+    done
+    echo "share/icons/hicolor/16x16/apps/com.velmarq.Velmarq.png"
+    echo "share/icons/hicolor/32x32/apps/com.velmarq.Velmarq.png"
+} | sort)
 
 cmake --install "$build" --prefix "$work/stage" > /dev/null
 installed=$(cd "$work/stage" && find . -type f | sed 's|^\./||' | sort)
@@ -32,8 +37,9 @@ done
 echo "ok: desktop-file-validate"
 appstreamcli validate --no-net "$work"/stage/share/metainfo/*.xml > "$work/appstream.log" 2>&1 ||
     fail "appstreamcli: $(cat "$work/appstream.log")"
-grep -q '<release version="1.00"' "$work"/stage/share/metainfo/com.velmarq.Velmarq20.metainfo.xml ||
-    fail "metainfo lacks release 1.00"
+for metainfo in "$work"/stage/share/metainfo/*.xml; do
+    grep -q '<release version="1.00"' "$metainfo" || fail "$(basename "$metainfo") lacks release 1.00"
+done
 echo "ok: appstreamcli validate"
 
 for size in 16 32; do

@@ -12,6 +12,7 @@
 #include "report/report_text.h"
 #include "report/windows1252.h"
 #include "tests/common/file_size_limit.h"
+#include "tests/common/initial_results.h"
 
 namespace velmarq {
 namespace {
@@ -32,8 +33,7 @@ TEST(ReportText, AfterOneCalculateHoldsSixteenLines) {
     const std::string entries =
         "Elev = 0\r\nLoBaro = 28\r\nHiBaro = 31\r\nLoVolts = 1.25\r\nHiVolts = 8.25\r\n\r\n";
     EXPECT_EQ(text.substr(0, entries.size()), entries);
-    EXPECT_EQ(text.substr(entries.size(), 17), "R3 = 3420. Ohms\r\n");
-    EXPECT_EQ(text.substr(text.size() - 32), "Bias, 2nd stage = 3.3281 Volts\r\n");
+    EXPECT_EQ(text.substr(entries.size()), std::string(testing::kEdition20InitialResults) + "\r\n");
 }
 
 TEST(ReportText, BeforeAnyCalculateEndsWithThreeLineBreaks) {

@@ -9,7 +9,9 @@
 
 #include "core/edition20/edition20_model.h"
 #include "core/edition30/edition30_model.h"
+#include "core/edition_models.h"
 #include "tests/common/file_size_limit.h"
+#include "tests/common/initial_results.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/help_text.h"
 #include "ui/velmarq_app.h"
@@ -26,16 +28,12 @@ namespace {
 const Edition20Model kEdition20;
 const Edition30Model kEdition30;
 
-const char* const kEdition20Results =
-    "R3 = 3420. Ohms\r\nR4 wiper to GND = 3762. Ohms\r\nLoVin = 3.792 Volts\r\n"
-    "HiVin = 4.249 Volts\r\nGain, 1st stage = 3.9613\r\nGain, 2nd stage = 3.8654\r\n"
-    "Overall Gain = 15.3122\r\nV3 (pin 3) = 5.4625 Volts\r\nBias, 1st stage = 2.8699 Volts\r\n"
-    "Bias, 2nd stage = 3.3281 Volts";
-const char* const kEdition30Results =
-    "R3 = 1813. Ohms\r\nR4 wiper to GND = 3651. Ohms\r\nLoVin = 3.792 Volts\r\n"
-    "HiVin = 4.249 Volts\r\nGain, 1st stage = 4.0306\r\nGain, 2nd stage = 3.799\r\n"
-    "Overall Gain = 15.3122\r\nV3 (pin 3) = 3.6036 Volts\r\nBias, 1st stage = 2.8977 Volts\r\n"
-    "Bias, 2nd stage = 3.2745 Volts";
+const QString kEdition20Results = QString::fromUtf8(testing::kEdition20InitialResults);
+
+// The golden results of every edition of the list, each as the window shows it.
+QString InitialResults(Edition edition) {
+    return QString::fromUtf8(testing::InitialResults(edition));
+}
 
 QByteArray ReadFile(const QString& name) {
     QFile file(name);
@@ -129,8 +127,8 @@ class Form1Test : public QObject {
             QTest::newRow(label) << label << QString();
         }
         QTest::newRow("Command1") << "Command1" << QString();
-        for (const char* results : {kEdition20Results, kEdition30Results}) {
-            for (const QString& line : QString(results).split("\r\n")) {
+        for (const Edition edition : kEditions) {
+            for (const QString& line : InitialResults(edition).split("\r\n")) {
                 QTest::newRow(qPrintable(line)) << "Text1" << line;
             }
         }
@@ -226,10 +224,10 @@ class Form1Test : public QObject {
     void calculateShowsTheResults_data() {
         QTest::addColumn<const CircuitModel*>("model");
         QTest::addColumn<QString>("results");
-        QTest::newRow("edition 20")
-            << static_cast<const CircuitModel*>(&kEdition20) << kEdition20Results;
-        QTest::newRow("edition 30")
-            << static_cast<const CircuitModel*>(&kEdition30) << kEdition30Results;
+        for (const Edition edition : kEditions) {
+            QTest::addRow("edition %d", EditionNumber(edition))
+                << &ModelOf(edition) << InitialResults(edition);
+        }
     }
     void calculateShowsTheResults() {
         QFETCH(const CircuitModel*, model);
@@ -254,7 +252,7 @@ class Form1Test : public QObject {
         QVERIFY(!window_->session().state().IsInitialized);
         calculate();
         QCOMPARE(shown.size(), 13);
-        QCOMPARE(QString::fromStdString(text1()->crlfText()), QString(kEdition20Results));
+        QCOMPARE(QString::fromStdString(text1()->crlfText()), kEdition20Results);
     }
 
     void anEditReadsTheNewEntries() {
@@ -265,13 +263,49 @@ class Form1Test : public QObject {
         QVERIFY(text1()->toPlainText().startsWith("R3 = "));
     }
 
+    // The session's own tests hold what an edit and a Calculate do; these rows hold that every
+    // entry is wired to it: its edit makes the design stale, and its text reaches its own field.
+    void eachEntryReachesItsOwnField_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("field");  // index into the fields below
+        QTest::newRow("Text2, the elevation") << "Text2"
+                                              << "1000" << 0;
+        QTest::newRow("Text3, LoBaro") << "Text3"
+                                       << "27" << 1;
+        QTest::newRow("Text4, HiBaro") << "Text4"
+                                       << "32" << 2;
+        QTest::newRow("Text5, LoVolt") << "Text5"
+                                       << "1.5" << 3;
+        QTest::newRow("Text6, HiVolt") << "Text6"
+                                       << "8" << 4;
+    }
+    void eachEntryReachesItsOwnField() {
+        QFETCH(QString, entry);
+        QFETCH(QString, typed);
+        QFETCH(int, field);
+        calculate();
+        TypeInto(this->entry(qPrintable(entry)), typed);
+        QVERIFY(!window_->session().state().IsInitialized);
+        calculate();
+        const DesignState& s = window_->session().state();
+        const double fields[] = {s.SiteInputs[0], s.SiteInputs[1], s.SiteInputs[2], s.LoVolts,
+                                 s.HiVolts};
+        const EntryTexts initial = InitialEntryTexts();
+        for (int i = 0; i < 5; ++i) {
+            const QString expected =
+                i == field ? typed : QString::fromStdString(initial.*kEntryFields[i].text);
+            QCOMPARE(fields[i], expected.toDouble());
+        }
+    }
+
     void helpReplacesResultsAndCalculateReplacesHelp() {
         calculate();
         MenuItem(*window_, "mnuHelp")->trigger();
         QCOMPARE(text1()->crlfText(), std::string(kHelpText));
         QCOMPARE(text1()->document()->blockCount(), 7);  // four paragraphs, three empty lines
         calculate();
-        QCOMPARE(QString::fromStdString(text1()->crlfText()), QString(kEdition20Results));
+        QCOMPARE(QString::fromStdString(text1()->crlfText()), kEdition20Results);
     }
 
     void helpIsTheSameInEdition30() {
@@ -287,7 +321,7 @@ class Form1Test : public QObject {
         QCOMPARE(bytes.size(), 326);
         QCOMPARE(bytes.count("\r\n"), 16);
         QVERIFY(bytes.startsWith("Elev = 0\r\nLoBaro = 28\r\n"));
-        QVERIFY(bytes.endsWith("Bias, 2nd stage = 3.3281 Volts\r\n"));
+        QVERIFY(bytes.endsWith(kEdition20Results.toLatin1() + "\r\n"));
     }
 
     void reportBeforeAnyCalculate() {
@@ -389,7 +423,7 @@ class Form1Test : public QObject {
 
         TypeInto(entry("Text3"), "28");
         calculate();
-        QCOMPARE(QString::fromStdString(text1()->crlfText()), QString(kEdition20Results));
+        QCOMPARE(QString::fromStdString(text1()->crlfText()), kEdition20Results);
     }
 
     void anArithmeticFaultNamesItsQuantity_data() {

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 
 #include "core/edition20/edition20_model.h"
+#include "tests/common/initial_results.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/velmarq_app.h"
 
@@ -70,7 +71,8 @@ class Form2Test : public QObject {
     void theMainWindowStaysUsableWhileItIsOpen() {
         openDialog();
         QTest::mouseClick(Child<QPushButton>(*window_, "Command1"), Qt::LeftButton);
-        QVERIFY(Child<CrLfTextBox>(*window_, "Text1")->toPlainText().startsWith("R3 = 3420."));
+        QCOMPARE(Child<CrLfTextBox>(*window_, "Text1")->crlfText(),
+                 std::string(testing::kEdition20InitialResults));
     }
 
     void asecondReportHeaderChangesNothing() {
