@@ -25,9 +25,12 @@ void SetUpApplication(const CircuitModel& model) {
 
 int RunVelmarq(const CircuitModel& model) {
     // Qt reads its own options from the command line; the program has none, so none reach it.
-    static int argc = 1;
-    static char name[] = "velmarq";
-    static char* argv[] = {name, nullptr};
+    // The name in argv[0] becomes the instance half of the windows' WM_CLASS on X11 (the class
+    // half is the application name): both then match the desktop entry's StartupWMClass, so
+    // that a dock groups the windows with their launcher. They outlive `app`, as Qt needs.
+    int argc = 1;
+    std::string name = ProgramName(model.edition());
+    char* argv[] = {name.data(), nullptr};
     QApplication app(argc, argv);
     SetUpApplication(model);
 
