@@ -1,9 +1,12 @@
 #include "ui/accessibility.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+
+#include "ui/report_header_dialog.h"
 
 namespace velmarq {
 
@@ -42,7 +45,16 @@ void DescribeTextBox(QWidget& window, const char* name, const QString& accessibl
     box.viewport()->setAccessibleName(accessibleName);
 }
 
+// Qt presents a top-level window that is a plain widget as a filler inside the application,
+// where a reader looks for a window; the header dialog is one, so that Escape does not close it.
+QAccessibleInterface* PresentForm2AsWindow(const QString& /*className*/, QObject* object) {
+    auto* form2 = qobject_cast<Form2*>(object);
+    return form2 ? new QAccessibleWidget(form2, QAccessible::Window) : nullptr;
+}
+
 }  // namespace
+
+void PresentWindowsToScreenReaders() { QAccessible::installFactory(PresentForm2AsWindow); }
 
 void DescribeForm1ForScreenReaders(QMainWindow& form1) {
     for (const LabelledEntry& row : kLabelledEntries) {

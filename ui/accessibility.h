@@ -11,6 +11,10 @@ namespace velmarq {
 // relation), and the text boxes and containers get accessible names and descriptions. Only the
 // accessibility tree changes: nothing drawn, no focus, no event.
 
+// Makes the report header dialog a window to screen readers, not a filler. Once per run, before
+// the first dialog is created (the application set-up does it).
+void PresentWindowsToScreenReaders();
+
 // The main window `Form1`, once its controls exist.
 void DescribeForm1ForScreenReaders(QMainWindow& form1);
 

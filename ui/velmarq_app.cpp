@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <string>
 
+#include "ui/accessibility.h"
 #include "ui/main_window.h"
 
 namespace velmarq {
@@ -21,6 +22,8 @@ void SetUpApplication(const CircuitModel& model) {
     QFont font = QApplication::font();
     font.setPointSizeF(kInterfacePointSize);
     QApplication::setFont(font);
+
+    PresentWindowsToScreenReaders();
 }
 
 int RunVelmarq(const CircuitModel& model) {

@@ -103,6 +103,20 @@ class AccessibilityTest : public QObject {
         }
     }
 
+    void windowIsPresentedAsAWindow_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("edition");
+        addWindowRows("a window read as a filler");
+    }
+    void windowIsPresentedAsAWindow() {
+        QFETCH(QString, window);
+        QFETCH(int, edition);
+        const std::unique_ptr<QWidget> shown = open(window, edition);
+        QAccessibleInterface* accessible = Accessible(shown.get());
+        QCOMPARE(accessible->role(), QAccessible::Window);
+        QCOMPARE(accessible->text(QAccessible::Name), shown->windowTitle());
+    }
+
     void entryIsNamedByItsLabel_data() {
         QTest::addColumn<int>("edition");
         QTest::addColumn<QString>("entry");
