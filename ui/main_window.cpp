@@ -11,6 +11,7 @@
 #include "core/entry_texts.h"
 #include "core/fault.h"
 #include "report/report_file.h"
+#include "ui/accessibility.h"
 #include "ui/crlf_text_box.h"
 #include "ui/help_text.h"
 #include "ui/report_header_dialog.h"
@@ -125,6 +126,7 @@ Form1::Form1(const CircuitModel& model, std::string& reportHeader)
     // The client area keeps the size it was drawn at; the menu bar comes on top of it.
     resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
     text1_->setFocus();
+    DescribeForm1ForScreenReaders(*this);
 }
 
 EntryTexts Form1::entryTexts() const {

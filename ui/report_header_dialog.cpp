@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "ui/accessibility.h"
 #include "ui/crlf_text_box.h"
 #include "ui/twips.h"
 
@@ -26,6 +27,7 @@ Form2::Form2(std::string& reportHeader) : QWidget(nullptr), reportHeader_(report
 
     setTabOrder(text1_, command1_);
     text1_->setFocus();
+    DescribeForm2ForScreenReaders(*this);
 }
 
 void Form2::onDoneClicked() {

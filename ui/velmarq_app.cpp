@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <string>
 
+#include "ui/accessibility.h"
 #include "ui/main_window.h"
 
 namespace velmarq {
@@ -21,13 +22,18 @@ void SetUpApplication(const CircuitModel& model) {
     QFont font = QApplication::font();
     font.setPointSizeF(kInterfacePointSize);
     QApplication::setFont(font);
+
+    PresentWindowsToScreenReaders();
 }
 
 int RunVelmarq(const CircuitModel& model) {
     // Qt reads its own options from the command line; the program has none, so none reach it.
-    static int argc = 1;
-    static char name[] = "velmarq";
-    static char* argv[] = {name, nullptr};
+    // The name in argv[0] becomes the instance half of the windows' WM_CLASS on X11 (the class
+    // half is the application name): both then match the desktop entry's StartupWMClass, so
+    // that a dock groups the windows with their launcher. They outlive `app`, as Qt needs.
+    int argc = 1;
+    std::string name = ProgramName(model.edition());
+    char* argv[] = {name.data(), nullptr};
     QApplication app(argc, argv);
     SetUpApplication(model);
 

@@ -9,8 +9,8 @@ namespace velmarq {
 // colours stay Qt's.
 inline constexpr double kInterfacePointSize = 7.5;
 
-// Gives the running application its font, icon and version. Tests call it too, so that they
-// see the windows as users do.
+// Gives the running application its font, icon, version and what screen readers need. Tests
+// call it too, so that they see the windows as users do.
 void SetUpApplication(const CircuitModel& model);
 
 // Runs one program: the main window for `model`'s edition, until no window of it is left.

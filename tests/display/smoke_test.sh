@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Smoke test on a real X display (Xvfb, Qt's xcb platform, real input events by xdotool):
-# each installed program shows its main window with its caption and a 373 x 260 client area at
-# 96 dpi, answers a click on Calculate, writes Output.txt from a click on Generate_Report, and
-# ends when its window is closed.
+# each installed program shows its main window with its caption, the window class of its desktop
+# entry and a 373 x 260 client area at 96 dpi, answers a click on Calculate, writes Output.txt
+# from a click on Generate_Report, and ends when its window is closed.
 #   tests/display/smoke_test.sh PREFIX     every program installed in PREFIX/bin
 set -euo pipefail
 prefix="$(realpath "$1")"
@@ -50,6 +50,14 @@ check_program() {
     title=$(xdotool getwindowname "$window")
     [[ "$title" == Velmarq* && "$title" == *2026* ]] || fail "$program caption: $title"
 
+    # A dock groups the window with its launcher by WM_CLASS: both halves, instance and class,
+    # are the desktop entry's StartupWMClass.
+    local desktop="$prefix/share/applications/com.velmarq.$program.desktop" wm_class startup_class
+    startup_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+    wm_class=$(xprop -id "$window" WM_CLASS)
+    [[ -n "$startup_class" && "$wm_class" == "WM_CLASS(STRING) = \"$startup_class\", \"$startup_class\"" ]] ||
+        fail "$program window has $wm_class; $desktop has StartupWMClass=$startup_class"
+
     # The X window holds the menu bar over the 373 x 260 client area.
     eval "$(xdotool getwindowgeometry --shell "$window")"
     local menu=$((HEIGHT - 260))
@@ -70,7 +78,7 @@ check_program() {
     wait_for bash -c "! kill -0 $app 2> /dev/null" || fail "$program did not end when its window closed"
     wait "$app" || fail "$program exited with status $?"
     app=""
-    echo "ok: $program (${WIDTH}x$HEIGHT, menu bar $menu px, report $(stat -c %s "$folder/Output.txt") bytes)"
+    echo "ok: $program (class $startup_class, ${WIDTH}x$HEIGHT, menu bar $menu px, report $(stat -c %s "$folder/Output.txt") bytes)"
 }
 
 # R3 after one Calculate on the initial entries, program by program. Every installed program
