@@ -25,8 +25,11 @@ add_custom_command(OUTPUT ${compressed_changelog}
     COMMAND ${VELMARQ_GZIP} -9n --stdout ${PROJECT_SOURCE_DIR}/packaging/changelog
         > ${compressed_changelog}
     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+    COMMENT "Compressing the changelog"
     VERBATIM)
-add_custom_target(velmarq_documents ALL DEPENDS ${compressed_man_pages} ${compressed_changelog})
+add_custom_target(velmarq_documents ALL
+    DEPENDS ${compressed_man_pages} ${compressed_changelog}
+    COMMENT "Manual pages and changelog for the package")
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man ${PROJECT_BINARY_DIR}/packaging)
 
 install(FILES ${compressed_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

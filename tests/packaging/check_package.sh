@@ -61,7 +61,7 @@ catalogue=$(zcat "$work"/compose/share/swcatalog/xml/velmarq.xml.gz)
 for edition in "${editions[@]}"; do
     grep -q "<id>com.velmarq.Velmarq$edition</id>" <<< "$catalogue" ||
         fail "the composed catalogue lacks Velmarq$edition"
-    ls "$work"/compose/share/swcatalog/icons/velmarq/128x128/com.velmarq.Velmarq$edition.png > /dev/null ||
+    ls "$work"/compose/share/swcatalog/icons/velmarq/128x128/com.velmarq.Velmarq"$edition".png > /dev/null ||
         fail "the composed catalogue has no 128x128 icon of Velmarq$edition"
 done
 echo "ok: appstreamcli compose"
