@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{"backslash_cannot_fake_an_escape", "\\u202E", "\\\\u202E"},
         ShownCase{"malformed_utf8_bytes", "a\xff\xc3", "a\\xFF\\xC3"},
         ShownCase{"surrogate_in_utf8_is_malformed", "\xed\xa0\x80", "\\xED\\xA0\\x80"}),
-    [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ShownCase>& row) { return std::string(row.param.name); });
 
 TEST(ShownText, ALongTextKeepsItsStartAndEndAroundAnEllipsis) {
     const std::string typed = "<table>" + std::string(100000, '9') + "</table>";
@@ -68,7 +68,7 @@ TEST(ShownText, CountsCharactersNotBytesAndNeverSplitsOne) {
 
 TEST(ShownText, TheEntryFaultQuotesThroughIt) {
     EXPECT_STREQ(
-        DesignFault::InEntry(FaultKind::ConversionFailure, "LoBaro", std::string("2\0\u202Ex", 5))
+        DesignFault::InEntry(FaultKind::ConversionFailure, "LoBaro", std::string("2\0\u202Ex", 6))
             .what(),
         "Conversion failure: LoBaro \"2\\0\\u202Ex\" is not a number.");
 }
