@@ -3,14 +3,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <limits>
 
 #include "core/fault.h"
 #include "report/report_file.h"
 #include "ui/crlf_text_box.h"
+#include "ui/fault_message.h"
 #include "ui/help_text.h"
+#include "ui/one_line_entry.h"
 #include "ui/report_header_dialog.h"
 #include "ui/twips.h"
 
@@ -21,7 +22,7 @@ namespace {
 constexpr QSize kClientSize = TwipsSize(5595, 3900);
 
 QLineEdit* AddEntry(QWidget* parent, const char* name, const char* initialText, QRect place) {
-    auto* entry = new QLineEdit(initialText, parent);
+    auto* entry = new OneLineEntry(initialText, parent);
     entry->setObjectName(name);
     entry->setGeometry(place);
     entry->setMaxLength(std::numeric_limits<int>::max());
@@ -141,9 +142,7 @@ void Form1::onGenerateReportClicked() {
 void Form1::onHelpClicked() { text1_->setCrlfText(kHelpText); }
 
 void Form1::showFault(const QString& what, const QString& advice) {
-    QMessageBox box(QMessageBox::Critical, windowTitle(), what, QMessageBox::Ok, this);
-    box.setInformativeText(advice);
-    box.exec();
+    ShowFaultMessage(this, windowTitle(), what, advice);
 }
 
 }  // namespace velmarq
