@@ -1,12 +1,12 @@
 // The report writer against kills and against a second writer: whatever happens, the folder
 // holds one whole Output.txt, the old report or the new one, and nothing else.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,8 +74,9 @@ class ReportRace : public ::testing::Test {
 TEST_F(ReportRace, AKillDuringTheWriteLeavesOneWholeReportAndNothingElse) {
     // Orphans (the writer's own helpers) come to this process, so that it can wait for them.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    const std::string bodyA(256 * 1024, 'a');  // large enough for a kill to land mid-write
-    const std::string bodyB(64 * 1024, 'b');
+    const std::string bodyA(std::size_t{256} * 1024,
+                            'a');  // large enough for a kill to land mid-write
+    const std::string bodyB(std::size_t{64} * 1024, 'b');
     const std::string reportA = ReportBytes(bodyA);
     const std::string reportB = ReportBytes(bodyB);
     std::ofstream(folder_ / "Output.txt", std::ios::binary) << reportA;
@@ -125,8 +126,8 @@ TEST_F(ReportRace, AKillDuringTheWriteLeavesOneWholeReportAndNothingElse) {
 }
 
 TEST_F(ReportRace, TwoWritersNeverShowAReaderATornReport) {
-    const std::string bodyA(8 * 1024, 'a');
-    const std::string bodyB(2 * 1024, 'b');
+    const std::string bodyA(std::size_t{8} * 1024, 'a');
+    const std::string bodyB(std::size_t{2} * 1024, 'b');
     const std::string reportA = ReportBytes(bodyA);
     const std::string reportB = ReportBytes(bodyB);
     std::ofstream(folder_ / "Output.txt", std::ios::binary) << reportA;
