@@ -22,31 +22,25 @@
 #include "report/report_text.h"
 #include "report/windows1252.h"
 #include "tests/common/file_size_limit.h"
+#include "tests/report/report_test_support.h"
 
 namespace velmarq {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::ReportBytes;
 
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
 const std::string kOld = "old report\r\n";
 const std::string kBigBody(200000, 'x');  // more than the small disk holds
 
-std::string ReportBytes(const std::string& body) {
-    return EncodeWindows1252(BuildReportText("", InitialEntryTexts(), body) + "\r\n");
-}
-
 void MakeFile(const fs::path& path, const std::string& content, mode_t mode, uid_t owner = 0,
               gid_t group = 0) {
     std::ofstream(path, std::ios::binary) << content;
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Everything in `folder`, each name with what it is: "file 0644 1 65534:65534 <bytes>" (mode,
@@ -68,7 +62,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
         } else {
             what = std::string("file ") + mode + " " + std::to_string(st.st_nlink) + " " +
                    std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " +
-                   Read(item.path());
+                   ReadBytes(item.path());
         }
         found[item.path().lexically_relative(folder).string()] = what;
     }

@@ -18,20 +18,14 @@
 #include "report/report_file.h"
 #include "report/report_text.h"
 #include "report/windows1252.h"
+#include "tests/report/report_test_support.h"
 
 namespace velmarq {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReportBytes(const std::string& body) {
-    return EncodeWindows1252(BuildReportText("", InitialEntryTexts(), body) + "\r\n");
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::ReadBytes;
+using testing::ReportBytes;
 
 std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
@@ -105,7 +99,7 @@ TEST_F(ReportRace, AKillDuringTheWriteLeavesOneWholeReportAndNothingElse) {
                 if (name != "Output.txt") fs::remove(folder_ / name);
             }
         }
-        const std::string now = Read(folder_ / "Output.txt");
+        const std::string now = ReadBytes(folder_ / "Output.txt");
         if (now == reportA) {
             ++keptA;
         } else if (now == reportB) {
@@ -140,7 +134,7 @@ TEST_F(ReportRace, TwoWritersNeverShowAReaderATornReport) {
     int finished = 0;
     int failures = 0;
     while (finished < 2) {
-        const std::string now = Read(folder_ / "Output.txt");
+        const std::string now = ReadBytes(folder_ / "Output.txt");
         ++reads;
         if (now != reportA && now != reportB) ++torn;
         int status = 0;
