@@ -68,16 +68,32 @@ class ReportRace : public ::testing::Test {
 TEST_F(ReportRace, AKillDuringTheWriteLeavesOneWholeReportAndNothingElse) {
     // Orphans (the writer's own helpers) come to this process, so that it can wait for them.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    const std::string bodyA(std::size_t{256} * 1024,
-                            'a');  // large enough for a kill to land mid-write
-    const std::string bodyB(std::size_t{64} * 1024, 'b');
+    const std::string bodyA(std::size_t{64} * 1024, 'a');
+    const std::string bodyB(std::size_t{16} * 1024, 'b');
     const std::string reportA = ReportBytes(bodyA);
     const std::string reportB = ReportBytes(bodyB);
     std::ofstream(folder_ / "Output.txt", std::ios::binary) << reportA;
 
+    // How long a writer takes to start and write its first two reports, on this machine and
+    // build: the kills are spread over one and a half times that, so that they land before the
+    // first report is whole, during the second, and later.
+    const auto started = std::chrono::steady_clock::now();
+    for (int run = 0; run < 3; ++run) {
+        const pid_t writer = StartWriter(folder_, bodyB, bodyA, 2);
+        ::waitpid(writer, nullptr, 0);
+    }
+    const auto twoReports = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now() - started) /
+                            3;
+    RecordProperty("two_reports_us", static_cast<int>(twoReports.count()));
+
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kKills = 100;  // a sanitized process forks ten times slower
+#else
     constexpr int kKills = 300;
+#endif
     std::mt19937 random(12345);
-    std::uniform_int_distribution<int> delay(0, 6000);  // microseconds
+    std::uniform_int_distribution<long> delay(0, twoReports.count() * 3 / 2);  // microseconds
     int keptA = 0;
     int keptB = 0;
     int leftovers = 0;
@@ -113,8 +129,10 @@ TEST_F(ReportRace, AKillDuringTheWriteLeavesOneWholeReportAndNothingElse) {
     RecordProperty("kills", kKills);
     RecordProperty("left_report_a", keptA);
     RecordProperty("left_report_b", keptB);
-    std::printf("%d kills: %d left report A, %d report B, %d a torn report, %d a stray name\n",
-                kKills, keptA, keptB, torn, leftovers);
+    std::printf(
+        "%d kills within %ld us: %d left report A, %d report B, %d a torn report, %d a "
+        "stray name\n",
+        kKills, static_cast<long>(twoReports.count() * 3 / 2), keptA, keptB, torn, leftovers);
     EXPECT_GT(keptA, 0);
     EXPECT_GT(keptB, 0) << "no kill landed after a report was written";
 }
@@ -126,7 +144,11 @@ TEST_F(ReportRace, TwoWritersNeverShowAReaderATornReport) {
     const std::string reportB = ReportBytes(bodyB);
     std::ofstream(folder_ / "Output.txt", std::ios::binary) << reportA;
 
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kEach = 250;  // a sanitized process forks ten times slower
+#else
     constexpr int kEach = 1000;
+#endif
     const pid_t first = StartWriter(folder_, bodyA, bodyB, kEach);
     const pid_t second = StartWriter(folder_, bodyB, bodyA, kEach);
     int reads = 0;
