@@ -45,14 +45,15 @@ class Descriptor {
     int fd_;
 };
 
-// The owner and permission bits of `old` for a file that replaces it. Changing the owner needs
-// privilege, and a user may change the group only to one of their own: whatever the system
-// refuses keeps the new file's own value. The owner first: chown clears set-user-ID bits.
-void TakeOwnerAndMode(int fd, const struct stat* old) {
-    if (!old) return;
+// The owner and permission bits of `old` for a file that replaces it; 0 or the error. Changing
+// the owner needs privilege, and a user may change the group only to one of their own:
+// whatever the system refuses keeps the new file's own value. The owner first: chown clears
+// set-user-ID bits. System calls only, so that a helper process may run it.
+int TakeOwnerAndMode(int fd, const struct stat* old) {
+    if (!old) return 0;
     if (::fchown(fd, old->st_uid, old->st_gid) != 0)
         (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
-    if (::fchmod(fd, old->st_mode & 07777) != 0) Fail(errno);
+    return ::fchmod(fd, old->st_mode & 07777) == 0 ? 0 : errno;
 }
 
 // Writes all of `bytes` at the descriptor's position. A descriptor opened without blocking (a
@@ -150,76 +151,105 @@ std::array<std::string, 8> TemporaryNames(const char* name) {
     return names;
 }
 
+// Returned by a helper that could not reach its end: not an errno value.
+constexpr int kHelperLost = 250;
+// Returned when the folder takes no new file.
+constexpr int kFolderTakesNoFile = 251;
+
+// Runs `steps`, which returns 0 or an errno value, in a helper process and returns what it
+// returned. The steps are those that a kill of the program between them would leave half done
+// (a name behind): a `kill -9` of the program does not reach the helper, which finishes them.
+// In the child of a program that may run threads, `steps` may make system calls only.
+template <class Steps>
+int InHelper(Steps steps) {
+    const pid_t helper = ::fork();
+    if (helper < 0) return errno;
+    if (helper == 0) ::_exit(steps());
+    int status = 0;
+    while (::waitpid(helper, &status, 0) < 0) {
+        if (errno != EINTR) return kHelperLost;  // someone else reaped it
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kHelperLost;
+}
+
 // Gives the unnamed file `fd` the name `name`, replacing what the name holds. Linux offers no
-// call that links an unnamed file over an existing name, so the file is linked to a fresh name
-// and renamed over the old one. A helper process makes those two calls: a kill of the program
-// between them would leave the fresh name behind, but the helper, a process of its own, is not
-// killed with it and finishes both. Returns 0 or the error.
+// call that links an unnamed file over an existing name, so the helper links it to a fresh name
+// and renames that over the old one. Returns 0 or the error.
 int LinkOver(int folder, int fd, const char* name) {
     const std::string source = "/proc/self/fd/" + std::to_string(fd);
     const std::array<std::string, 8> candidates = TemporaryNames(name);
-    const pid_t helper = ::fork();
-    if (helper < 0) return errno;
-    if (helper == 0) {
-        // In the child of a program that may run threads: system calls only.
+    const int result = InHelper([&] {
         for (const std::string& candidate : candidates) {
             if (::linkat(AT_FDCWD, source.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) ==
                 0) {
-                if (::renameat(folder, candidate.c_str(), folder, name) == 0) ::_exit(0);
+                if (::renameat(folder, candidate.c_str(), folder, name) == 0) return 0;
                 const int error = errno;
                 ::unlinkat(folder, candidate.c_str(), 0);
-                ::_exit(error);
+                return error;
             }
-            if (errno != EEXIST) ::_exit(errno);
+            if (errno != EEXIST) return errno;
         }
-        ::_exit(EEXIST);
-    }
-    int status = 0;
-    while (::waitpid(helper, &status, 0) < 0) {
-        if (errno == EINTR) continue;
-        // Someone else reaped the helper: the name tells whether it got the file.
-        struct stat named {};
-        struct stat ours {};
-        return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        return EEXIST;
+    });
+    if (result != kHelperLost) return result;
+    // The name tells whether the helper got the file there.
+    struct stat named {};
+    struct stat ours {};
+    const bool there = ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                        ::fstat(fd, &ours) == 0 && named.st_ino == ours.st_ino &&
-                       named.st_dev == ours.st_dev
-                   ? 0
-                   : EIO;
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return EINTR;
+                       named.st_dev == ours.st_dev;
+    return there ? 0 : EIO;
 }
 
-// Where the file system has no unnamed files: a named one beside the target, renamed over it.
-// A kill between its creation and the rename leaves it behind.
+// Writes `bytes` to the regular file `fd` from its start and makes them reach the disk;
+// 0 or the error. System calls only, so that a helper process may run it.
+int FillAndSync(int fd, std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return written < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(written);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// Where the file system has no unnamed files: a named file beside the target, written and
+// renamed over it by a helper from start to end, so that a kill of the program leaves no name
+// behind either. Returns false when the folder takes no new file.
 bool ReplaceThroughNamedFile(int folder, const char* name, const struct stat* old,
                              std::string_view bytes) {
-    for (const std::string& candidate : TemporaryNames(name)) {
-        const Descriptor file(::openat(folder, candidate.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old ? 0600 : 0666));
-        if (!file.valid() && errno == EEXIST) continue;
-        if (!file.valid() && old && (errno == EACCES || errno == EPERM || errno == EROFS))
-            return false;
-        if (!file.valid()) Fail(errno);
-        try {
-            TakeOwnerAndMode(file.get(), old);
-            WriteAll(file.get(), bytes);
-            Sync(file.get());
-            if (::renameat(folder, candidate.c_str(), folder, name) != 0) Fail(errno);
-        } catch (const OutputFileError&) {
-            ::unlinkat(folder, candidate.c_str(), 0);
-            throw;
+    const std::array<std::string, 8> candidates = TemporaryNames(name);
+    const int result = InHelper([&] {
+        for (const std::string& candidate : candidates) {
+            const int fd = ::openat(folder, candidate.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old ? 0600 : 0666);
+            if (fd < 0 && errno == EEXIST) continue;
+            if (fd < 0) {
+                const bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
+                return old && refused ? kFolderTakesNoFile : errno;
+            }
+            int error = TakeOwnerAndMode(fd, old);
+            if (error == 0) error = FillAndSync(fd, bytes);
+            if (::close(fd) != 0 && error == 0) error = errno;
+            if (error == 0 && ::renameat(folder, candidate.c_str(), folder, name) != 0)
+                error = errno;
+            if (error != 0) ::unlinkat(folder, candidate.c_str(), 0);
+            return error;
         }
-        Sync(folder);
-        return true;
-    }
-    Fail(EEXIST);
+        return EEXIST;
+    });
+    if (result == kFolderTakesNoFile) return false;
+    if (result == kHelperLost) throw OutputFileError("the report's writing process was lost");
+    if (result != 0) Fail(result);
+    Sync(folder);
+    return true;
 }
 
 // The atomic replace, for no file yet or a plain file with one link. Returns false when the
 // folder takes no new file, so that an existing file is written in place instead.
-bool ReplaceAtomically(int folder, const char* name, const struct stat* old,
-                       std::string_view bytes) {
+bool ReplaceAtomically(int folder, const char* name, const struct stat* old, std::string_view bytes,
+                       TemporaryFile temporary) {
+    if (temporary == TemporaryFile::Named) return ReplaceThroughNamedFile(folder, name, old, bytes);
     const Descriptor file(
         ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, old ? 0600 : 0666));
     if (!file.valid()) {
@@ -230,9 +260,8 @@ bool ReplaceAtomically(int folder, const char* name, const struct stat* old,
     }
     if (::access("/proc/self/fd", F_OK) != 0)
         return ReplaceThroughNamedFile(folder, name, old, bytes);
-    TakeOwnerAndMode(file.get(), old);
-    WriteAll(file.get(), bytes);
-    Sync(file.get());
+    if (const int error = TakeOwnerAndMode(file.get(), old); error != 0) Fail(error);
+    if (const int error = FillAndSync(file.get(), bytes); error != 0) Fail(error);
 
     int error = 0;
     if (!old) {
@@ -250,7 +279,8 @@ bool ReplaceAtomically(int folder, const char* name, const struct stat* old,
 
 }  // namespace
 
-void WriteOutputFile(const std::filesystem::path& file, std::string_view bytes) {
+void WriteOutputFile(const std::filesystem::path& file, std::string_view bytes,
+                     TemporaryFile temporary) {
     const std::filesystem::path parent = file.parent_path();
     const std::string folderName = parent.empty() ? std::string(".") : parent.string();
     const std::string fileName = file.filename().string();
@@ -267,7 +297,7 @@ void WriteOutputFile(const std::filesystem::path& file, std::string_view bytes) 
     struct stat old {};
     if (::fstatat(folder.get(), name, &old, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) Fail(errno);
-        ReplaceAtomically(folder.get(), name, nullptr, bytes);
+        ReplaceAtomically(folder.get(), name, nullptr, bytes, temporary);
         return;
     }
     if (S_ISDIR(old.st_mode)) Fail(EISDIR);
@@ -281,7 +311,7 @@ void WriteOutputFile(const std::filesystem::path& file, std::string_view bytes) 
         return;
     }
     RequireWritable(folder.get(), name, old);
-    if (!ReplaceAtomically(folder.get(), name, &old, bytes))
+    if (!ReplaceAtomically(folder.get(), name, &old, bytes, temporary))
         WriteInPlace(folder.get(), name, bytes);
 }
 

@@ -1,6 +1,8 @@
 // What a report leaves on disk, case by case: each case in a folder of its own, the writer run
 // in a child process, as root or as an unprivileged user, and the whole folder compared
 // afterwards, byte for byte and mode for mode.
+#include "report/output_file.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "core/entry_texts.h"
 #include "report/report_file.h"
@@ -95,7 +98,7 @@ void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 // The writer's result in a child process: "" when written, else the message. The child drops
 // to `user` first, so that the system's permission checks apply as they would to a user.
 std::string RunWriter(const fs::path& folder, User user, bool bigReport, bool deleteFolder,
-                      bool limitSize) {
+                      bool limitSize, TemporaryFile temporary) {
     int channel[2];
     if (::pipe(channel) != 0) return "no pipe";
     const pid_t child = ::fork();
@@ -113,7 +116,16 @@ std::string RunWriter(const fs::path& folder, User user, bool bigReport, bool de
                 // The full disk without a mount: a size limit makes the write fail half way.
                 std::optional<testing::FileSizeLimit> limit;
                 if (limitSize) limit.emplace(16);
-                WriteReportFile("", InitialEntryTexts(), bigReport ? kBigBody : "");
+                if (temporary == TemporaryFile::UnnamedWhereOffered) {
+                    WriteReportFile("", InitialEntryTexts(), bigReport ? kBigBody : "");
+                } else {
+                    try {
+                        WriteOutputFile(kReportFileName, ReportBytes(bigReport ? kBigBody : ""),
+                                        temporary);
+                    } catch (const OutputFileError& error) {
+                        throw ReportWriteError(kReportFileName, error.what());
+                    }
+                }
             } catch (const ReportWriteError& error) {
                 result = error.what();
                 if (result.empty()) result = "empty message";
@@ -133,14 +145,16 @@ std::string RunWriter(const fs::path& folder, User user, bool bigReport, bool de
     return result;
 }
 
-class OutputFileCases : public ::testing::TestWithParam<FileCase> {
+// Each case both ways of making the new file: unnamed where the file system offers it (here),
+// and named.
+class OutputFileCases : public ::testing::TestWithParam<std::tuple<FileCase, TemporaryFile>> {
   protected:
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "the cases make files of other users: run as root";
         base_ = fs::temp_directory_path() / ("velmarq-cases-" + std::to_string(::getpid()));
         fs::create_directories(base_);
         fs::permissions(base_, fs::perms(0755));  // the unprivileged user must reach its folder
-        folder_ = base_ / GetParam().name;
+        folder_ = base_ / std::get<0>(GetParam()).name;
         fs::remove_all(folder_);
         fs::create_directory(folder_);
     }
@@ -156,7 +170,7 @@ class OutputFileCases : public ::testing::TestWithParam<FileCase> {
 };
 
 TEST_P(OutputFileCases, LeaveTheFolderAsTheSystemsRulesAllow) {
-    const FileCase& row = GetParam();
+    const FileCase& row = std::get<0>(GetParam());
     bool limitSize = false;
     if (row.fullDisk) {
         mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
@@ -174,8 +188,8 @@ TEST_P(OutputFileCases, LeaveTheFolderAsTheSystemsRulesAllow) {
     if (*row.pipe) pipeEnd = ::open((folder_ / row.pipe).c_str(), O_RDWR | O_NONBLOCK);
 
     const auto start = std::chrono::steady_clock::now();
-    const std::string message =
-        RunWriter(folder_, row.user, row.bigReport, row.deleteFolder, limitSize);
+    const std::string message = RunWriter(folder_, row.user, row.bigReport, row.deleteFolder,
+                                          limitSize, std::get<1>(GetParam()));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "it hung";
 
     if (*row.message) {
@@ -204,157 +218,168 @@ using Files = std::map<std::string, std::string>;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputFileCases,
-    ::testing::Values(
-        FileCase{
-            "no_file_yet_is_created", User::Nobody, [](const fs::path&) {}, false, false, false, "",
-            "",
-            [] {
-                return Files{{"Output.txt", File("0644", ReportBytes(""), 1, kNobody, kNogroup)}};
-            }},
-        FileCase{
-            "read_only_file_is_refused", User::Nobody,
-            [](const fs::path& f) { MakeFile(f / "Output.txt", kOld, 0444, kNobody, kNogroup); },
-            false, false, false, "", "Permission denied",
-            [] {
-                return Files{{"Output.txt", File("0444", kOld, 1, kNobody, kNogroup)}};
-            }},
-        FileCase{"read_only_file_is_refused_to_root", User::Root,
-                 [](const fs::path& f) { MakeFile(f / "Output.txt", kOld, 0444); }, false, false,
-                 false, "", "Permission denied",
-                 [] {
-                     return Files{{"Output.txt", File("0444", kOld)}};
-                 }},
-        FileCase{
-            "private_file_stays_private", User::Nobody,
-            [](const fs::path& f) { MakeFile(f / "Output.txt", kOld, 0600, kNobody, kNogroup); },
-            false, false, false, "", "",
-            [] {
-                return Files{{"Output.txt", File("0600", ReportBytes(""), 1, kNobody, kNogroup)}};
-            }},
-        FileCase{
-            "root_keeps_the_owner_and_group", User::Root,
-            [](const fs::path& f) { MakeFile(f / "Output.txt", kOld, 0640, kNobody, kNogroup); },
-            false, false, false, "", "",
-            [] {
-                return Files{{"Output.txt", File("0640", ReportBytes(""), 1, kNobody, kNogroup)}};
-            }},
-        FileCase{"symbolic_link_to_a_file_is_written_through", User::Root,
-                 [](const fs::path& f) {
-                     fs::create_directory(f / "reports");
-                     MakeFile(f / "reports/latest.txt", kOld, 0640);
-                     fs::create_symlink("reports/latest.txt", f / "Output.txt");
-                 },
-                 false, false, false, "", "",
-                 [] {
-                     return Files{{"Output.txt", "link -> reports/latest.txt"},
-                                  {"reports", "folder 0755"},
-                                  {"reports/latest.txt", File("0640", ReportBytes(""))}};
-                 }},
-        FileCase{"dangling_symbolic_link_creates_its_target", User::Root,
-                 [](const fs::path& f) {
-                     fs::create_directory(f / "reports");
-                     fs::create_symlink("reports/new.txt", f / "Output.txt");
-                 },
-                 false, false, false, "", "",
-                 [] {
-                     return Files{{"Output.txt", "link -> reports/new.txt"},
-                                  {"reports", "folder 0755"},
-                                  {"reports/new.txt", File("0644", ReportBytes(""))}};
-                 }},
-        FileCase{"symbolic_link_to_a_pipe_feeds_the_pipe", User::Root,
-                 [](const fs::path& f) {
-                     ASSERT_EQ(::mkfifo((f / "pipe").c_str(), 0644), 0);
-                     fs::create_symlink("pipe", f / "Output.txt");
-                 },
-                 false, false, false, "pipe", "",
-                 [] {
-                     return Files{{"Output.txt", "link -> pipe"}, {"pipe", "pipe 0644"}};
-                 }},
-        FileCase{
-            "pipe_with_a_reader_gets_the_report", User::Root,
-            [](const fs::path& f) { ASSERT_EQ(::mkfifo((f / "Output.txt").c_str(), 0644), 0); },
-            false, false, false, "Output.txt", "",
-            [] {
-                return Files{{"Output.txt", "pipe 0644"}};
-            }},
-        FileCase{
-            "pipe_without_a_reader_is_reported_at_once", User::Root,
-            [](const fs::path& f) { ASSERT_EQ(::mkfifo((f / "Output.txt").c_str(), 0644), 0); },
-            false, false, false, "", "a named pipe that no program is reading from",
-            [] {
-                return Files{{"Output.txt", "pipe 0644"}};
-            }},
-        FileCase{"hard_link_keeps_both_names", User::Root,
-                 [](const fs::path& f) {
-                     MakeFile(f / "Output.txt", kOld, 0640);
-                     fs::create_hard_link(f / "Output.txt", f / "copy.txt");
-                 },
-                 false, false, false, "", "",
-                 [] {
-                     return Files{{"Output.txt", File("0640", ReportBytes(""), 2)},
-                                  {"copy.txt", File("0640", ReportBytes(""), 2)}};
-                 }},
-        FileCase{"link_planted_in_a_sticky_folder_is_not_followed", User::Root,
-                 [](const fs::path& f) {
-                     ASSERT_EQ(::chmod(f.c_str(), 01777), 0);
-                     MakeFile(f / "private.txt", "secret", 0600);
-                     fs::create_symlink("private.txt", f / "Output.txt");
-                     ASSERT_EQ(::lchown((f / "Output.txt").c_str(), kNobody, kNogroup), 0);
-                 },
-                 false, false, false, "", "another user made in a folder that anyone may write to",
-                 [] {
-                     return Files{{"Output.txt", "link -> private.txt"},
-                                  {"private.txt", File("0600", "secret")}};
-                 }},
-        FileCase{"own_link_in_a_sticky_folder_is_followed", User::Root,
-                 [](const fs::path& f) {
-                     ASSERT_EQ(::chmod(f.c_str(), 01777), 0);
-                     MakeFile(f / "mine.txt", kOld, 0600);
-                     fs::create_symlink("mine.txt", f / "Output.txt");
-                 },
-                 false, false, false, "", "",
-                 [] {
-                     return Files{{"Output.txt", "link -> mine.txt"},
-                                  {"mine.txt", File("0600", ReportBytes(""))}};
-                 }},
-        FileCase{
-            "read_only_folder_with_a_writable_file_is_written_in_place", User::Nobody,
-            [](const fs::path& f) {
-                MakeFile(f / "Output.txt", kOld, 0644, kNobody, kNogroup);
-                ASSERT_EQ(::chmod(f.c_str(), 0555), 0);
-            },
-            false, false, false, "", "",
-            [] {
-                return Files{{"Output.txt", File("0644", ReportBytes(""), 1, kNobody, kNogroup)}};
-            }},
-        FileCase{"read_only_folder_without_a_file_is_refused", User::Nobody,
-                 [](const fs::path& f) { ASSERT_EQ(::chmod(f.c_str(), 0555), 0); }, false, false,
-                 false, "", "Permission denied", [] { return Files{}; }},
-        FileCase{"full_disk_keeps_the_old_report", User::Root,
-                 [](const fs::path& f) { MakeFile(f / "Output.txt", kOld, 0644); }, true, true,
-                 false, "", "could not be written",  // the reason is the system's own
-                 [] {
-                     return Files{{"Output.txt", File("0644", kOld)}};
-                 }},
-        FileCase{"full_disk_keeps_a_hard_linked_report", User::Root,
-                 [](const fs::path& f) {
-                     MakeFile(f / "Output.txt", kOld, 0644);
-                     fs::create_hard_link(f / "Output.txt", f / "copy.txt");
-                 },
-                 true, true, false, "", "could not be written",
-                 [] {
-                     return Files{{"Output.txt", File("0644", kOld, 2)},
-                                  {"copy.txt", File("0644", kOld, 2)}};
-                 }},
-        FileCase{"deleted_working_folder_is_named", User::Root, [](const fs::path&) {}, false,
-                 false, true, "", "the folder no longer exists", [] { return Files{}; }},
-        FileCase{"folder_named_output_txt_is_left_alone", User::Root,
-                 [](const fs::path& f) { fs::create_directory(f / "Output.txt"); }, false, false,
-                 false, "", "Is a directory",
-                 [] {
-                     return Files{{"Output.txt", "folder 0755"}};
-                 }}),
-    [](const ::testing::TestParamInfo<FileCase>& row) { return std::string(row.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            FileCase{"no_file_yet_is_created", User::Nobody, [](const fs::path&) {}, false, false,
+                     false, "", "",
+                     [] {
+                         return Files{
+                             {"Output.txt", File("0644", ReportBytes(""), 1, kNobody, kNogroup)}};
+                     }},
+            FileCase{"read_only_file_is_refused", User::Nobody,
+                     [](const fs::path& f) {
+                         MakeFile(f / "Output.txt", kOld, 0444, kNobody, kNogroup);
+                     },
+                     false, false, false, "", "Permission denied",
+                     [] {
+                         return Files{{"Output.txt", File("0444", kOld, 1, kNobody, kNogroup)}};
+                     }},
+            FileCase{"read_only_file_is_refused_to_root", User::Root,
+                     [](const fs::path& f) { MakeFile(f / "Output.txt", kOld, 0444); }, false,
+                     false, false, "", "Permission denied",
+                     [] {
+                         return Files{{"Output.txt", File("0444", kOld)}};
+                     }},
+            FileCase{"private_file_stays_private", User::Nobody,
+                     [](const fs::path& f) {
+                         MakeFile(f / "Output.txt", kOld, 0600, kNobody, kNogroup);
+                     },
+                     false, false, false, "", "",
+                     [] {
+                         return Files{
+                             {"Output.txt", File("0600", ReportBytes(""), 1, kNobody, kNogroup)}};
+                     }},
+            FileCase{"root_keeps_the_owner_and_group", User::Root,
+                     [](const fs::path& f) {
+                         MakeFile(f / "Output.txt", kOld, 0640, kNobody, kNogroup);
+                     },
+                     false, false, false, "", "",
+                     [] {
+                         return Files{
+                             {"Output.txt", File("0640", ReportBytes(""), 1, kNobody, kNogroup)}};
+                     }},
+            FileCase{"symbolic_link_to_a_file_is_written_through", User::Root,
+                     [](const fs::path& f) {
+                         fs::create_directory(f / "reports");
+                         MakeFile(f / "reports/latest.txt", kOld, 0640);
+                         fs::create_symlink("reports/latest.txt", f / "Output.txt");
+                     },
+                     false, false, false, "", "",
+                     [] {
+                         return Files{{"Output.txt", "link -> reports/latest.txt"},
+                                      {"reports", "folder 0755"},
+                                      {"reports/latest.txt", File("0640", ReportBytes(""))}};
+                     }},
+            FileCase{"dangling_symbolic_link_creates_its_target", User::Root,
+                     [](const fs::path& f) {
+                         fs::create_directory(f / "reports");
+                         fs::create_symlink("reports/new.txt", f / "Output.txt");
+                     },
+                     false, false, false, "", "",
+                     [] {
+                         return Files{{"Output.txt", "link -> reports/new.txt"},
+                                      {"reports", "folder 0755"},
+                                      {"reports/new.txt", File("0644", ReportBytes(""))}};
+                     }},
+            FileCase{"symbolic_link_to_a_pipe_feeds_the_pipe", User::Root,
+                     [](const fs::path& f) {
+                         ASSERT_EQ(::mkfifo((f / "pipe").c_str(), 0644), 0);
+                         fs::create_symlink("pipe", f / "Output.txt");
+                     },
+                     false, false, false, "pipe", "",
+                     [] {
+                         return Files{{"Output.txt", "link -> pipe"}, {"pipe", "pipe 0644"}};
+                     }},
+            FileCase{
+                "pipe_with_a_reader_gets_the_report", User::Root,
+                [](const fs::path& f) { ASSERT_EQ(::mkfifo((f / "Output.txt").c_str(), 0644), 0); },
+                false, false, false, "Output.txt", "",
+                [] {
+                    return Files{{"Output.txt", "pipe 0644"}};
+                }},
+            FileCase{
+                "pipe_without_a_reader_is_reported_at_once", User::Root,
+                [](const fs::path& f) { ASSERT_EQ(::mkfifo((f / "Output.txt").c_str(), 0644), 0); },
+                false, false, false, "", "a named pipe that no program is reading from",
+                [] {
+                    return Files{{"Output.txt", "pipe 0644"}};
+                }},
+            FileCase{"hard_link_keeps_both_names", User::Root,
+                     [](const fs::path& f) {
+                         MakeFile(f / "Output.txt", kOld, 0640);
+                         fs::create_hard_link(f / "Output.txt", f / "copy.txt");
+                     },
+                     false, false, false, "", "",
+                     [] {
+                         return Files{{"Output.txt", File("0640", ReportBytes(""), 2)},
+                                      {"copy.txt", File("0640", ReportBytes(""), 2)}};
+                     }},
+            FileCase{"link_planted_in_a_sticky_folder_is_not_followed", User::Root,
+                     [](const fs::path& f) {
+                         ASSERT_EQ(::chmod(f.c_str(), 01777), 0);
+                         MakeFile(f / "private.txt", "secret", 0600);
+                         fs::create_symlink("private.txt", f / "Output.txt");
+                         ASSERT_EQ(::lchown((f / "Output.txt").c_str(), kNobody, kNogroup), 0);
+                     },
+                     false, false, false, "",
+                     "another user made in a folder that anyone may write to",
+                     [] {
+                         return Files{{"Output.txt", "link -> private.txt"},
+                                      {"private.txt", File("0600", "secret")}};
+                     }},
+            FileCase{"own_link_in_a_sticky_folder_is_followed", User::Root,
+                     [](const fs::path& f) {
+                         ASSERT_EQ(::chmod(f.c_str(), 01777), 0);
+                         MakeFile(f / "mine.txt", kOld, 0600);
+                         fs::create_symlink("mine.txt", f / "Output.txt");
+                     },
+                     false, false, false, "", "",
+                     [] {
+                         return Files{{"Output.txt", "link -> mine.txt"},
+                                      {"mine.txt", File("0600", ReportBytes(""))}};
+                     }},
+            FileCase{"read_only_folder_with_a_writable_file_is_written_in_place", User::Nobody,
+                     [](const fs::path& f) {
+                         MakeFile(f / "Output.txt", kOld, 0644, kNobody, kNogroup);
+                         ASSERT_EQ(::chmod(f.c_str(), 0555), 0);
+                     },
+                     false, false, false, "", "",
+                     [] {
+                         return Files{
+                             {"Output.txt", File("0644", ReportBytes(""), 1, kNobody, kNogroup)}};
+                     }},
+            FileCase{"read_only_folder_without_a_file_is_refused", User::Nobody,
+                     [](const fs::path& f) { ASSERT_EQ(::chmod(f.c_str(), 0555), 0); }, false,
+                     false, false, "", "Permission denied", [] { return Files{}; }},
+            FileCase{"full_disk_keeps_the_old_report", User::Root,
+                     [](const fs::path& f) { MakeFile(f / "Output.txt", kOld, 0644); }, true, true,
+                     false, "", "could not be written",  // the reason is the system's own
+                     [] {
+                         return Files{{"Output.txt", File("0644", kOld)}};
+                     }},
+            FileCase{"full_disk_keeps_a_hard_linked_report", User::Root,
+                     [](const fs::path& f) {
+                         MakeFile(f / "Output.txt", kOld, 0644);
+                         fs::create_hard_link(f / "Output.txt", f / "copy.txt");
+                     },
+                     true, true, false, "", "could not be written",
+                     [] {
+                         return Files{{"Output.txt", File("0644", kOld, 2)},
+                                      {"copy.txt", File("0644", kOld, 2)}};
+                     }},
+            FileCase{"deleted_working_folder_is_named", User::Root, [](const fs::path&) {}, false,
+                     false, true, "", "the folder no longer exists", [] { return Files{}; }},
+            FileCase{"folder_named_output_txt_is_left_alone", User::Root,
+                     [](const fs::path& f) { fs::create_directory(f / "Output.txt"); }, false,
+                     false, false, "", "Is a directory",
+                     [] {
+                         return Files{{"Output.txt", "folder 0755"}};
+                     }}),
+        ::testing::Values(TemporaryFile::UnnamedWhereOffered, TemporaryFile::Named)),
+    [](const ::testing::TestParamInfo<std::tuple<FileCase, TemporaryFile>>& row) {
+        return std::string(std::get<0>(row.param).name) +
+               (std::get<1>(row.param) == TemporaryFile::Named ? "_named" : "");
+    });
 
 }  // namespace
 }  // namespace velmarq

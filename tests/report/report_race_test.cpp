@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "core/entry_texts.h"
+#include "report/output_file.h"
 #include "report/report_file.h"
 #include "report/report_text.h"
 #include "report/windows1252.h"
@@ -35,14 +37,15 @@ std::vector<std::string> Names(const fs::path& folder) {
 
 // A child that writes the two reports in turn until it is killed or has written `count`.
 pid_t StartWriter(const fs::path& folder, const std::string& first, const std::string& second,
-                  int count) {
+                  int count, TemporaryFile temporary) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::chdir(folder.c_str()) != 0) ::_exit(2);
+        const std::string reports[] = {ReportBytes(first), ReportBytes(second)};
         for (int i = 0; count < 0 || i < count; ++i) {
             try {
-                WriteReportFile("", InitialEntryTexts(), i % 2 == 0 ? first : second);
-            } catch (const ReportWriteError&) {
+                WriteOutputFile(kReportFileName, reports[i % 2], temporary);
+            } catch (const OutputFileError&) {
                 ::_exit(1);
             }
         }
@@ -51,12 +54,14 @@ pid_t StartWriter(const fs::path& folder, const std::string& first, const std::s
     return child;
 }
 
-class ReportRace : public ::testing::Test {
+// Each way of making the new file: unnamed where the file system offers it (here), and named.
+class ReportRace : public ::testing::TestWithParam<TemporaryFile> {
   protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("velmarq-race-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        folder_ =
+            fs::temp_directory_path() / ("velmarq-race-" + std::to_string(::getpid()) + "-" + test);
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -65,7 +70,7 @@ class ReportRace : public ::testing::Test {
     fs::path folder_;
 };
 
-TEST_F(ReportRace, AKillDuringTheWriteLeavesOneWholeReportAndNothingElse) {
+TEST_P(ReportRace, AKillDuringTheWriteLeavesOneWholeReportAndNothingElse) {
     // Orphans (the writer's own helpers) come to this process, so that it can wait for them.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     const std::string bodyA(std::size_t{64} * 1024, 'a');
@@ -79,7 +84,7 @@ TEST_F(ReportRace, AKillDuringTheWriteLeavesOneWholeReportAndNothingElse) {
     // first report is whole, during the second, and later.
     const auto started = std::chrono::steady_clock::now();
     for (int run = 0; run < 3; ++run) {
-        const pid_t writer = StartWriter(folder_, bodyB, bodyA, 2);
+        const pid_t writer = StartWriter(folder_, bodyB, bodyA, 2, GetParam());
         ::waitpid(writer, nullptr, 0);
     }
     const auto twoReports = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -99,7 +104,8 @@ TEST_F(ReportRace, AKillDuringTheWriteLeavesOneWholeReportAndNothingElse) {
     int leftovers = 0;
     int torn = 0;
     for (int kill = 0; kill < kKills; ++kill) {
-        const pid_t writer = StartWriter(folder_, bodyB, bodyA, -1);  // B first: the new one
+        const pid_t writer =
+            StartWriter(folder_, bodyB, bodyA, -1, GetParam());  // B first: the new one
         ASSERT_GT(writer, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         ::kill(writer, SIGKILL);
@@ -137,7 +143,7 @@ TEST_F(ReportRace, AKillDuringTheWriteLeavesOneWholeReportAndNothingElse) {
     EXPECT_GT(keptB, 0) << "no kill landed after a report was written";
 }
 
-TEST_F(ReportRace, TwoWritersNeverShowAReaderATornReport) {
+TEST_P(ReportRace, TwoWritersNeverShowAReaderATornReport) {
     const std::string bodyA(std::size_t{8} * 1024, 'a');
     const std::string bodyB(std::size_t{2} * 1024, 'b');
     const std::string reportA = ReportBytes(bodyA);
@@ -149,8 +155,8 @@ TEST_F(ReportRace, TwoWritersNeverShowAReaderATornReport) {
 #else
     constexpr int kEach = 1000;
 #endif
-    const pid_t first = StartWriter(folder_, bodyA, bodyB, kEach);
-    const pid_t second = StartWriter(folder_, bodyB, bodyA, kEach);
+    const pid_t first = StartWriter(folder_, bodyA, bodyB, kEach, GetParam());
+    const pid_t second = StartWriter(folder_, bodyB, bodyA, kEach, GetParam());
     int reads = 0;
     int torn = 0;
     int finished = 0;
@@ -173,6 +179,13 @@ TEST_F(ReportRace, TwoWritersNeverShowAReaderATornReport) {
     EXPECT_EQ(failures, 0) << "a writer failed";
     EXPECT_EQ(Names(folder_), std::vector<std::string>{"Output.txt"});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ReportRace, ::testing::Values(TemporaryFile::UnnamedWhereOffered, TemporaryFile::Named),
+    [](const ::testing::TestParamInfo<TemporaryFile>& row) {
+        return std::string(row.param == TemporaryFile::Named ? "named_temporary_file"
+                                                             : "unnamed_temporary_file");
+    });
 
 }  // namespace
 }  // namespace velmarq
