@@ -113,8 +113,9 @@ void ReserveRoom(int fd, std::size_t size) {
 }
 
 // Opens the name for output and writes it in place: the way for a link, a pipe, a device or
-// a file with several names. A plain file is emptied only after the new bytes are in: a
-// refusal before that (no room, too large) leaves it as it was.
+// a file with several names. A plain file is overwritten from its start and cut to the new
+// length only once the new bytes are known to fit: a refusal before that (no room, too large,
+// read-only) leaves it as it was.
 void WriteInPlace(int folder, const char* name, std::string_view bytes) {
     const Descriptor file(
         ::openat(folder, name, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
