@@ -1,5 +1,7 @@
 #include "core/fault.h"
 
+#include "core/shown_text.h"
+
 namespace velmarq {
 
 std::string_view FaultKindName(FaultKind kind) {
@@ -61,7 +63,7 @@ DesignFault DesignFault::InEntry(FaultKind kind, std::string_view label, std::st
     message += ": ";
     message += label;
     message += " \"";
-    message += text;
+    message += ShownText(text);  // as typed, yet nothing in it can hide or reorder the message
     message +=
         kind == FaultKind::Overflow ? "\" is too large for a double." : "\" is not a number.";
     return DesignFault(kind, std::string(label), message);

@@ -27,7 +27,8 @@ class DesignFault : public std::runtime_error {
     // A fault of an arithmetic operation while `quantity` was being computed.
     static DesignFault InQuantity(FaultKind kind, std::string_view quantity);
 
-    // A fault of converting the text of the entry labelled `label`.
+    // A fault of converting the text of the entry labelled `label`. The message quotes the text
+    // through ShownText: hidden characters as escapes, a long text shortened.
     static DesignFault InEntry(FaultKind kind, std::string_view label, std::string_view text);
 
     FaultKind kind() const noexcept { return kind_; }

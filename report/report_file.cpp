@@ -1,11 +1,12 @@
 #include "report/report_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <random>
+#include <unistd.h>
+
+#include <string_view>
 #include <system_error>
 
+#include "core/shown_text.h"
+#include "report/output_file.h"
 #include "report/report_text.h"
 #include "report/windows1252.h"
 
@@ -15,45 +16,32 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The folder's name as the system knew it, also when it has been deleted: the kernel still
+// names the current folder then, with " (deleted)" after it.
 std::string FolderOf(const fs::path& file) {
-    std::error_code ignored;
-    const fs::path absolute = fs::absolute(file, ignored);
-    return (absolute.empty() ? file : absolute).parent_path().string();
+    std::error_code error;
+    const fs::path absolute = fs::absolute(file, error);
+    if (!error && !absolute.empty()) return absolute.parent_path().string();
+    if (file.has_parent_path() && file.is_absolute()) return file.parent_path().string();
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/cwd", buffer, sizeof buffer);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer) {
+        return "the program's current folder";
+    }
+    std::string folder(buffer, static_cast<std::size_t>(length));
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (folder.size() > kDeleted.size() &&
+        folder.compare(folder.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
+        folder.resize(folder.size() - kDeleted.size());
+    }
+    return (fs::path(folder) / file).parent_path().string();
 }
 
 std::string Describe(const fs::path& file, const std::string& reason) {
-    return "The report \"" + file.filename().string() + "\" could not be written in the folder " +
-           FolderOf(file) + ": " + reason + ".";
-}
-
-// The file that a write to `file` must replace: `file` itself, or the end of its link chain.
-fs::path ReplacementTarget(const fs::path& file) {
-    fs::path target = file;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(target, error))) return target;
-        const fs::path next = fs::read_symlink(target, error);
-        if (error) throw ReportWriteError(file, error.message());
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    throw ReportWriteError(
-        file, std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
-}
-
-// A file beside `target` that did not exist before, opened for writing.
-std::FILE* CreateTemporaryBeside(const fs::path& target, fs::path& created) {
-    std::random_device entropy;
-    std::uniform_int_distribution<unsigned long> digits(0, 0xFFFFFFFFul);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08lx.tmp", digits(entropy));
-        created = target;
-        created += suffix;
-        // "x": fail rather than open a file that someone else made meanwhile.
-        if (std::FILE* stream = std::fopen(created.string().c_str(), "wbx")) return stream;
-        if (errno != EEXIST) break;
-    }
-    return nullptr;
+    // Names from outside: shown whole, but nothing in them may hide or reorder the message.
+    return "The report \"" + ShownText(file.filename().string(), kShowAll) +
+           "\" could not be written in the folder " + ShownText(FolderOf(file), kShowAll) + ": " +
+           reason + ".";
 }
 
 }  // namespace
@@ -65,28 +53,10 @@ void WriteReportFile(std::string_view header, const EntryTexts& entries,
                      std::string_view resultsBox, const fs::path& file) {
     const std::string bytes =
         EncodeWindows1252(BuildReportText(header, entries, resultsBox) + "\r\n");
-    const fs::path target = ReplacementTarget(file);
-
-    fs::path temporary;
-    std::FILE* stream = CreateTemporaryBeside(target, temporary);
-    if (!stream) throw ReportWriteError(file, std::strerror(errno));
-
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
-                         std::fflush(stream) == 0;
-    const int writeErrno = errno;
-    const bool closed = std::fclose(stream) == 0;
-    const int closeErrno = errno;
-    std::error_code ignored;
-    if (!written || !closed) {
-        fs::remove(temporary, ignored);
-        throw ReportWriteError(file, std::strerror(!written ? writeErrno : closeErrno));
-    }
-
-    std::error_code renameError;
-    fs::rename(temporary, target, renameError);
-    if (renameError) {
-        fs::remove(temporary, ignored);
-        throw ReportWriteError(file, renameError.message());
+    try {
+        WriteOutputFile(file, bytes);
+    } catch (const OutputFileError& error) {
+        throw ReportWriteError(file, error.what());
     }
 }
 

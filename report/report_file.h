@@ -23,9 +23,10 @@ class ReportWriteError : public std::runtime_error {
 };
 
 // Writes the report (BuildReportText, then one CR LF) in Windows-1252 to `file`, by default
-// "Output.txt" in the current folder. The bytes go to a new file beside it that is then renamed
-// over it, so a failed write leaves the previous report whole and no stray file behind. When
-// `file` is a symbolic link, its target is replaced and the link kept. Throws ReportWriteError.
+// "Output.txt" in the current folder, as WriteOutputFile does: an ordinary file is replaced in
+// one rename, so a failed write or a kill leaves the previous report whole and no stray file
+// behind; a symbolic link, a named pipe, a device or a file with several names is written in
+// place, so the link and every name are kept. Throws ReportWriteError.
 void WriteReportFile(std::string_view header, const EntryTexts& entries,
                      std::string_view resultsBox,
                      const std::filesystem::path& file = kReportFileName);

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <iterator>
 #include <limits>
@@ -13,7 +12,9 @@
 #include "report/report_file.h"
 #include "ui/accessibility.h"
 #include "ui/crlf_text_box.h"
+#include "ui/fault_message.h"
 #include "ui/help_text.h"
+#include "ui/one_line_entry.h"
 #include "ui/report_header_dialog.h"
 #include "ui/twips.h"
 
@@ -48,7 +49,7 @@ constexpr EntryRow kEntryRows[] = {
 static_assert(std::size(kEntryRows) == std::size(kEntryFields), "one row for each entry");
 
 QLineEdit* AddEntry(QWidget* parent, const char* name, const char* initialText, QRect place) {
-    auto* entry = new QLineEdit(initialText, parent);
+    auto* entry = new OneLineEntry(initialText, parent);
     entry->setObjectName(name);
     entry->setGeometry(place);
     entry->setMaxLength(std::numeric_limits<int>::max());
@@ -171,9 +172,7 @@ void Form1::onGenerateReportClicked() {
 void Form1::onHelpClicked() { text1_->setCrlfText(kHelpText); }
 
 void Form1::showFault(const QString& what, const QString& advice) {
-    QMessageBox box(QMessageBox::Critical, windowTitle(), what, QMessageBox::Ok, this);
-    box.setInformativeText(advice);
-    box.exec();
+    ShowFaultMessage(this, windowTitle(), what, advice);
 }
 
 }  // namespace velmarq

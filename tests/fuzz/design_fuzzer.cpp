@@ -6,7 +6,8 @@
 // every input runs some edition and the seeds keep theirs however long the list grows.
 //
 // A crash is: any exception but DesignFault escaping, any sanitizer report, a results text that
-// is not ten lines, a report that does not start with the header's own encoding.
+// is not ten lines, a report with a CR, LF or NUL other than in its CR LF line breaks, or one
+// that does not start with the header's own encoding (when the header is free of those).
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -91,7 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string report = EncodeWindows1252(BuildReportText(header, entries, shown) + "\r\n");
-    const std::string encodedHeader = EncodeWindows1252(header);
-    Require(report.compare(0, encodedHeader.size(), encodedHeader) == 0);
+    // Its only CR and LF are CR LF line breaks, and it holds no NUL.
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        Require(report[i] != '\0');
+        if (report[i] == '\r') Require(i + 1 < report.size() && report[i + 1] == '\n');
+        if (report[i] == '\n') Require(i > 0 && report[i - 1] == '\r');
+    }
+    if (header.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos) {
+        const std::string encodedHeader = EncodeWindows1252(header);
+        Require(report.compare(0, encodedHeader.size(), encodedHeader) == 0);
+    }
     return 0;
 }

@@ -72,6 +72,55 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"several lines", "Site A\r\nBoard 7\r\n\r\n",
                                  "Site A\r\nBoard 7\r\n\r\nElev = 0\r\n"}));
 
+// Whatever the boxes hold, the report's lines end only in CR LF and it holds no NUL.
+struct LineBreakCase {
+    const char* name;  // the fault it catches
+    std::string header;
+    EntryTexts entries;
+    std::string body;
+    std::string expected;
+};
+
+void PrintTo(const LineBreakCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportLineBreaks : public ::testing::TestWithParam<LineBreakCase> {};
+
+TEST_P(ReportLineBreaks, AreCrLfOnly) {
+    const LineBreakCase& row = GetParam();
+    EXPECT_EQ(BuildReportText(row.header, row.entries, row.body), row.expected);
+}
+
+const EntryTexts kInitial = InitialEntryTexts();
+const std::string kEntries =
+    "Elev = 0\r\nLoBaro = 28\r\nHiBaro = 31\r\nLoVolts = 1.25\r\nHiVolts = 8.25\r\n\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportLineBreaks,
+    ::testing::Values(
+        LineBreakCase{"entry_line_feed_made_a_line_of_its_own",
+                      "",
+                      {"0", "28\nHiBaro = 99", "31", "1.25", "8.25"},
+                      "",
+                      "Elev = 0\r\nLoBaro = 28 HiBaro = 99\r\nHiBaro = 31\r\nLoVolts = "
+                      "1.25\r\nHiVolts = 8.25\r\n\r\n"},
+        LineBreakCase{"entry_cr_lf_and_lone_cr_become_one_space_each",
+                      "",
+                      {"0\r\n1", "2\r8", "31", "1.25", "8.25"},
+                      "",
+                      "Elev = 0 1\r\nLoBaro = 2 8\r\nHiBaro = 31\r\nLoVolts = 1.25\r\nHiVolts = "
+                      "8.25\r\n\r\n"},
+        LineBreakCase{"header_lone_line_feed_becomes_cr_lf", "Site A\nBoard 7\r\n", kInitial, "",
+                      "Site A\r\nBoard 7\r\n" + kEntries},
+        LineBreakCase{"results_lone_cr_and_lf_become_cr_lf", "", kInitial, "a\rb\nc\r\nd\n\r",
+                      kEntries + "a\r\nb\r\nc\r\nd\r\n\r\n"},
+        LineBreakCase{"nul_anywhere_becomes_a_question_mark",
+                      std::string("H\0", 2),
+                      {std::string("0\0", 2), "28", "31", "1.25", "8.25"},
+                      std::string("x\0y", 3),
+                      "H?Elev = 0?\r\nLoBaro = 28\r\nHiBaro = 31\r\nLoVolts = 1.25\r\nHiVolts = "
+                      "8.25\r\n\r\nx?y"}),
+    [](const ::testing::TestParamInfo<LineBreakCase>& row) { return std::string(row.param.name); });
+
 TEST(Windows1252, KeepsAsciiAndMapsTheCodePage) {
     EXPECT_EQ(EncodeWindows1252("Elev = 0\r\n"), "Elev = 0\r\n");
     EXPECT_EQ(EncodeWindows1252("caf\u00e9 \u00b0F"),

@@ -1,0 +1,319 @@
+#include "report/output_file.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+namespace velmarq {
+
+namespace {
+
+// The system calls below have no counterpart in std::filesystem (O_TMPFILE, linkat, a
+// descriptor-relative open, fsync of a folder), so they are used directly.
+
+[[noreturn]] void Fail(int error) { throw OutputFileError(std::generic_category().message(error)); }
+
+constexpr const char* kNoReaderReason = "it is a named pipe that no program is reading from";
+constexpr const char* kStalledReaderReason =
+    "the program reading from the named pipe stopped taking the report";
+constexpr const char* kPlantedLinkReason =
+    "it is a symbolic link that another user made in a folder that anyone may write to; such a "
+    "link is not followed";
+constexpr int kStalledReaderMilliseconds = 10000;
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+};
+
+// The owner and permission bits of `old` for a file that replaces it; 0 or the error. Changing
+// the owner needs privilege, and a user may change the group only to one of their own:
+// whatever the system refuses keeps the new file's own value. The owner first: chown clears
+// set-user-ID bits. System calls only, so that a helper process may run it.
+int TakeOwnerAndMode(int fd, const struct stat* old) {
+    if (!old) return 0;
+    if (::fchown(fd, old->st_uid, old->st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    return ::fchmod(fd, old->st_mode & 07777) == 0 ? 0 : errno;
+}
+
+// Writes all of `bytes` at the descriptor's position. A descriptor opened without blocking (a
+// named pipe, a device) waits for room, but not for ever.
+void WriteAll(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written > 0) {
+            done += static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd, POLLOUT, 0};
+            const int polled = ::poll(&ready, 1, kStalledReaderMilliseconds);
+            if (polled == 0) throw OutputFileError(kStalledReaderReason);
+            if (polled < 0 && errno != EINTR) Fail(errno);
+        } else {
+            Fail(written < 0 ? errno : EIO);
+        }
+    }
+}
+
+void Sync(int fd) {
+    if (::fsync(fd) != 0) Fail(errno);
+}
+
+// Whether the user may write the existing file `st`. The kernel's own check lets root write
+// any file; for root a file without its owner's write bit counts as read-only, which is what
+// the user meant by making it so.
+void RequireWritable(int folder, const char* name, const struct stat& st) {
+    if (::faccessat(folder, name, W_OK, AT_EACCESS) != 0) Fail(errno);
+    if (::geteuid() == 0 && (st.st_mode & S_IWUSR) == 0) Fail(EACCES);
+}
+
+// The rule that protects sticky world-writable folders such as /tmp from planted links,
+// applied here whatever fs.protected_symlinks says: follow a link in such a folder only when
+// its owner is the folder's owner or the user running the program.
+bool MayFollow(const struct stat& folder, const struct stat& link) {
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == folder.st_uid || link.st_uid == ::geteuid();
+}
+
+// Room for `size` bytes, checked before the old contents are touched: the process's file size
+// limit, and blocks reserved on the disk where the file system can reserve them.
+void ReserveRoom(int fd, std::size_t size) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        size > limit.rlim_cur) {
+        Fail(EFBIG);
+    }
+    if (size == 0) return;
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
+        (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+        Fail(errno);
+    }
+}
+
+// Opens the name for output and writes it in place: the way for a link, a pipe, a device or
+// a file with several names. A plain file is overwritten from its start and cut to the new
+// length only once the new bytes are known to fit: a refusal before that (no room, too large,
+// read-only) leaves it as it was.
+void WriteInPlace(int folder, const char* name, std::string_view bytes) {
+    const Descriptor file(
+        ::openat(folder, name, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    if (!file.valid()) {
+        struct stat target {};
+        if (errno == ENXIO && ::fstatat(folder, name, &target, 0) == 0 && S_ISFIFO(target.st_mode))
+            throw OutputFileError(kNoReaderReason);
+        Fail(errno);
+    }
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) Fail(errno);
+    if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) {
+        WriteAll(file.get(), bytes);
+        return;
+    }
+    if (::geteuid() == 0 && (st.st_mode & S_IWUSR) == 0) Fail(EACCES);
+    ReserveRoom(file.get(), bytes.size());
+    WriteAll(file.get(), bytes);
+    if (::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) Fail(errno);
+    Sync(file.get());
+}
+
+// Names beside `name` for a new file before it takes the name: "Output.txt.1a2b3c4d.tmp".
+std::array<std::string, 8> TemporaryNames(const char* name) {
+    std::random_device entropy;
+    std::uniform_int_distribution<unsigned long> digits(0, 0xFFFFFFFFul);
+    std::array<std::string, 8> names;
+    for (std::string& candidate : names) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08lx.tmp", digits(entropy));
+        candidate = std::string(name) + suffix;
+    }
+    return names;
+}
+
+// Returned by a helper that could not reach its end: not an errno value.
+constexpr int kHelperLost = 250;
+// Returned when the folder takes no new file.
+constexpr int kFolderTakesNoFile = 251;
+
+// Runs `steps`, which returns 0 or an errno value, in a helper process and returns what it
+// returned. The steps are those that a kill of the program between them would leave half done
+// (a name behind): a `kill -9` of the program does not reach the helper, which finishes them.
+// In the child of a program that may run threads, `steps` may make system calls only.
+template <class Steps>
+int InHelper(Steps steps) {
+    const pid_t helper = ::fork();
+    if (helper < 0) return errno;
+    if (helper == 0) ::_exit(steps());
+    int status = 0;
+    while (::waitpid(helper, &status, 0) < 0) {
+        if (errno != EINTR) return kHelperLost;  // someone else reaped it
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kHelperLost;
+}
+
+// Gives the unnamed file `fd` the name `name`, replacing what the name holds. Linux offers no
+// call that links an unnamed file over an existing name, so the helper links it to a fresh name
+// and renames that over the old one. Returns 0 or the error.
+int LinkOver(int folder, int fd, const char* name) {
+    const std::string source = "/proc/self/fd/" + std::to_string(fd);
+    const std::array<std::string, 8> candidates = TemporaryNames(name);
+    const int result = InHelper([&] {
+        for (const std::string& candidate : candidates) {
+            if (::linkat(AT_FDCWD, source.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) ==
+                0) {
+                if (::renameat(folder, candidate.c_str(), folder, name) == 0) return 0;
+                const int error = errno;
+                ::unlinkat(folder, candidate.c_str(), 0);
+                return error;
+            }
+            if (errno != EEXIST) return errno;
+        }
+        return EEXIST;
+    });
+    if (result != kHelperLost) return result;
+    // The name tells whether the helper got the file there.
+    struct stat named {};
+    struct stat ours {};
+    const bool there = ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       ::fstat(fd, &ours) == 0 && named.st_ino == ours.st_ino &&
+                       named.st_dev == ours.st_dev;
+    return there ? 0 : EIO;
+}
+
+// Writes `bytes` to the regular file `fd` from its start and makes them reach the disk;
+// 0 or the error. System calls only, so that a helper process may run it.
+int FillAndSync(int fd, std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return written < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(written);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// Where the file system has no unnamed files: a named file beside the target, written and
+// renamed over it by a helper from start to end, so that a kill of the program leaves no name
+// behind either. Returns false when the folder takes no new file.
+bool ReplaceThroughNamedFile(int folder, const char* name, const struct stat* old,
+                             std::string_view bytes) {
+    const std::array<std::string, 8> candidates = TemporaryNames(name);
+    const int result = InHelper([&] {
+        for (const std::string& candidate : candidates) {
+            const int fd = ::openat(folder, candidate.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old ? 0600 : 0666);
+            if (fd < 0 && errno == EEXIST) continue;
+            if (fd < 0) {
+                const bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
+                return old && refused ? kFolderTakesNoFile : errno;
+            }
+            int error = TakeOwnerAndMode(fd, old);
+            if (error == 0) error = FillAndSync(fd, bytes);
+            if (::close(fd) != 0 && error == 0) error = errno;
+            if (error == 0 && ::renameat(folder, candidate.c_str(), folder, name) != 0)
+                error = errno;
+            if (error != 0) ::unlinkat(folder, candidate.c_str(), 0);
+            return error;
+        }
+        return EEXIST;
+    });
+    if (result == kFolderTakesNoFile) return false;
+    if (result == kHelperLost) throw OutputFileError("the report's writing process was lost");
+    if (result != 0) Fail(result);
+    Sync(folder);
+    return true;
+}
+
+// The atomic replace, for no file yet or a plain file with one link. Returns false when the
+// folder takes no new file, so that an existing file is written in place instead.
+bool ReplaceAtomically(int folder, const char* name, const struct stat* old, std::string_view bytes,
+                       TemporaryFile temporary) {
+    if (temporary == TemporaryFile::Named) return ReplaceThroughNamedFile(folder, name, old, bytes);
+    const Descriptor file(
+        ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, old ? 0600 : 0666));
+    if (!file.valid()) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return ReplaceThroughNamedFile(folder, name, old, bytes);
+        if (old && (errno == EACCES || errno == EPERM || errno == EROFS)) return false;
+        Fail(errno);
+    }
+    if (::access("/proc/self/fd", F_OK) != 0)
+        return ReplaceThroughNamedFile(folder, name, old, bytes);
+    if (const int error = TakeOwnerAndMode(file.get(), old); error != 0) Fail(error);
+    if (const int error = FillAndSync(file.get(), bytes); error != 0) Fail(error);
+
+    int error = 0;
+    if (!old) {
+        // No file to replace: the unnamed file takes the name in one call, unless another
+        // writer got there first.
+        const std::string source = "/proc/self/fd/" + std::to_string(file.get());
+        error =
+            ::linkat(AT_FDCWD, source.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    }
+    if (old || error == EEXIST) error = LinkOver(folder, file.get(), name);
+    if (error != 0) Fail(error);
+    Sync(folder);
+    return true;
+}
+
+}  // namespace
+
+void WriteOutputFile(const std::filesystem::path& file, std::string_view bytes,
+                     TemporaryFile temporary) {
+    const std::filesystem::path parent = file.parent_path();
+    const std::string folderName = parent.empty() ? std::string(".") : parent.string();
+    const std::string fileName = file.filename().string();
+    const char* name = fileName.c_str();
+
+    const Descriptor folder(::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid() && errno == ENOENT && parent.empty())
+        throw OutputFileError(kFolderDeletedReason);
+    if (!folder.valid()) Fail(errno);
+    struct stat folderStat {};
+    if (::fstat(folder.get(), &folderStat) != 0) Fail(errno);
+    if (folderStat.st_nlink == 0) throw OutputFileError(kFolderDeletedReason);
+
+    struct stat old {};
+    if (::fstatat(folder.get(), name, &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) Fail(errno);
+        ReplaceAtomically(folder.get(), name, nullptr, bytes, temporary);
+        return;
+    }
+    if (S_ISDIR(old.st_mode)) Fail(EISDIR);
+    if (S_ISLNK(old.st_mode)) {
+        if (!MayFollow(folderStat, old)) throw OutputFileError(kPlantedLinkReason);
+        WriteInPlace(folder.get(), name, bytes);
+        return;
+    }
+    if (!S_ISREG(old.st_mode) || old.st_nlink > 1) {
+        WriteInPlace(folder.get(), name, bytes);
+        return;
+    }
+    RequireWritable(folder.get(), name, old);
+    if (!ReplaceAtomically(folder.get(), name, &old, bytes, temporary))
+        WriteInPlace(folder.get(), name, bytes);
+}
+
+}  // namespace velmarq

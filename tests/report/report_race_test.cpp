@@ -1,0 +1,191 @@
+// The report writer against kills and against a second writer: whatever happens, the folder
+// holds one whole Output.txt, the old report or the new one, and nothing else.
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "core/entry_texts.h"
+#include "report/output_file.h"
+#include "report/report_file.h"
+#include "report/report_text.h"
+#include "report/windows1252.h"
+#include "tests/report/report_test_support.h"
+
+namespace velmarq {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::ReportBytes;
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename());
+    return names;
+}
+
+// A child that writes the two reports in turn until it is killed or has written `count`.
+pid_t StartWriter(const fs::path& folder, const std::string& first, const std::string& second,
+                  int count, TemporaryFile temporary) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(folder.c_str()) != 0) ::_exit(2);
+        const std::string reports[] = {ReportBytes(first), ReportBytes(second)};
+        for (int i = 0; count < 0 || i < count; ++i) {
+            try {
+                WriteOutputFile(kReportFileName, reports[i % 2], temporary);
+            } catch (const OutputFileError&) {
+                ::_exit(1);
+            }
+        }
+        ::_exit(0);
+    }
+    return child;
+}
+
+// Each way of making the new file: unnamed where the file system offers it (here), and named.
+class ReportRace : public ::testing::TestWithParam<TemporaryFile> {
+  protected:
+    void SetUp() override {
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        folder_ =
+            fs::temp_directory_path() / ("velmarq-race-" + std::to_string(::getpid()) + "-" + test);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path folder_;
+};
+
+TEST_P(ReportRace, AKillDuringTheWriteLeavesOneWholeReportAndNothingElse) {
+    // Orphans (the writer's own helpers) come to this process, so that it can wait for them.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const std::string bodyA(std::size_t{64} * 1024, 'a');
+    const std::string bodyB(std::size_t{16} * 1024, 'b');
+    const std::string reportA = ReportBytes(bodyA);
+    const std::string reportB = ReportBytes(bodyB);
+    std::ofstream(folder_ / "Output.txt", std::ios::binary) << reportA;
+
+    // How long a writer takes to start and write its first two reports, on this machine and
+    // build: the kills are spread over one and a half times that, so that they land before the
+    // first report is whole, during the second, and later.
+    const auto started = std::chrono::steady_clock::now();
+    for (int run = 0; run < 3; ++run) {
+        const pid_t writer = StartWriter(folder_, bodyB, bodyA, 2, GetParam());
+        ::waitpid(writer, nullptr, 0);
+    }
+    const auto twoReports = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now() - started) /
+                            3;
+    RecordProperty("two_reports_us", static_cast<int>(twoReports.count()));
+
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kKills = 100;  // a sanitized process forks ten times slower
+#else
+    constexpr int kKills = 300;
+#endif
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<long> delay(0, twoReports.count() * 3 / 2);  // microseconds
+    int keptA = 0;
+    int keptB = 0;
+    int leftovers = 0;
+    int torn = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const pid_t writer =
+            StartWriter(folder_, bodyB, bodyA, -1, GetParam());  // B first: the new one
+        ASSERT_GT(writer, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+        }
+
+        const std::vector<std::string> names = Names(folder_);
+        if (names != std::vector<std::string>{"Output.txt"}) {
+            ++leftovers;
+            ADD_FAILURE() << "kill " << kill << " left " << ::testing::PrintToString(names);
+            for (const auto& name : names) {
+                if (name != "Output.txt") fs::remove(folder_ / name);
+            }
+        }
+        const std::string now = ReadBytes(folder_ / "Output.txt");
+        if (now == reportA) {
+            ++keptA;
+        } else if (now == reportB) {
+            ++keptB;
+        } else {
+            ++torn;
+            ADD_FAILURE() << "kill " << kill << " left a report of " << now.size() << " bytes";
+        }
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    RecordProperty("kills", kKills);
+    RecordProperty("left_report_a", keptA);
+    RecordProperty("left_report_b", keptB);
+    std::printf(
+        "%d kills within %ld us: %d left report A, %d report B, %d a torn report, %d a "
+        "stray name\n",
+        kKills, static_cast<long>(twoReports.count() * 3 / 2), keptA, keptB, torn, leftovers);
+    EXPECT_GT(keptA, 0);
+    EXPECT_GT(keptB, 0) << "no kill landed after a report was written";
+}
+
+TEST_P(ReportRace, TwoWritersNeverShowAReaderATornReport) {
+    const std::string bodyA(std::size_t{8} * 1024, 'a');
+    const std::string bodyB(std::size_t{2} * 1024, 'b');
+    const std::string reportA = ReportBytes(bodyA);
+    const std::string reportB = ReportBytes(bodyB);
+    std::ofstream(folder_ / "Output.txt", std::ios::binary) << reportA;
+
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kEach = 250;  // a sanitized process forks ten times slower
+#else
+    constexpr int kEach = 1000;
+#endif
+    const pid_t first = StartWriter(folder_, bodyA, bodyB, kEach, GetParam());
+    const pid_t second = StartWriter(folder_, bodyB, bodyA, kEach, GetParam());
+    int reads = 0;
+    int torn = 0;
+    int finished = 0;
+    int failures = 0;
+    while (finished < 2) {
+        const std::string now = ReadBytes(folder_ / "Output.txt");
+        ++reads;
+        if (now != reportA && now != reportB) ++torn;
+        int status = 0;
+        for (const pid_t writer : {first, second}) {
+            if (::waitpid(writer, &status, WNOHANG) == writer) {
+                ++finished;
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
+            }
+        }
+    }
+    std::printf("%d reports by two writers, %d reads, %d torn\n", 2 * kEach, reads, torn);
+    RecordProperty("reads", reads);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(failures, 0) << "a writer failed";
+    EXPECT_EQ(Names(folder_), std::vector<std::string>{"Output.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ReportRace, ::testing::Values(TemporaryFile::UnnamedWhereOffered, TemporaryFile::Named),
+    [](const ::testing::TestParamInfo<TemporaryFile>& row) {
+        return std::string(row.param == TemporaryFile::Named ? "named_temporary_file"
+                                                             : "unnamed_temporary_file");
+    });
+
+}  // namespace
+}  // namespace velmarq
