@@ -51,8 +51,11 @@ class Descriptor {
 // set-user-ID bits. System calls only, so that a helper process may run it.
 int TakeOwnerAndMode(int fd, const struct stat* old) {
     if (!old) return 0;
-    if (::fchown(fd, old->st_uid, old->st_gid) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+        // Not our own file's owner: at least its group, if it is one of ours. A refusal of
+        // that too is no fault: the new file then keeps the user's group.
+        [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    }
     return ::fchmod(fd, old->st_mode & 07777) == 0 ? 0 : errno;
 }
 
