@@ -34,8 +34,8 @@ BoardModel::BoardModel(const DesignState& design, Edition edition) : edition_(ed
             feedback_ = design.Stage1Feedback;
             base_ = design.Stage1Base;
             chain_ = (design.ChainB + design.ChainC) + design.ChainA;
-            parallel_ = (design.Stage2LegB * design.Stage2LegA) /
-                        (design.Stage2LegB + design.Stage2LegA);
+            parallel_ =
+                (design.Stage2LegB * design.Stage2LegA) / (design.Stage2LegB + design.Stage2LegA);
             leg_ = design.Stage2LegB;
             designVin_ = design.LoVin;
             designVout_ = design.LoVolts;
@@ -93,8 +93,8 @@ std::optional<double> BoardModel::RootNearDesign(double from, double to, int int
         } else if (missRight != 0 && std::signbit(missLeft) != std::signbit(missRight)) {
             std::uintmax_t iterations = 100;
             const auto [low, high] = boost::math::tools::toms748_solve(
-                miss, left, right, missLeft, missRight,
-                boost::math::tools::eps_tolerance<double>(), iterations);
+                miss, left, right, missLeft, missRight, boost::math::tools::eps_tolerance<double>(),
+                iterations);
             consider(low + (high - low) / 2);
         }
         left = right;

@@ -16,12 +16,15 @@ namespace {
 
 constexpr std::string_view kEntryColumns[5] = {"elevation_ft", "lo_baro_inhg", "hi_baro_inhg",
                                                "lo_volt", "hi_volt"};
-constexpr std::string_view kResultColumns[] = {
-    "R3Ohms", "R4WiperOhms", "LoVin", "HiVin", "Gain1",    "Gain2",
-    "OverallGain", "V3", "Bias1", "Bias2", "PassCount", "Settled"};
-constexpr std::string_view kCandidateColumns[] = {
-    "R3Ohms", "Trimmable", "R4WiperOhms", "LoErrorMillivolts", "HiErrorMillivolts",
-    "WorstErrorMillivolts"};
+constexpr std::string_view kResultColumns[] = {"R3Ohms", "R4WiperOhms", "LoVin",       "HiVin",
+                                               "Gain1",  "Gain2",       "OverallGain", "V3",
+                                               "Bias1",  "Bias2",       "PassCount",   "Settled"};
+constexpr std::string_view kCandidateColumns[] = {"R3Ohms",
+                                                  "Trimmable",
+                                                  "R4WiperOhms",
+                                                  "LoErrorMillivolts",
+                                                  "HiErrorMillivolts",
+                                                  "WorstErrorMillivolts"};
 
 void AppendField(std::string& out, std::string_view field) {
     if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -89,9 +92,9 @@ class CsvWriter final : public RecordWriter {
                  {s.SiteInputs[0], s.SiteInputs[1], s.SiteInputs[2], s.LoVolts, s.HiVolts}) {
                 number(value);
             }
-            for (const double value : {s.R3Ohms, s.R4WiperOhms, s.LoVin, s.HiVin, s.Gain1, s.Gain2,
-                                       s.OverallGain, s.V3, s.Offset1 / s.Gain1,
-                                       s.Offset2 / s.Gain2}) {
+            for (const double value :
+                 {s.R3Ohms, s.R4WiperOhms, s.LoVin, s.HiVin, s.Gain1, s.Gain2, s.OverallGain, s.V3,
+                  s.Offset1 / s.Gain1, s.Offset2 / s.Gain2}) {
                 number(value);
             }
             out += std::to_string(s.PassCount);

@@ -15,8 +15,8 @@ bool Settled(const DesignState& state) {
     return !(relativeChange > kWiperTolerance);
 }
 
-void RunDesign(DesignRecord& record, const CircuitModel& model,
-               const StandardValueRequest& request, bool withResultsText) {
+void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardValueRequest& request,
+               bool withResultsText) {
     record.fault.reset();
     record.state = DesignState{};
     record.settled = false;

@@ -34,8 +34,8 @@ struct DesignRecord {
 // unit converted (entry_units.h), then Calculate on a fresh DesignState with the model of the
 // edition, then BuildResultsText when `withResultsText`, then the standard values of `request`.
 // A DesignFault is kept in the record, never thrown; a malformed record is left as it is.
-void RunDesign(DesignRecord& record, const CircuitModel& model,
-               const StandardValueRequest& request, bool withResultsText);
+void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardValueRequest& request,
+               bool withResultsText);
 
 // Whether the iteration that left `state` settled rather than stopping at the pass cap: the
 // convergence test of the last pass, formed again.

@@ -26,10 +26,8 @@ struct Unit {
 };
 
 constexpr Unit kUnits[] = {
-    {EntryKind::Elevation, "ft", 1},
-    {EntryKind::Elevation, "m", kMetresPerFoot},
-    {EntryKind::Reading, "inHg", 1},
-    {EntryKind::Reading, "hPa", kHectopascalPerInchOfMercury},
+    {EntryKind::Elevation, "ft", 1}, {EntryKind::Elevation, "m", kMetresPerFoot},
+    {EntryKind::Reading, "inHg", 1}, {EntryKind::Reading, "hPa", kHectopascalPerInchOfMercury},
     {EntryKind::Volts, "V", 1},
 };
 

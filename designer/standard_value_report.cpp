@@ -64,12 +64,12 @@ StandardValueReport EvaluateStandardValues(const DesignState& design, Edition ed
         const Series series = *request.series;
         tolerance = SeriesTolerance(series);
         if (const auto nearest = NearestByRatio(series, design.R3Ohms)) {
-            report.candidates.push_back(CandidateFor(
-                board, "below", Ohms(series, NextBelow(series, *nearest)), tolerance));
+            report.candidates.push_back(
+                CandidateFor(board, "below", Ohms(series, NextBelow(series, *nearest)), tolerance));
             report.candidates.push_back(
                 CandidateFor(board, "nearest", Ohms(series, *nearest), tolerance));
-            report.candidates.push_back(CandidateFor(
-                board, "above", Ohms(series, NextAbove(series, *nearest)), tolerance));
+            report.candidates.push_back(
+                CandidateFor(board, "above", Ohms(series, NextAbove(series, *nearest)), tolerance));
         }
     }
     if (request.givenR3Ohms) {

@@ -14,10 +14,10 @@ namespace velmarq::designer {
 // re-trimmed so that the edition's design point is exact, and the output and its error at both
 // barometric readings.
 struct Trim {
-    double r3Ohms = 0;             // as fitted, as shown
-    std::optional<double> wiper;   // the re-trimmed fraction; nothing when none on the chain
+    double r3Ohms = 0;            // as fitted, as shown
+    std::optional<double> wiper;  // the re-trimmed fraction; nothing when none on the chain
     std::optional<double> wiperBeyondChain;  // without `wiper`: where the model would need it
-    double r4WiperOhms = 0;        // as the results text shows it; the rest need `wiper` too
+    double r4WiperOhms = 0;  // as the results text shows it; the rest need `wiper` too
     double loVolts = 0, hiVolts = 0;
     double loErrorMillivolts = 0, hiErrorMillivolts = 0;
     double loErrorPercent = 0, hiErrorPercent = 0;  // of the wanted span HiVolt - LoVolt

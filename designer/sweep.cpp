@@ -56,8 +56,8 @@ std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& f
         try {
             parts[i] = ParseEntry(part, field.label);
         } catch (const DesignFault&) {
-            throw RangeError(RangeProblem(
-                field, typed, "\"" + std::string(part) + "\" is not a number"));
+            throw RangeError(
+                RangeProblem(field, typed, "\"" + std::string(part) + "\" is not a number"));
         }
         if (i < 2) rest.remove_prefix(colon + 1);
     }

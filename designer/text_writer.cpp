@@ -27,7 +27,7 @@ std::string Fixed(double value, int places) {
 std::string Signed(double value, int places) {
     std::string text = Fixed(value, places);
     return text.front() == '-' || text.find_first_not_of("0.") == std::string::npos ? text
-                                                                                     : "+" + text;
+                                                                                    : "+" + text;
 }
 
 std::string OhmsText(double ohms) { return FormatMasked(ohms, kOhmsMask) + " Ohms"; }
@@ -76,8 +76,8 @@ std::string EntriesLine(const DesignRecord& r) {
         line += kEntryFields[field].label;
         line += " = ";
         line += r.Faulted() ? EntryAt(r.typed, field) : EntryAt(r.read, field);
-        if (!r.Faulted() || SplitUnit(EntryAt(r.typed, field), kEntryFields[field].kind)
-                                .unit.empty()) {
+        if (!r.Faulted() ||
+            SplitUnit(EntryAt(r.typed, field), kEntryFields[field].kind).unit.empty()) {
             line += ' ';
             line += DefaultUnit(kEntryFields[field].kind);
         }

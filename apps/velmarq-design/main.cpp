@@ -1,7 +1,6 @@
 // velmarq-design: the barometer's signal conditioner designed from the command line, one design,
 // a sweep or a site list at a time, with the same entries, faults and results as the windows.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <fstream>
 #include <iostream>

@@ -79,21 +79,21 @@ void DescribeOptions(CLI::App& app, Options& o) {
         ->required()
         ->type_name("N");
     auto* elevation = app.add_option("--elevation", o.typed.Elevation,
-                                     "Site elevation, ft or m (default " +
-                                         o.typed.Elevation + ")")
+                                     "Site elevation, ft or m (default " + o.typed.Elevation + ")")
                           ->type_name("FT");
     auto* loBaro = app.add_option("--lo-baro", o.typed.LoBaro,
                                   "Lowest barometric reading shown, sea-level corrected, inHg or "
-                                  "hPa (default " + o.typed.LoBaro + ")")
+                                  "hPa (default " +
+                                      o.typed.LoBaro + ")")
                        ->type_name("INHG");
     auto* hiBaro = app.add_option("--hi-baro", o.typed.HiBaro,
                                   "Highest barometric reading shown, inHg or hPa (default " +
                                       o.typed.HiBaro + ")")
                        ->type_name("INHG");
-    auto* loVolt = app.add_option("--lo-volt", o.typed.LoVolt,
-                                  "Output volts wanted at the lowest reading (default " +
-                                      o.typed.LoVolt + ")")
-                       ->type_name("V");
+    auto* loVolt =
+        app.add_option("--lo-volt", o.typed.LoVolt,
+                       "Output volts wanted at the lowest reading (default " + o.typed.LoVolt + ")")
+            ->type_name("V");
     auto* hiVolt = app.add_option("--hi-volt", o.typed.HiVolt,
                                   "Output volts wanted at the highest reading (default " +
                                       o.typed.HiVolt + ")")
@@ -124,8 +124,10 @@ Checked CheckOptions(const Options& o) {
     const std::optional<Edition> edition =
         error == std::errc{} && ptr == end ? EditionFromNumber(number) : std::nullopt;
     if (!edition) {
-        throw CLI::ValidationError("--edition " + o.edition + ": there is no such edition; the "
-                                   "editions are " + EditionList());
+        throw CLI::ValidationError("--edition " + o.edition +
+                                   ": there is no such edition; the "
+                                   "editions are " +
+                                   EditionList());
     }
     checked.edition = *edition;
 

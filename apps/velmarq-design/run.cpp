@@ -27,8 +27,7 @@ void ReportDesignFault(const DesignFault& fault) {
 }
 
 int OutputFailed() {
-    std::cerr << kProgram << ": the output could not be written: " << std::strerror(errno)
-              << '\n';
+    std::cerr << kProgram << ": the output could not be written: " << std::strerror(errno) << '\n';
     return kExitUsage;
 }
 
@@ -60,7 +59,7 @@ int ReportCounts(const designer::RunCounts& counts, designer::OutputFormat forma
     std::cerr << kProgram << ": " << counts.faulted << " of " << counts.rows
               << (counts.rows == 1 ? " design" : " designs") << " faulted; "
               << (format == designer::OutputFormat::Text ? "their blocks say why.\n"
-                                                          : "their rows say why under error.\n");
+                                                         : "their rows say why under error.\n");
     return kExitFault;
 }
 
@@ -106,12 +105,11 @@ int Run(const Options& options) {
         try {
             designer::SiteListReader sites(fromInput ? std::cin : file, name);
             writer->Begin();
-            counts = designer::RunSiteList(
-                sites, model, checked.standard, *writer,
-                [&](std::uint64_t line, const std::string& why) {
-                    std::cerr << kProgram << ": " << name << ':' << line
-                              << ": malformed line: " << why << '\n';
-                });
+            counts = designer::RunSiteList(sites, model, checked.standard, *writer,
+                                           [&](std::uint64_t line, const std::string& why) {
+                                               std::cerr << kProgram << ": " << name << ':' << line
+                                                         << ": malformed line: " << why << '\n';
+                                           });
         } catch (const designer::SiteListError& error) {
             std::cerr << kProgram << ": " << error.what() << '\n';
             return kExitUsage;

@@ -23,8 +23,7 @@ DesignState Designed(Edition edition, const EntryTexts& entries) {
 }
 
 // The R3 of the design as shown, unrounded: R3Ohms, trim included.
-class AtTheDesignsOwnR3
-    : public ::testing::TestWithParam<std::tuple<Edition, EntryTexts>> {};
+class AtTheDesignsOwnR3 : public ::testing::TestWithParam<std::tuple<Edition, EntryTexts>> {};
 
 TEST_P(AtTheDesignsOwnR3, TheRetrimmedWiperIsTheDesignsAndBothEndsAreAsWanted) {
     const auto& [edition, entries] = GetParam();
@@ -41,8 +40,8 @@ TEST_P(AtTheDesignsOwnR3, TheRetrimmedWiperIsTheDesignsAndBothEndsAreAsWanted) {
 std::string EntriesName(const ::testing::TestParamInfo<AtTheDesignsOwnR3::ParamType>& info) {
     const auto& [edition, e] = info.param;
     std::string name = "edition" + std::to_string(EditionNumber(edition)) + "_" + e.Elevation +
-                       "ft_" + e.LoBaro + "to" + e.HiBaro + "inHg_" + e.LoVolt + "to" +
-                       e.HiVolt + "V";
+                       "ft_" + e.LoBaro + "to" + e.HiBaro + "inHg_" + e.LoVolt + "to" + e.HiVolt +
+                       "V";
     for (char& c : name) {
         if (c == '.') c = 'p';
         if (c == '-') c = 'm';

@@ -10,8 +10,10 @@ namespace velmarq::designer {
 namespace {
 
 TEST(SeriesTables, HoldTheirNumberOfValuesInRisingOrder) {
-    for (const auto& [series, count] : {std::tuple{Series::E12, 12}, {Series::E24, 24},
-                                        {Series::E48, 48}, {Series::E96, 96},
+    for (const auto& [series, count] : {std::tuple{Series::E12, 12},
+                                        {Series::E24, 24},
+                                        {Series::E48, 48},
+                                        {Series::E96, 96},
                                         {Series::E192, 192}}) {
         const auto values = SeriesMantissas(series);
         EXPECT_EQ(static_cast<int>(values.size()), count) << SeriesName(series);
@@ -25,7 +27,8 @@ TEST(SeriesTables, HoldTheirNumberOfValuesInRisingOrder) {
 // mistyped value breaks one of these.
 TEST(SeriesTables, EachCoarserSeriesIsEveryOtherValueOfTheFinerOne) {
     for (const auto& [coarse, fine] : {std::pair{Series::E12, Series::E24},
-                                       {Series::E48, Series::E96}, {Series::E96, Series::E192}}) {
+                                       {Series::E48, Series::E96},
+                                       {Series::E96, Series::E192}}) {
         const auto c = SeriesMantissas(coarse);
         const auto f = SeriesMantissas(fine);
         for (std::size_t i = 0; i < c.size(); ++i) {
@@ -91,9 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         NearestCase{Series::E12, 4700, 4700},     // a standard value is its own nearest
         // 1100 lies halfway between 1000 and 1200 by difference, nearer 1200 by ratio
         NearestCase{Series::E12, 1100, 1200},
-        NearestCase{Series::E12, 1095, 1000},     // just below the ratio's midpoint 1095.4
-        NearestCase{Series::E12, 1096, 1200},     // just above it
-        NearestCase{Series::E96, 9.9, 10.0},      // across the decade edge 9.76 -> 10.0
+        NearestCase{Series::E12, 1095, 1000},  // just below the ratio's midpoint 1095.4
+        NearestCase{Series::E12, 1096, 1200},  // just above it
+        NearestCase{Series::E96, 9.9, 10.0},   // across the decade edge 9.76 -> 10.0
         NearestCase{Series::E96, 9.8, 9.76},
         NearestCase{Series::E192, 0.987, 0.988},  // below one ohm
         NearestCase{Series::E24, 999999, 1000000}));

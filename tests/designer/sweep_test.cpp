@@ -29,17 +29,16 @@ TEST_P(EntryTextForTyped, ConvertsOnlyAnotherUnit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EntryTextForTyped,
-    ::testing::Values(UnitCase{"1000", 0, "1000"},          // no unit: the text as typed
-                      UnitCase{" 1.50 ", 3, " 1.50 "},      // blanks are the window's business
-                      UnitCase{"1000 ft", 0, "1000"},       // the default unit goes
-                      UnitCase{"28inHg", 1, "28"},
-                      UnitCase{"8.25 V", 4, "8.25"},
+    ::testing::Values(UnitCase{"1000", 0, "1000"},      // no unit: the text as typed
+                      UnitCase{" 1.50 ", 3, " 1.50 "},  // blanks are the window's business
+                      UnitCase{"1000 ft", 0, "1000"},   // the default unit goes
+                      UnitCase{"28inHg", 1, "28"}, UnitCase{"8.25 V", 4, "8.25"},
                       UnitCase{"305 m", 0, Shortest(305 / 0.3048)},
                       UnitCase{"305M", 0, Shortest(305 / 0.3048)},
                       UnitCase{"948.2 hPa", 1, Shortest(948.2 / 33.8639)},
                       UnitCase{"1013.25hpa", 2, Shortest(1013.25 / 33.8639)},
-                      UnitCase{"28 hPa", 0, "28 hPa"},      // not an elevation's unit: no number
-                      UnitCase{"abc m", 0, "abc m"}));      // no number before the unit
+                      UnitCase{"28 hPa", 0, "28 hPa"},  // not an elevation's unit: no number
+                      UnitCase{"abc m", 0, "abc m"}));  // no number before the unit
 
 TEST(EntryTextFor, FaultsAsTheWindowDoesNamingTheTypedText) {
     EXPECT_TRUE(velmarq::testing::Faults([] { EntryTextFor("1.2.3 m", kElevation); },
@@ -109,7 +108,7 @@ TEST(Sweep, GivesEveryCombinationWithTheElevationSlowest) {
     ASSERT_EQ(sweep.size(), 6U);
     EXPECT_FALSE(sweep.IsSingle());
     EXPECT_FALSE(sweep.SweepsOnlyElevation());
-    const char* expected[6][2] = {{"0", "1"},    {"0", "2"},    {"500", "1"},
+    const char* expected[6][2] = {{"0", "1"},   {"0", "2"},    {"500", "1"},
                                   {"500", "2"}, {"1000", "1"}, {"1000", "2"}};
     for (std::uint64_t row = 0; row < 6; ++row) {
         const EntryTexts texts = sweep.RowAt(row);

@@ -60,11 +60,18 @@ TEST_P(EachEdition, JsonReadsBackTheExactBitsOfEveryValue) {
     const auto json = nlohmann::json::parse(Written(OutputFormat::Json, layout, {record}));
     const DesignState& s = record.state;
     const auto& d = json.at("Design");
-    for (const auto& [name, value] :
-         {std::pair{"R3Ohms", s.R3Ohms}, {"R4WiperOhms", s.R4WiperOhms}, {"Gain1", s.Gain1},
-          {"Gain2", s.Gain2}, {"V3", s.V3}, {"Offset1", s.Offset1}, {"NextWiper", s.NextWiper},
-          {"LoVin", s.LoVin}, {"OverallGain", s.OverallGain}, {"Bias1", s.Offset1 / s.Gain1},
-          {"Bias2", s.Offset2 / s.Gain2}, {"PressureRatio", s.PressureRatio}}) {
+    for (const auto& [name, value] : {std::pair{"R3Ohms", s.R3Ohms},
+                                      {"R4WiperOhms", s.R4WiperOhms},
+                                      {"Gain1", s.Gain1},
+                                      {"Gain2", s.Gain2},
+                                      {"V3", s.V3},
+                                      {"Offset1", s.Offset1},
+                                      {"NextWiper", s.NextWiper},
+                                      {"LoVin", s.LoVin},
+                                      {"OverallGain", s.OverallGain},
+                                      {"Bias1", s.Offset1 / s.Gain1},
+                                      {"Bias2", s.Offset2 / s.Gain2},
+                                      {"PressureRatio", s.PressureRatio}}) {
         EXPECT_EQ(d.at(name).get<double>(), value) << name;
     }
     EXPECT_EQ(json.at("Entries").at("Elevation").at("Typed"), "305 m");
@@ -100,8 +107,9 @@ TEST(Settled, IsTheConvergenceTestOfTheLastPass) {
 
 TEST(Json, WritesDoublesInTheirShortestRoundTripForm) {
     std::string out;
-    AppendJson(out, nlohmann::ordered_json{{"a", 0.1}, {"b", 1e-5}, {"c", 5e-324},
-                                           {"d", 3420.475105985075}, {"e", 2}});
+    AppendJson(out,
+               nlohmann::ordered_json{
+                   {"a", 0.1}, {"b", 1e-5}, {"c", 5e-324}, {"d", 3420.475105985075}, {"e", 2}});
     EXPECT_EQ(out, R"({"a":0.1,"b":1e-05,"c":5e-324,"d":3420.475105985075,"e":2})");
 }
 
@@ -147,9 +155,10 @@ TEST(Text, ShowsTheStandardValuesAndSaysWhenNoWiperTrims) {
         << text;
     EXPECT_NE(text.find("R3 = 27000. Ohms, the nearest\n  R4 wiper to GND = "), std::string::npos);
     EXPECT_NE(text.find("R3 = 33000. Ohms, one above the nearest\n"), std::string::npos);
-    EXPECT_NE(text.find("R3 = 100. Ohms, as given: no wiper position on the chain trims it (the model "
+    EXPECT_NE(
+        text.find("R3 = 100. Ohms, as given: no wiper position on the chain trims it (the model "
                   "would need -0.0457 of the chain)\n"),
-              std::string::npos)
+        std::string::npos)
         << text;
 }
 
