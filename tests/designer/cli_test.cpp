@@ -277,10 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"ZeroStep", {"--edition", "20", "--lo-volt", "1:2:0"}, "the step is zero"},
         BadCommand{"SitesWithAnEntry",
                    {"--edition", "20", "--sites", "-", "--elevation", "5"},
-                   "excludes"},
-        BadCommand{"NoSiteList",
-                   {"--edition", "20", "--sites", "/nonexistent/sites.csv"},
-                   "cannot read the site list /nonexistent/sites.csv"}),
+                   "excludes"}),
     [](const auto& command) { return std::string(command.param.name); });
 
 TEST(Cli, SaysWhichSiteListItCannotRead) {
