@@ -94,7 +94,7 @@ class TextWriter final : public RecordWriter {
         if (!layout_.single) {
             if (!first_) out += '\n';
             if (layout_.siteList) {
-                out += "Site \"" + r.site + "\" (line " + std::to_string(r.line) + "): ";
+                out += "Site: " + r.site + " (line " + std::to_string(r.line) + ")\n";
             }
             out += EntriesLine(r);
             out += '\n';
