@@ -32,6 +32,17 @@ std::string Quoted(const fs::path& file) { return "\"" + file.string() + "\""; }
     throw PlotError("The picture " + Quoted(file) + " could not be written: " + reason + ".");
 }
 
+QtMessageHandler passOn = nullptr;
+
+// Qt complains on stderr when XDG_RUNTIME_DIR is unset (cron, containers, root): a folder the
+// offscreen platform never uses. A command-line program's stderr is for what the user must
+// know, so that one notice goes while the application starts; everything else passes on.
+void DropRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
+                             const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: "))) return;
+    passOn(type, context, message);
+}
+
 // The application that text and fonts need, when the program has none of its own: made on the
 // offscreen platform (a command-line program has no display) for as long as one picture takes.
 class DisplaylessGui {
@@ -45,7 +56,9 @@ class DisplaylessGui {
             return;
         }
         // The -platform option wins over QT_QPA_PLATFORM in the environment.
+        passOn = qInstallMessageHandler(DropRuntimeFolderNotice);
         app_ = std::make_unique<QGuiApplication>(argc_, argv_.data());
+        qInstallMessageHandler(passOn);
     }
 
   private:
