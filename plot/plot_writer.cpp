@@ -86,7 +86,7 @@ void WritePng(const Figure& figure, const FigureLayout& layout, QSaveFile& out,
 // into pixels at resolutions of their own (Qt 90 dpi, browsers 96), and it names the one font
 // family, which a viewer without that font replaces by its default, often a serif. So the
 // picture is stated in pixels, as wide as the PNG everywhere, with a generic fall-back family.
-QByteArray InPixelsWithFallbackFont(QByteArray svg, const FigureLayout& layout) {
+QByteArray InPixelsWithFallbackFont(const QByteArray& svg, const FigureLayout& layout) {
     static const QRegularExpression size(QStringLiteral(R"(<svg width="[^"]*" height="[^"]*")"));
     const QString header =
         QStringLiteral(R"(<svg width="%1" height="%2")").arg(layout.width).arg(layout.height);

@@ -25,6 +25,8 @@ struct StepCase {
     double step;
 };
 
+void PrintTo(const StepCase& c, std::ostream* out) { *out << c.name; }
+
 class NiceStepTest : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(NiceStepTest, IsTheSmallestRoundStepThatFits) {
@@ -79,6 +81,8 @@ struct LabelCase {
     double value, step;
     const char* label;
 };
+
+void PrintTo(const LabelCase& c, std::ostream* out) { *out << c.name; }
 
 class TickLabelTest : public ::testing::TestWithParam<LabelCase> {};
 

@@ -114,6 +114,8 @@ struct DrawnCase {
     const char* extension;
 };
 
+void PrintTo(const DrawnCase& c, std::ostream* out) { *out << c.line.name << " " << c.extension; }
+
 class CurveIsDrawnWhereTheNumbersSay : public PlotFolder,
                                        public ::testing::WithParamInterface<DrawnCase> {};
 
@@ -271,10 +273,17 @@ bool IsRoundMultiple(double tick, double step) {
     return std::abs(tick / step - std::round(tick / step)) < 1e-6;
 }
 
-class LayoutOf : public ::testing::TestWithParam<std::pair<const char*, Figure (*)()>> {};
+struct NamedFigure {
+    const char* name;
+    Figure (*figure)();
+};
+
+void PrintTo(const NamedFigure& c, std::ostream* out) { *out << c.name; }
+
+class LayoutOf : public ::testing::TestWithParam<NamedFigure> {};
 
 TEST_P(LayoutOf, KeepsEverythingApartAndOnThePicture) {
-    const Figure figure = GetParam().second();
+    const Figure figure = GetParam().figure();
     const FigureLayout layout = LayOut(figure);
     const PixelRect picture{0, 0, static_cast<double>(layout.width),
                             static_cast<double>(layout.height)};
@@ -297,7 +306,7 @@ TEST_P(LayoutOf, KeepsEverythingApartAndOnThePicture) {
 }
 
 TEST_P(LayoutOf, PutsTicksAtRoundNumbersInsideTheAxes) {
-    const FigureLayout layout = LayOut(GetParam().second());
+    const FigureLayout layout = LayOut(GetParam().figure());
     std::vector<const AxisLayout*> axes{&layout.x};
     for (const PanelLayout& panel : layout.panels) axes.push_back(&panel.y);
     for (const AxisLayout* axis : axes) {
@@ -312,9 +321,9 @@ TEST_P(LayoutOf, PutsTicksAtRoundNumbersInsideTheAxes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, LayoutOf,
-                         ::testing::Values(std::pair{"Transfer", &testing::TransferFigure},
-                                           std::pair{"Sweep", &testing::SweepFigure}),
-                         [](const auto& row) { return std::string(row.param.first); });
+                         ::testing::Values(NamedFigure{"Transfer", &testing::TransferFigure},
+                                           NamedFigure{"Sweep", &testing::SweepFigure}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // --- Example pictures, kept in the build folder for a look --------------------------------------
 
@@ -359,6 +368,8 @@ struct FormatCase {
     std::optional<PlotFormat> format;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.file; }
+
 class PlotFormatOfTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(PlotFormatOfTest, ReadsTheExtensionInAnyCase) {
@@ -386,6 +397,8 @@ struct BadFigureCase {
     std::function<Figure()> figure;
     const char* says;
 };
+
+void PrintTo(const BadFigureCase& c, std::ostream* out) { *out << c.name; }
 
 class BadFigure : public PlotFolder, public ::testing::WithParamInterface<BadFigureCase> {};
 
@@ -456,6 +469,8 @@ struct BadFileCase {
     std::function<fs::path(const fs::path& folder)> file;
     const char* reason;
 };
+
+void PrintTo(const BadFileCase& c, std::ostream* out) { *out << c.name; }
 
 class BadFile : public PlotFolder, public ::testing::WithParamInterface<BadFileCase> {};
 
