@@ -52,10 +52,10 @@ std::string TickLabel(double value, double step) {
         written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed,
                                 std::max(0, -stepDigit));
     } else {
-        // Significant digits from the value's leading digit down to the step's.
+        // Mantissa digits down to the step's digit: 1.0e-06, 1.5e-06, 2.0e-06.
         const int valueDigit = static_cast<int>(std::floor(std::log10(std::abs(value))));
-        written = std::to_chars(text, text + sizeof text, value, std::chars_format::general,
-                                std::clamp(valueDigit - stepDigit + 1, 1, 17));
+        written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
+                                std::clamp(valueDigit - stepDigit, 0, 16));
     }
     return std::string(text, written.ptr);
 }

@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LabelCase{"Millivolts", 0.0015, 0.0005, "0.0015"},
                       LabelCase{"Negative", -2.5, 0.5, "-2.5"},
                       LabelCase{"HugeInExponent", 2.5e7, 5e6, "2.5e+07"},
-                      LabelCase{"TinyInExponent", 3e-8, 1e-8, "3e-08"}),
+                      LabelCase{"TinyInExponent", 3e-8, 1e-8, "3e-08"},
+                      LabelCase{"ExponentKeepsTheStepDigit", 1e-6, 5e-7, "1.0e-06"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ShownRange, WidensTheSpanByTheMargin) {
