@@ -58,6 +58,32 @@ double LegendWidth(const Figure& figure) {
     return std::min(widest, kWidth * kLegendMaxShare - frame) + frame;
 }
 
+// The legend beside the panel, from its top: one row per series, its label wrapped, as many
+// rows as the panel's height holds.
+void LayOutLegend(const Panel& panel, double left, double width, PanelLayout& chart) {
+    if (panel.series.empty()) return;
+    const QFontMetricsF metrics(LegendFont());
+    const double textLeft = left + kLegendPadding + kSwatchLength + kSwatchGap;
+    const double textWidth = left + width - kLegendPadding - textLeft;
+    const double lowest = chart.plot.bottom() - kLegendPadding;
+    double top = chart.plot.top + kLegendPadding;
+    for (std::size_t i = 0; i < panel.series.size(); ++i) {
+        const double height = metrics
+                                  .boundingRect(QRectF(0, 0, textWidth, 1e6), Qt::TextWordWrap,
+                                                Text(panel.series[i].label))
+                                  .height();
+        // The last row may end at the bottom; any other leaves room for the count below it.
+        const bool last = i + 1 == panel.series.size();
+        const double room = last ? 0 : kLegendRowGap + metrics.height();
+        if (top + height + room > lowest && i > 0) break;
+        chart.legendLabels.push_back({textLeft, top, textWidth, height});
+        top += height + kLegendRowGap;
+    }
+    if (chart.legendLabels.size() < panel.series.size()) top += metrics.height() + kLegendRowGap;
+    chart.legend = {left, chart.plot.top, width,
+                    top - kLegendRowGap + kLegendPadding - chart.plot.top};
+}
+
 }  // namespace
 
 FigureLayout LayOut(const Figure& figure) {
@@ -117,19 +143,10 @@ FigureLayout LayOut(const Figure& figure) {
     layout.xTitle.left = left;
     layout.xTitle.width = right - left;
 
-    const double rowHeight = QFontMetricsF(LegendFont()).height() + kLegendRowGap;
     for (std::size_t i = 0; i < panels; ++i) {
-        PanelLayout& panel = layout.panels[i];
-        panel.plot.left = left;
-        panel.plot.width = right - left;
-        const std::size_t series = figure.panels[i].series.size();
-        if (series == 0) continue;
-        const auto fit = static_cast<std::size_t>(
-            std::max(1.0, std::floor((panel.plot.height - 2 * kLegendPadding) / rowHeight)));
-        panel.legendRows = series <= fit ? series : fit - 1;
-        const std::size_t rows = panel.legendRows + (series > panel.legendRows ? 1 : 0);
-        panel.legend = {right + kLegendGap, panel.plot.top, legendWidth,
-                        2 * kLegendPadding + static_cast<double>(rows) * rowHeight - kLegendRowGap};
+        layout.panels[i].plot.left = left;
+        layout.panels[i].plot.width = right - left;
+        LayOutLegend(figure.panels[i], right + kLegendGap, legendWidth, layout.panels[i]);
     }
     return layout;
 }

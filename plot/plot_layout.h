@@ -31,8 +31,10 @@ struct AxisLayout {
 struct PanelLayout {
     PixelRect plot;  // the framed area the curves are drawn in
     AxisLayout y;
-    PixelRect legend;            // right of the plot area; zero size when the panel has no series
-    std::size_t legendRows = 0;  // series named in the legend; the rest are counted in a last row
+    PixelRect legend;  // right of the plot area; zero size when the panel has no series
+    // The label of each series named in the legend, wrapped to the legend's width; the series
+    // that do not fit beside the panel are counted in a last row below them.
+    std::vector<PixelRect> legendLabels;
 };
 
 struct FigureLayout {

@@ -182,27 +182,24 @@ void PaintLegend(QPainter& painter, const Figure& figure, const FigureLayout& la
 
     painter.setFont(LegendFont());
     const QFontMetricsF metrics(LegendFont());
-    const double rowHeight = metrics.height() + kLegendRowGap;
-    const double textLeft = chart.legend.left + kLegendPadding + kSwatchLength + kSwatchGap;
-    const double textWidth = chart.legend.right() - kLegendPadding - textLeft;
     const std::vector<QPen> pens = SeriesPens(panel);
-    double rowTop = chart.legend.top + kLegendPadding;
-    for (std::size_t i = 0; i < chart.legendRows; ++i, rowTop += rowHeight) {
-        const double middle = rowTop + metrics.height() / 2;
+    const std::size_t named = chart.legendLabels.size();
+    for (std::size_t i = 0; i < named; ++i) {
+        const PixelRect& label = chart.legendLabels[i];
         PaintSwatch(painter, pens[i], panel.series[i].style,
-                    QPointF(chart.legend.left + kLegendPadding, middle));
+                    QPointF(chart.legend.left + kLegendPadding, label.top + metrics.height() / 2));
         painter.setPen(kText);
-        painter.drawText(
-            QRectF(textLeft, rowTop, textWidth, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            metrics.elidedText(Text(panel.series[i].label), Qt::ElideRight, textWidth));
+        painter.drawText(Rect(label), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         Text(panel.series[i].label));
     }
-    if (chart.legendRows < panel.series.size()) {
+    if (named < panel.series.size()) {
+        const double top = named == 0 ? chart.legend.top + kLegendPadding
+                                      : chart.legendLabels.back().bottom() + kLegendRowGap;
         painter.setPen(kText);
-        painter.drawText(
-            QRectF(chart.legend.left + kLegendPadding, rowTop,
-                   chart.legend.width - 2 * kLegendPadding, metrics.height()),
-            Qt::AlignLeft | Qt::AlignVCenter,
-            QStringLiteral("… and %1 more").arg(panel.series.size() - chart.legendRows));
+        painter.drawText(QRectF(chart.legend.left + kLegendPadding, top,
+                                chart.legend.width - 2 * kLegendPadding, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("… and %1 more").arg(panel.series.size() - named));
     }
 }
 

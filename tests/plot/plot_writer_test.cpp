@@ -295,7 +295,9 @@ TEST_P(LayoutOf, KeepsEverythingApartAndOnThePicture) {
         EXPECT_TRUE(Within(panel.legend, picture));
         EXPECT_GE(panel.plot.top, above) << "panels overlap or cover the title";
         EXPECT_GT(panel.legend.left, panel.plot.right()) << "legend over the curves";
-        EXPECT_EQ(panel.legendRows, figure.panels[&panel - layout.panels.data()].series.size());
+        EXPECT_EQ(panel.legendLabels.size(),
+                  figure.panels[&panel - layout.panels.data()].series.size());
+        for (const PixelRect& label : panel.legendLabels) EXPECT_TRUE(Within(label, panel.legend));
         above = panel.plot.bottom();
         EXPECT_EQ(panel.plot.left, layout.panels[0].plot.left) << "x axis not shared";
         EXPECT_EQ(panel.plot.width, layout.panels[0].plot.width) << "x axis not shared";
