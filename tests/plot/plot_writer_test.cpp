@@ -327,6 +327,22 @@ INSTANTIATE_TEST_SUITE_P(Examples, LayoutOf,
                                            NamedFigure{"Sweep", &testing::SweepFigure}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+TEST(Legend, WrapsLongLabelsAndCountsWhatDoesNotFit) {
+    Panel panel{"Output (V)", {}, {}};
+    const std::string longLabel = "E96 candidate: R3 3320 Ω, R4 wiper to GND 2100 Ω, error +1.2 mV";
+    for (int i = 0; i < 30; ++i) panel.series.push_back({i == 0 ? longLabel : "s", {0, 1}, {0, 1}});
+    const FigureLayout layout = LayOut({"Many", "x (s)", {panel}});
+    const PanelLayout& chart = layout.panels[0];
+    const double lineHeight = chart.legendLabels[1].height;
+    EXPECT_GT(chart.legendLabels[0].height, 1.5 * lineHeight) << "long label not wrapped";
+    EXPECT_LE(chart.legend.width, 0.3 * layout.width + 1);
+    EXPECT_LT(chart.legendLabels.size(), 30u);
+    EXPECT_GT(chart.legendLabels.size(), 10u);
+    EXPECT_LE(chart.legend.bottom(), chart.plot.bottom()) << "legend runs below its panel";
+    EXPECT_GE(chart.legend.bottom(), chart.legendLabels.back().bottom() + lineHeight)
+        << "no room for the count of the rest";
+}
+
 // --- Example pictures, kept in the build folder for a look --------------------------------------
 
 TEST(ExamplePictures, OpenInRealReaders) {
