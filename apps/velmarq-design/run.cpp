@@ -8,10 +8,14 @@
 
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
+#include "designer/figures.h"
 #include "designer/output_sink.h"
 #include "designer/run_designs.h"
 #include "designer/site_list.h"
 #include "designer/sweep.h"
+#if VELMARQ_DESIGN_PLOTS
+#include "plot/plot_writer.h"
+#endif
 
 namespace velmarq::design_cli {
 
@@ -31,8 +35,44 @@ int OutputFailed() {
     return kExitUsage;
 }
 
+// Why --plot cannot be done for this command, or nothing when it can.
+std::optional<std::string> PlotProblem(const Options& options,
+                                       const std::optional<designer::Sweep>& sweep) {
+    if (options.plot.empty()) return std::nullopt;
+#if VELMARQ_DESIGN_PLOTS
+    if (!plot::PlotFormatOf(options.plot)) {
+        return "--plot " + options.plot + ": name a picture file ending in .svg or .png";
+    }
+    if (!sweep || !(sweep->IsSingle() || sweep->SweepsOnlyElevation())) {
+        return "--plot draws one design, or a sweep over the elevation alone";
+    }
+    return std::nullopt;
+#else
+    (void)sweep;
+    return std::string("--plot: this velmarq-design was built without pictures (no Qt)");
+#endif
+}
+
+// Writes the picture; false, with a message, when it cannot be written.
+bool DrawPlot(const plot::Figure& figure, const std::string& file) {
+#if VELMARQ_DESIGN_PLOTS
+    try {
+        plot::WritePlot(figure, file);
+        return true;
+    } catch (const plot::PlotError& error) {
+        std::cerr << kProgram << ": " << error.what() << '\n';
+        return false;
+    }
+#else
+    (void)figure;
+    (void)file;
+    return false;
+#endif
+}
+
 int RunSingle(const designer::Sweep& sweep, const CircuitModel& model, const Checked& checked,
-              designer::RecordWriter& writer, designer::OutputSink& sink) {
+              const std::string& plotFile, designer::RecordWriter& writer,
+              designer::OutputSink& sink) {
     DesignRecord record;
     record.typed = sweep.RowAt(0);
     designer::RunDesign(record, model, checked.standard, true);
@@ -50,6 +90,10 @@ int RunSingle(const designer::Sweep& sweep, const CircuitModel& model, const Che
     if (!record.settled) {
         std::cerr << kProgram << ": note: the wiper did not settle within " << kPassCap
                   << " passes; the results are those of the last pass.\n";
+    }
+    if (!plotFile.empty() &&
+        !DrawPlot(designer::TransferFigure(record, checked.edition), plotFile)) {
+        return kExitUsage;
     }
     return kExitOk;
 }
@@ -74,6 +118,7 @@ int Run(const Options& options) {
     } catch (const std::exception& error) {
         return UsageError(error.what());
     }
+    if (const auto problem = PlotProblem(options, sweep)) return UsageError(*problem);
     const CircuitModel& model = ModelOf(checked.edition);
     designer::RunLayout layout;
     layout.edition = checked.edition;
@@ -84,12 +129,17 @@ int Run(const Options& options) {
     designer::OutputSink sink(stdout);
     const std::unique_ptr<designer::RecordWriter> writer =
         designer::MakeRecordWriter(checked.format, layout, sink);
-    if (layout.single) return RunSingle(*sweep, model, checked, *writer, sink);
+    if (layout.single) return RunSingle(*sweep, model, checked, options.plot, *writer, sink);
 
     designer::RunCounts counts;
+    // A picture of the sweep keeps five numbers of each row until the end.
+    std::optional<designer::ElevationSweepFigure> figure;
+    if (!options.plot.empty()) figure.emplace(checked.edition, checked.standard.series);
     if (sweep) {
         writer->Begin();
-        counts = designer::RunSweep(*sweep, model, checked.standard, *writer, {});
+        designer::RecordSeen seen;
+        if (figure) seen = [&](const DesignRecord& record) { figure->Add(record); };
+        counts = designer::RunSweep(*sweep, model, checked.standard, *writer, seen);
     } else {
         std::ifstream file;
         const bool fromInput = options.sites == "-";
@@ -117,7 +167,11 @@ int Run(const Options& options) {
     }
     writer->End();
     if (!sink.Finish()) return OutputFailed();
-    return ReportCounts(counts, checked.format);
+    const int status = ReportCounts(counts, checked.format);
+    if (figure && counts.faulted < counts.rows && !DrawPlot(figure->Figure(), options.plot)) {
+        return kExitUsage;
+    }
+    return status;
 }
 
 }  // namespace velmarq::design_cli
