@@ -61,52 +61,58 @@ DesignRecord Designed(const EntryTexts& typed, const StandardValueRequest& reque
     return record;
 }
 
-// Every 10th point of each series, but its ends, of panel `panel` lies on a pixel of the series'
-// colour, or of a series drawn after it over it (the curves of nearby candidates overlap); points
-// under a marker are passed over.
-void ExpectCurvesWhereTheNumbersSay(const QImage& image, const plot::Figure& figure,
-                                    std::size_t panel) {
+// A dozen points of each series of panel `panel` (not its ends, where the chart's frame is drawn
+// over it) lie on a pixel of the series' own colour. Points where another curve, a marker or its
+// label is drawn within a few pixels are passed over.
+// Returns how many points were checked.
+int ExpectCurvesWhereTheNumbersSay(const QImage& image, const plot::Figure& figure,
+                                   std::size_t panel) {
     const plot::FigureLayout layout = plot::LayOut(figure);
-    ASSERT_EQ(image.width(), layout.width);
-    ASSERT_EQ(image.height(), layout.height);
+    EXPECT_EQ(image.width(), layout.width);
+    EXPECT_EQ(image.height(), layout.height);
     const auto& series = figure.panels[panel].series;
-    const auto underMarker = [&](plot::PixelPoint at) {
+    const auto covered = [&](std::size_t s, plot::PixelPoint at) {
         for (const plot::Marker& marker : figure.panels[panel].markers) {
             const plot::PixelPoint m = plot::PixelOf(layout, panel, marker.x, marker.y);
-            // the dot, and its label to the right of it
             if (std::hypot(m.x - at.x, m.y - at.y) < 10) return true;
-            if (at.x > m.x && at.x < m.x + 150 && std::fabs(at.y - m.y) < 20) return true;
+            if (at.x > m.x && at.x < m.x + 150 && std::fabs(at.y - m.y) < 35) return true;
+        }
+        for (std::size_t other = 0; other < series.size(); ++other) {
+            if (other == s) continue;
+            for (std::size_t i = 0; i < series[other].x.size(); ++i) {
+                const plot::PixelPoint p =
+                    plot::PixelOf(layout, panel, series[other].x[i], series[other].y[i]);
+                if (std::hypot(p.x - at.x, p.y - at.y) < 8) return true;
+            }
         }
         return false;
     };
     int checked = 0;
     for (std::size_t s = 0; s < series.size(); ++s) {
-        // not the ends, where the frame of the chart is drawn over the curves
         const std::size_t step = std::max<std::size_t>(1, series[s].x.size() / 12);
         for (std::size_t i = step / 2; i + 1 < series[s].x.size(); i += step) {
             const plot::PixelPoint at =
                 plot::PixelOf(layout, panel, series[s].x[i], series[s].y[i]);
-            if (underMarker(at)) continue;
-            bool drawn = false;
-            for (std::size_t top = s; top < series.size() && !drawn; ++top) {
-                drawn = ColourNear(image, at, plot::style::SeriesColour(top), 4);
-            }
+            if (covered(s, at)) continue;
             ++checked;
-            EXPECT_TRUE(drawn) << series[s].label << " at x " << series[s].x[i];
+            // a dashed curve may have a gap here: look along it a little further
+            const int radius = series[s].style == plot::LineStyle::Dashed ? 6 : 2;
+            EXPECT_TRUE(ColourNear(image, at, plot::style::SeriesColour(s), radius))
+                << series[s].label << " at x " << series[s].x[i];
         }
     }
-    EXPECT_GE(checked, 10);
+    return checked;
 }
 
 TEST(PlotCli, DrawsTheTransferCurvesOfOneDesignIntoAPng) {
     const fs::path png = Picture("transfer.png");
-    ASSERT_EQ(RunProgram("--edition 20 --series E96 --plot '" + png.string() + "'"), 0);
+    ASSERT_EQ(RunProgram("--edition 20 --series E12 --plot '" + png.string() + "'"), 0);
     const QImage image(QString::fromStdString(png.string()));
     ASSERT_FALSE(image.isNull());
     const plot::Figure figure =
-        TransferFigure(Designed(InitialEntryTexts(), {Series::E96, {}}), Edition::E20);
+        TransferFigure(Designed(InitialEntryTexts(), {Series::E12, {}}), Edition::E20);
     ASSERT_EQ(figure.panels[0].series.size(), 4U);  // the design and three candidates
-    ExpectCurvesWhereTheNumbersSay(image, figure, 0);
+    EXPECT_GE(ExpectCurvesWhereTheNumbersSay(image, figure, 0), 12);
     const plot::FigureLayout layout = plot::LayOut(figure);
     for (const plot::Marker& marker : figure.panels[0].markers) {
         EXPECT_TRUE(ColourNear(image, plot::PixelOf(layout, 0, marker.x, marker.y),
@@ -141,8 +147,9 @@ TEST(PlotCli, DrawsAnElevationSweepWithTheStandardStaircaseIntoAnSvg) {
         expected.Add(record);
     }
     const plot::Figure figure = expected.Figure();
-    ExpectCurvesWhereTheNumbersSay(image, figure, 0);
-    ExpectCurvesWhereTheNumbersSay(image, figure, 1);
+    EXPECT_GE(ExpectCurvesWhereTheNumbersSay(image, figure, 0) +
+                  ExpectCurvesWhereTheNumbersSay(image, figure, 1),
+              20);
     fs::remove(svg);
 }
 
