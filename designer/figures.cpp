@@ -34,6 +34,7 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
     };
 
     std::vector<double> readings;
+    readings.reserve(kCurvePoints);
     for (int i = 0; i < kCurvePoints; ++i) {
         readings.push_back(low - margin + (high - low + 2 * margin) * i / (kCurvePoints - 1));
     }

@@ -21,7 +21,7 @@ constexpr auto kReplaceBadUtf8 = Json::error_handler_t::replace;
 void AppendIndent(std::string& out, int indent, int level) {
     if (indent < 0) return;
     out += '\n';
-    out.append(static_cast<std::size_t>(indent * level), ' ');
+    out.append(static_cast<std::size_t>(indent) * static_cast<std::size_t>(level), ' ');
 }
 
 Json Entries(const DesignRecord& r, bool designed) {

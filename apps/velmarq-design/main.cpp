@@ -10,7 +10,9 @@
 #include "apps/velmarq-design/options.h"
 #include "apps/velmarq-design/run.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(int argc, char** argv) {
     using namespace velmarq::design_cli;
     std::ios::sync_with_stdio(false);
     Options options;
@@ -28,4 +30,17 @@ int main(int argc, char** argv) {
         return UsageError(error.what());
     }
     return Run(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& error) {  // out of memory, a stream that cannot be read
+        std::fprintf(stderr, "%s: %s\n", velmarq::design_cli::kProgram, error.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s: an unknown failure\n", velmarq::design_cli::kProgram);
+    }
+    return velmarq::design_cli::kExitUsage;
 }

@@ -24,7 +24,7 @@ struct Rows {
     Sweep sweep{SweepEntries()};
     std::uint64_t next = 0;
     EntryTexts Take() {
-        const EntryTexts row = sweep.RowAt(next);
+        EntryTexts row = sweep.RowAt(next);
         next = (next + 7919) % sweep.size();  // a prime stride: rows from all over the sweep
         return row;
     }

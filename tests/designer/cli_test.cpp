@@ -50,7 +50,7 @@ class Sandbox {
     Sandbox& operator=(const Sandbox&) = delete;
 
     fs::path File(const std::string& name, const std::string& text) const {
-        const fs::path file = folder_ / name;
+        fs::path file = folder_ / name;
         std::ofstream(file, std::ios::binary) << text;
         return file;
     }
