@@ -11,17 +11,12 @@
 #include "designer/board_model.h"
 #include "designer/sweep.h"
 #include "tests/core/test_support.h"
+#include "tests/designer/designer_test_support.h"
 
 namespace velmarq::designer {
 namespace {
 
-DesignRecord Designed(Edition edition, const EntryTexts& typed,
-                      const StandardValueRequest& request = {}) {
-    DesignRecord record;
-    record.typed = typed;
-    RunDesign(record, ModelOf(edition), request, true);
-    return record;
-}
+using testing::Designed;
 
 // The y of `series` at the x nearest to `x`.
 double YAt(const plot::Series& series, double x) {

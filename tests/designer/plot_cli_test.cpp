@@ -21,6 +21,7 @@
 #include "plot/plot_layout.h"
 #include "plot/plot_style.h"
 #include "tests/core/test_support.h"
+#include "tests/designer/designer_test_support.h"
 
 namespace velmarq::designer {
 namespace {
@@ -52,13 +53,6 @@ bool ColourNear(const QImage& image, plot::PixelPoint at, const QColor& colour, 
         }
     }
     return false;
-}
-
-DesignRecord Designed(const EntryTexts& typed, const StandardValueRequest& request) {
-    DesignRecord record;
-    record.typed = typed;
-    RunDesign(record, ModelOf(Edition::E20), request, true);
-    return record;
 }
 
 // A dozen points of each series of panel `panel` (not its ends, where the chart's frame is drawn
@@ -109,8 +103,8 @@ TEST(PlotCli, DrawsTheTransferCurvesOfOneDesignIntoAPng) {
     ASSERT_EQ(RunProgram("--edition 20 --series E12 --plot '" + png.string() + "'"), 0);
     const QImage image(QString::fromStdString(png.string()));
     ASSERT_FALSE(image.isNull());
-    const plot::Figure figure =
-        TransferFigure(Designed(InitialEntryTexts(), {Series::E12, {}}), Edition::E20);
+    const plot::Figure figure = TransferFigure(
+        testing::Designed(Edition::E20, InitialEntryTexts(), {Series::E12, {}}), Edition::E20);
     ASSERT_EQ(figure.panels[0].series.size(), 4U);  // the design and three candidates
     EXPECT_GE(ExpectCurvesWhereTheNumbersSay(image, figure, 0), 12);
     const plot::FigureLayout layout = plot::LayOut(figure);

@@ -11,6 +11,7 @@
 #include "designer/number_text.h"
 #include "designer/record_writer.h"
 #include "tests/core/test_support.h"
+#include "tests/designer/designer_test_support.h"
 
 namespace velmarq::designer {
 namespace {
@@ -34,13 +35,7 @@ std::string Written(OutputFormat format, const RunLayout& layout,
     return text;
 }
 
-DesignRecord Designed(Edition edition, const EntryTexts& typed,
-                      const StandardValueRequest& request = {}) {
-    DesignRecord record;
-    record.typed = typed;
-    RunDesign(record, ModelOf(edition), request, true);
-    return record;
-}
+using testing::Designed;
 
 class EachEdition : public ::testing::TestWithParam<Edition> {};
 
