@@ -13,11 +13,12 @@ namespace velmarq::design_cli {
 
 namespace {
 
-std::string EditionList() {
+// "20 and 30", or with `last` "or": "20 or 30".
+std::string EditionList(const char* last = " and ") {
     std::string list;
     const std::size_t count = std::size(kEditions);
     for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) list += i + 1 == count ? " and " : ", ";
+        if (i > 0) list += i + 1 == count ? last : ", ";
         list += std::to_string(EditionNumber(kEditions[i]));
     }
     return list;
@@ -33,7 +34,7 @@ std::string SeriesList() {
 }
 
 constexpr const char* kDescription =
-    "Designs the signal conditioner of an electronic barometer, as the windowed programs "
+    "Designs the signal conditioner of an electronic barometer as the windowed programs\n"
     "Velmarq20 and Velmarq30 do, from the command line: one design, a sweep or a site list.";
 
 std::string Footer() {
@@ -75,7 +76,7 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.set_help_flag("--help", "Print this help and exit");
 
     app.add_option("--edition", o.edition,
-                   "The circuit model to design with: " + EditionList() + " (required)")
+                   "The circuit model to design with: " + EditionList(" or ") + " (required)")
         ->required()
         ->type_name("N");
     auto* elevation = app.add_option("--elevation", o.typed.Elevation,
