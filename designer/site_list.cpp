@@ -29,7 +29,12 @@ std::string_view Trimmed(std::string_view text) {
 SiteListReader::SiteListReader(std::istream& in, std::string name)
     : in_(in), name_(std::move(name)) {
     csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
-    ReadHeader();
+    try {
+        ReadHeader();
+    } catch (...) {
+        csv_free(&parser_);  // no destructor runs for a constructor that throws
+        throw;
+    }
 }
 
 SiteListReader::~SiteListReader() { csv_free(&parser_); }
