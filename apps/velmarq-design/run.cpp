@@ -169,8 +169,7 @@ int Run(const Options& options) {
     if (!sink.Finish()) return OutputFailed();
     const int status = ReportCounts(counts, checked.format);
     if (figure && counts.faulted == counts.rows) {
-        std::cerr << kProgram << ": no design succeeded, so " << options.plot
-                  << " is not drawn.\n";
+        std::cerr << kProgram << ": no design succeeded, so " << options.plot << " is not drawn.\n";
     } else if (figure && !DrawPlot(figure->Figure(), options.plot)) {
         return kExitUsage;
     }
