@@ -37,6 +37,13 @@ TEST_P(AtTheDesignsOwnR3, TheRetrimmedWiperIsTheDesignsAndBothEndsAreAsWanted) {
     EXPECT_NEAR(board.OutputVolts(design.HiVin, *wiper, design.R3Ohms), design.HiVolts, 1e-4);
 }
 
+// The candidates' wiper shows with the results' own trim and grouping, bit for bit.
+TEST_P(AtTheDesignsOwnR3, ShowsTheDesignsWiperAsTheResultsDo) {
+    const auto& [edition, entries] = GetParam();
+    const DesignState design = Designed(edition, entries);
+    EXPECT_EQ(BoardModel(design, edition).R4WiperOhms(design.NextWiper), design.R4WiperOhms);
+}
+
 std::string EntriesName(const ::testing::TestParamInfo<AtTheDesignsOwnR3::ParamType>& info) {
     const auto& [edition, e] = info.param;
     std::string name = "edition" + std::to_string(EditionNumber(edition)) + "_" + e.Elevation +
