@@ -92,15 +92,17 @@ FigureLayout LayOut(const Figure& figure) {
     layout.width = kWidth;
     layout.height = kHeightOnePanel + kHeightPerFurtherPanel * static_cast<int>(panels - 1);
 
-    // From the top: the title, wrapped when long.
+    // From the top: the title, wrapped when long, cut after three lines.
     double top = kPadding;
     if (!figure.title.empty()) {
+        const QFontMetricsF metrics(TitleFont());
         const QRectF room(kPadding, kPadding, kWidth - 2 * kPadding, layout.height);
-        const QRectF used =
-            QFontMetricsF(TitleFont())
-                .boundingRect(room, Qt::AlignHCenter | Qt::TextWordWrap, Text(figure.title));
-        layout.title = {kPadding, kPadding, kWidth - 2 * kPadding, used.height()};
-        top += used.height() + kTitleGap;
+        const double height = std::min(
+            metrics.boundingRect(room, Qt::AlignHCenter | Qt::TextWordWrap, Text(figure.title))
+                .height(),
+            2 * metrics.lineSpacing() + metrics.height());
+        layout.title = {kPadding, kPadding, kWidth - 2 * kPadding, height};
+        top += height + kTitleGap;
     } else {
         top += QFontMetricsF(TickFont()).height() / 2;  // room for the top tick label
     }

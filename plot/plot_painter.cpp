@@ -23,10 +23,13 @@ QPointF At(const FigureLayout& layout, std::size_t panel, double x, double y) {
 
 void PaintTitle(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
     if (figure.title.empty()) return;
+    painter.save();
+    painter.setClipRect(Rect(layout.title));
     painter.setFont(TitleFont());
     painter.setPen(kText);
     painter.drawText(Rect(layout.title), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                      Text(figure.title));
+    painter.restore();
 }
 
 // The grid and the ticks of one panel, with the y tick labels; the x tick labels
@@ -157,11 +160,17 @@ void PaintMarkers(QPainter& painter, const Figure& figure, const FigureLayout& l
     }
 }
 
-// A short piece of the series' line; a staircase shows one step.
-void PaintSwatch(QPainter& painter, const QPen& pen, LineStyle style, QPointF from) {
-    painter.setPen(pen);
+// A short piece of the series' line; a staircase shows one step, a lone point its dot.
+void PaintSwatch(QPainter& painter, const QPen& pen, const Series& series, QPointF from) {
     const QPointF to = from + QPointF(kSwatchLength, 0);
-    if (style != LineStyle::Steps) {
+    if (series.x.size() == 1) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(pen.color());
+        painter.drawEllipse((from + to) / 2, kSinglePointRadius, kSinglePointRadius);
+        return;
+    }
+    painter.setPen(pen);
+    if (series.style != LineStyle::Steps) {
         painter.drawLine(from, to);
         return;
     }
@@ -186,7 +195,7 @@ void PaintLegend(QPainter& painter, const Figure& figure, const FigureLayout& la
     const std::size_t named = chart.legendLabels.size();
     for (std::size_t i = 0; i < named; ++i) {
         const PixelRect& label = chart.legendLabels[i];
-        PaintSwatch(painter, pens[i], panel.series[i].style,
+        PaintSwatch(painter, pens[i], panel.series[i],
                     QPointF(chart.legend.left + kLegendPadding, label.top + metrics.height() / 2));
         painter.setPen(kText);
         painter.drawText(Rect(label), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
