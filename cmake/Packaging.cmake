@@ -1,5 +1,5 @@
-# A Debian package with both programs, their desktop entries, AppStream metainfo, icons, manual
-# pages, copyright file and changelog:
+# A Debian package with the windowed programs, the command-line designer, their desktop entries,
+# AppStream metainfo, icons, manual pages, copyright file and changelog:
 #   cpack --config build/release/CPackConfig.cmake
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmarq)
@@ -20,7 +20,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Design the analogue signal conditioner of an electronic barometer: from the\n"
     "site elevation, the barometric span and the output voltages wanted, compute\n"
     "the stage gains and biases and the values of R3 and of the R4 wiper to ground.\n"
-    "Programs: ${program_names}.")
+    "Windowed programs: ${program_names}.\n"
+    "velmarq-design does the same from the command line, for sweeps and site\n"
+    "lists, with standard resistor values for R3 and the output error they leave.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Velmarq <dev@velmarq.invalid>")

@@ -84,9 +84,13 @@ check_program() {
 # R3 after one Calculate on the initial entries, program by program. Every installed program
 # must have its figure here, and every program here must be installed.
 declare -A expected_r3=([Velmarq20]="3420." [Velmarq30]="1813.")
+# The windowed programs are those with a desktop entry; velmarq-design, on the command line,
+# has none and is tested apart.
 programs=()
-for path in "$prefix"/bin/*; do
-    [[ -x "$path" ]] && programs+=("$(basename "$path")")
+for entry in "$prefix"/share/applications/*.desktop; do
+    program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+    [[ -x "$prefix/bin/$program" ]] || fail "$(basename "$entry") starts $program, not installed"
+    programs+=("$program")
 done
 for program in "${!expected_r3[@]}"; do
     [[ -x "$prefix/bin/$program" ]] || fail "$program is not installed in $prefix/bin"

@@ -24,19 +24,25 @@ expected=$(
         echo "share/applications/com.velmarq.Velmarq$edition.desktop"
         echo "share/metainfo/com.velmarq.Velmarq$edition.metainfo.xml"
     done
+    echo "bin/velmarq-design"
     for page in "$source_dir"/man/*.1; do echo "share/man/man1/$(basename "$page").gz"; done
     for size in 16 32 64 128 256; do echo "$icon/${size}x$size/apps/com.velmarq.Velmarq.png"; done
     echo "$icon/scalable/apps/com.velmarq.Velmarq.svg"
     echo "share/doc/velmarq/changelog.gz"
     echo "share/doc/velmarq/copyright"
 )
-expected=$(sort <<< "$expected")
+# In the C locale's order, as the listings below are sorted.
+expected=$(LC_ALL=C sort <<< "$expected")
 stage="$work/stage"
 
 cmake --install "$build" --prefix "$stage" > /dev/null
-installed=$(cd "$stage" && find . -type f | sed 's|^\./||' | sort)
+installed=$(cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [[ "$installed" == "$expected" ]] || fail "installed files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$installed"))"
 echo "ok: staging install holds the $(echo "$expected" | wc -l) expected files for editions ${editions[*]}"
+
+[[ "$("$stage/bin/velmarq-design" --version)" == "velmarq-design 1.00" ]] ||
+    fail "the installed velmarq-design does not run"
+echo "ok: the installed velmarq-design runs"
 
 for desktop in "$stage"/share/applications/*.desktop; do
     desktop-file-validate "$desktop" || fail "$desktop"
@@ -91,7 +97,7 @@ echo "ok: manual pages $(cd "$stage/share/man/man1" && echo *)"
 (cd "$build" && cpack -B "$work/package" > "$work/cpack.log" 2>&1) || fail "cpack: $(cat "$work/cpack.log")"
 deb=$(ls "$work"/package/*.deb)
 [[ "$(dpkg-deb -f "$deb" Version)" == "1.00" ]] || fail "package version $(dpkg-deb -f "$deb" Version)"
-packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)
+packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | LC_ALL=C sort)
 [[ "$packaged" == "$expected" ]] || fail "packaged files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$packaged"))"
 echo "ok: $(basename "$deb") with $(dpkg-deb -f "$deb" Depends)"
 

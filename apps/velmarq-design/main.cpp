@@ -1,0 +1,46 @@
+// velmarq-design: the barometer's signal conditioner designed from the command line, one design,
+// a sweep or a site list at a time, with the same entries, faults and results as the windows.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "apps/velmarq-design/options.h"
+#include "apps/velmarq-design/run.h"
+
+namespace {
+
+int Main(int argc, char** argv) {
+    using namespace velmarq::design_cli;
+    std::ios::sync_with_stdio(false);
+    Options options;
+    CLI::App app;
+    DescribeOptions(app, options);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return kExitOk;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << kProgram << ' ' << VELMARQ_VERSION << '\n';
+        return kExitOk;
+    } catch (const CLI::ParseError& error) {
+        return UsageError(error.what());
+    }
+    return Run(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& error) {  // out of memory, a stream that cannot be read
+        std::fprintf(stderr, "%s: %s\n", velmarq::design_cli::kProgram, error.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s: an unknown failure\n", velmarq::design_cli::kProgram);
+    }
+    return velmarq::design_cli::kExitUsage;
+}

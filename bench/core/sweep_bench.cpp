@@ -1,0 +1,78 @@
+// Costs of one row of a velmarq-design sweep: the design math of the row, writing it as CSV, and
+// the whole row. bench/core/sweep_process.sh times the same sweep as a whole process.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/design_iteration.h"
+#include "core/edition_models.h"
+#include "designer/design_record.h"
+#include "designer/record_writer.h"
+#include "designer/sweep.h"
+
+namespace velmarq::designer {
+namespace {
+
+// The million-design sweep of docs/performance.md: 1000 elevations by 1000 high volts.
+EntryTexts SweepEntries() { return {"0:9990:10", "28", "31", "1.25", "5:9.995:0.005"}; }
+
+const CircuitModel& Model() { return ModelOf(Edition::E20); }
+
+// Cycles through the rows so that each iteration designs different entries.
+struct Rows {
+    Sweep sweep{SweepEntries()};
+    std::uint64_t next = 0;
+    EntryTexts Take() {
+        EntryTexts row = sweep.RowAt(next);
+        next = (next + 7919) % sweep.size();  // a prime stride: rows from all over the sweep
+        return row;
+    }
+};
+
+// The design math of a row: its entries made, converted and designed (Initialize and passes).
+void BM_SweepRowDesign(benchmark::State& bench) {
+    Rows rows;
+    DesignRecord record;
+    for (auto _ : bench) {
+        record.typed = rows.Take();
+        RunDesign(record, Model(), {}, false);
+        benchmark::DoNotOptimize(record.state.NextWiper);
+    }
+}
+BENCHMARK(BM_SweepRowDesign);
+
+// Writing a designed row as CSV, into a sink that goes to nowhere.
+void BM_SweepRowCsv(benchmark::State& bench) {
+    Rows rows;
+    DesignRecord record;
+    record.typed = rows.Take();
+    RunDesign(record, Model(), {}, false);
+    std::FILE* nowhere = std::fopen("/dev/null", "w");
+    OutputSink sink(nowhere);
+    auto writer = MakeRecordWriter(OutputFormat::Csv, {Edition::E20, false, false, {}}, sink);
+    for (auto _ : bench) writer->Write(record);
+    sink.Finish();
+    std::fclose(nowhere);
+}
+BENCHMARK(BM_SweepRowCsv);
+
+// A whole row, design and CSV, as the sweep runs it.
+void BM_SweepRow(benchmark::State& bench) {
+    Rows rows;
+    DesignRecord record;
+    std::FILE* nowhere = std::fopen("/dev/null", "w");
+    OutputSink sink(nowhere);
+    auto writer = MakeRecordWriter(OutputFormat::Csv, {Edition::E20, false, false, {}}, sink);
+    for (auto _ : bench) {
+        record.typed = rows.Take();
+        RunDesign(record, Model(), {}, false);
+        writer->Write(record);
+    }
+    sink.Finish();
+    std::fclose(nowhere);
+}
+BENCHMARK(BM_SweepRow);
+
+}  // namespace
+}  // namespace velmarq::designer

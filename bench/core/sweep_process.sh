@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Times a 1,000,000-design sweep of velmarq-design as a whole process: to a CSV file, and to
+# /dev/null; and the peak resident memory of that sweep against a one-design run.
+#   bench/core/sweep_process.sh [BUILD_DIR [ROUNDS]]
+# Prints the median of ROUNDS (default 5) of each; the figures go into docs/performance.md.
+set -euo pipefail
+build="${1:-build/release}"
+rounds="${2:-5}"
+program="$build/apps/velmarq-design/velmarq-design"
+[[ -x "$program" ]] || { echo "no $program: build the release preset first" >&2; exit 1; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+sweep=(--edition 20 --elevation 0:9990:10 --hi-volt 5:9.995:0.005 --format csv)
+
+# GNU time's elapsed seconds and peak resident kilobytes of one run.
+measure() { # OUTPUT ARGS...
+    local output="$1"
+    shift
+    /usr/bin/time -f "%e %M" -o "$work/time" "$program" "$@" > "$output"
+    cat "$work/time"
+}
+median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+for ((round = 0; round < rounds; ++round)); do
+    measure "$work/sweep.csv" "${sweep[@]}" >> "$work/file"
+    measure /dev/null "${sweep[@]}" >> "$work/null"
+    measure /dev/null --edition 20 --format csv >> "$work/one"
+done
+rows=$(($(wc -l < "$work/sweep.csv") - 1))
+echo "rows: $rows ($(du -m "$work/sweep.csv" | cut -f1) MB of CSV)"
+echo "to a CSV file: $(cut -d' ' -f1 "$work/file" | median) s, peak RSS $(cut -d' ' -f2 "$work/file" | median) KiB"
+echo "to /dev/null:  $(cut -d' ' -f1 "$work/null" | median) s, peak RSS $(cut -d' ' -f2 "$work/null" | median) KiB"
+echo "one design:    $(cut -d' ' -f1 "$work/one" | median) s, peak RSS $(cut -d' ' -f2 "$work/one" | median) KiB"

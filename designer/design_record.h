@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/circuit_model.h"
+#include "core/design_state.h"
+#include "core/entry_texts.h"
+#include "core/fault.h"
+#include "designer/standard_value_report.h"
+
+namespace velmarq::designer {
+
+// One design of a run, from its entries as typed to what the outputs show: the entries as the
+// design read them (units converted), the record after the window's Calculate, whether the
+// iteration settled, the results text and the standard values; or the fault that stopped it.
+struct DesignRecord {
+    std::uint64_t line = 0;  // the site list's line; 0 outside a site list
+    std::string site;
+    EntryTexts typed;
+    EntryTexts read;        // what Initialize read: the typed texts with their units converted
+    std::string malformed;  // a site-list line that gave no entries, and why
+    std::optional<DesignFault> fault;
+    DesignState state;
+    bool settled = false;     // the last pass's relative change was within the tolerance
+    std::string resultsText;  // the window's ten lines, CR LF between them
+    StandardValueReport standard;
+
+    bool Faulted() const { return fault.has_value() || !malformed.empty(); }
+};
+
+// Designs `record` from its typed entries, as the window would from the same texts: each entry's
+// unit converted (entry_units.h), then Calculate on a fresh DesignState with the model of the
+// edition, then BuildResultsText when `withResultsText`, then the standard values of `request`.
+// A DesignFault is kept in the record, never thrown; a malformed record is left as it is.
+void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardValueRequest& request,
+               bool withResultsText);
+
+// Whether the iteration that left `state` settled rather than stopping at the pass cap: the
+// convergence test of the last pass, formed again.
+bool Settled(const DesignState& state);
+
+}  // namespace velmarq::designer

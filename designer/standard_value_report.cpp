@@ -1,0 +1,81 @@
+#include "designer/standard_value_report.h"
+
+#include <cmath>
+
+#include "designer/board_model.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+Trim TrimFor(const BoardModel& board, double r3Ohms) {
+    Trim trim;
+    trim.r3Ohms = r3Ohms;
+    trim.wiper = board.TrimWiper(r3Ohms);
+    if (!trim.wiper) {
+        trim.wiperBeyondChain = board.WiperBeyondChain(r3Ohms);
+        return trim;
+    }
+    const double wiper = *trim.wiper;
+    const double span = board.HiVolts() - board.LoVolts();
+    trim.r4WiperOhms = board.R4WiperOhms(wiper);
+    trim.loVolts = board.OutputVolts(board.LoVin(), wiper, r3Ohms);
+    trim.hiVolts = board.OutputVolts(board.HiVin(), wiper, r3Ohms);
+    const double loError = trim.loVolts - board.LoVolts();
+    const double hiError = trim.hiVolts - board.HiVolts();
+    trim.loErrorMillivolts = loError * 1000;
+    trim.hiErrorMillivolts = hiError * 1000;
+    trim.loErrorPercent = loError / span * 100;
+    trim.hiErrorPercent = hiError / span * 100;
+    return trim;
+}
+
+Candidate CandidateFor(const BoardModel& board, std::string_view role, double r3Ohms,
+                       std::optional<double> tolerance) {
+    Candidate candidate{role, TrimFor(board, r3Ohms), tolerance};
+    if (!tolerance) return candidate;
+    candidate.worstTrimmable = true;
+    double worst = 0;
+    for (const double factor : {1 - *tolerance, 1 + *tolerance}) {
+        const Trim off = TrimFor(board, r3Ohms * factor);
+        if (!off.wiper) {
+            candidate.worstTrimmable = false;
+            return candidate;
+        }
+        for (const double error : {off.loErrorMillivolts, off.hiErrorMillivolts}) {
+            if (std::fabs(error) > std::fabs(worst)) worst = error;
+        }
+    }
+    candidate.worstErrorMillivolts = worst;
+    candidate.worstErrorPercent = worst / 1000 / (board.HiVolts() - board.LoVolts()) * 100;
+    return candidate;
+}
+
+}  // namespace
+
+StandardValueReport EvaluateStandardValues(const DesignState& design, Edition edition,
+                                           const StandardValueRequest& request) {
+    StandardValueReport report;
+    report.series = request.series;
+    if (!request.any()) return report;
+    const BoardModel board(design, edition);
+    std::optional<double> tolerance;
+    if (request.series) {
+        const Series series = *request.series;
+        tolerance = SeriesTolerance(series);
+        if (const auto nearest = NearestByRatio(series, design.R3Ohms)) {
+            report.candidates.push_back(
+                CandidateFor(board, "below", Ohms(series, NextBelow(series, *nearest)), tolerance));
+            report.candidates.push_back(
+                CandidateFor(board, "nearest", Ohms(series, *nearest), tolerance));
+            report.candidates.push_back(
+                CandidateFor(board, "above", Ohms(series, NextAbove(series, *nearest)), tolerance));
+        }
+    }
+    if (request.givenR3Ohms) {
+        report.candidates.push_back(CandidateFor(board, "given", *request.givenR3Ohms, tolerance));
+    }
+    return report;
+}
+
+}  // namespace velmarq::designer

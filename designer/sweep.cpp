@@ -1,0 +1,115 @@
+#include "designer/sweep.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/entry_conversion.h"
+#include "core/fault.h"
+#include "designer/number_text.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+// Ends that land on TO within this part of a step count as TO.
+constexpr double kLandingSlack = 1e-9;
+// Beyond 2^53 values, FROM + k STEP no longer tells neighbouring k apart.
+constexpr double kMostValues = 9007199254740992.0;
+
+std::string RangeProblem(const EntryField& field, std::string_view typed, std::string_view what) {
+    std::string message = "--";
+    message += field.option;
+    message += " \"";
+    message += typed;
+    message += "\": ";
+    message += what;
+    return message;
+}
+
+}  // namespace
+
+std::string EntryRange::TypedAt(std::uint64_t k) const {
+    double value = from + static_cast<double>(k) * step;
+    if (k + 1 == count && std::fabs(value - to) <= kLandingSlack * std::fabs(step)) value = to;
+    std::string text = Shortest(value);
+    if (!unit.empty()) {
+        text += ' ';
+        text += unit;
+    }
+    return text;
+}
+
+std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& field) {
+    if (typed.find(':') == std::string_view::npos) return std::nullopt;
+    const UnitSplit split = SplitUnit(typed, field.kind);
+    EntryRange range;
+    range.unit = std::string(split.unit);
+
+    double parts[3] = {};
+    std::string_view rest = split.number;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t colon = rest.find(':');
+        if ((i < 2) == (colon == std::string_view::npos)) {
+            throw RangeError(RangeProblem(field, typed, "a range is FROM:TO:STEP, three numbers"));
+        }
+        const std::string_view part = i < 2 ? rest.substr(0, colon) : rest;
+        try {
+            parts[i] = ParseEntry(part, field.label);
+        } catch (const DesignFault&) {
+            throw RangeError(
+                RangeProblem(field, typed, "\"" + std::string(part) + "\" is not a number"));
+        }
+        if (i < 2) rest.remove_prefix(colon + 1);
+    }
+    range.from = parts[0];
+    range.to = parts[1];
+    range.step = parts[2];
+    if (range.step == 0) throw RangeError(RangeProblem(field, typed, "the step is zero"));
+    const double steps = (range.to - range.from) / range.step;
+    if (!std::isfinite(steps)) throw RangeError(RangeProblem(field, typed, "too many values"));
+    if (steps < -kLandingSlack) {
+        throw RangeError(RangeProblem(field, typed, "the step leads away from TO"));
+    }
+    const double last = std::floor(steps + kLandingSlack);
+    if (last + 1 > kMostValues) throw RangeError(RangeProblem(field, typed, "too many values"));
+    range.count = static_cast<std::uint64_t>(last) + 1;
+    return range;
+}
+
+Sweep::Sweep(const EntryTexts& typed) {
+    for (int field = 0; field < 5; ++field) {
+        typed_[field] = EntryAt(typed, field);
+        ranges_[field] = ParseRange(typed_[field], kEntryFields[field]);
+        if (!ranges_[field]) continue;
+        anyRange_ = true;
+        const std::uint64_t count = ranges_[field]->count;
+        if (size_ > std::numeric_limits<std::uint64_t>::max() / count) {
+            throw RangeError("the ranges together give more designs than can be counted");
+        }
+        size_ *= count;
+    }
+}
+
+bool Sweep::SweepsOnlyElevation() const {
+    if (!ranges_[0]) return false;
+    for (int field = 1; field < 5; ++field) {
+        if (ranges_[field]) return false;
+    }
+    return true;
+}
+
+EntryTexts Sweep::RowAt(std::uint64_t index) const {
+    EntryTexts row;
+    for (int field = 4; field >= 0; --field) {
+        if (!ranges_[field]) {
+            EntryAt(row, field) = typed_[field];
+            continue;
+        }
+        const std::uint64_t count = ranges_[field]->count;
+        EntryAt(row, field) = ranges_[field]->TypedAt(index % count);
+        index /= count;
+    }
+    return row;
+}
+
+}  // namespace velmarq::designer

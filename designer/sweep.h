@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/entry_texts.h"
+#include "designer/entry_units.h"
+
+namespace velmarq::designer {
+
+// An entry given as a range FROM:TO:STEP, with an optional unit after it that holds for all
+// three ("0:3000:250 m"). Both ends are included; the k-th value is FROM + k STEP, computed
+// afresh for every k, never accumulated. The last value is TO itself when FROM + n STEP lands on
+// TO but for rounding (0:0.3:0.1 ends at 0.3, not 0.30000000000000004).
+struct EntryRange {
+    double from = 0, to = 0, step = 0;
+    std::string unit;  // as typed after the range, or empty
+    std::uint64_t count = 0;
+
+    // The k-th value as the user would have typed it ("500 m"), for EntryTextFor.
+    std::string TypedAt(std::uint64_t k) const;
+};
+
+// A range that cannot be run: what is wrong, for the user.
+class RangeError : public std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+// The range in `typed` when it holds a ':', or nothing when it is a single value. Throws
+// RangeError for a malformed range: not three parts, a part that is not a number, a zero step,
+// a step that leads away from TO, or more values than a row counter holds.
+std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& field);
+
+// Every combination of the five entries' values, in order: the first entry (elevation) varies
+// slowest, the last (HiVolt) fastest. Each row is made afresh from its index, so a sweep of any
+// length takes no memory beyond one row.
+class Sweep {
+  public:
+    // The entries as typed, one per field of kEntryFields; each one a single value or a range.
+    // Throws RangeError as ParseRange does, and for a product of more rows than 2^64 - 1.
+    explicit Sweep(const EntryTexts& typed);
+
+    std::uint64_t size() const { return size_; }
+    bool IsSingle() const { return size_ == 1 && !anyRange_; }
+    // Whether the elevation is swept (and nothing else), the sweep that has an elevation chart.
+    bool SweepsOnlyElevation() const;
+
+    // The entries of row `index` (0 <= index < size()) as typed.
+    EntryTexts RowAt(std::uint64_t index) const;
+
+  private:
+    std::array<std::string, 5> typed_;
+    std::array<std::optional<EntryRange>, 5> ranges_;
+    std::uint64_t size_ = 1;
+    bool anyRange_ = false;
+};
+
+// The entry of `texts` at place `field` (0 to 4) of kEntryFields.
+template <class Texts>  // EntryTexts or const EntryTexts
+auto& EntryAt(Texts& texts, int field) {
+    switch (field) {
+        case 0:
+            return texts.Elevation;
+        case 1:
+            return texts.LoBaro;
+        case 2:
+            return texts.HiBaro;
+        case 3:
+            return texts.LoVolt;
+        default:
+            return texts.HiVolt;
+    }
+}
+
+}  // namespace velmarq::designer

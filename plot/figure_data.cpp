@@ -1,0 +1,101 @@
+#include "plot/figure_data.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace velmarq::plot {
+
+namespace {
+
+std::string Number(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+std::string Point(double x, double y) { return "x = " + Number(x) + ", y = " + Number(y); }
+
+std::string PanelName(const Panel& panel, std::size_t index) {
+    std::string name = "panel " + std::to_string(index + 1);
+    if (!panel.yLabel.empty()) name += " (\"" + panel.yLabel + "\")";
+    return name;
+}
+
+bool Finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+
+// Calls `visit` with every (x, y) that the panel draws.
+void ForEachPoint(const Panel& panel, const std::function<void(double, double)>& visit) {
+    for (const Series& series : panel.series) {
+        const std::size_t count = std::min(series.x.size(), series.y.size());
+        for (std::size_t i = 0; i < count; ++i) visit(series.x[i], series.y[i]);
+    }
+    for (const Marker& marker : panel.markers) visit(marker.x, marker.y);
+}
+
+struct Bounds {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    void Add(double value) {
+        lo = std::min(lo, value);
+        hi = std::max(hi, value);
+    }
+    Extent extent() const { return lo <= hi ? Extent{lo, hi} : Extent{}; }
+};
+
+std::optional<std::string> SpanProblem(const char* axis, Extent extent, const std::string& where) {
+    if (std::isfinite(extent.hi - extent.lo)) return std::nullopt;
+    return std::string("the ") + axis + " values of " + where +
+           " are too far apart to draw (from " + Number(extent.lo) + " to " + Number(extent.hi) +
+           ")";
+}
+
+std::optional<std::string> PanelProblem(const Panel& panel, std::size_t index) {
+    const std::string name = PanelName(panel, index);
+    if (panel.series.empty() && panel.markers.empty())
+        return name + " has nothing to draw: no series and no markers";
+    for (const Series& series : panel.series) {
+        const std::string seriesName = "series \"" + series.label + "\" in " + name;
+        if (series.x.size() != series.y.size())
+            return seriesName + " has " + std::to_string(series.x.size()) + " x values but " +
+                   std::to_string(series.y.size()) + " y values";
+        if (series.x.empty()) return seriesName + " has no points";
+        for (std::size_t i = 0; i < series.x.size(); ++i) {
+            if (!Finite(series.x[i], series.y[i]))
+                return seriesName + " has a point that is not a finite number (point " +
+                       std::to_string(i + 1) + ": " + Point(series.x[i], series.y[i]) + ")";
+        }
+    }
+    for (const Marker& marker : panel.markers) {
+        if (!Finite(marker.x, marker.y))
+            return "marker \"" + marker.label + "\" in " + name + " is not at a finite point (" +
+                   Point(marker.x, marker.y) + ")";
+    }
+    return SpanProblem("y", YExtent(panel), name);
+}
+
+}  // namespace
+
+std::optional<std::string> FigureProblem(const Figure& figure) {
+    if (figure.panels.empty()) return "the figure has nothing to draw: it has no panels";
+    for (std::size_t i = 0; i < figure.panels.size(); ++i) {
+        if (auto problem = PanelProblem(figure.panels[i], i)) return problem;
+    }
+    return SpanProblem("x", XExtent(figure), "the figure");
+}
+
+Extent XExtent(const Figure& figure) {
+    Bounds bounds;
+    for (const Panel& panel : figure.panels)
+        ForEachPoint(panel, [&](double x, double) { bounds.Add(x); });
+    return bounds.extent();
+}
+
+Extent YExtent(const Panel& panel) {
+    Bounds bounds;
+    ForEachPoint(panel, [&](double, double y) { bounds.Add(y); });
+    return bounds.extent();
+}
+
+}  // namespace velmarq::plot

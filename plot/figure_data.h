@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "plot/figure.h"
+
+// What a figure holds, before anything is drawn: whether it can be drawn at all, and the
+// extent of its numbers.
+namespace velmarq::plot {
+
+// What makes `figure` impossible to draw (no panels, a panel without points, a series whose x
+// and y differ in length or that has no points, a number that is not finite, values too far
+// apart for a double to hold their span), as a sentence for the user; nothing when it can be
+// drawn.
+std::optional<std::string> FigureProblem(const Figure& figure);
+
+struct Extent {
+    double lo = 0, hi = 0;
+};
+
+// The smallest and largest x of every series and marker of every panel; the panels share it.
+Extent XExtent(const Figure& figure);
+
+// The smallest and largest y of the panel's series and markers.
+Extent YExtent(const Panel& panel);
+
+}  // namespace velmarq::plot

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "plot/axis_ticks.h"
+#include "plot/figure.h"
+
+// Where everything of a figure goes on its picture, in pixels from the top left corner (the
+// SVG uses the same units). The drawing follows it; tests use it to check that a curve is
+// drawn where its numbers say. Programs that only write pictures have no use for it.
+// LayOut measures texts, so it needs a running QGuiApplication (WritePlot makes sure of one).
+namespace velmarq::plot {
+
+struct PixelPoint {
+    double x = 0, y = 0;
+};
+
+struct PixelRect {
+    double left = 0, top = 0, width = 0, height = 0;
+    double right() const { return left + width; }
+    double bottom() const { return top + height; }
+};
+
+struct AxisLayout {
+    AxisRange range;
+    double step = 1;
+    std::vector<double> ticks;
+};
+
+struct PanelLayout {
+    PixelRect plot;  // the framed area the curves are drawn in
+    AxisLayout y;
+    PixelRect legend;  // right of the plot area; zero size when the panel has no series
+    // The label of each series named in the legend, wrapped to the legend's width; the series
+    // that do not fit beside the panel are counted in a last row below them.
+    std::vector<PixelRect> legendLabels;
+};
+
+struct FigureLayout {
+    int width = 0, height = 0;
+    PixelRect title;  // zero height without a title
+    AxisLayout x;     // shared by every panel
+    std::vector<PanelLayout> panels;
+    double yTitleCentre = 0;   // x of the middle of the upright y axis titles
+    double xTickLabelTop = 0;  // below the bottom panel
+    PixelRect xTitle;          // below the bottom panel's tick labels
+};
+
+// The layout of a figure that FigureProblem accepts.
+FigureLayout LayOut(const Figure& figure);
+
+// The pixel at which the point (x, y) of the panel with index `panel` is drawn.
+PixelPoint PixelOf(const FigureLayout& layout, std::size_t panel, double x, double y);
+
+}  // namespace velmarq::plot

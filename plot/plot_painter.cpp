@@ -1,0 +1,232 @@
+#include "plot/plot_painter.h"
+
+#include <QFontMetricsF>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include "plot/plot_style.h"
+
+namespace velmarq::plot {
+
+namespace {
+
+using namespace style;
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+QRectF Rect(const PixelRect& rect) { return {rect.left, rect.top, rect.width, rect.height}; }
+
+QPointF At(const FigureLayout& layout, std::size_t panel, double x, double y) {
+    const PixelPoint pixel = PixelOf(layout, panel, x, y);
+    return {pixel.x, pixel.y};
+}
+
+void PaintTitle(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
+    if (figure.title.empty()) return;
+    painter.save();
+    painter.setClipRect(Rect(layout.title));
+    painter.setFont(TitleFont());
+    painter.setPen(kText);
+    painter.drawText(Rect(layout.title), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                     Text(figure.title));
+    painter.restore();
+}
+
+// The grid and the ticks of one panel, with the y tick labels; the x tick labels
+// only under the bottom panel.
+void PaintAxes(QPainter& painter, const FigureLayout& layout, std::size_t index) {
+    const PanelLayout& panel = layout.panels[index];
+    const QRectF plot = Rect(panel.plot);
+    const bool bottomPanel = index + 1 == layout.panels.size();
+    painter.setFont(TickFont());
+    const QFontMetricsF metrics(TickFont());
+
+    for (double tick : layout.x.ticks) {
+        const double x = At(layout, index, tick, panel.y.range.min).x();
+        painter.setPen(QPen(kGrid, 1));
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        painter.setPen(QPen(kFrame, 1));
+        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTickLength));
+        if (!bottomPanel) continue;
+        const QString label = Text(TickLabel(tick, layout.x.step));
+        const double width = metrics.horizontalAdvance(label);
+        painter.setPen(kText);
+        painter.drawText(
+            QRectF(x - width / 2 - 2, layout.xTickLabelTop, width + 4, metrics.height()),
+            Qt::AlignHCenter | Qt::AlignTop, label);
+    }
+    for (double tick : panel.y.ticks) {
+        const double y = At(layout, index, layout.x.range.min, tick).y();
+        painter.setPen(QPen(kGrid, 1));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(QPen(kFrame, 1));
+        painter.drawLine(QPointF(plot.left() - kTickLength, y), QPointF(plot.left(), y));
+        const double labelRight = plot.left() - kTickLength - kTickTextGap;
+        painter.setPen(kText);
+        painter.drawText(QRectF(0, y - metrics.height() / 2, labelRight, metrics.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, Text(TickLabel(tick, panel.y.step)));
+    }
+}
+
+// Over the ends of the curves, so that the frame stays a clean line.
+void PaintFrame(QPainter& painter, const FigureLayout& layout, std::size_t index) {
+    painter.setPen(QPen(kFrame, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(Rect(layout.panels[index].plot));
+}
+
+void PaintAxisTitles(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
+    painter.setFont(AxisTitleFont());
+    painter.setPen(kText);
+    const QFontMetricsF metrics(AxisTitleFont());
+    if (!figure.xLabel.empty()) {
+        const QRectF room = Rect(layout.xTitle);
+        painter.drawText(room, Qt::AlignHCenter | Qt::AlignTop,
+                         metrics.elidedText(Text(figure.xLabel), Qt::ElideRight, room.width()));
+    }
+    for (std::size_t i = 0; i < layout.panels.size(); ++i) {
+        const std::string& label = figure.panels[i].yLabel;
+        if (label.empty()) continue;
+        const PixelRect& plot = layout.panels[i].plot;
+        painter.save();
+        painter.translate(layout.yTitleCentre, plot.top + plot.height / 2);
+        painter.rotate(-90);
+        const QRectF room(-plot.height / 2, -metrics.height() / 2, plot.height, metrics.height());
+        painter.drawText(room, Qt::AlignCenter,
+                         metrics.elidedText(Text(label), Qt::ElideRight, room.width()));
+        painter.restore();
+    }
+}
+
+// The points of a series as drawn: a staircase goes across to the next x, then up or down.
+QPolygonF Outline(const FigureLayout& layout, std::size_t panel, const Series& series) {
+    QPolygonF outline;
+    for (std::size_t i = 0; i < series.x.size(); ++i) {
+        if (series.style == LineStyle::Steps && i > 0)
+            outline << At(layout, panel, series.x[i], series.y[i - 1]);
+        outline << At(layout, panel, series.x[i], series.y[i]);
+    }
+    return outline;
+}
+
+void PaintSeries(QPainter& painter, const Figure& figure, const FigureLayout& layout,
+                 std::size_t index) {
+    const Panel& panel = figure.panels[index];
+    const std::vector<QPen> pens = SeriesPens(panel);
+    painter.save();
+    painter.setClipRect(Rect(layout.panels[index].plot));
+    for (std::size_t i = 0; i < panel.series.size(); ++i) {
+        const QPolygonF outline = Outline(layout, index, panel.series[i]);
+        if (outline.size() == 1) {  // a lone point has no line to show it: a dot instead
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(pens[i].color());
+            painter.drawEllipse(outline.front(), kSinglePointRadius, kSinglePointRadius);
+            continue;
+        }
+        painter.setPen(pens[i]);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(outline);
+    }
+    painter.restore();
+}
+
+// Each marker as a dark dot ringed in white, its label beside it on a white ground: up and to
+// the right, or to the other side where the plot area ends.
+void PaintMarkers(QPainter& painter, const Figure& figure, const FigureLayout& layout,
+                  std::size_t index) {
+    const QRectF plot = Rect(layout.panels[index].plot);
+    const QFontMetricsF metrics(MarkerFont());
+    painter.setFont(MarkerFont());
+    for (const Marker& marker : figure.panels[index].markers) {
+        const QPointF at = At(layout, index, marker.x, marker.y);
+        painter.setPen(QPen(Qt::white, 2));
+        painter.setBrush(kMarker);
+        painter.drawEllipse(at, kMarkerRadius, kMarkerRadius);
+        if (marker.label.empty()) continue;
+
+        const QString label = Text(marker.label);
+        const QSizeF size(metrics.horizontalAdvance(label) + 6, metrics.height() + 2);
+        QPointF corner(at.x() + kMarkerLabelOffset, at.y() - kMarkerLabelOffset - size.height());
+        if (corner.x() + size.width() > plot.right())
+            corner.setX(at.x() - kMarkerLabelOffset - size.width());
+        if (corner.y() < plot.top()) corner.setY(at.y() + kMarkerLabelOffset);
+        corner.setX(std::max(corner.x(), plot.left() + 1));
+        const QRectF box(corner, size);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 225));
+        painter.drawRoundedRect(box, 3, 3);
+        painter.setPen(kText);
+        painter.drawText(box, Qt::AlignCenter, label);
+    }
+}
+
+// A short piece of the series' line; a staircase shows one step, a lone point its dot.
+void PaintSwatch(QPainter& painter, const QPen& pen, const Series& series, QPointF from) {
+    const QPointF to = from + QPointF(kSwatchLength, 0);
+    if (series.x.size() == 1) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(pen.color());
+        painter.drawEllipse((from + to) / 2, kSinglePointRadius, kSinglePointRadius);
+        return;
+    }
+    painter.setPen(pen);
+    if (series.style != LineStyle::Steps) {
+        painter.drawLine(from, to);
+        return;
+    }
+    const double rise = 4;
+    const double half = kSwatchLength / 2;
+    painter.drawPolyline(QPolygonF{from + QPointF(0, rise), from + QPointF(half, rise),
+                                   from + QPointF(half, -rise), to + QPointF(0, -rise)});
+}
+
+void PaintLegend(QPainter& painter, const Figure& figure, const FigureLayout& layout,
+                 std::size_t index) {
+    const PanelLayout& chart = layout.panels[index];
+    const Panel& panel = figure.panels[index];
+    if (panel.series.empty()) return;
+    painter.setPen(QPen(kGrid.darker(115), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRect(Rect(chart.legend));
+
+    painter.setFont(LegendFont());
+    const QFontMetricsF metrics(LegendFont());
+    const std::vector<QPen> pens = SeriesPens(panel);
+    const std::size_t named = chart.legendLabels.size();
+    for (std::size_t i = 0; i < named; ++i) {
+        const PixelRect& label = chart.legendLabels[i];
+        PaintSwatch(painter, pens[i], panel.series[i],
+                    QPointF(chart.legend.left + kLegendPadding, label.top + metrics.height() / 2));
+        painter.setPen(kText);
+        painter.drawText(Rect(label), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         Text(panel.series[i].label));
+    }
+    if (named < panel.series.size()) {
+        const double top = named == 0 ? chart.legend.top + kLegendPadding
+                                      : chart.legendLabels.back().bottom() + kLegendRowGap;
+        painter.setPen(kText);
+        painter.drawText(QRectF(chart.legend.left + kLegendPadding, top,
+                                chart.legend.width - 2 * kLegendPadding, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("… and %1 more").arg(panel.series.size() - named));
+    }
+}
+
+}  // namespace
+
+void PaintFigure(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.fillRect(QRectF(0, 0, layout.width, layout.height), kBackground);
+    PaintTitle(painter, figure, layout);
+    PaintAxisTitles(painter, figure, layout);
+    for (std::size_t i = 0; i < layout.panels.size(); ++i) {
+        PaintAxes(painter, layout, i);
+        PaintSeries(painter, figure, layout, i);
+        PaintFrame(painter, layout, i);
+        PaintMarkers(painter, figure, layout, i);
+        PaintLegend(painter, figure, layout, i);
+    }
+}
+
+}  // namespace velmarq::plot

@@ -1,0 +1,145 @@
+#include "plot/plot_writer.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <memory>
+#include <string>
+
+#include "plot/figure_data.h"
+#include "plot/plot_layout.h"
+#include "plot/plot_painter.h"
+#include "plot/plot_style.h"
+
+namespace velmarq::plot {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const fs::path& file) { return "\"" + file.string() + "\""; }
+
+[[noreturn]] void Fail(const fs::path& file, const std::string& reason) {
+    throw PlotError("The picture " + Quoted(file) + " could not be written: " + reason + ".");
+}
+
+QtMessageHandler passOn = nullptr;
+
+// Qt complains on stderr when XDG_RUNTIME_DIR is unset (cron, containers, root): a folder the
+// offscreen platform never uses. A command-line program's stderr is for what the user must
+// know, so that one notice goes while the application starts; everything else passes on.
+void DropRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
+                             const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: "))) return;
+    passOn(type, context, message);
+}
+
+// The application that text and fonts need, when the program has none of its own: made on the
+// offscreen platform (a command-line program has no display) for as long as one picture takes.
+class DisplaylessGui {
+  public:
+    explicit DisplaylessGui(const fs::path& file) {
+        if (QCoreApplication* running = QCoreApplication::instance()) {
+            if (!qobject_cast<QGuiApplication*>(running))
+                Fail(file,
+                     "the program runs a QCoreApplication, and drawing needs a "
+                     "QGuiApplication");
+            return;
+        }
+        // The -platform option wins over QT_QPA_PLATFORM in the environment.
+        passOn = qInstallMessageHandler(DropRuntimeFolderNotice);
+        app_ = std::make_unique<QGuiApplication>(argc_, argv_.data());
+        qInstallMessageHandler(passOn);
+    }
+
+  private:
+    std::array<char, 13> name_{"velmarq-plot"};
+    std::array<char, 10> platformOption_{"-platform"};
+    std::array<char, 10> platform_{"offscreen"};
+    int argc_ = 3;
+    std::array<char*, 4> argv_{name_.data(), platformOption_.data(), platform_.data(), nullptr};
+    std::unique_ptr<QGuiApplication> app_;
+};
+
+void WritePng(const Figure& figure, const FigureLayout& layout, QSaveFile& out,
+              const fs::path& file) {
+    QImage image(layout.width, layout.height, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        PaintFigure(painter, figure, layout);
+    }
+    QImageWriter writer(&out, "png");
+    writer.setText(QStringLiteral("Title"), QString::fromStdString(figure.title));
+    if (!writer.write(image)) Fail(file, writer.errorString().toStdString());
+}
+
+// The SVG generator gives the size in millimetres at its resolution, which viewers turn back
+// into pixels at resolutions of their own (Qt 90 dpi, browsers 96), and it names the one font
+// family, which a viewer without that font replaces by its default, often a serif. So the
+// picture is stated in pixels, as wide as the PNG everywhere, with a generic fall-back family.
+QByteArray InPixelsWithFallbackFont(const QByteArray& svg, const FigureLayout& layout) {
+    static const QRegularExpression size(QStringLiteral(R"(<svg width="[^"]*" height="[^"]*")"));
+    const QString header =
+        QStringLiteral(R"(<svg width="%1" height="%2")").arg(layout.width).arg(layout.height);
+    QString text = QString::fromUtf8(svg);
+    text.replace(size, header);
+    const QString family = QStringLiteral(R"(font-family="%1")").arg(style::kFontFamily);
+    text.replace(family, QStringLiteral(R"(font-family="%1, sans-serif")").arg(style::kFontFamily));
+    return text.toUtf8();
+}
+
+void WriteSvg(const Figure& figure, const FigureLayout& layout, QSaveFile& out,
+              const fs::path& file) {
+    QBuffer buffer;
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(QSize(layout.width, layout.height));
+    generator.setViewBox(QRect(0, 0, layout.width, layout.height));
+    generator.setTitle(QString::fromStdString(figure.title));
+    QPainter painter;
+    if (!painter.begin(&generator)) Fail(file, "the SVG generator did not start");
+    PaintFigure(painter, figure, layout);
+    painter.end();
+    const QByteArray bytes = InPixelsWithFallbackFont(buffer.data(), layout);
+    if (out.write(bytes) != bytes.size()) Fail(file, out.errorString().toStdString());
+}
+
+}  // namespace
+
+std::optional<PlotFormat> PlotFormatOf(const fs::path& file) {
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".svg") return PlotFormat::Svg;
+    if (extension == ".png") return PlotFormat::Png;
+    return std::nullopt;
+}
+
+void WritePlot(const Figure& figure, const fs::path& file) {
+    const std::optional<PlotFormat> format = PlotFormatOf(file);
+    if (!format) Fail(file, "its name must end in .svg or .png");
+    if (const auto problem = FigureProblem(figure)) Fail(file, *problem);
+
+    const DisplaylessGui gui(file);
+    const FigureLayout layout = LayOut(figure);
+    // The picture goes to a new file beside `file` that replaces it once whole.
+    QSaveFile out(QFile::decodeName(QByteArray::fromStdString(file.native())));
+    if (!out.open(QIODevice::WriteOnly)) Fail(file, out.errorString().toStdString());
+    if (*format == PlotFormat::Png) {
+        WritePng(figure, layout, out, file);
+    } else {
+        WriteSvg(figure, layout, out, file);
+    }
+    if (!out.commit()) Fail(file, out.errorString().toStdString());
+}
+
+}  // namespace velmarq::plot

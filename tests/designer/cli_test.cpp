@@ -1,0 +1,310 @@
+// velmarq-design end to end: the built program run as a user runs it, its output and exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace velmarq {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Quoted(const std::string& argument) {
+    std::string quoted = "'";
+    for (const char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A folder of its own for each test: the input files, and the program's output streams.
+class Sandbox {
+  public:
+    Sandbox() {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+        for (char& c : name) c = c == '/' ? '-' : c;
+        folder_ = fs::temp_directory_path() /
+                  ("velmarq-design-test-" + std::to_string(::getpid()) + "-" + name);
+        fs::create_directories(folder_);
+    }
+    ~Sandbox() { fs::remove_all(folder_); }
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    fs::path File(const std::string& name, const std::string& text) const {
+        fs::path file = folder_ / name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+
+    Outcome Run(const std::vector<std::string>& arguments, const std::string& input = "") const {
+        std::string command = Quoted(VELMARQ_DESIGN_PROGRAM);
+        for (const std::string& argument : arguments) {
+            command += ' ';
+            command += Quoted(argument);
+        }
+        command += " <" + Quoted(File("stdin", input).string()) + " >" +
+                   Quoted((folder_ / "stdout").string()) + " 2>" +
+                   Quoted((folder_ / "stderr").string());
+        const int raw = std::system(command.c_str());
+        Outcome outcome;
+        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        outcome.out = Slurp(folder_ / "stdout");
+        outcome.err = Slurp(folder_ / "stderr");
+        return outcome;
+    }
+
+  private:
+    fs::path folder_;
+};
+
+std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t next; (next = text.find(end, at)) != std::string::npos;
+         at = next + end.size()) {
+        lines.push_back(text.substr(at, next - at));
+    }
+    if (at < text.size()) lines.push_back(text.substr(at));
+    return lines;
+}
+
+TEST(Cli, TextOnTheInitialEntriesIsTheWindowsTenLines) {
+    Sandbox box;
+    const Outcome edition20 = box.Run({"--edition", "20"});
+    EXPECT_EQ(edition20.status, 0) << edition20.err;
+    EXPECT_EQ(edition20.out,
+              "R3 = 3420. Ohms\nR4 wiper to GND = 3762. Ohms\nLoVin = 3.792 Volts\n"
+              "HiVin = 4.249 Volts\nGain, 1st stage = 3.9613\nGain, 2nd stage = 3.8654\n"
+              "Overall Gain = 15.3122\nV3 (pin 3) = 5.4625 Volts\nBias, 1st stage = 2.8699 Volts\n"
+              "Bias, 2nd stage = 3.3281 Volts\n");
+    EXPECT_EQ(edition20.err, "");
+    const Outcome edition30 = box.Run({"--edition", "30", "--format", "text"});
+    EXPECT_EQ(Lines(edition30.out)[0], "R3 = 1813. Ohms");
+    EXPECT_EQ(Lines(edition30.out)[5], "Gain, 2nd stage = 3.799");
+}
+
+TEST(Cli, JsonOnTheInitialEntriesHasTheRecordsValuesAndSettles) {
+    Sandbox box;
+    const Outcome outcome = box.Run({"--edition", "30", "--format", "json"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto json = nlohmann::json::parse(outcome.out);
+    EXPECT_EQ(json.at("Edition"), 30);
+    EXPECT_EQ(json.at("PassCount"), 6);
+    EXPECT_EQ(json.at("Settled"), true);
+    EXPECT_NEAR(json.at("Design").at("R3Ohms").get<double>(), 1813, 0.5);
+    EXPECT_NEAR(json.at("Design").at("Gain1").get<double>(), 4.0306, 5e-5);
+    EXPECT_EQ(json.at("Design").at("LoVin").get<double>(), 3.791738);
+    EXPECT_EQ(json.at("ResultsText")[9], "Bias, 2nd stage = 3.2745 Volts");
+    EXPECT_EQ(json.at("Entries").at("LoVolt").at("Typed"), "1.25");
+}
+
+TEST(Cli, CsvOnTheInitialEntriesIsAHeaderAndOneRow) {
+    Sandbox box;
+    const Outcome outcome = box.Run({"--edition", "20", "--format", "csv"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto rows = Lines(outcome.out, "\r\n");
+    ASSERT_EQ(rows.size(), 2U) << outcome.out;
+    EXPECT_EQ(rows[0].rfind("elevation_ft,lo_baro_inhg,hi_baro_inhg,lo_volt,hi_volt,R3Ohms,", 0),
+              0U);
+    EXPECT_EQ(rows[1].rfind("0,28,31,1.25,8.25,3420.475105985075,3762.025683304722,", 0), 0U)
+        << rows[1];
+}
+
+TEST(Cli, SweepsEveryCombinationInOrder) {
+    Sandbox box;
+    const Outcome outcome = box.Run(
+        {"--edition", "20", "--elevation", "0:1000:500", "--hi-volt", "8:9:1", "--format", "csv"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto rows = Lines(outcome.out, "\r\n");
+    ASSERT_EQ(rows.size(), 7U);
+    const char* starts[] = {"0,28,31,1.25,8,",   "0,28,31,1.25,9,",    "500,28,31,1.25,8,",
+                            "500,28,31,1.25,9,", "1000,28,31,1.25,8,", "1000,28,31,1.25,9,"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(rows[i + 1].rfind(starts[i], 0), 0U) << rows[i + 1];
+}
+
+TEST(Cli, ReadsASiteListWithAQuotedNameAndKeepsEveryRow) {
+    Sandbox box;
+    const fs::path sites = box.File("sites.csv",
+                                    "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\r\n"
+                                    "\"Summit, \"\"North\"\"\",1200 m,28,31,1.25,8.25\r\n"
+                                    "Flat,0,28,28,1.25,8.25\r\n"
+                                    "Short,1,2\r\n"
+                                    "Base,0,28,31,1.25,8.25\r\n");
+    const Outcome outcome =
+        box.Run({"--edition", "20", "--sites", sites.string(), "--format", "csv"});
+    EXPECT_EQ(outcome.status, 1);
+    const auto rows = Lines(outcome.out, "\r\n");
+    ASSERT_EQ(rows.size(), 5U) << outcome.out;
+    EXPECT_EQ(rows[1].rfind("2,\"Summit, \"\"North\"\"\",3937.007874015748,28,", 0), 0U) << rows[1];
+    EXPECT_TRUE(rows[2].ends_with(",Division by zero while computing OverallGain.")) << rows[2];
+    EXPECT_TRUE(
+        rows[3].ends_with(",\"Malformed line 4: expected 6 fields as in the header, "
+                          "found 3\""))
+        << rows[3];
+    EXPECT_EQ(rows[4].rfind("5,Base,0,28,31,1.25,8.25,3420.475105985075,", 0), 0U) << rows[4];
+    EXPECT_NE(outcome.err.find(sites.string() + ":4: malformed line: expected 6 fields"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("2 of 4 designs faulted"), std::string::npos) << outcome.err;
+}
+
+TEST(Cli, ReadsTheSiteListFromStandardInputAsJson) {
+    Sandbox box;
+    const Outcome outcome =
+        box.Run({"--edition", "30", "--sites", "-", "--format", "json"},
+                "\xEF\xBB\xBFsite,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n"
+                "\"A \"\"quoted\"\" name\",abc,28,31,1.25,8.25\nB,0,28,31,1.25,8.25\n");
+    EXPECT_EQ(outcome.status, 1);
+    const auto json = nlohmann::json::parse(outcome.out);
+    ASSERT_EQ(json.size(), 2U);
+    EXPECT_EQ(json[0].at("Site"), "A \"quoted\" name");
+    EXPECT_EQ(json[0].at("Error").at("Kind"), "conversion failure");
+    EXPECT_EQ(json[0].at("Error").at("Where"), "Elevation");
+    EXPECT_EQ(json[1].at("Site"), "B");
+    EXPECT_EQ(json[1].at("Error"), nullptr);
+    EXPECT_EQ(json[1].at("ResultsText")[0], "R3 = 1813. Ohms");
+}
+
+TEST(Cli, AFaultInOneDesignIsTheWindowsMessage) {
+    Sandbox box;
+    const Outcome outcome = box.Run({"--edition", "20", "--lo-baro", "31"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err,
+              "velmarq-design: Division by zero while computing OverallGain.\n"
+              "Correct the entry and run the command again.\n");
+    const Outcome notANumber = box.Run({"--edition", "30", "--hi-volt", "8,25"});
+    EXPECT_EQ(notANumber.status, 1);
+    EXPECT_EQ(Lines(notANumber.err)[0],
+              "velmarq-design: Conversion failure: HiVolt \"8,25\" is not a number.");
+}
+
+TEST(Cli, ConvertsUnitSuffixesAndEchoesTheConvertedValues) {
+    Sandbox box;
+    const Outcome json = box.Run(
+        {"--edition", "20", "--elevation", "305 m", "--lo-baro", "948.2hPa", "--format", "json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto object = nlohmann::json::parse(json.out);
+    EXPECT_EQ(object.at("Entries").at("Elevation").at("Value").get<double>(), 305 / 0.3048);
+    EXPECT_EQ(object.at("Entries").at("LoBaro").at("Value").get<double>(), 948.2 / 33.8639);
+    EXPECT_EQ(object.at("Entries").at("LoBaro").at("Typed"), "948.2hPa");
+    const Outcome text = box.Run({"--edition", "20", "--elevation", "305 m"});
+    const auto lines = Lines(text.out);
+    ASSERT_EQ(lines.size(), 12U) << text.out;
+    EXPECT_EQ(lines[10], "");
+    EXPECT_EQ(lines[11], "Elevation = 1000.6561679790026 ft (typed 305 m)");
+    // the same design as typed in feet
+    const Outcome feet = box.Run({"--edition", "20", "--elevation", "1000.6561679790026"});
+    EXPECT_EQ(Lines(feet.out)[0], lines[0]);
+}
+
+TEST(Cli, ShowsTheStandardValues) {
+    Sandbox box;
+    const Outcome outcome = box.Run({"--edition", "30", "--series", "E96", "--r3", "1800"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto lines = Lines(outcome.out);
+    EXPECT_EQ(lines[11], "Standard values for R3, E96 (1 %), by the program's circuit model:");
+    EXPECT_EQ(lines[12], "R3 = 1780. Ohms, one below the nearest");
+    EXPECT_NE(outcome.out.find("R3 = 1820. Ohms, the nearest\n"), std::string::npos);
+    EXPECT_NE(outcome.out.find("R3 = 1870. Ohms, one above the nearest\n"), std::string::npos);
+    EXPECT_NE(outcome.out.find("R3 = 1800. Ohms, as given\n"), std::string::npos);
+    // edition 30 trims at the low end: no error there
+    EXPECT_NE(outcome.out.find("  At LoBaro: 1.2500 Volts, error 0.000 mV (0.0000 % of the span)"),
+              std::string::npos);
+}
+
+struct BadCommand {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* message;
+};
+
+void PrintTo(const BadCommand& command, std::ostream* os) { *os << command.name; }
+
+class BadOptions : public ::testing::TestWithParam<BadCommand> {};
+
+TEST_P(BadOptions, AreRefusedWithAMessageAndStatus2) {
+    Sandbox box;
+    const Outcome outcome = box.Run(GetParam().arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find(GetParam().message), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("Try 'velmarq-design --help' for more information."),
+              std::string::npos)
+        << outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadOptions,
+    ::testing::Values(
+        BadCommand{"NoEdition", {}, "--edition is required"},
+        BadCommand{"UnknownEdition",
+                   {"--edition", "25"},
+                   "--edition 25: there is no such edition; the editions are 20 and 30"},
+        BadCommand{"EditionNotANumber", {"--edition", "twenty"}, "the editions are 20 and 30"},
+        BadCommand{"Misspelt", {"--edition", "20", "--elevaton", "5"}, "--elevaton"},
+        BadCommand{"UnknownFormat",
+                   {"--edition", "20", "--format", "xml"},
+                   "--format xml: not a format; choose text, json or csv"},
+        BadCommand{"UnknownSeries",
+                   {"--edition", "20", "--series", "E6"},
+                   "--series E6: not a series; choose E12, E24, E48, E96 or E192"},
+        BadCommand{"R3NotANumber",
+                   {"--edition", "20", "--r3", "3k3"},
+                   "--r3 3k3: give R3 as a positive number of ohms"},
+        BadCommand{"BadRange",
+                   {"--edition", "20", "--elevation", "0:1000"},
+                   "--elevation \"0:1000\": a range is FROM:TO:STEP"},
+        BadCommand{"ZeroStep", {"--edition", "20", "--lo-volt", "1:2:0"}, "the step is zero"},
+        BadCommand{"SitesWithAnEntry",
+                   {"--edition", "20", "--sites", "-", "--elevation", "5"},
+                   "excludes"}),
+    [](const auto& command) { return std::string(command.param.name); });
+
+TEST(Cli, SaysWhichSiteListItCannotRead) {
+    Sandbox box;
+    const Outcome outcome = box.Run({"--edition", "20", "--sites", "/nonexistent/sites.csv"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err,
+              "velmarq-design: cannot read the site list /nonexistent/sites.csv: No such file or "
+              "directory\n");
+}
+
+TEST(Cli, HelpDescribesTheOptionsAndTheModel) {
+    Sandbox box;
+    const Outcome outcome = box.Run({"--help"});
+    EXPECT_EQ(outcome.status, 0);
+    for (const char* text : {"--edition", "--elevation", "--sites", "--series", "--r3", "--plot",
+                             "FROM:TO:STEP", "program's", "circuit model", "Exit status"}) {
+        EXPECT_NE(outcome.out.find(text), std::string::npos) << text;
+    }
+}
+
+TEST(Cli, VersionIs100) {
+    Sandbox box;
+    const Outcome outcome = box.Run({"--version"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "velmarq-design 1.00\n");
+}
+
+}  // namespace
+}  // namespace velmarq

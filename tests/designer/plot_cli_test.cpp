@@ -1,0 +1,164 @@
+// velmarq-design --plot end to end: the picture files that the program writes, opened with Qt's
+// PNG and SVG readers, hold the curves where the designs' numbers put them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/edition_models.h"
+#include "designer/figures.h"
+#include "designer/sweep.h"
+#include "plot/plot_layout.h"
+#include "plot/plot_style.h"
+#include "tests/core/test_support.h"
+#include "tests/designer/designer_test_support.h"
+
+namespace velmarq::designer {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Picture(const std::string& name) {
+    return fs::temp_directory_path() /
+           ("velmarq-design-plot-" + std::to_string(::getpid()) + "-" + name);
+}
+
+int RunProgram(const std::string& arguments) {
+    const std::string command =
+        std::string("'") + VELMARQ_DESIGN_PROGRAM + "' " + arguments + " > /dev/null";
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+bool ColourNear(const QImage& image, plot::PixelPoint at, const QColor& colour, int radius = 2) {
+    for (int y = int(at.y) - radius; y <= int(at.y) + radius; ++y) {
+        for (int x = int(at.x) - radius; x <= int(at.x) + radius; ++x) {
+            if (!image.valid(x, y)) continue;
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                    std::abs(pixel.blue() - colour.blue()) <=
+                40) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A dozen points of each series of panel `panel` (not its ends, where the chart's frame is drawn
+// over it) lie on a pixel of the series' own colour. Points where another curve, a marker or its
+// label is drawn within a few pixels are passed over.
+// Returns how many points were checked.
+int ExpectCurvesWhereTheNumbersSay(const QImage& image, const plot::Figure& figure,
+                                   std::size_t panel) {
+    const plot::FigureLayout layout = plot::LayOut(figure);
+    EXPECT_EQ(image.width(), layout.width);
+    EXPECT_EQ(image.height(), layout.height);
+    const auto& series = figure.panels[panel].series;
+    const auto covered = [&](std::size_t s, plot::PixelPoint at) {
+        for (const plot::Marker& marker : figure.panels[panel].markers) {
+            const plot::PixelPoint m = plot::PixelOf(layout, panel, marker.x, marker.y);
+            if (std::hypot(m.x - at.x, m.y - at.y) < 10) return true;
+            if (at.x > m.x && at.x < m.x + 150 && std::fabs(at.y - m.y) < 35) return true;
+        }
+        for (std::size_t other = 0; other < series.size(); ++other) {
+            if (other == s) continue;
+            for (std::size_t i = 0; i < series[other].x.size(); ++i) {
+                const plot::PixelPoint p =
+                    plot::PixelOf(layout, panel, series[other].x[i], series[other].y[i]);
+                if (std::hypot(p.x - at.x, p.y - at.y) < 8) return true;
+            }
+        }
+        return false;
+    };
+    int checked = 0;
+    for (std::size_t s = 0; s < series.size(); ++s) {
+        const std::size_t step = std::max<std::size_t>(1, series[s].x.size() / 12);
+        for (std::size_t i = step / 2; i + 1 < series[s].x.size(); i += step) {
+            const plot::PixelPoint at =
+                plot::PixelOf(layout, panel, series[s].x[i], series[s].y[i]);
+            if (covered(s, at)) continue;
+            ++checked;
+            // a dashed curve may have a gap here: look along it a little further
+            const int radius = series[s].style == plot::LineStyle::Dashed ? 6 : 2;
+            EXPECT_TRUE(ColourNear(image, at, plot::style::SeriesColour(s), radius))
+                << series[s].label << " at x " << series[s].x[i];
+        }
+    }
+    return checked;
+}
+
+TEST(PlotCli, DrawsTheTransferCurvesOfOneDesignIntoAPng) {
+    const fs::path png = Picture("transfer.png");
+    ASSERT_EQ(RunProgram("--edition 20 --series E12 --plot '" + png.string() + "'"), 0);
+    const QImage image(QString::fromStdString(png.string()));
+    ASSERT_FALSE(image.isNull());
+    const plot::Figure figure = TransferFigure(
+        testing::Designed(Edition::E20, InitialEntryTexts(), {Series::E12, {}}), Edition::E20);
+    ASSERT_EQ(figure.panels[0].series.size(), 4U);  // the design and three candidates
+    EXPECT_GE(ExpectCurvesWhereTheNumbersSay(image, figure, 0), 12);
+    const plot::FigureLayout layout = plot::LayOut(figure);
+    for (const plot::Marker& marker : figure.panels[0].markers) {
+        EXPECT_TRUE(ColourNear(image, plot::PixelOf(layout, 0, marker.x, marker.y),
+                               plot::style::kMarker, 1))
+            << marker.label;
+    }
+    // far from every curve: the bottom right of the chart is empty
+    EXPECT_FALSE(
+        ColourNear(image, plot::PixelOf(layout, 0, 31, 1), plot::style::SeriesColour(0), 6));
+    fs::remove(png);
+}
+
+TEST(PlotCli, DrawsAnElevationSweepWithTheStandardStaircaseIntoAnSvg) {
+    const fs::path svg = Picture("sweep.svg");
+    ASSERT_EQ(RunProgram("--edition 20 --elevation 0:10000:250 --series E24 --format csv --plot '" +
+                         svg.string() + "'"),
+              0);
+    QSvgRenderer renderer(QString::fromStdString(svg.string()));
+    ASSERT_TRUE(renderer.isValid());
+    QImage image(renderer.defaultSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+
+    const Sweep sweep(velmarq::testing::Entries("0:10000:250"));
+    ElevationSweepFigure expected(Edition::E20, Series::E24);
+    for (std::uint64_t row = 0; row < sweep.size(); ++row) {
+        DesignRecord record;
+        record.typed = sweep.RowAt(row);
+        RunDesign(record, ModelOf(Edition::E20), {Series::E24, {}}, false);
+        expected.Add(record);
+    }
+    const plot::Figure figure = expected.Figure();
+    EXPECT_GE(ExpectCurvesWhereTheNumbersSay(image, figure, 0) +
+                  ExpectCurvesWhereTheNumbersSay(image, figure, 1),
+              20);
+    fs::remove(svg);
+}
+
+TEST(PlotCli, RefusesAPictureItCannotDraw) {
+    EXPECT_EQ(RunProgram("--edition 20 --plot picture.gif 2> /dev/null"), 2);
+    EXPECT_EQ(RunProgram("--edition 20 --lo-volt 1:2:0.5 --plot picture.png 2> /dev/null"), 2);
+    EXPECT_EQ(RunProgram("--edition 20 --plot /nonexistent/folder/picture.png 2> /dev/null"), 2);
+}
+
+}  // namespace
+}  // namespace velmarq::designer
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    QGuiApplication app(argc, argv);  // offscreen: the layout measures texts
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,133 @@
+#include "designer/sweep.h"
+
+#include <gtest/gtest.h>
+
+#include "core/fault.h"
+#include "designer/entry_units.h"
+#include "designer/number_text.h"
+#include "tests/core/test_support.h"
+
+namespace velmarq::designer {
+namespace {
+
+using velmarq::testing::Entries;
+const EntryField& kElevation = kEntryFields[0];
+const EntryField& kLoBaro = kEntryFields[1];
+
+struct UnitCase {
+    const char* typed;
+    int field;
+    std::string read;
+};
+
+class EntryTextForTyped : public ::testing::TestWithParam<UnitCase> {};
+
+TEST_P(EntryTextForTyped, ConvertsOnlyAnotherUnit) {
+    const UnitCase c = GetParam();
+    EXPECT_EQ(EntryTextFor(c.typed, kEntryFields[c.field]), c.read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntryTextForTyped,
+    ::testing::Values(UnitCase{"1000", 0, "1000"},      // no unit: the text as typed
+                      UnitCase{" 1.50 ", 3, " 1.50 "},  // blanks are the window's business
+                      UnitCase{"1000 ft", 0, "1000"},   // the default unit goes
+                      UnitCase{"28inHg", 1, "28"}, UnitCase{"8.25 V", 4, "8.25"},
+                      UnitCase{"305 m", 0, Shortest(305 / 0.3048)},
+                      UnitCase{"305M", 0, Shortest(305 / 0.3048)},
+                      UnitCase{"948.2 hPa", 1, Shortest(948.2 / 33.8639)},
+                      UnitCase{"1013.25hpa", 2, Shortest(1013.25 / 33.8639)},
+                      UnitCase{"28 hPa", 0, "28 hPa"},  // not an elevation's unit: no number
+                      UnitCase{"abc m", 0, "abc m"}));  // no number before the unit
+
+TEST(EntryTextFor, FaultsAsTheWindowDoesNamingTheTypedText) {
+    EXPECT_TRUE(velmarq::testing::Faults([] { EntryTextFor("1.2.3 m", kElevation); },
+                                         FaultKind::ConversionFailure, "Elevation"));
+    EXPECT_TRUE(velmarq::testing::Faults([] { EntryTextFor("1e308 m", kElevation); },
+                                         FaultKind::Overflow, "Elevation"));
+    try {
+        EntryTextFor("1.2.3 hPa", kLoBaro);
+    } catch (const DesignFault& fault) {
+        EXPECT_STREQ(fault.what(), "Conversion failure: LoBaro \"1.2.3 hPa\" is not a number.");
+    }
+}
+
+TEST(ParseRange, CountsBothEnds) {
+    EXPECT_EQ(ParseRange("0:10000:500", kElevation)->count, 21U);
+    EXPECT_EQ(ParseRange("10:0:-5", kElevation)->count, 3U);
+    EXPECT_EQ(ParseRange("5:5:1", kElevation)->count, 1U);
+    EXPECT_EQ(ParseRange("0:1:0.3", kElevation)->count, 4U);  // 0 0.3 0.6 0.9: 1 is not reached
+    EXPECT_FALSE(ParseRange("1000", kElevation).has_value());
+}
+
+TEST(ParseRange, EndsOnToWhenRoundingMissesIt) {
+    const EntryRange range = *ParseRange("0:0.3:0.1", kElevation);
+    ASSERT_EQ(range.count, 4U);  // 0.3 / 0.1 is 2.9999999999999996
+    EXPECT_EQ(range.TypedAt(3), "0.3");
+}
+
+// Summing the step would drift; each value is FROM + k STEP of its own.
+TEST(ParseRange, ComputesEachValueAfresh) {
+    const EntryRange range = *ParseRange("0.1:2:0.1", kElevation);
+    double accumulated = 0.1;
+    bool drifted = false;
+    for (std::uint64_t k = 0; k + 1 < range.count; ++k) {
+        EXPECT_EQ(range.TypedAt(k), Shortest(0.1 + static_cast<double>(k) * 0.1)) << k;
+        drifted = drifted || Shortest(accumulated) != range.TypedAt(k);
+        accumulated += 0.1;
+    }
+    EXPECT_TRUE(drifted) << "the case shows no difference from accumulating";
+}
+
+TEST(ParseRange, KeepsTheUnitForEveryValue) {
+    const EntryRange range = *ParseRange("0:1000:500 m", kElevation);
+    EXPECT_EQ(range.count, 3U);
+    EXPECT_EQ(range.TypedAt(1), "500 m");
+    EXPECT_EQ(EntryTextFor(range.TypedAt(2), kElevation), Shortest(1000 / 0.3048));
+}
+
+class MalformedRange : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MalformedRange, IsRefusedWithAReason) {
+    try {
+        ParseRange(GetParam(), kElevation);
+        ADD_FAILURE() << "accepted";
+    } catch (const RangeError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind(std::string("--elevation \"") + GetParam(), 0),
+                  0U)
+            << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedRange,
+                         ::testing::Values("1:2", "1:2:3:4", "a:2:1", "0:1000:0", "0:1000:-1",
+                                           "0:1e308:1e-308", ":1:1", "0:1:"));
+
+TEST(Sweep, GivesEveryCombinationWithTheElevationSlowest) {
+    const Sweep sweep(Entries("0:1000:500", "28", "31", "1:2:1", "8.25"));
+    ASSERT_EQ(sweep.size(), 6U);
+    EXPECT_FALSE(sweep.IsSingle());
+    EXPECT_FALSE(sweep.SweepsOnlyElevation());
+    const char* expected[6][2] = {{"0", "1"},   {"0", "2"},    {"500", "1"},
+                                  {"500", "2"}, {"1000", "1"}, {"1000", "2"}};
+    for (std::uint64_t row = 0; row < 6; ++row) {
+        const EntryTexts texts = sweep.RowAt(row);
+        EXPECT_EQ(texts.Elevation, expected[row][0]) << row;
+        EXPECT_EQ(texts.LoVolt, expected[row][1]) << row;
+        EXPECT_EQ(texts.HiBaro, "31");
+    }
+}
+
+TEST(Sweep, OfSingleValuesIsOneDesign) {
+    const Sweep sweep(InitialEntryTexts());
+    EXPECT_TRUE(sweep.IsSingle());
+    EXPECT_EQ(sweep.RowAt(0).LoVolt, "1.25");
+    EXPECT_TRUE(Sweep(Entries("0:9000:1000")).SweepsOnlyElevation());
+}
+
+TEST(Sweep, RefusesMoreRowsThanItCanCount) {
+    EXPECT_THROW(Sweep(Entries("0:1e15:1", "0:1e15:1")), RangeError);
+}
+
+}  // namespace
+}  // namespace velmarq::designer

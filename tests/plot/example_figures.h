@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cmath>
+
+#include "plot/figure.h"
+
+// Figures like the ones the designer draws, with made-up but plausible numbers.
+namespace velmarq::plot::testing {
+
+// Output volts of a straight transfer line through (28, 0.5) with the given gain in V/inHg.
+inline double TransferVolts(double inHg, double gain) { return 0.5 + (inHg - 28.0) * gain; }
+
+// One design's transfer curve, two standard-value candidates beside it, the two wanted points.
+inline Figure TransferFigure() {
+    Figure figure;
+    figure.title = "Velmarq30 transfer curve at 2500 ft elevation";
+    figure.xLabel = "Barometric reading (inHg)";
+    Panel panel;
+    panel.yLabel = "Output (V)";
+    const double gains[] = {4.0 / 3.5, 4.0 / 3.5 * 1.03, 4.0 / 3.5 * 0.96};
+    const char* labels[] = {"Ideal design (R3 3420 Ω)", "E24 3300 Ω, wiper 2104 Ω",
+                            "E24 3600 Ω, wiper 2517 Ω"};
+    for (int c = 0; c < 3; ++c) {
+        Series series{labels[c], {}, {}, c == 0 ? LineStyle::Solid : LineStyle::Dashed};
+        for (int k = 0; k <= 42; ++k) {
+            const double inHg = 27.65 + k * 0.1;
+            series.x.push_back(inHg);
+            series.y.push_back(TransferVolts(inHg, gains[c]));
+        }
+        panel.series.push_back(series);
+    }
+    panel.markers = {{"Low end: 28.00 inHg → 0.500 V", 28.0, 0.5},
+                     {"High end: 31.50 inHg → 4.500 V", 31.5, 4.5}};
+    figure.panels.push_back(panel);
+    return figure;
+}
+
+// A sweep over elevation: R3 with its standard-value staircase above, the wiper below.
+inline Figure SweepFigure() {
+    Figure figure;
+    figure.title = "Velmarq20 over elevation, E12 standard R3";
+    figure.xLabel = "Elevation (ft)";
+    Panel r3{"R3 (Ω)", {}, {}};
+    Panel wiper{"R4 wiper to GND (Ω)", {}, {}};
+    Series ideal{"R3 as designed", {}, {}, LineStyle::Solid};
+    Series standard{"E12 standard R3", {}, {}, LineStyle::Steps};
+    Series trim{"R4 wiper to GND", {}, {}, LineStyle::Solid};
+    const double e12[] = {2200, 2700, 3300, 3900, 4700};
+    for (int k = 0; k <= 20; ++k) {
+        const double feet = k * 500.0;
+        const double ohms = 2300 + feet * 0.21;
+        double nearest = e12[0];
+        for (double value : e12) {
+            if (std::abs(std::log(value / ohms)) < std::abs(std::log(nearest / ohms)))
+                nearest = value;
+        }
+        ideal.x.push_back(feet);
+        ideal.y.push_back(ohms);
+        standard.x.push_back(feet);
+        standard.y.push_back(nearest);
+        trim.x.push_back(feet);
+        trim.y.push_back(1850 + 35 * std::sin(feet / 1800));
+    }
+    r3.series = {ideal, standard};
+    wiper.series = {trim};
+    figure.panels = {r3, wiper};
+    return figure;
+}
+
+}  // namespace velmarq::plot::testing

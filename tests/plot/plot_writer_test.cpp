@@ -1,0 +1,538 @@
+#include "plot/plot_writer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QSvgRenderer>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "plot/plot_layout.h"
+#include "plot/plot_style.h"
+#include "tests/plot/example_figures.h"
+#include "tests/plot/picture_reading.h"
+
+namespace velmarq::plot {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::QtPath;
+using testing::RenderSvg;
+using testing::XmlProblem;
+
+// A fresh folder per test (ctest runs tests side by side), removed afterwards.
+class PlotFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        folder_ =
+            fs::temp_directory_path() / ("velmarq-plot-" + std::to_string(getpid()) + "-" + name);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    fs::path folder_;
+};
+
+// The picture in `file` as a reader sees it: PNG decoded, SVG rendered.
+QImage ReadPicture(const fs::path& file) {
+    if (PlotFormatOf(file) == PlotFormat::Svg) return RenderSvg(file);
+    return QImage(QtPath(file));
+}
+
+bool Matches(QRgb pixel, const QColor& colour, int tolerance) {
+    return std::abs(qRed(pixel) - colour.red()) <= tolerance &&
+           std::abs(qGreen(pixel) - colour.green()) <= tolerance &&
+           std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
+}
+
+constexpr int kTolerance = 40;
+
+// Whether a pixel within `radius` of `at` has the colour.
+bool ColourNear(const QImage& image, PixelPoint at, const QColor& colour, int radius = 2) {
+    for (int y = static_cast<int>(at.y) - radius; y <= static_cast<int>(at.y) + radius; ++y) {
+        for (int x = static_cast<int>(at.x) - radius; x <= static_cast<int>(at.x) + radius; ++x) {
+            if (image.valid(x, y) && Matches(image.pixel(x, y), colour, kTolerance)) return true;
+        }
+    }
+    return false;
+}
+
+double DistanceToSegment(PixelPoint p, PixelPoint a, PixelPoint b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 == 0 ? 0 : ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+double DistanceToLine(PixelPoint p, const std::vector<PixelPoint>& line) {
+    double nearest = INFINITY;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i)
+        nearest = std::min(nearest, DistanceToSegment(p, line[i], line[i + 1]));
+    return nearest;
+}
+
+bool Inside(PixelPoint p, const PixelRect& rect) {
+    return p.x >= rect.left && p.x < rect.right() && p.y >= rect.top && p.y < rect.bottom();
+}
+
+// The line a series should make on the picture, worked out from its numbers here, not taken
+// from the drawing code: a staircase runs across first, then up or down.
+std::vector<PixelPoint> ExpectedLine(const FigureLayout& layout, std::size_t panel,
+                                     const Series& series) {
+    std::vector<PixelPoint> line;
+    for (std::size_t i = 0; i < series.x.size(); ++i) {
+        if (series.style == LineStyle::Steps && i > 0)
+            line.push_back(PixelOf(layout, panel, series.x[i], series.y[i - 1]));
+        line.push_back(PixelOf(layout, panel, series.x[i], series.y[i]));
+    }
+    return line;
+}
+
+// A zigzag whose every corner is somewhere else, so that a wrong joining order shows.
+Series Zigzag(LineStyle style) {
+    return {"zigzag", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 3, 1, 4, 1, 5, 9, 2, 6, 5, 3}, style};
+}
+
+struct LineCase {
+    const char* name;
+    LineStyle style;
+    bool inLowerPanel;  // below a panel holding only a marker
+};
+
+struct DrawnCase {
+    LineCase line;
+    const char* extension;
+};
+
+void PrintTo(const DrawnCase& c, std::ostream* out) { *out << c.line.name << " " << c.extension; }
+
+class CurveIsDrawnWhereTheNumbersSay : public PlotFolder,
+                                       public ::testing::WithParamInterface<DrawnCase> {};
+
+TEST_P(CurveIsDrawnWhereTheNumbersSay, AndNowhereElse) {
+    const DrawnCase& c = GetParam();
+    Figure figure{"One known line", "Time (s)", {}};
+    if (c.line.inLowerPanel)
+        figure.panels.push_back({"Pressure (hPa)", {}, {{"only a marker", 5, 1013}}});
+    figure.panels.push_back({"Output (V)", {Zigzag(c.line.style)}, {}});
+    const std::size_t panel = figure.panels.size() - 1;
+    const fs::path file = folder_ / (std::string("line") + c.extension);
+
+    WritePlot(figure, file);
+    const QImage image = ReadPicture(file);
+    const FigureLayout layout = LayOut(figure);
+    ASSERT_EQ(image.width(), layout.width);
+    ASSERT_EQ(image.height(), layout.height);
+    const QColor colour = style::SeriesColour(0);
+    const std::vector<PixelPoint> line =
+        ExpectedLine(layout, panel, figure.panels[panel].series[0]);
+
+    // On the line: every sampled point of every segment (a dashed line only in its dashes).
+    int sampled = 0, found = 0;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        for (double t = 0.1; t < 0.95; t += 0.1, ++sampled) {
+            const PixelPoint at{line[i].x + t * (line[i + 1].x - line[i].x),
+                                line[i].y + t * (line[i + 1].y - line[i].y)};
+            const bool near = ColourNear(image, at, colour);
+            found += near;
+            if (c.line.style != LineStyle::Dashed) {
+                EXPECT_TRUE(near) << "segment " << i << " t " << t << " at " << at.x << "," << at.y;
+            }
+        }
+    }
+    if (c.line.style == LineStyle::Dashed) {
+        EXPECT_GT(found, sampled / 3);
+        EXPECT_LT(found, sampled);  // and gaps between the dashes
+    }
+
+    // Off the line: no pixel of the series' colour but in the legend's swatch.
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!Matches(image.pixel(x, y), colour, kTolerance)) continue;
+            const PixelPoint centre{x + 0.5, y + 0.5};
+            if (Inside(centre, layout.panels[panel].legend)) continue;
+            ++coloured;
+            EXPECT_LE(DistanceToLine(centre, line), 3.0) << "stray pixel at " << x << "," << y;
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(coloured, 100);
+}
+
+std::vector<DrawnCase> DrawnCases() {
+    const LineCase lines[] = {{"Solid", LineStyle::Solid, false},
+                              {"Staircase", LineStyle::Steps, false},
+                              {"Dashed", LineStyle::Dashed, false},
+                              {"InLowerPanel", LineStyle::Solid, true}};
+    std::vector<DrawnCase> cases;
+    for (const LineCase& line : lines) {
+        for (const char* extension : {".png", ".svg"}) cases.push_back({line, extension});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CurveIsDrawnWhereTheNumbersSay, ::testing::ValuesIn(DrawnCases()),
+                         [](const auto& row) {
+                             return std::string(row.param.line.name) + "_" +
+                                    (row.param.extension + 1);
+                         });
+
+TEST_F(PlotFolder, AStaircaseDoesNotCutTheCorner) {
+    const Figure figure{"", "x", {{"y", {{"step", {0, 10}, {0, 10}, LineStyle::Steps}}, {}}}};
+    const fs::path file = folder_ / "steps.png";
+    WritePlot(figure, file);
+    const QImage image(QtPath(file));
+    const FigureLayout layout = LayOut(figure);
+    const QColor colour = style::SeriesColour(0);
+    // Across at the low level to x = 10, then up: the corner is drawn, the diagonal is not.
+    EXPECT_TRUE(ColourNear(image, PixelOf(layout, 0, 9.5, 0), colour));
+    EXPECT_TRUE(ColourNear(image, PixelOf(layout, 0, 10, 0.5), colour));
+    EXPECT_FALSE(ColourNear(image, PixelOf(layout, 0, 5, 5), colour, 4));
+    EXPECT_FALSE(ColourNear(image, PixelOf(layout, 0, 0.5, 9.5), colour, 4));
+}
+
+TEST_F(PlotFolder, MarkersAreDarkDotsAtTheirPoints) {
+    Figure figure = testing::TransferFigure();
+    const fs::path file = folder_ / "transfer.png";
+    WritePlot(figure, file);
+    const QImage image(QtPath(file));
+    const FigureLayout layout = LayOut(figure);
+    for (const Marker& marker : figure.panels[0].markers) {
+        const PixelPoint at = PixelOf(layout, 0, marker.x, marker.y);
+        EXPECT_TRUE(Matches(image.pixel(static_cast<int>(at.x), static_cast<int>(at.y)),
+                            style::kMarker, 30))
+            << marker.label;
+    }
+}
+
+TEST_F(PlotFolder, AFlatSeriesRunsThroughTheMiddleOfItsPanel) {
+    const Figure figure{"Flat", "x (s)", {{"y (V)", {{"flat", {0, 5, 10}, {4.5, 4.5, 4.5}}}, {}}}};
+    const fs::path file = folder_ / "flat.png";
+    WritePlot(figure, file);
+    const FigureLayout layout = LayOut(figure);
+    const PixelRect& plot = layout.panels[0].plot;
+    EXPECT_NEAR(PixelOf(layout, 0, 5, 4.5).y, plot.top + plot.height / 2, 1e-9);
+    EXPECT_GE(layout.panels[0].y.ticks.size(), 3u);
+    const QImage image(QtPath(file));
+    EXPECT_TRUE(ColourNear(image, PixelOf(layout, 0, 2.5, 4.5), style::SeriesColour(0)));
+}
+
+TEST_F(PlotFolder, ALonePointIsADotInTheMiddle) {
+    const Figure figure{"One point", "x (s)", {{"y (V)", {{"alone", {3}, {7}}}, {}}}};
+    const fs::path file = folder_ / "point.svg";
+    WritePlot(figure, file);
+    const FigureLayout layout = LayOut(figure);
+    const PixelRect& plot = layout.panels[0].plot;
+    const PixelPoint at = PixelOf(layout, 0, 3, 7);
+    EXPECT_NEAR(at.x, plot.left + plot.width / 2, 1e-9);
+    EXPECT_NEAR(at.y, plot.top + plot.height / 2, 1e-9);
+    EXPECT_TRUE(ColourNear(RenderSvg(file), at, style::SeriesColour(0), 1));
+}
+
+TEST_F(PlotFolder, PictureSizeGrowsWithThePanels) {
+    for (const auto& [figure, height] :
+         {std::pair{testing::TransferFigure(), 600}, std::pair{testing::SweepFigure(), 850}}) {
+        const fs::path png = folder_ / "size.png";
+        const fs::path svg = folder_ / "size.svg";
+        WritePlot(figure, png);
+        WritePlot(figure, svg);
+        EXPECT_EQ(QImage(QtPath(png)).size(), QSize(900, height));
+        const QSvgRenderer renderer(QtPath(svg));
+        EXPECT_EQ(renderer.defaultSize(), QSize(900, height));
+        EXPECT_EQ(renderer.viewBox(), QRect(0, 0, 900, height));
+    }
+}
+
+TEST_F(PlotFolder, ReplacesAnExistingFile) {
+    const fs::path file = folder_ / "old.png";
+    std::ofstream(file) << "not a picture";
+    WritePlot(testing::TransferFigure(), file);
+    EXPECT_EQ(QImage(QtPath(file)).size(), QSize(900, 600));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+// --- Layout -----------------------------------------------------------------------------------
+
+bool Within(const PixelRect& inner, const PixelRect& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right() <= outer.right() &&
+           inner.bottom() <= outer.bottom();
+}
+
+bool IsRoundMultiple(double tick, double step) {
+    return std::abs(tick / step - std::round(tick / step)) < 1e-6;
+}
+
+struct NamedFigure {
+    const char* name;
+    Figure (*figure)();
+};
+
+void PrintTo(const NamedFigure& c, std::ostream* out) { *out << c.name; }
+
+class LayoutOf : public ::testing::TestWithParam<NamedFigure> {};
+
+TEST_P(LayoutOf, KeepsEverythingApartAndOnThePicture) {
+    const Figure figure = GetParam().figure();
+    const FigureLayout layout = LayOut(figure);
+    const PixelRect picture{0, 0, static_cast<double>(layout.width),
+                            static_cast<double>(layout.height)};
+    EXPECT_TRUE(Within(layout.title, picture));
+    EXPECT_TRUE(Within(layout.xTitle, picture));
+    double above = layout.title.bottom();
+    for (const PanelLayout& panel : layout.panels) {
+        EXPECT_TRUE(Within(panel.plot, picture));
+        EXPECT_TRUE(Within(panel.legend, picture));
+        EXPECT_GE(panel.plot.top, above) << "panels overlap or cover the title";
+        EXPECT_GT(panel.legend.left, panel.plot.right()) << "legend over the curves";
+        EXPECT_EQ(panel.legendLabels.size(),
+                  figure.panels[&panel - layout.panels.data()].series.size());
+        for (const PixelRect& label : panel.legendLabels) EXPECT_TRUE(Within(label, panel.legend));
+        above = panel.plot.bottom();
+        EXPECT_EQ(panel.plot.left, layout.panels[0].plot.left) << "x axis not shared";
+        EXPECT_EQ(panel.plot.width, layout.panels[0].plot.width) << "x axis not shared";
+    }
+    EXPECT_GT(layout.xTickLabelTop, above);
+    EXPECT_GT(layout.xTitle.top, layout.xTickLabelTop);
+    EXPECT_LT(layout.yTitleCentre, layout.panels[0].plot.left);
+}
+
+TEST_P(LayoutOf, PutsTicksAtRoundNumbersInsideTheAxes) {
+    const FigureLayout layout = LayOut(GetParam().figure());
+    std::vector<const AxisLayout*> axes{&layout.x};
+    for (const PanelLayout& panel : layout.panels) axes.push_back(&panel.y);
+    for (const AxisLayout* axis : axes) {
+        EXPECT_GE(axis->ticks.size(), 3u);
+        EXPECT_LE(axis->ticks.size(), 12u);
+        for (double tick : axis->ticks) {
+            EXPECT_TRUE(IsRoundMultiple(tick, axis->step)) << tick << " step " << axis->step;
+            EXPECT_GE(tick, axis->range.min - 1e-9 * axis->step);
+            EXPECT_LE(tick, axis->range.max + 1e-9 * axis->step);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, LayoutOf,
+                         ::testing::Values(NamedFigure{"Transfer", &testing::TransferFigure},
+                                           NamedFigure{"Sweep", &testing::SweepFigure}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(Legend, WrapsLongLabelsAndCountsWhatDoesNotFit) {
+    Panel panel{"Output (V)", {}, {}};
+    const std::string longLabel = "E96 candidate: R3 3320 Ω, R4 wiper to GND 2100 Ω, error +1.2 mV";
+    for (int i = 0; i < 30; ++i) panel.series.push_back({i == 0 ? longLabel : "s", {0, 1}, {0, 1}});
+    const FigureLayout layout = LayOut({"Many", "x (s)", {panel}});
+    const PanelLayout& chart = layout.panels[0];
+    const double lineHeight = chart.legendLabels[1].height;
+    EXPECT_GT(chart.legendLabels[0].height, 1.5 * lineHeight) << "long label not wrapped";
+    EXPECT_LE(chart.legend.width, 0.3 * layout.width + 1);
+    EXPECT_LT(chart.legendLabels.size(), 30u);
+    EXPECT_GT(chart.legendLabels.size(), 10u);
+    EXPECT_LE(chart.legend.bottom(), chart.plot.bottom()) << "legend runs below its panel";
+    EXPECT_GE(chart.legend.bottom(), chart.legendLabels.back().bottom() + lineHeight)
+        << "no room for the count of the rest";
+}
+
+// --- Example pictures, kept in the build folder for a look --------------------------------------
+
+TEST(ExamplePictures, OpenInRealReaders) {
+    const fs::path folder = VELMARQ_PLOT_PICTURES;
+    fs::create_directories(folder);
+    const std::pair<const char*, Figure> examples[] = {
+        {"transfer", testing::TransferFigure()},
+        {"sweep", testing::SweepFigure()},
+        {"flat",
+         {"A flat series", "Time (s)", {{"Output (V)", {{"flat", {0, 10}, {2.5, 2.5}}}, {}}}}},
+        {"point",
+         {"A single point", "Time (s)", {{"Output (V)", {{"alone", {3}, {7}}}, {{"it", 3, 7}}}}}}};
+    for (const auto& [name, figure] : examples) {
+        const fs::path png = folder / (std::string(name) + ".png");
+        const fs::path svg = folder / (std::string(name) + ".svg");
+        WritePlot(figure, png);
+        WritePlot(figure, svg);
+        const QImage decoded(QtPath(png));
+        EXPECT_FALSE(decoded.isNull()) << png;
+        EXPECT_EQ(XmlProblem(svg), "") << svg;
+        EXPECT_TRUE(QSvgRenderer(QtPath(svg)).isValid()) << svg;
+        const QImage rendered = RenderSvg(svg);
+        ASSERT_EQ(rendered.size(), decoded.size()) << svg;
+
+        // The legend's texts are in the SVG as text, every character intact (the generator
+        // writes a run of text per script, so "Ω" stands apart from the digits before it).
+        std::string texts;
+        for (const std::string& text : testing::SvgTexts(svg)) texts += text;
+        for (const Panel& panel : figure.panels) {
+            for (const Series& series : panel.series)
+                EXPECT_NE(texts.find(series.label), std::string::npos) << series.label;
+        }
+    }
+}
+
+// --- What cannot be drawn or written ------------------------------------------------------------
+
+struct FormatCase {
+    const char* name;
+    const char* file;
+    std::optional<PlotFormat> format;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.file; }
+
+class PlotFormatOfTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(PlotFormatOfTest, ReadsTheExtensionInAnyCase) {
+    EXPECT_EQ(PlotFormatOf(GetParam().file), GetParam().format);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlotFormatOfTest,
+                         ::testing::Values(FormatCase{"Svg", "out/curve.svg", PlotFormat::Svg},
+                                           FormatCase{"SvgUpper", "CURVE.SVG", PlotFormat::Svg},
+                                           FormatCase{"Png", "curve.png", PlotFormat::Png},
+                                           FormatCase{"PngMixed", "curve.PnG", PlotFormat::Png},
+                                           FormatCase{"Jpeg", "curve.jpg", std::nullopt},
+                                           FormatCase{"NoExtension", "curve", std::nullopt},
+                                           FormatCase{"OnlyTheWord", "svg", std::nullopt},
+                                           FormatCase{"HiddenFileNamedPng", ".png", std::nullopt},
+                                           FormatCase{"SvgThenMore", "curve.svg.txt", std::nullopt},
+                                           FormatCase{"InAFolderNamedPng", "pictures.png/curve",
+                                                      std::nullopt}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+Figure WithSeries(Series series) { return {"t", "x", {{"Output (V)", {std::move(series)}, {}}}}; }
+
+struct BadFigureCase {
+    const char* name;
+    std::function<Figure()> figure;
+    const char* says;
+};
+
+void PrintTo(const BadFigureCase& c, std::ostream* out) { *out << c.name; }
+
+class BadFigure : public PlotFolder, public ::testing::WithParamInterface<BadFigureCase> {};
+
+TEST_P(BadFigure, IsRefusedWithWhatIsWrongAndNoFile) {
+    const fs::path file = folder_ / "bad.png";
+    try {
+        WritePlot(GetParam().figure(), file);
+        FAIL() << "no PlotError";
+    } catch (const PlotError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+        EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+    }
+    EXPECT_FALSE(fs::exists(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadFigure,
+    ::testing::Values(
+        BadFigureCase{"NoPanels",
+                      [] {
+                          return Figure{"t", "x", {}};
+                      },
+                      "it has no panels"},
+        BadFigureCase{"EmptyPanel",
+                      [] {
+                          Figure figure = testing::TransferFigure();
+                          figure.panels.push_back({"Wiper (Ω)", {}, {}});
+                          return figure;
+                      },
+                      "panel 2 (\"Wiper (Ω)\") has nothing to draw"},
+        BadFigureCase{"SeriesWithoutPoints",
+                      [] {
+                          return WithSeries({"ideal", {}, {}});
+                      },
+                      "series \"ideal\" in panel 1 (\"Output (V)\") has no points"},
+        BadFigureCase{"LengthsDiffer",
+                      [] {
+                          return WithSeries({"ideal", {1, 2, 3}, {1, 2}});
+                      },
+                      "has 3 x values but 2 y values"},
+        BadFigureCase{"NanY",
+                      [] {
+                          return WithSeries({"ideal", {1, 2, 3}, {1, NAN, 3}});
+                      },
+                      "not a finite number (point 2: x = 2, y = nan)"},
+        BadFigureCase{"InfiniteX",
+                      [] {
+                          return WithSeries({"ideal", {1, INFINITY}, {1, 2}});
+                      },
+                      "(point 2: x = inf, y = 2)"},
+        BadFigureCase{"MarkerAtNan",
+                      [] {
+                          Figure figure = testing::TransferFigure();
+                          figure.panels[0].markers.push_back({"high end", 31.5, -NAN});
+                          return figure;
+                      },
+                      "marker \"high end\" in panel 1 (\"Output (V)\") is not at a finite point"},
+        BadFigureCase{"SpanBeyondDouble",
+                      [] {
+                          return WithSeries({"wide", {0, 1}, {-1e308, 1e308}});
+                      },
+                      "y values of panel 1 (\"Output (V)\") are too far apart to draw"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct BadFileCase {
+    const char* name;
+    std::function<fs::path(const fs::path& folder)> file;
+    const char* reason;
+};
+
+void PrintTo(const BadFileCase& c, std::ostream* out) { *out << c.name; }
+
+class BadFile : public PlotFolder, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(BadFile, IsRefusedNamingTheFileAndTheReason) {
+    const fs::path file = GetParam().file(folder_);
+    try {
+        WritePlot(testing::TransferFigure(), file);
+        FAIL() << "no PlotError";
+    } catch (const PlotError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("\"" + file.string() + "\""), std::string::npos) << message;
+        EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadFile,
+    ::testing::Values(BadFileCase{"UnknownExtension", [](const fs::path& f) { return f / "a.jpg"; },
+                                  "its name must end in .svg or .png"},
+                      BadFileCase{"NoExtension", [](const fs::path& f) { return f / "a"; },
+                                  "its name must end in .svg or .png"},
+                      BadFileCase{"MissingFolder",
+                                  [](const fs::path& f) { return f / "missing" / "a.svg"; },
+                                  "No such file or directory"},
+                      BadFileCase{"FolderIsAFile",
+                                  [](const fs::path& f) {
+                                      std::ofstream(f / "file") << "x";
+                                      return f / "file" / "a.png";
+                                  },
+                                  "Not a directory"},
+                      BadFileCase{"NameIsAFolder",
+                                  [](const fs::path& f) {
+                                      fs::create_directory(f / "taken.png");
+                                      return f / "taken.png";
+                                  },
+                                  "directory"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace velmarq::plot
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // listing needs no platform
+    QGuiApplication app(argc, argv);  // the platform comes from QT_QPA_PLATFORM (offscreen)
+    return RUN_ALL_TESTS();
+}
