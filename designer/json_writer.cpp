@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/component_values.h"
 #include "designer/entry_units.h"
 #include "designer/number_text.h"
 #include "designer/sweep.h"
@@ -54,7 +55,8 @@ Json Design(const DesignState& s, Edition edition) {
         {"DesignVin", s.DesignVin},
         {"DesignVout", s.DesignVout},
     };
-    if (edition == Edition::E30) {
+    // The component values, for an edition whose Initialize keeps them in the record.
+    if (ComponentValuesOf(edition) != nullptr) {
         d["SupplyVolts"] = s.SupplyVolts;
         d["ChainA"] = s.ChainA;
         d["Stage1Feedback"] = s.Stage1Feedback;
