@@ -1,7 +1,6 @@
 #include "designer/sweep.h"
 
 #include <cmath>
-#include <limits>
 
 #include "core/entry_conversion.h"
 #include "core/fault.h"
@@ -71,7 +70,15 @@ std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& f
         throw RangeError(RangeProblem(field, typed, "the step leads away from TO"));
     }
     const double last = std::floor(steps + kLandingSlack);
-    if (last + 1 > kMostValues) throw RangeError(RangeProblem(field, typed, "too many values"));
+    if (last + 1 > static_cast<double>(kMostDesigns)) {
+        const std::string count = last + 1 < kMostValues
+                                      ? std::to_string(static_cast<std::uint64_t>(last) + 1)
+                                      : std::string("too many");
+        throw RangeError(RangeProblem(field, typed,
+                                      count + " values, more than the " +
+                                          std::to_string(kMostDesigns) +
+                                          " designs of one run; take a larger step"));
+    }
     range.count = static_cast<std::uint64_t>(last) + 1;
     return range;
 }
@@ -83,8 +90,10 @@ Sweep::Sweep(const EntryTexts& typed) {
         if (!ranges_[field]) continue;
         anyRange_ = true;
         const std::uint64_t count = ranges_[field]->count;
-        if (size_ > std::numeric_limits<std::uint64_t>::max() / count) {
-            throw RangeError("the ranges together give more designs than can be counted");
+        if (size_ > kMostDesigns / count) {
+            throw RangeError("the ranges together give more than the " +
+                             std::to_string(kMostDesigns) +
+                             " designs of one run; take larger steps or split the run");
         }
         size_ *= count;
     }

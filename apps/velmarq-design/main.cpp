@@ -20,6 +20,7 @@ int Main(int argc, char** argv) {
     DescribeOptions(app, options);
     try {
         app.parse(argc, argv);
+        ReportUnknown(app);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
         return kExitOk;

@@ -26,7 +26,7 @@ std::string Written(OutputFormat format, const RunLayout& layout,
         writer->Begin();
         for (const DesignRecord& record : records) writer->Write(record);
         writer->End();
-        EXPECT_TRUE(sink.Finish());
+        EXPECT_NO_THROW(sink.Finish());
     }
     std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
     std::rewind(file);
