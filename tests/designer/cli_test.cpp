@@ -261,7 +261,25 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--edition", "25"},
                    "--edition 25: there is no such edition; the editions are 20 and 30"},
         BadCommand{"EditionNotANumber", {"--edition", "twenty"}, "the editions are 20 and 30"},
-        BadCommand{"Misspelt", {"--edition", "20", "--elevaton", "5"}, "--elevaton"},
+        BadCommand{"Misspelt",
+                   {"--edition", "20", "--elevaton", "5"},
+                   "velmarq-design: unknown option --elevaton\n"},
+        // a misspelt --edition is named, not reported as a missing one
+        BadCommand{
+            "MisspeltEdition", {"--editon", "20"}, "velmarq-design: unknown option --editon\n"},
+        BadCommand{"StrayWord",
+                   {"--edition", "20", "stray"},
+                   "unexpected argument \"stray\"; every value follows its option"},
+        BadCommand{"R3BeyondAGigaohm",
+                   {"--edition", "20", "--r3", "1e300"},
+                   "--r3 1e300: give R3 as a positive number of ohms up to 1e9"},
+        BadCommand{"StepSoSmallTheRangeHasATrillionRows",
+                   {"--edition", "20", "--elevation", "0:1000:1e-9", "--format", "csv"},
+                   "--elevation \"0:1000:1e-9\": 1000000000000 values, more than the 100000000 "
+                   "designs of one run"},
+        BadCommand{"RangesTogetherBeyondTheLimit",
+                   {"--edition", "20", "--elevation", "0:10000:1", "--hi-volt", "5:9:0.0001"},
+                   "the ranges together give more than the 100000000 designs of one run"},
         BadCommand{"UnknownFormat",
                    {"--edition", "20", "--format", "xml"},
                    "--format xml: not a format; choose text, json or csv"},
@@ -287,6 +305,59 @@ TEST(Cli, SaysWhichSiteListItCannotRead) {
     EXPECT_EQ(outcome.err,
               "velmarq-design: cannot read the site list /nonexistent/sites.csv: No such file or "
               "directory\n");
+}
+
+TEST(Cli, SaysASiteListThatIsAFolderIsAFolder) {
+    Sandbox box;
+    const fs::path folder = box.File("stdin", "").parent_path();
+    const Outcome outcome = box.Run({"--edition", "20", "--sites", folder.string()});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "velmarq-design: cannot read the site list " + folder.string() +
+                               ": Is a directory\n");
+}
+
+// Runs `command` with sh and returns its exit status.
+int Shell(const std::string& command) {
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST(Cli, SaysOnceThatAFullDiskTookNoOutput) {
+    Sandbox box;
+    const fs::path err = box.File("stderr", "");
+    const int status =
+        Shell(Quoted(VELMARQ_DESIGN_PROGRAM) +
+              " --edition 20 --elevation 0:100000:1 --format csv >/dev/full 2>" + Quoted(err));
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(Slurp(err),
+              "velmarq-design: the output could not be written: No space left on device\n");
+}
+
+TEST(Cli, StopsQuietlyAndAtOnceWhenTheReaderHasGone) {
+    // With SIGPIPE ignored, as some shells and supervisors leave it, a closed pipe is EPIPE: the
+    // run must end there, not design the other 99,999,999 rows, and say nothing.
+    Sandbox box;
+    const fs::path err = box.File("stderr", "");
+    const fs::path status = box.File("status", "");
+    Shell("trap '' PIPE; { timeout 60 " + Quoted(VELMARQ_DESIGN_PROGRAM) +
+          " --edition 20 --elevation 1:100000000:1 --format csv 2>" + Quoted(err) + "; echo $? >" +
+          Quoted(status) + "; } | head -c 1 >/dev/null");
+    EXPECT_EQ(Slurp(status), "2\n");
+    EXPECT_EQ(Slurp(err), "");
+}
+
+TEST(Cli, StandardValuesOfHugeFiguresStayReadable) {
+    // 1e200 V wanted: the candidates' volts have some 200 digits before the point.
+    Sandbox box;
+    const Outcome text = box.Run({"--edition", "20", "--hi-volt", "1e200", "--series", "E12"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char c : text.out) {
+        ASSERT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << "byte " << int(c) << " in " << text.out;
+    }
+    EXPECT_NE(text.out.find("  At HiBaro: 1000000000000001"), std::string::npos) << text.out;
+    const Outcome json =
+        box.Run({"--edition", "20", "--hi-volt", "1e200", "--series", "E12", "--format", "json"});
+    EXPECT_TRUE(nlohmann::json::accept(json.out)) << json.out;
 }
 
 TEST(Cli, HelpDescribesTheOptionsAndTheModel) {
