@@ -54,9 +54,10 @@ std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& f
         const std::string_view part = i < 2 ? rest.substr(0, colon) : rest;
         try {
             parts[i] = ParseEntry(part, field.label);
-        } catch (const DesignFault&) {
-            throw RangeError(
-                RangeProblem(field, typed, "\"" + std::string(part) + "\" is not a number"));
+        } catch (const DesignFault& fault) {
+            const char* what = fault.kind() == FaultKind::Overflow ? "\" is too large for a double"
+                                                                   : "\" is not a number";
+            throw RangeError(RangeProblem(field, typed, "\"" + std::string(part) + what));
         }
         if (i < 2) rest.remove_prefix(colon + 1);
     }

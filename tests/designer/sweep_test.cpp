@@ -103,6 +103,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedRange,
                          ::testing::Values("1:2", "1:2:3:4", "a:2:1", "0:1000:0", "0:1000:-1",
                                            "0:1e308:1e-308", ":1:1", "0:1:"));
 
+TEST(RangeEnd, TooLargeForADoubleIsSaidSo) {
+    try {
+        ParseRange("1e400:1:1", kElevation);
+        ADD_FAILURE() << "accepted";
+    } catch (const RangeError& error) {
+        EXPECT_STREQ(error.what(),
+                     "--elevation \"1e400:1:1\": \"1e400\" is too large for a double");
+    }
+}
+
 TEST(Sweep, GivesEveryCombinationWithTheElevationSlowest) {
     const Sweep sweep(Entries("0:1000:500", "28", "31", "1:2:1", "8.25"));
     ASSERT_EQ(sweep.size(), 6U);
