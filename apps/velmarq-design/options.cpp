@@ -9,6 +9,7 @@
 #include "core/fault.h"
 #include "designer/entry_units.h"
 #include "designer/standard_values.h"
+#include "designer/sweep.h"
 
 namespace velmarq::design_cli {
 
@@ -51,7 +52,9 @@ std::string Footer() {
                "  (1 inHg = 33.8639 hPa, 1 ft = 0.3048 m); the outputs echo the converted value.\n"
                "  An entry FROM:TO:STEP[UNIT] is a range, both ends included, its k-th value\n"
                "  FROM + k*STEP; several ranges give every combination, one row per design, the\n"
-               "  elevation varying slowest.\n"
+               "  elevation varying slowest. One run makes at most " +
+               std::to_string(designer::kMostDesigns) +
+               " designs.\n"
                "\n"
                "Site lists:\n"
                "  --sites reads CSV with a header row naming the columns site, elevation,\n"

@@ -364,8 +364,9 @@ TEST(Cli, HelpDescribesTheOptionsAndTheModel) {
     Sandbox box;
     const Outcome outcome = box.Run({"--help"});
     EXPECT_EQ(outcome.status, 0);
-    for (const char* text : {"--edition", "--elevation", "--sites", "--series", "--r3", "--plot",
-                             "FROM:TO:STEP", "program's", "circuit model", "Exit status"}) {
+    for (const char* text :
+         {"--edition", "--elevation", "--sites", "--series", "--r3", "--plot", "FROM:TO:STEP",
+          "program's", "circuit model", "Exit status", "at most 100000000 designs"}) {
         EXPECT_NE(outcome.out.find(text), std::string::npos) << text;
     }
 }
