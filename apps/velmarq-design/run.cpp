@@ -32,16 +32,6 @@ void ReportDesignFault(const DesignFault& fault) {
               << "Correct the entry and run the command again.\n";
 }
 
-// A reader that has gone away (`| head`) wants no more and no message, as with any command-line
-// tool; every other failed write is said.
-int OutputFailed(const designer::OutputError& failure) {
-    if (failure.error() != EPIPE) {
-        std::cerr << kProgram << ": " << failure.what() << ": " << std::strerror(failure.error())
-                  << '\n';
-    }
-    return kExitUsage;
-}
-
 #if VELMARQ_DESIGN_PLOTS
 // A picture of a sweep keeps each row's figures until the end, and no picture shows more points
 // than this apart.
@@ -198,6 +188,14 @@ int RunDesigns(const Options& options) {
 }
 
 }  // namespace
+
+int OutputFailed(const designer::OutputError& failure) {
+    if (failure.error() != EPIPE) {
+        std::cerr << kProgram << ": " << failure.what() << ": " << std::strerror(failure.error())
+                  << '\n';
+    }
+    return kExitUsage;
+}
 
 int Run(const Options& options) {
     try {

@@ -322,16 +322,32 @@ int Shell(const std::string& command) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-TEST(Cli, SaysOnceThatAFullDiskTookNoOutput) {
+struct FullDiskCase {
+    const char* name;
+    const char* arguments;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+class OntoAFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(OntoAFullDisk, SaysOnceThatNoOutputWasWritten) {
     Sandbox box;
     const fs::path err = box.File("stderr", "");
-    const int status =
-        Shell(Quoted(VELMARQ_DESIGN_PROGRAM) +
-              " --edition 20 --elevation 0:100000:1 --format csv >/dev/full 2>" + Quoted(err));
+    const int status = Shell(Quoted(VELMARQ_DESIGN_PROGRAM) + " " + GetParam().arguments +
+                             " >/dev/full 2>" + Quoted(err.string()));
     EXPECT_EQ(status, 2);
     EXPECT_EQ(Slurp(err),
               "velmarq-design: the output could not be written: No space left on device\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OntoAFullDisk,
+    ::testing::Values(FullDiskCase{"OneDesign", "--edition 20"},
+                      FullDiskCase{"CsvSweep", "--edition 20 --elevation 0:100000:1 --format csv"},
+                      FullDiskCase{"JsonSweep", "--edition 30 --elevation 0:1000:1 --format json"},
+                      FullDiskCase{"Help", "--help"}, FullDiskCase{"Version", "--version"}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST(Cli, StopsQuietlyAndAtOnceWhenTheReaderHasGone) {
     // With SIGPIPE ignored, as some shells and supervisors leave it, a closed pipe is EPIPE: the
