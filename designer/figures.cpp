@@ -54,9 +54,13 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
         if (!candidate.trim.wiper) continue;  // no wiper trims it: no curve to draw
         const double wiper = *candidate.trim.wiper;
         const double r3 = candidate.trim.r3Ohms;
-        std::string label = "R3 = " + OhmsLabel(r3) + " (" + std::string(candidate.role);
-        if (candidate.role != "given" && record.standard.series) {
-            label += " " + std::string(SeriesName(*record.standard.series));
+        // "(below E24)" read as below the whole series: the role is said as the text says it.
+        std::string label = "R3 = " + OhmsLabel(r3) + " (";
+        if (candidate.role == "given" || !record.standard.series) {
+            label += candidate.role;
+        } else {
+            if (candidate.role != "nearest") label += "one " + std::string(candidate.role) + " ";
+            label += "the nearest " + std::string(SeriesName(*record.standard.series));
         }
         label += "), R4 wiper to GND = " + OhmsLabel(candidate.trim.r4WiperOhms);
         panel.series.push_back(curve(std::move(label), plot::LineStyle::Dashed, [&](double vin) {

@@ -1,6 +1,7 @@
 #include "designer/json_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "core/component_values.h"
@@ -170,7 +171,12 @@ class JsonWriter final : public RecordWriter {
 void AppendJson(std::string& out, const Json& value, int indent, int level) {
     switch (value.type()) {
         case Json::value_t::number_float:
-            AppendShortest(out, value.get<double>());
+            // JSON has no infinity or NaN; null is what nlohmann's own dump writes for them.
+            if (std::isfinite(value.get<double>())) {
+                AppendShortest(out, value.get<double>());
+            } else {
+                out += "null";
+            }
             return;
         case Json::value_t::object: {
             if (value.empty()) {

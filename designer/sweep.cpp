@@ -1,7 +1,6 @@
 #include "designer/sweep.h"
 
 #include <cmath>
-#include <limits>
 
 #include "core/entry_conversion.h"
 #include "core/fault.h"
@@ -55,9 +54,10 @@ std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& f
         const std::string_view part = i < 2 ? rest.substr(0, colon) : rest;
         try {
             parts[i] = ParseEntry(part, field.label);
-        } catch (const DesignFault&) {
-            throw RangeError(
-                RangeProblem(field, typed, "\"" + std::string(part) + "\" is not a number"));
+        } catch (const DesignFault& fault) {
+            const char* what = fault.kind() == FaultKind::Overflow ? "\" is too large for a double"
+                                                                   : "\" is not a number";
+            throw RangeError(RangeProblem(field, typed, "\"" + std::string(part) + what));
         }
         if (i < 2) rest.remove_prefix(colon + 1);
     }
@@ -71,7 +71,15 @@ std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& f
         throw RangeError(RangeProblem(field, typed, "the step leads away from TO"));
     }
     const double last = std::floor(steps + kLandingSlack);
-    if (last + 1 > kMostValues) throw RangeError(RangeProblem(field, typed, "too many values"));
+    if (last + 1 > static_cast<double>(kMostDesigns)) {
+        const std::string count = last + 1 < kMostValues
+                                      ? std::to_string(static_cast<std::uint64_t>(last) + 1)
+                                      : std::string("too many");
+        throw RangeError(RangeProblem(field, typed,
+                                      count + " values, more than the " +
+                                          std::to_string(kMostDesigns) +
+                                          " designs of one run; take a larger step"));
+    }
     range.count = static_cast<std::uint64_t>(last) + 1;
     return range;
 }
@@ -83,8 +91,10 @@ Sweep::Sweep(const EntryTexts& typed) {
         if (!ranges_[field]) continue;
         anyRange_ = true;
         const std::uint64_t count = ranges_[field]->count;
-        if (size_ > std::numeric_limits<std::uint64_t>::max() / count) {
-            throw RangeError("the ranges together give more designs than can be counted");
+        if (size_ > kMostDesigns / count) {
+            throw RangeError("the ranges together give more than the " +
+                             std::to_string(kMostDesigns) +
+                             " designs of one run; take larger steps or split the run");
         }
         size_ *= count;
     }

@@ -25,6 +25,11 @@ struct EntryRange {
     std::string TypedAt(std::uint64_t k) const;
 };
 
+// The most designs one run makes. A sweep is streamed, so memory is no limit; time and disk are:
+// at about 2 microseconds and 200 bytes of CSV a design, this many take minutes and some
+// gigabytes, and a range beyond it is far more often a step typed wrong than a sweep wanted.
+inline constexpr std::uint64_t kMostDesigns = 100'000'000;
+
 // A range that cannot be run: what is wrong, for the user.
 class RangeError : public std::invalid_argument {
     using std::invalid_argument::invalid_argument;
@@ -32,7 +37,7 @@ class RangeError : public std::invalid_argument {
 
 // The range in `typed` when it holds a ':', or nothing when it is a single value. Throws
 // RangeError for a malformed range: not three parts, a part that is not a number, a zero step,
-// a step that leads away from TO, or more values than a row counter holds.
+// a step that leads away from TO, or more values than kMostDesigns.
 std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& field);
 
 // Every combination of the five entries' values, in order: the first entry (elevation) varies
@@ -41,7 +46,8 @@ std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& f
 class Sweep {
   public:
     // The entries as typed, one per field of kEntryFields; each one a single value or a range.
-    // Throws RangeError as ParseRange does, and for a product of more rows than 2^64 - 1.
+    // Throws RangeError as ParseRange does, and when the ranges together give more rows than
+    // kMostDesigns.
     explicit Sweep(const EntryTexts& typed);
 
     std::uint64_t size() const { return size_; }

@@ -14,9 +14,11 @@ namespace {
 
 // A figure of the standard-value block with `places` decimals, '.' on every locale.
 std::string Fixed(double value, int places) {
-    char buffer[64];
+    // Room for the largest double: a sign, 309 integer digits, the point and the places.
+    char buffer[320];
     const auto written =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places);
+    if (written.ec != std::errc{}) return Shortest(value);
     std::string text(buffer, written.ptr);
     if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-') {
         text.erase(0, 1);  // no "-0.000"

@@ -12,6 +12,18 @@
 
 namespace {
 
+// The help or the version onto standard output, or the status of a write that failed.
+int Print(const std::string& text) {
+    velmarq::designer::OutputSink sink(stdout);
+    sink.text() = text;
+    try {
+        sink.Finish();
+    } catch (const velmarq::designer::OutputError& failure) {
+        return velmarq::design_cli::OutputFailed(failure);
+    }
+    return velmarq::design_cli::kExitOk;
+}
+
 int Main(int argc, char** argv) {
     using namespace velmarq::design_cli;
     std::ios::sync_with_stdio(false);
@@ -20,12 +32,11 @@ int Main(int argc, char** argv) {
     DescribeOptions(app, options);
     try {
         app.parse(argc, argv);
+        ReportUnknown(app);
     } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return kExitOk;
+        return Print(app.help());
     } catch (const CLI::CallForVersion&) {
-        std::cout << kProgram << ' ' << VELMARQ_VERSION << '\n';
-        return kExitOk;
+        return Print(std::string(kProgram) + ' ' + VELMARQ_VERSION + '\n');
     } catch (const CLI::ParseError& error) {
         return UsageError(error.what());
     }

@@ -3,11 +3,13 @@
 #include <charconv>
 #include <cmath>
 #include <iostream>
+#include <vector>
 
 #include "core/entry_conversion.h"
 #include "core/fault.h"
 #include "designer/entry_units.h"
 #include "designer/standard_values.h"
+#include "designer/sweep.h"
 
 namespace velmarq::design_cli {
 
@@ -33,6 +35,10 @@ std::string SeriesList() {
     return list;
 }
 
+// No resistor in a parts drawer comes near a gigaohm; far beyond it the model's output volts
+// leave the range of a double.
+constexpr double kMostR3Ohms = 1e9;
+
 constexpr const char* kDescription =
     "Designs the signal conditioner of an electronic barometer as the windowed programs\n"
     "Velmarq20 and Velmarq30 do, from the command line: one design, a sweep or a site list.";
@@ -46,7 +52,9 @@ std::string Footer() {
                "  (1 inHg = 33.8639 hPa, 1 ft = 0.3048 m); the outputs echo the converted value.\n"
                "  An entry FROM:TO:STEP[UNIT] is a range, both ends included, its k-th value\n"
                "  FROM + k*STEP; several ranges give every combination, one row per design, the\n"
-               "  elevation varying slowest.\n"
+               "  elevation varying slowest. One run makes at most " +
+               std::to_string(designer::kMostDesigns) +
+               " designs.\n"
                "\n"
                "Site lists:\n"
                "  --sites reads CSV with a header row naming the columns site, elevation,\n"
@@ -74,10 +82,12 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.footer(Footer());
     app.set_version_flag("--version", "", "Print the version and exit");
     app.set_help_flag("--help", "Print this help and exit");
+    // Unknown words are kept for ReportUnknown, so that a misspelt option is named before the
+    // missing --edition that the misspelling usually is.
+    app.allow_extras();
 
     app.add_option("--edition", o.edition,
                    "The circuit model to design with: " + EditionList(" or ") + " (required)")
-        ->required()
         ->type_name("N");
     auto* elevation = app.add_option("--elevation", o.typed.Elevation,
                                      "Site elevation, ft or m (default " + o.typed.Elevation + ")")
@@ -117,8 +127,20 @@ void DescribeOptions(CLI::App& app, Options& o) {
         ->type_name("FILE");
 }
 
+void ReportUnknown(const CLI::App& app) {
+    const std::vector<std::string> extras = app.remaining();
+    if (extras.empty()) return;
+    const std::string& first = extras.front();
+    if (first.size() > 1 && first.front() == '-') {
+        throw CLI::ValidationError("unknown option " + first);
+    }
+    throw CLI::ValidationError("unexpected argument \"" + first +
+                               "\"; every value follows its option");
+}
+
 Checked CheckOptions(const Options& o) {
     Checked checked;
+    if (o.edition.empty()) throw CLI::ValidationError("--edition is required");
     int number = 0;
     const char* end = o.edition.data() + o.edition.size();
     const auto [ptr, error] = std::from_chars(o.edition.data(), end, number);
@@ -153,9 +175,10 @@ Checked CheckOptions(const Options& o) {
         } catch (const DesignFault&) {
             ohms = 0;
         }
-        if (!(ohms > 0) || !std::isfinite(ohms)) {
+        if (!(ohms > 0) || !(ohms <= kMostR3Ohms)) {
             throw CLI::ValidationError("--r3 " + o.r3 +
-                                       ": give R3 as a positive number of ohms, such as 3400");
+                                       ": give R3 as a positive number of ohms up to 1e9, such "
+                                       "as 3400");
         }
         checked.standard.givenR3Ohms = ohms;
     }

@@ -32,6 +32,9 @@ struct Options {
 // The options, their help and the checks that need nothing but their own text.
 void DescribeOptions(CLI::App& app, Options& options);
 
+// Throws CLI::ValidationError naming the first word on the command line that no option took.
+void ReportUnknown(const CLI::App& app);
+
 // What the run needs from `options`, checked: the edition, the format and the standard values.
 // Throws CLI::ValidationError with a message for the user.
 struct Checked {

@@ -1,7 +1,9 @@
 #include "apps/velmarq-design/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -30,10 +32,11 @@ void ReportDesignFault(const DesignFault& fault) {
               << "Correct the entry and run the command again.\n";
 }
 
-int OutputFailed() {
-    std::cerr << kProgram << ": the output could not be written: " << std::strerror(errno) << '\n';
-    return kExitUsage;
-}
+#if VELMARQ_DESIGN_PLOTS
+// A picture of a sweep keeps each row's figures until the end, and no picture shows more points
+// than this apart.
+constexpr std::uint64_t kMostPlottedDesigns = 1'000'000;
+#endif
 
 // Why --plot cannot be done for this command, or nothing when it can.
 std::optional<std::string> PlotProblem(const Options& options,
@@ -45,6 +48,10 @@ std::optional<std::string> PlotProblem(const Options& options,
     }
     if (!sweep || !(sweep->IsSingle() || sweep->SweepsOnlyElevation())) {
         return "--plot draws one design, or a sweep over the elevation alone";
+    }
+    if (sweep->size() > kMostPlottedDesigns) {
+        return "--plot draws a sweep of at most " + std::to_string(kMostPlottedDesigns) +
+               " elevations; take a larger step";
     }
     return std::nullopt;
 #else
@@ -82,7 +89,7 @@ int RunSingle(const designer::Sweep& sweep, const CircuitModel& model, const Che
         writer.Write(record);
         writer.End();
     }
-    if (!sink.Finish()) return OutputFailed();
+    sink.Finish();
     if (record.fault) {
         ReportDesignFault(*record.fault);
         return kExitFault;
@@ -107,9 +114,7 @@ int ReportCounts(const designer::RunCounts& counts, designer::OutputFormat forma
     return kExitFault;
 }
 
-}  // namespace
-
-int Run(const Options& options) {
+int RunDesigns(const Options& options) {
     Checked checked;
     std::optional<designer::Sweep> sweep;
     try {
@@ -145,8 +150,14 @@ int Run(const Options& options) {
         const bool fromInput = options.sites == "-";
         const std::string name = fromInput ? "standard input" : options.sites;
         if (!fromInput) {
-            file.open(options.sites, std::ios::binary);
-            if (!file) {
+            // A folder opens as a stream on Linux and only its first read fails.
+            std::error_code ignored;
+            if (std::filesystem::is_directory(options.sites, ignored)) {
+                errno = EISDIR;
+            } else {
+                file.open(options.sites, std::ios::binary);
+            }
+            if (!file.is_open()) {
                 std::cerr << kProgram << ": cannot read the site list " << options.sites << ": "
                           << std::strerror(errno) << '\n';
                 return kExitUsage;
@@ -166,7 +177,7 @@ int Run(const Options& options) {
         }
     }
     writer->End();
-    if (!sink.Finish()) return OutputFailed();
+    sink.Finish();
     const int status = ReportCounts(counts, checked.format);
     if (figure && counts.faulted == counts.rows) {
         std::cerr << kProgram << ": no design succeeded, so " << options.plot << " is not drawn.\n";
@@ -174,6 +185,24 @@ int Run(const Options& options) {
         return kExitUsage;
     }
     return status;
+}
+
+}  // namespace
+
+int OutputFailed(const designer::OutputError& failure) {
+    if (failure.error() != EPIPE) {
+        std::cerr << kProgram << ": " << failure.what() << ": " << std::strerror(failure.error())
+                  << '\n';
+    }
+    return kExitUsage;
+}
+
+int Run(const Options& options) {
+    try {
+        return RunDesigns(options);
+    } catch (const designer::OutputError& failure) {
+        return OutputFailed(failure);
+    }
 }
 
 }  // namespace velmarq::design_cli

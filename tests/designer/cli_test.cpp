@@ -261,7 +261,25 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--edition", "25"},
                    "--edition 25: there is no such edition; the editions are 20 and 30"},
         BadCommand{"EditionNotANumber", {"--edition", "twenty"}, "the editions are 20 and 30"},
-        BadCommand{"Misspelt", {"--edition", "20", "--elevaton", "5"}, "--elevaton"},
+        BadCommand{"Misspelt",
+                   {"--edition", "20", "--elevaton", "5"},
+                   "velmarq-design: unknown option --elevaton\n"},
+        // a misspelt --edition is named, not reported as a missing one
+        BadCommand{
+            "MisspeltEdition", {"--editon", "20"}, "velmarq-design: unknown option --editon\n"},
+        BadCommand{"StrayWord",
+                   {"--edition", "20", "stray"},
+                   "unexpected argument \"stray\"; every value follows its option"},
+        BadCommand{"R3BeyondAGigaohm",
+                   {"--edition", "20", "--r3", "1e300"},
+                   "--r3 1e300: give R3 as a positive number of ohms up to 1e9"},
+        BadCommand{"StepSoSmallTheRangeHasATrillionRows",
+                   {"--edition", "20", "--elevation", "0:1000:1e-9", "--format", "csv"},
+                   "--elevation \"0:1000:1e-9\": 1000000000000 values, more than the 100000000 "
+                   "designs of one run"},
+        BadCommand{"RangesTogetherBeyondTheLimit",
+                   {"--edition", "20", "--elevation", "0:10000:1", "--hi-volt", "5:9:0.0001"},
+                   "the ranges together give more than the 100000000 designs of one run"},
         BadCommand{"UnknownFormat",
                    {"--edition", "20", "--format", "xml"},
                    "--format xml: not a format; choose text, json or csv"},
@@ -289,12 +307,82 @@ TEST(Cli, SaysWhichSiteListItCannotRead) {
               "directory\n");
 }
 
+TEST(Cli, SaysASiteListThatIsAFolderIsAFolder) {
+    Sandbox box;
+    const fs::path folder = box.File("stdin", "").parent_path();
+    const Outcome outcome = box.Run({"--edition", "20", "--sites", folder.string()});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "velmarq-design: cannot read the site list " + folder.string() +
+                               ": Is a directory\n");
+}
+
+// Runs `command` with sh and returns its exit status.
+int Shell(const std::string& command) {
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+struct FullDiskCase {
+    const char* name;
+    const char* arguments;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+class OntoAFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(OntoAFullDisk, SaysOnceThatNoOutputWasWritten) {
+    Sandbox box;
+    const fs::path err = box.File("stderr", "");
+    const int status = Shell(Quoted(VELMARQ_DESIGN_PROGRAM) + " " + GetParam().arguments +
+                             " >/dev/full 2>" + Quoted(err.string()));
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(Slurp(err),
+              "velmarq-design: the output could not be written: No space left on device\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OntoAFullDisk,
+    ::testing::Values(FullDiskCase{"OneDesign", "--edition 20"},
+                      FullDiskCase{"CsvSweep", "--edition 20 --elevation 0:100000:1 --format csv"},
+                      FullDiskCase{"JsonSweep", "--edition 30 --elevation 0:1000:1 --format json"},
+                      FullDiskCase{"Help", "--help"}, FullDiskCase{"Version", "--version"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST(Cli, StopsQuietlyAndAtOnceWhenTheReaderHasGone) {
+    // With SIGPIPE ignored, as some shells and supervisors leave it, a closed pipe is EPIPE: the
+    // run must end there, not design the other 99,999,999 rows, and say nothing.
+    Sandbox box;
+    const fs::path err = box.File("stderr", "");
+    const fs::path status = box.File("status", "");
+    Shell("trap '' PIPE; { timeout 60 " + Quoted(VELMARQ_DESIGN_PROGRAM) +
+          " --edition 20 --elevation 1:100000000:1 --format csv 2>" + Quoted(err) + "; echo $? >" +
+          Quoted(status) + "; } | head -c 1 >/dev/null");
+    EXPECT_EQ(Slurp(status), "2\n");
+    EXPECT_EQ(Slurp(err), "");
+}
+
+TEST(Cli, StandardValuesOfHugeFiguresStayReadable) {
+    // 1e200 V wanted: the candidates' volts have some 200 digits before the point.
+    Sandbox box;
+    const Outcome text = box.Run({"--edition", "20", "--hi-volt", "1e200", "--series", "E12"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char c : text.out) {
+        ASSERT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << "byte " << int(c) << " in " << text.out;
+    }
+    EXPECT_NE(text.out.find("  At HiBaro: 1000000000000001"), std::string::npos) << text.out;
+    const Outcome json =
+        box.Run({"--edition", "20", "--hi-volt", "1e200", "--series", "E12", "--format", "json"});
+    EXPECT_TRUE(nlohmann::json::accept(json.out)) << json.out;
+}
+
 TEST(Cli, HelpDescribesTheOptionsAndTheModel) {
     Sandbox box;
     const Outcome outcome = box.Run({"--help"});
     EXPECT_EQ(outcome.status, 0);
-    for (const char* text : {"--edition", "--elevation", "--sites", "--series", "--r3", "--plot",
-                             "FROM:TO:STEP", "program's", "circuit model", "Exit status"}) {
+    for (const char* text :
+         {"--edition", "--elevation", "--sites", "--series", "--r3", "--plot", "FROM:TO:STEP",
+          "program's", "circuit model", "Exit status", "at most 100000000 designs"}) {
         EXPECT_NE(outcome.out.find(text), std::string::npos) << text;
     }
 }

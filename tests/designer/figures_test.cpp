@@ -66,6 +66,16 @@ TEST_P(TransferOf, SpansTheReadingsAndATenthBeyondThroughTheWantedPoints) {
                               *trim.wiper, trim.r3Ohms))
             << curve.label;
     }
+    // each candidate says what it is as the text block does ("below E96" read as below the series)
+    for (const char* role : {" (one below the nearest E96), R4 wiper to GND = ",
+                             " (the nearest E96), R4 wiper to GND = ",
+                             " (one above the nearest E96), R4 wiper to GND = ",
+                             "R3 = 100. Ohms (given), R4 wiper to GND = "}) {
+        const bool labelled = std::any_of(
+            panel.series.begin(), panel.series.end(),
+            [&](const plot::Series& curve) { return curve.label.find(role) != std::string::npos; });
+        EXPECT_TRUE(labelled) << role;
+    }
     ASSERT_EQ(panel.markers.size(), 2U);
     EXPECT_EQ(panel.markers[0].x, 28);
     EXPECT_EQ(panel.markers[0].y, 1.25);

@@ -103,6 +103,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedRange,
                          ::testing::Values("1:2", "1:2:3:4", "a:2:1", "0:1000:0", "0:1000:-1",
                                            "0:1e308:1e-308", ":1:1", "0:1:"));
 
+TEST(RangeEnd, TooLargeForADoubleIsSaidSo) {
+    try {
+        ParseRange("1e400:1:1", kElevation);
+        ADD_FAILURE() << "accepted";
+    } catch (const RangeError& error) {
+        EXPECT_STREQ(error.what(),
+                     "--elevation \"1e400:1:1\": \"1e400\" is too large for a double");
+    }
+}
+
 TEST(Sweep, GivesEveryCombinationWithTheElevationSlowest) {
     const Sweep sweep(Entries("0:1000:500", "28", "31", "1:2:1", "8.25"));
     ASSERT_EQ(sweep.size(), 6U);
@@ -128,6 +138,45 @@ TEST(Sweep, OfSingleValuesIsOneDesign) {
 TEST(Sweep, RefusesMoreRowsThanItCanCount) {
     EXPECT_THROW(Sweep(Entries("0:1e15:1", "0:1e15:1")), RangeError);
 }
+
+// A step typed a few places too small must not start a run of hours that fills the disk.
+struct RunSize {
+    const char* name;
+    const char* elevation;
+    const char* hiVolt;
+    bool runs;
+};
+
+void PrintTo(const RunSize& size, std::ostream* os) { *os << size.name; }
+
+class RunSizes : public ::testing::TestWithParam<RunSize> {};
+
+TEST_P(RunSizes, StopAtTheMostDesignsOfOneRun) {
+    const RunSize c = GetParam();
+    const EntryTexts typed = Entries(c.elevation, "28", "31", "1.25", c.hiVolt);
+    if (c.runs) {
+        EXPECT_EQ(Sweep(typed).size(), kMostDesigns);
+        return;
+    }
+    try {
+        Sweep sweep(typed);
+        ADD_FAILURE() << "accepted " << sweep.size() << " designs";
+    } catch (const RangeError& error) {
+        EXPECT_NE(std::string(error.what()).find("more than the 100000000 designs of one run"),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunSizes,
+    ::testing::Values(RunSize{"OneRangeAtTheLimit", "1:100000000:1", "8.25", true},
+                      RunSize{"OneRangeOneBeyond", "0:100000000:1", "8.25", false},
+                      RunSize{"StepBillionsTooSmall", "0:1000:1e-9", "8.25", false},
+                      RunSize{"StepAtTheBottomOfTheDoubles", "0:1000:1e-300", "8.25", false},
+                      RunSize{"TwoRangesAtTheLimit", "1:10000:1", "5:9.9995:0.0005", true},
+                      RunSize{"TwoRangesBeyond", "0:10000:1", "5:9.9995:0.0005", false}),
+    [](const auto& size) { return std::string(size.param.name); });
 
 }  // namespace
 }  // namespace velmarq::designer

@@ -1,6 +1,7 @@
 // The three outputs of a design record: what each holds, and that scripts read back exact bits.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -26,7 +27,7 @@ std::string Written(OutputFormat format, const RunLayout& layout,
         writer->Begin();
         for (const DesignRecord& record : records) writer->Write(record);
         writer->End();
-        EXPECT_TRUE(sink.Finish());
+        EXPECT_NO_THROW(sink.Finish());
     }
     std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
     std::rewind(file);
@@ -106,6 +107,13 @@ TEST(Json, WritesDoublesInTheirShortestRoundTripForm) {
                nlohmann::ordered_json{
                    {"a", 0.1}, {"b", 1e-5}, {"c", 5e-324}, {"d", 3420.475105985075}, {"e", 2}});
     EXPECT_EQ(out, R"({"a":0.1,"b":1e-05,"c":5e-324,"d":3420.475105985075,"e":2})");
+}
+
+TEST(Json, WritesAFigureThatIsNotFiniteAsNull) {
+    // a candidate's volts overflow for a wanted output near the top of the doubles
+    std::string out;
+    AppendJson(out, nlohmann::ordered_json{{"a", HUGE_VAL}, {"b", -HUGE_VAL}, {"c", std::nan("")}});
+    EXPECT_EQ(out, R"({"a":null,"b":null,"c":null})");
 }
 
 TEST(Csv, QuotesOnlyWhatNeedsItAndKeepsTheFaultedRow) {
