@@ -21,6 +21,15 @@ inline void PrintTo(Edition edition, std::ostream* os) {
     *os << "edition " << EditionNumber(edition);
 }
 
+// How a test names the entries it runs with: "0, 28, 31, 1.25, 8.25", not their bytes.
+inline void PrintTo(const EntryTexts& entries, std::ostream* os) {
+    const char* separator = "";
+    for (const EntryField& field : kEntryFields) {
+        *os << separator << entries.*field.text;
+        separator = ", ";
+    }
+}
+
 }  // namespace velmarq
 
 namespace velmarq::testing {

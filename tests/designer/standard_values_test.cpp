@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <tuple>
 
 namespace velmarq::designer {
@@ -76,6 +77,10 @@ struct NearestCase {
     double ohms;
     double nearest;
 };
+
+void PrintTo(const NearestCase& c, std::ostream* os) {
+    *os << c.ohms << " ohm in " << SeriesName(c.series);
+}
 
 class NearestByRatioOf : public ::testing::TestWithParam<NearestCase> {};
 

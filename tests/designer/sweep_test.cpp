@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/fault.h"
 #include "designer/entry_units.h"
 #include "designer/number_text.h"
@@ -19,6 +21,8 @@ struct UnitCase {
     int field;
     std::string read;
 };
+
+void PrintTo(const UnitCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
 
 class EntryTextForTyped : public ::testing::TestWithParam<UnitCase> {};
 
