@@ -1,13 +1,16 @@
 // The report writer against kills and against a second writer: whatever happens, the folder
 // holds one whole Output.txt, the old report or the new one, and nothing else.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -178,6 +181,71 @@ TEST_P(ReportRace, TwoWritersNeverShowAReaderATornReport) {
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(failures, 0) << "a writer failed";
     EXPECT_EQ(Names(folder_), std::vector<std::string>{"Output.txt"});
+}
+
+// Another user's named pipe and another user's link to a private file, swapped to and fro under
+// the name "Output.txt" in a folder anyone may write to, as fast as the system allows: the
+// writer checks what the name is and then opens it, and whatever the swaps do between the two,
+// it never writes through the planted link. (The system's own protection of such links is off
+// in many containers; the writer applies the rule itself.)
+TEST(ReportRaceSticky, APipeSwappedForAPlantedLinkNeverLeadsToThePrivateFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the case makes a link of another user: run as root";
+    const fs::path folder =
+        fs::temp_directory_path() / ("velmarq-swap-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    const std::string secret = "secret\n";
+    std::ofstream(folder / "private.txt") << secret;
+    ASSERT_EQ(::chmod((folder / "private.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder / "Output.txt").c_str(), 0666), 0);
+    ASSERT_EQ(::symlink("private.txt", (folder / "swap").c_str()), 0);
+    ASSERT_EQ(::lchown((folder / "swap").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::lchown((folder / "Output.txt").c_str(), 65534, 65534), 0);
+
+    // The other user's side: holds the pipe open for reading, takes what reaches it, and swaps
+    // the two names without pause, once it has said that it is ready.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t swapper = ::fork();
+    if (swapper == 0) {
+        const int reader = ::open((folder / "Output.txt").c_str(), O_RDONLY | O_NONBLOCK);
+        const int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (reader < 0 || at < 0 || ::write(ready[1], "r", 1) != 1) ::_exit(1);
+        char sink[4096];
+        for (;;) {
+            if (::renameat2(at, "Output.txt", at, "swap", RENAME_EXCHANGE) != 0) ::_exit(1);
+            while (::read(reader, sink, sizeof sink) > 0) {
+            }
+        }
+    }
+    ASSERT_GT(swapper, 0);
+    char started = 0;
+    ::close(ready[1]);
+    ASSERT_EQ(::read(ready[0], &started, 1), 1) << "the swapper did not start";
+    ::close(ready[0]);
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    const std::string report = ReportBytes("");
+    int written = 0;  // into the pipe, or, if the rule fails, through the planted link
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        try {
+            WriteOutputFile(kReportFileName, report);
+            ++written;
+        } catch (const OutputFileError&) {
+            ++refused;
+        }
+    }
+    fs::current_path(previous);
+    ::kill(swapper, SIGKILL);
+    int status = 0;
+    ::waitpid(swapper, &status, 0);
+    std::printf("3000 reports under swaps: %d written, %d refused\n", written, refused);
+
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the swapper stopped early";
+    EXPECT_EQ(ReadBytes(folder / "private.txt"), secret) << "written through the planted link";
+    fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
