@@ -38,11 +38,13 @@ std::vector<std::string> Names(const fs::path& folder) {
     return names;
 }
 
-// A child that writes the two reports in turn until it is killed or has written `count`.
+// A child that writes the two reports in turn until it is killed or has written `count`; in a
+// process group of its own if asked, as a program started from a shell is.
 pid_t StartWriter(const fs::path& folder, const std::string& first, const std::string& second,
-                  int count, TemporaryFile temporary) {
+                  int count, TemporaryFile temporary, bool ownGroup = false) {
     const pid_t child = ::fork();
     if (child == 0) {
+        if (ownGroup) ::setpgid(0, 0);
         if (::chdir(folder.c_str()) != 0) ::_exit(2);
         const std::string reports[] = {ReportBytes(first), ReportBytes(second)};
         for (int i = 0; count < 0 || i < count; ++i) {
@@ -54,7 +56,21 @@ pid_t StartWriter(const fs::path& folder, const std::string& first, const std::s
         }
         ::_exit(0);
     }
+    if (ownGroup && child > 0) ::setpgid(child, child);
     return child;
+}
+
+// How long a writer takes to start and write its first two reports, on this machine and build.
+std::chrono::microseconds TimeOfTwoReports(const fs::path& folder, const std::string& first,
+                                           const std::string& second, TemporaryFile temporary) {
+    const auto started = std::chrono::steady_clock::now();
+    for (int run = 0; run < 3; ++run) {
+        const pid_t writer = StartWriter(folder, first, second, 2, temporary);
+        ::waitpid(writer, nullptr, 0);
+    }
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 started) /
+           3;
 }
 
 // Each way of making the new file: unnamed where the file system offers it (here), and named.
@@ -85,14 +101,7 @@ TEST_P(ReportRace, AKillDuringTheWriteLeavesOneWholeReportAndNothingElse) {
     // How long a writer takes to start and write its first two reports, on this machine and
     // build: the kills are spread over one and a half times that, so that they land before the
     // first report is whole, during the second, and later.
-    const auto started = std::chrono::steady_clock::now();
-    for (int run = 0; run < 3; ++run) {
-        const pid_t writer = StartWriter(folder_, bodyB, bodyA, 2, GetParam());
-        ::waitpid(writer, nullptr, 0);
-    }
-    const auto twoReports = std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now() - started) /
-                            3;
+    const auto twoReports = TimeOfTwoReports(folder_, bodyB, bodyA, GetParam());
     RecordProperty("two_reports_us", static_cast<int>(twoReports.count()));
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -181,6 +190,48 @@ TEST_P(ReportRace, TwoWritersNeverShowAReaderATornReport) {
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(failures, 0) << "a writer failed";
     EXPECT_EQ(Names(folder_), std::vector<std::string>{"Output.txt"});
+}
+
+// A hang-up, or a Ctrl+C in the terminal, reaches the whole process group of the program, its
+// helper too: the helper holds such signals back and finishes its steps, so the folder again
+// holds one whole report and nothing else.
+TEST_P(ReportRace, ASignalToTheWholeProcessGroupLeavesOneWholeReportAndNothingElse) {
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const std::string bodyA(std::size_t{64} * 1024, 'a');
+    const std::string bodyB(std::size_t{16} * 1024, 'b');
+    const std::string reportA = ReportBytes(bodyA);
+    const std::string reportB = ReportBytes(bodyB);
+    std::ofstream(folder_ / "Output.txt", std::ios::binary) << reportA;
+    const auto twoReports = TimeOfTwoReports(folder_, bodyB, bodyA, GetParam());
+
+    constexpr int kSignals = 100;
+    std::mt19937 random(54321);
+    std::uniform_int_distribution<long> delay(0, twoReports.count() * 3 / 2);  // microseconds
+    int leftovers = 0;
+    int torn = 0;
+    for (int round = 0; round < kSignals; ++round) {
+        const pid_t writer = StartWriter(folder_, bodyB, bodyA, -1, GetParam(), true);
+        ASSERT_GT(writer, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(-writer, round % 2 == 0 ? SIGTERM : SIGHUP);
+        ::waitpid(writer, nullptr, 0);
+        while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+        }
+        for (const std::string& name : Names(folder_)) {
+            if (name == "Output.txt") continue;
+            ++leftovers;
+            ADD_FAILURE() << "signal " << round << " left " << name;
+            fs::remove(folder_ / name);
+        }
+        const std::string now = ReadBytes(folder_ / "Output.txt");
+        if (now != reportA && now != reportB) {
+            ++torn;
+            ADD_FAILURE() << "signal " << round << " left a report of " << now.size() << " bytes";
+        }
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    std::printf("%d signals to the process group: %d torn reports, %d stray names\n", kSignals,
+                torn, leftovers);
 }
 
 // Another user's named pipe and another user's link to a private file, swapped to and fro under
