@@ -262,7 +262,11 @@ TEST(ReportRaceSticky, APipeSwappedForAPlantedLinkNeverLeadsToThePrivateFile) {
     if (swapper == 0) {
         const int reader = ::open((folder / "Output.txt").c_str(), O_RDONLY | O_NONBLOCK);
         const int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-        if (reader < 0 || at < 0 || ::write(ready[1], "r", 1) != 1) ::_exit(1);
+        if (reader < 0 || at < 0) ::_exit(1);
+        // 'r' when ready, 'u' when the file system cannot exchange two names
+        const bool exchanges = ::renameat2(at, "Output.txt", at, "swap", RENAME_EXCHANGE) == 0 &&
+                               ::renameat2(at, "Output.txt", at, "swap", RENAME_EXCHANGE) == 0;
+        if (::write(ready[1], exchanges ? "r" : "u", 1) != 1 || !exchanges) ::_exit(1);
         char sink[4096];
         for (;;) {
             if (::renameat2(at, "Output.txt", at, "swap", RENAME_EXCHANGE) != 0) ::_exit(1);
@@ -275,6 +279,11 @@ TEST(ReportRaceSticky, APipeSwappedForAPlantedLinkNeverLeadsToThePrivateFile) {
     ::close(ready[1]);
     ASSERT_EQ(::read(ready[0], &started, 1), 1) << "the swapper did not start";
     ::close(ready[0]);
+    if (started != 'r') {
+        ::waitpid(swapper, nullptr, 0);
+        fs::remove_all(folder);
+        GTEST_SKIP() << "the file system here cannot exchange two names (RENAME_EXCHANGE)";
+    }
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
     const std::string report = ReportBytes("");
