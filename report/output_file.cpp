@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <system_error>
@@ -28,7 +30,11 @@ constexpr const char* kStalledReaderReason =
 constexpr const char* kPlantedLinkReason =
     "it is a symbolic link that another user made in a folder that anyone may write to; such a "
     "link is not followed";
+constexpr const char* kNameChangedReason =
+    "another program kept replacing it while the report was being written";
 constexpr int kStalledReaderMilliseconds = 10000;
+// How often the name is checked again when it no longer leads to what was checked.
+constexpr int kAttempts = 3;
 
 class Descriptor {
   public:
@@ -59,9 +65,45 @@ int TakeOwnerAndMode(int fd, const struct stat* old) {
     return ::fchmod(fd, old->st_mode & 07777) == 0 ? 0 : errno;
 }
 
+// While it lives, a write to a pipe whose reader has gone fails with EPIPE and does not end the
+// program: SIGPIPE, whose default is to end it without a word, is held back for this thread, and
+// one that the write raised is taken back before it is let through again. One that was already
+// waiting is left as it was.
+class SigpipeHeldBack {
+  public:
+    SigpipeHeldBack() {
+        ::sigemptyset(&sigpipe_);
+        ::sigaddset(&sigpipe_, SIGPIPE);
+        sigset_t pending;
+        wasPending_ = ::sigpending(&pending) == 0 && ::sigismember(&pending, SIGPIPE) == 1;
+        held_ = ::pthread_sigmask(SIG_BLOCK, &sigpipe_, &previous_) == 0;
+    }
+    ~SigpipeHeldBack() {
+        if (!held_) return;
+        const int savedErrno = errno;
+        sigset_t pending;
+        if (!wasPending_ && ::sigpending(&pending) == 0 && ::sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{};
+            while (::sigtimedwait(&sigpipe_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+        errno = savedErrno;
+    }
+    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+  private:
+    sigset_t sigpipe_{};
+    sigset_t previous_{};
+    bool wasPending_ = false;
+    bool held_ = false;
+};
+
 // Writes all of `bytes` at the descriptor's position. A descriptor opened without blocking (a
 // named pipe, a device) waits for room, but not for ever.
 void WriteAll(int fd, std::string_view bytes) {
+    const SigpipeHeldBack sigpipe;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -74,6 +116,8 @@ void WriteAll(int fd, std::string_view bytes) {
             const int polled = ::poll(&ready, 1, kStalledReaderMilliseconds);
             if (polled == 0) throw OutputFileError(kStalledReaderReason);
             if (polled < 0 && errno != EINTR) Fail(errno);
+        } else if (written < 0 && errno == EPIPE) {
+            throw OutputFileError(kReaderLeftReason);
         } else {
             Fail(written < 0 ? errno : EIO);
         }
@@ -100,14 +144,21 @@ bool MayFollow(const struct stat& folder, const struct stat& link) {
     return !shared || link.st_uid == folder.st_uid || link.st_uid == ::geteuid();
 }
 
-// Room for `size` bytes, checked before the old contents are touched: the process's file size
-// limit, and blocks reserved on the disk where the file system can reserve them.
-void ReserveRoom(int fd, std::size_t size) {
+// The process's file size limit (RLIMIT_FSIZE), checked before a regular file is written: a
+// write past it raises SIGXFSZ, whose default is to end the program without a word, in the
+// program or in a helper that would then leave its file behind.
+void RequireWithinSizeLimit(std::size_t size) {
     rlimit limit{};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         size > limit.rlim_cur) {
         Fail(EFBIG);
     }
+}
+
+// Room for `size` bytes, checked before the old contents are touched: the process's file size
+// limit, and blocks reserved on the disk where the file system can reserve them.
+void ReserveRoom(int fd, std::size_t size) {
+    RequireWithinSizeLimit(size);
     if (size == 0) return;
     if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
         (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
@@ -115,14 +166,27 @@ void ReserveRoom(int fd, std::size_t size) {
     }
 }
 
+// What one try at the file came to: done, or the name no longer led to what had been checked
+// (another program replaced it in between), so that it is to be looked at again.
+enum class Attempt { Done, NameChanged };
+
 // Opens the name for output and writes it in place: the way for a link, a pipe, a device or
 // a file with several names. A plain file is overwritten from its start and cut to the new
 // length only once the new bytes are known to fit: a refusal before that (no room, too large,
 // read-only) leaves it as it was.
-void WriteInPlace(int folder, const char* name, std::string_view bytes) {
+//
+// `checked` is what the name was found to be when it is not a symbolic link: then the name is
+// opened without following a link and without creating anything, and what is opened must be
+// that very file, or nothing is written. Otherwise another user could swap a pipe of their own
+// for a link between the check and the open and have the program write where the link rule
+// forbids. A link (`checked` null) is followed, and a dangling one creates its target.
+Attempt WriteInPlace(int folder, const char* name, const struct stat* checked,
+                     std::string_view bytes) {
+    const int how = checked ? O_NOFOLLOW : O_CREAT;
     const Descriptor file(
-        ::openat(folder, name, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+        ::openat(folder, name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | how, 0666));
     if (!file.valid()) {
+        if (checked && (errno == ELOOP || errno == ENOENT)) return Attempt::NameChanged;
         struct stat target {};
         if (errno == ENXIO && ::fstatat(folder, name, &target, 0) == 0 && S_ISFIFO(target.st_mode))
             throw OutputFileError(kNoReaderReason);
@@ -130,16 +194,19 @@ void WriteInPlace(int folder, const char* name, std::string_view bytes) {
     }
     struct stat st {};
     if (::fstat(file.get(), &st) != 0) Fail(errno);
+    if (checked && (st.st_dev != checked->st_dev || st.st_ino != checked->st_ino))
+        return Attempt::NameChanged;
     if (S_ISDIR(st.st_mode)) Fail(EISDIR);
     if (!S_ISREG(st.st_mode)) {
         WriteAll(file.get(), bytes);
-        return;
+        return Attempt::Done;
     }
     if (::geteuid() == 0 && (st.st_mode & S_IWUSR) == 0) Fail(EACCES);
     ReserveRoom(file.get(), bytes.size());
     WriteAll(file.get(), bytes);
     if (::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) Fail(errno);
     Sync(file.get());
+    return Attempt::Done;
 }
 
 // Names beside `name` for a new file before it takes the name: "Output.txt.1a2b3c4d.tmp".
@@ -163,17 +230,43 @@ constexpr int kFolderTakesNoFile = 251;
 // Runs `steps`, which returns 0 or an errno value, in a helper process and returns what it
 // returned. The steps are those that a kill of the program between them would leave half done
 // (a name behind): a `kill -9` of the program does not reach the helper, which finishes them.
-// In the child of a program that may run threads, `steps` may make system calls only.
+// In the child of a program that may run threads, `steps` may make system calls only: no
+// allocation, no lock, no exception, nothing that a destructor would undo.
+//
+// The helper starts with every signal held back (a Ctrl+C or a hang-up sent to the whole
+// process group does not stop it half way; only SIGKILL can), and it hands its result back
+// through a pipe rather than its exit status, which is lost when the program ignores SIGCHLD
+// (children are then reaped by the system) or something else reaps it. Where no process can
+// be started (a process limit, no memory for one), the steps run in the program itself.
 template <class Steps>
 int InHelper(Steps steps) {
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) return steps();
+    sigset_t all;
+    sigset_t previous;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
     const pid_t helper = ::fork();
-    if (helper < 0) return errno;
-    if (helper == 0) ::_exit(steps());
-    int status = 0;
-    while (::waitpid(helper, &status, 0) < 0) {
-        if (errno != EINTR) return kHelperLost;  // someone else reaped it
+    if (helper == 0) {
+        const int result = steps();
+        [[maybe_unused]] const ssize_t sent = ::write(channel[1], &result, sizeof result);
+        ::_exit(0);
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : kHelperLost;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::close(channel[1]);
+    if (helper < 0) {
+        ::close(channel[0]);
+        return steps();
+    }
+    int result = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(channel[0], &result, sizeof result);
+    } while (got < 0 && errno == EINTR);
+    ::close(channel[0]);
+    while (::waitpid(helper, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return got == static_cast<ssize_t>(sizeof result) ? result : kHelperLost;
 }
 
 // Gives the unnamed file `fd` the name `name`, replacing what the name holds. Linux offers no
@@ -253,6 +346,7 @@ bool ReplaceThroughNamedFile(int folder, const char* name, const struct stat* ol
 // folder takes no new file, so that an existing file is written in place instead.
 bool ReplaceAtomically(int folder, const char* name, const struct stat* old, std::string_view bytes,
                        TemporaryFile temporary) {
+    RequireWithinSizeLimit(bytes.size());
     if (temporary == TemporaryFile::Named) return ReplaceThroughNamedFile(folder, name, old, bytes);
     const Descriptor file(
         ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, old ? 0600 : 0666));
@@ -281,6 +375,26 @@ bool ReplaceAtomically(int folder, const char* name, const struct stat* old, std
     return true;
 }
 
+// One try: looks at what the name is and writes the file the way that suits it.
+Attempt WriteOnce(int folder, const struct stat& folderStat, const char* name,
+                  std::string_view bytes, TemporaryFile temporary) {
+    struct stat old {};
+    if (::fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) Fail(errno);
+        ReplaceAtomically(folder, name, nullptr, bytes, temporary);
+        return Attempt::Done;
+    }
+    if (S_ISDIR(old.st_mode)) Fail(EISDIR);
+    if (S_ISLNK(old.st_mode)) {
+        if (!MayFollow(folderStat, old)) throw OutputFileError(kPlantedLinkReason);
+        return WriteInPlace(folder, name, nullptr, bytes);
+    }
+    if (!S_ISREG(old.st_mode) || old.st_nlink > 1) return WriteInPlace(folder, name, &old, bytes);
+    RequireWritable(folder, name, old);
+    if (ReplaceAtomically(folder, name, &old, bytes, temporary)) return Attempt::Done;
+    return WriteInPlace(folder, name, &old, bytes);
+}
+
 }  // namespace
 
 void WriteOutputFile(const std::filesystem::path& file, std::string_view bytes,
@@ -288,7 +402,6 @@ void WriteOutputFile(const std::filesystem::path& file, std::string_view bytes,
     const std::filesystem::path parent = file.parent_path();
     const std::string folderName = parent.empty() ? std::string(".") : parent.string();
     const std::string fileName = file.filename().string();
-    const char* name = fileName.c_str();
 
     const Descriptor folder(::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid() && errno == ENOENT && parent.empty())
@@ -298,25 +411,12 @@ void WriteOutputFile(const std::filesystem::path& file, std::string_view bytes,
     if (::fstat(folder.get(), &folderStat) != 0) Fail(errno);
     if (folderStat.st_nlink == 0) throw OutputFileError(kFolderDeletedReason);
 
-    struct stat old {};
-    if (::fstatat(folder.get(), name, &old, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) Fail(errno);
-        ReplaceAtomically(folder.get(), name, nullptr, bytes, temporary);
-        return;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (WriteOnce(folder.get(), folderStat, fileName.c_str(), bytes, temporary) ==
+            Attempt::Done)
+            return;
     }
-    if (S_ISDIR(old.st_mode)) Fail(EISDIR);
-    if (S_ISLNK(old.st_mode)) {
-        if (!MayFollow(folderStat, old)) throw OutputFileError(kPlantedLinkReason);
-        WriteInPlace(folder.get(), name, bytes);
-        return;
-    }
-    if (!S_ISREG(old.st_mode) || old.st_nlink > 1) {
-        WriteInPlace(folder.get(), name, bytes);
-        return;
-    }
-    RequireWritable(folder.get(), name, old);
-    if (!ReplaceAtomically(folder.get(), name, &old, bytes, temporary))
-        WriteInPlace(folder.get(), name, bytes);
+    throw OutputFileError(kNameChangedReason);
 }
 
 }  // namespace velmarq

@@ -40,4 +40,8 @@ void WriteOutputFile(const std::filesystem::path& file, std::string_view bytes,
 inline constexpr const char* kFolderDeletedReason =
     "the folder no longer exists (it was deleted while the program was running)";
 
+// The reason given when the program reading a named pipe closed it before the report was whole.
+inline constexpr const char* kReaderLeftReason =
+    "the program reading from the named pipe closed it before the report was whole";
+
 }  // namespace velmarq

@@ -314,6 +314,16 @@ INSTANTIATE_TEST_SUITE_P(
                          return Files{{"Output.txt", File("0640", ReportBytes(""), 2)},
                                       {"copy.txt", File("0640", ReportBytes(""), 2)}};
                      }},
+            FileCase{"hard_link_with_a_longer_old_report_keeps_none_of_its_tail", User::Root,
+                     [](const fs::path& f) {
+                         MakeFile(f / "Output.txt", std::string(500, 'o'), 0640);
+                         fs::create_hard_link(f / "Output.txt", f / "copy.txt");
+                     },
+                     false, false, false, "", "",
+                     [] {
+                         return Files{{"Output.txt", File("0640", ReportBytes(""), 2)},
+                                      {"copy.txt", File("0640", ReportBytes(""), 2)}};
+                     }},
             FileCase{"link_planted_in_a_sticky_folder_is_not_followed", User::Root,
                      [](const fs::path& f) {
                          ASSERT_EQ(::chmod(f.c_str(), 01777), 0);

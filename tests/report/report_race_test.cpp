@@ -1,13 +1,16 @@
 // The report writer against kills and against a second writer: whatever happens, the folder
 // holds one whole Output.txt, the old report or the new one, and nothing else.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,11 +38,13 @@ std::vector<std::string> Names(const fs::path& folder) {
     return names;
 }
 
-// A child that writes the two reports in turn until it is killed or has written `count`.
+// A child that writes the two reports in turn until it is killed or has written `count`; in a
+// process group of its own if asked, as a program started from a shell is.
 pid_t StartWriter(const fs::path& folder, const std::string& first, const std::string& second,
-                  int count, TemporaryFile temporary) {
+                  int count, TemporaryFile temporary, bool ownGroup = false) {
     const pid_t child = ::fork();
     if (child == 0) {
+        if (ownGroup) ::setpgid(0, 0);
         if (::chdir(folder.c_str()) != 0) ::_exit(2);
         const std::string reports[] = {ReportBytes(first), ReportBytes(second)};
         for (int i = 0; count < 0 || i < count; ++i) {
@@ -51,7 +56,21 @@ pid_t StartWriter(const fs::path& folder, const std::string& first, const std::s
         }
         ::_exit(0);
     }
+    if (ownGroup && child > 0) ::setpgid(child, child);
     return child;
+}
+
+// How long a writer takes to start and write its first two reports, on this machine and build.
+std::chrono::microseconds TimeOfTwoReports(const fs::path& folder, const std::string& first,
+                                           const std::string& second, TemporaryFile temporary) {
+    const auto started = std::chrono::steady_clock::now();
+    for (int run = 0; run < 3; ++run) {
+        const pid_t writer = StartWriter(folder, first, second, 2, temporary);
+        ::waitpid(writer, nullptr, 0);
+    }
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 started) /
+           3;
 }
 
 // Each way of making the new file: unnamed where the file system offers it (here), and named.
@@ -82,14 +101,7 @@ TEST_P(ReportRace, AKillDuringTheWriteLeavesOneWholeReportAndNothingElse) {
     // How long a writer takes to start and write its first two reports, on this machine and
     // build: the kills are spread over one and a half times that, so that they land before the
     // first report is whole, during the second, and later.
-    const auto started = std::chrono::steady_clock::now();
-    for (int run = 0; run < 3; ++run) {
-        const pid_t writer = StartWriter(folder_, bodyB, bodyA, 2, GetParam());
-        ::waitpid(writer, nullptr, 0);
-    }
-    const auto twoReports = std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now() - started) /
-                            3;
+    const auto twoReports = TimeOfTwoReports(folder_, bodyB, bodyA, GetParam());
     RecordProperty("two_reports_us", static_cast<int>(twoReports.count()));
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -178,6 +190,122 @@ TEST_P(ReportRace, TwoWritersNeverShowAReaderATornReport) {
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(failures, 0) << "a writer failed";
     EXPECT_EQ(Names(folder_), std::vector<std::string>{"Output.txt"});
+}
+
+// A hang-up, or a Ctrl+C in the terminal, reaches the whole process group of the program, its
+// helper too: the helper holds such signals back and finishes its steps, so the folder again
+// holds one whole report and nothing else.
+TEST_P(ReportRace, ASignalToTheWholeProcessGroupLeavesOneWholeReportAndNothingElse) {
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const std::string bodyA(std::size_t{64} * 1024, 'a');
+    const std::string bodyB(std::size_t{16} * 1024, 'b');
+    const std::string reportA = ReportBytes(bodyA);
+    const std::string reportB = ReportBytes(bodyB);
+    std::ofstream(folder_ / "Output.txt", std::ios::binary) << reportA;
+    const auto twoReports = TimeOfTwoReports(folder_, bodyB, bodyA, GetParam());
+
+    constexpr int kSignals = 100;
+    std::mt19937 random(54321);
+    std::uniform_int_distribution<long> delay(0, twoReports.count() * 3 / 2);  // microseconds
+    int leftovers = 0;
+    int torn = 0;
+    for (int round = 0; round < kSignals; ++round) {
+        const pid_t writer = StartWriter(folder_, bodyB, bodyA, -1, GetParam(), true);
+        ASSERT_GT(writer, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(-writer, round % 2 == 0 ? SIGTERM : SIGHUP);
+        ::waitpid(writer, nullptr, 0);
+        while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+        }
+        for (const std::string& name : Names(folder_)) {
+            if (name == "Output.txt") continue;
+            ++leftovers;
+            ADD_FAILURE() << "signal " << round << " left " << name;
+            fs::remove(folder_ / name);
+        }
+        const std::string now = ReadBytes(folder_ / "Output.txt");
+        if (now != reportA && now != reportB) {
+            ++torn;
+            ADD_FAILURE() << "signal " << round << " left a report of " << now.size() << " bytes";
+        }
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    std::printf("%d signals to the process group: %d torn reports, %d stray names\n", kSignals,
+                torn, leftovers);
+}
+
+// Another user's named pipe and another user's link to a private file, swapped to and fro under
+// the name "Output.txt" in a folder anyone may write to, as fast as the system allows: the
+// writer checks what the name is and then opens it, and whatever the swaps do between the two,
+// it never writes through the planted link. (The system's own protection of such links is off
+// in many containers; the writer applies the rule itself.)
+TEST(ReportRaceSticky, APipeSwappedForAPlantedLinkNeverLeadsToThePrivateFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the case makes a link of another user: run as root";
+    const fs::path folder =
+        fs::temp_directory_path() / ("velmarq-swap-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    const std::string secret = "secret\n";
+    std::ofstream(folder / "private.txt") << secret;
+    ASSERT_EQ(::chmod((folder / "private.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder / "Output.txt").c_str(), 0666), 0);
+    ASSERT_EQ(::symlink("private.txt", (folder / "swap").c_str()), 0);
+    ASSERT_EQ(::lchown((folder / "swap").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::lchown((folder / "Output.txt").c_str(), 65534, 65534), 0);
+
+    // The other user's side: holds the pipe open for reading, takes what reaches it, and swaps
+    // the two names without pause, once it has said that it is ready.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t swapper = ::fork();
+    if (swapper == 0) {
+        const int reader = ::open((folder / "Output.txt").c_str(), O_RDONLY | O_NONBLOCK);
+        const int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (reader < 0 || at < 0) ::_exit(1);
+        // 'r' when ready, 'u' when the file system cannot exchange two names
+        const bool exchanges = ::renameat2(at, "Output.txt", at, "swap", RENAME_EXCHANGE) == 0 &&
+                               ::renameat2(at, "Output.txt", at, "swap", RENAME_EXCHANGE) == 0;
+        if (::write(ready[1], exchanges ? "r" : "u", 1) != 1 || !exchanges) ::_exit(1);
+        char sink[4096];
+        for (;;) {
+            if (::renameat2(at, "Output.txt", at, "swap", RENAME_EXCHANGE) != 0) ::_exit(1);
+            while (::read(reader, sink, sizeof sink) > 0) {
+            }
+        }
+    }
+    ASSERT_GT(swapper, 0);
+    char started = 0;
+    ::close(ready[1]);
+    ASSERT_EQ(::read(ready[0], &started, 1), 1) << "the swapper did not start";
+    ::close(ready[0]);
+    if (started != 'r') {
+        ::waitpid(swapper, nullptr, 0);
+        fs::remove_all(folder);
+        GTEST_SKIP() << "the file system here cannot exchange two names (RENAME_EXCHANGE)";
+    }
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    const std::string report = ReportBytes("");
+    int written = 0;  // into the pipe, or, if the rule fails, through the planted link
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        try {
+            WriteOutputFile(kReportFileName, report);
+            ++written;
+        } catch (const OutputFileError&) {
+            ++refused;
+        }
+    }
+    fs::current_path(previous);
+    ::kill(swapper, SIGKILL);
+    int status = 0;
+    ::waitpid(swapper, &status, 0);
+    std::printf("3000 reports under swaps: %d written, %d refused\n", written, refused);
+
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the swapper stopped early";
+    EXPECT_EQ(ReadBytes(folder / "private.txt"), secret) << "written through the planted link";
+    fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,235 @@
+// The report writer in the process it runs in: signal settings that a program may inherit from
+// whatever started it, and limits on its resources. Each case runs the writer in a child
+// process, so that what it sets stays there, and checks how the child ended and what the folder
+// holds afterwards.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "report/output_file.h"
+#include "tests/report/report_test_support.h"
+
+namespace velmarq {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::ReportBytes;
+
+const std::string kOld = "old report\r\n";
+
+// What the folder holds before the report: nothing, one plain file, or a file with two names.
+enum class Before { NoFile, PlainFile, HardLinkedFile };
+
+// How the writer's process is set up before it writes.
+enum class Setting {
+    FileSizeLimit,    // RLIMIT_FSIZE below the report's size, SIGXFSZ left at its default
+    ChildrenIgnored,  // SIGCHLD ignored: finished children are reaped by the system at once
+    NoNewProcess,     // RLIMIT_NPROC of 0 for an unprivileged user: fork fails
+};
+
+struct Outcome {
+    bool exited = false;  // ended through _exit, not by a signal
+    int signal = 0;       // the signal that ended it, if one did
+    std::string message;  // the writer's error, "" when it wrote
+};
+
+// Runs the writer in a child set up as `setting`, in `folder`.
+Outcome WriteInChild(const fs::path& folder, Setting setting, TemporaryFile temporary,
+                     const std::string& bytes) {
+    int channel[2];
+    if (::pipe(channel) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string result;
+        bool ready = ::chdir(folder.c_str()) == 0;
+        switch (setting) {
+            case Setting::FileSizeLimit: {
+                std::signal(SIGXFSZ, SIG_DFL);
+                const rlimit limit{16, RLIM_INFINITY};
+                ready = ready && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+                break;
+            }
+            case Setting::ChildrenIgnored:
+                std::signal(SIGCHLD, SIG_IGN);
+                break;
+            case Setting::NoNewProcess: {
+                const rlimit none{0, 0};
+                ready = ready && ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 &&
+                        ::setuid(65534) == 0 && ::setrlimit(RLIMIT_NPROC, &none) == 0;
+                break;
+            }
+        }
+        if (!ready) {
+            result = "could not set up the child";
+        } else {
+            try {
+                WriteOutputFile("Output.txt", bytes, temporary);
+            } catch (const OutputFileError& error) {
+                result = error.what();
+                if (result.empty()) result = "empty message";
+            }
+        }
+        (void)!::write(channel[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    Outcome outcome;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        outcome.message.append(buffer, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    outcome.exited = WIFEXITED(status);
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return outcome;
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class OutputFileProcess
+    : public ::testing::TestWithParam<std::tuple<Setting, Before, TemporaryFile>> {
+  protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "the cases drop to another user: run as root";
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        folder_ = fs::temp_directory_path() /
+                  ("velmarq-process-" + std::to_string(::getpid()) + "-" + test);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        const Before before = std::get<1>(GetParam());
+        if (before != Before::NoFile) std::ofstream(folder_ / "Output.txt") << kOld;
+        if (before == Before::HardLinkedFile)
+            fs::create_hard_link(folder_ / "Output.txt", folder_ / "copy.txt");
+        if (std::get<0>(GetParam()) == Setting::NoNewProcess) {
+            // the unprivileged user must be able to make the new file
+            fs::permissions(folder_, fs::perms::all);
+            fs::permissions(folder_ / "..", fs::perms::others_exec, fs::perm_options::add);
+            if (before != Before::NoFile) fs::permissions(folder_ / "Output.txt", fs::perms::all);
+        }
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    fs::path folder_;
+};
+
+TEST_P(OutputFileProcess, EndsInAMessageOrAReportNeverInASignalOrAStrayName) {
+    const auto [setting, before, temporary] = GetParam();
+    const std::string report = ReportBytes(std::string(1000, 'r'));
+    const Outcome outcome = WriteInChild(folder_, setting, temporary, report);
+
+    ASSERT_TRUE(outcome.exited) << "the writer was killed by signal " << outcome.signal;
+    std::vector<std::string> expectedNames{"Output.txt"};
+    if (before == Before::HardLinkedFile) expectedNames.emplace_back("copy.txt");
+    if (before == Before::NoFile && setting == Setting::FileSizeLimit) expectedNames.clear();
+    EXPECT_EQ(Names(folder_), expectedNames);
+
+    if (setting == Setting::FileSizeLimit) {
+        EXPECT_EQ(outcome.message, "File too large");
+        if (before != Before::NoFile) {
+            EXPECT_EQ(ReadBytes(folder_ / "Output.txt"), kOld) << "the old report is kept";
+        }
+    } else {
+        EXPECT_EQ(outcome.message, "");
+        EXPECT_EQ(ReadBytes(folder_ / "Output.txt"), report);
+        if (before == Before::HardLinkedFile) {
+            EXPECT_EQ(ReadBytes(folder_ / "copy.txt"), report);
+        }
+    }
+}
+
+// A program reading the named pipe that quits before the report is whole: the write fails with
+// a message; the signal that such a write raises (SIGPIPE) does not end the program.
+TEST(OutputFilePipe, AReaderThatQuitsHalfWayEndsInAMessage) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("velmarq-pipe-reader-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder / "Output.txt").c_str(), 0644), 0);
+    // The reader first, so that the writer finds one; it takes a little and quits while the
+    // writer still waits for room (the report is far larger than the pipe holds).
+    const int reader = ::open((folder / "Output.txt").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::close(channel[0]);
+        ::close(reader);
+        std::string result = "written";
+        if (::chdir(folder.c_str()) == 0) {
+            try {
+                WriteOutputFile("Output.txt", std::string(std::size_t{1} << 20, 'r'));
+            } catch (const OutputFileError& error) {
+                result = error.what();
+            }
+        }
+        (void)!::write(channel[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    pollfd some{reader, POLLIN, 0};
+    ASSERT_EQ(::poll(&some, 1, 10000), 1) << "the writer sent nothing";
+    char taken[16];
+    EXPECT_GT(::read(reader, taken, sizeof taken), 0);
+    ::close(reader);
+
+    std::string message;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    fs::remove_all(folder);
+
+    ASSERT_TRUE(WIFEXITED(status))
+        << "the writer was killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(message, kReaderLeftReason);
+}
+
+std::string RowName(
+    const ::testing::TestParamInfo<std::tuple<Setting, Before, TemporaryFile>>& row) {
+    static const char* const kSettings[] = {"file_size_limit_with_sigxfsz_at_its_default",
+                                            "sigchld_ignored", "no_new_process_allowed"};
+    static const char* const kBefore[] = {"no_file", "plain_file", "hard_linked_file"};
+    return std::string(kSettings[static_cast<int>(std::get<0>(row.param))]) + "_" +
+           kBefore[static_cast<int>(std::get<1>(row.param))] +
+           (std::get<2>(row.param) == TemporaryFile::Named ? "_named" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputFileProcess,
+    ::testing::Combine(::testing::Values(Setting::FileSizeLimit, Setting::ChildrenIgnored,
+                                         Setting::NoNewProcess),
+                       ::testing::Values(Before::NoFile, Before::PlainFile, Before::HardLinkedFile),
+                       ::testing::Values(TemporaryFile::UnnamedWhereOffered, TemporaryFile::Named)),
+    RowName);
+
+}  // namespace
+}  // namespace velmarq
