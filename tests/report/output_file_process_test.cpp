@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -213,11 +214,15 @@ TEST(OutputFilePipe, AReaderThatQuitsHalfWayEndsInAMessage) {
     EXPECT_EQ(message, kReaderLeftReason);
 }
 
+const char* const kSettings[] = {"file_size_limit_with_sigxfsz_at_its_default", "sigchld_ignored",
+                                 "no_new_process_allowed"};
+const char* const kBefore[] = {"no_file", "plain_file", "hard_linked_file"};
+
+void PrintTo(Setting setting, std::ostream* os) { *os << kSettings[static_cast<int>(setting)]; }
+void PrintTo(Before before, std::ostream* os) { *os << kBefore[static_cast<int>(before)]; }
+
 std::string RowName(
     const ::testing::TestParamInfo<std::tuple<Setting, Before, TemporaryFile>>& row) {
-    static const char* const kSettings[] = {"file_size_limit_with_sigxfsz_at_its_default",
-                                            "sigchld_ignored", "no_new_process_allowed"};
-    static const char* const kBefore[] = {"no_file", "plain_file", "hard_linked_file"};
     return std::string(kSettings[static_cast<int>(std::get<0>(row.param))]) + "_" +
            kBefore[static_cast<int>(std::get<1>(row.param))] +
            (std::get<2>(row.param) == TemporaryFile::Named ? "_named" : "");

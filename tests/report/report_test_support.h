@@ -3,11 +3,22 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "core/entry_texts.h"
+#include "report/output_file.h"
 #include "report/report_text.h"
 #include "report/windows1252.h"
+
+namespace velmarq {
+
+// How a test names the writer's way with its new file: "named temporary file".
+inline void PrintTo(TemporaryFile temporary, std::ostream* os) {
+    *os << (temporary == TemporaryFile::Named ? "named" : "unnamed") << " temporary file";
+}
+
+}  // namespace velmarq
 
 namespace velmarq::testing {
 
