@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/entry_texts.h"
 #include "report/output_file.h"
@@ -73,6 +74,36 @@ std::chrono::microseconds TimeOfTwoReports(const fs::path& folder, const std::st
            3;
 }
 
+// What the folder holds after a writer was stopped: the names beside Output.txt (removed, so
+// that the next round starts clean) and the bytes of Output.txt.
+struct Aftermath {
+    std::vector<std::string> strays;
+    std::string report;
+};
+
+// Starts a writer of `first` and `second` in turn, sends it `signal` after `delay` (to its whole
+// process group when `toGroup`, as a terminal's Ctrl+C or hang-up does), reaps it and every
+// helper it left (the test process must be their subreaper), and tells what the folder holds.
+Aftermath Interrupt(const fs::path& folder, const std::string& first, const std::string& second,
+                    TemporaryFile temporary, std::chrono::microseconds delay, int signal,
+                    bool toGroup) {
+    const pid_t writer = StartWriter(folder, first, second, -1, temporary, toGroup);
+    if (writer <= 0) return {{"<no writer started>"}, {}};
+    std::this_thread::sleep_for(delay);
+    ::kill(toGroup ? -writer : writer, signal);
+    ::waitpid(writer, nullptr, 0);
+    while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    }
+    Aftermath after;
+    for (const std::string& name : Names(folder)) {
+        if (name == "Output.txt") continue;
+        after.strays.push_back(name);
+        fs::remove(folder / name);
+    }
+    after.report = ReadBytes(folder / "Output.txt");
+    return after;
+}
+
 // Each way of making the new file: unnamed where the file system offers it (here), and named.
 class ReportRace : public ::testing::TestWithParam<TemporaryFile> {
   protected:
@@ -116,31 +147,21 @@ TEST_P(ReportRace, AKillDuringTheWriteLeavesOneWholeReportAndNothingElse) {
     int leftovers = 0;
     int torn = 0;
     for (int kill = 0; kill < kKills; ++kill) {
-        const pid_t writer =
-            StartWriter(folder_, bodyB, bodyA, -1, GetParam());  // B first: the new one
-        ASSERT_GT(writer, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-        ::kill(writer, SIGKILL);
-        ::waitpid(writer, nullptr, 0);
-        while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
-        }
-
-        const std::vector<std::string> names = Names(folder_);
-        if (names != std::vector<std::string>{"Output.txt"}) {
+        // B first: the new one.
+        const Aftermath after = Interrupt(folder_, bodyB, bodyA, GetParam(),
+                                          std::chrono::microseconds(delay(random)), SIGKILL, false);
+        if (!after.strays.empty()) {
             ++leftovers;
-            ADD_FAILURE() << "kill " << kill << " left " << ::testing::PrintToString(names);
-            for (const auto& name : names) {
-                if (name != "Output.txt") fs::remove(folder_ / name);
-            }
+            ADD_FAILURE() << "kill " << kill << " left " << ::testing::PrintToString(after.strays);
         }
-        const std::string now = ReadBytes(folder_ / "Output.txt");
-        if (now == reportA) {
+        if (after.report == reportA) {
             ++keptA;
-        } else if (now == reportB) {
+        } else if (after.report == reportB) {
             ++keptB;
         } else {
             ++torn;
-            ADD_FAILURE() << "kill " << kill << " left a report of " << now.size() << " bytes";
+            ADD_FAILURE() << "kill " << kill << " left a report of " << after.report.size()
+                          << " bytes";
         }
     }
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
@@ -210,23 +231,17 @@ TEST_P(ReportRace, ASignalToTheWholeProcessGroupLeavesOneWholeReportAndNothingEl
     int leftovers = 0;
     int torn = 0;
     for (int round = 0; round < kSignals; ++round) {
-        const pid_t writer = StartWriter(folder_, bodyB, bodyA, -1, GetParam(), true);
-        ASSERT_GT(writer, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-        ::kill(-writer, round % 2 == 0 ? SIGTERM : SIGHUP);
-        ::waitpid(writer, nullptr, 0);
-        while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
-        }
-        for (const std::string& name : Names(folder_)) {
-            if (name == "Output.txt") continue;
+        const Aftermath after =
+            Interrupt(folder_, bodyB, bodyA, GetParam(), std::chrono::microseconds(delay(random)),
+                      round % 2 == 0 ? SIGTERM : SIGHUP, true);
+        for (const std::string& name : after.strays) {
             ++leftovers;
             ADD_FAILURE() << "signal " << round << " left " << name;
-            fs::remove(folder_ / name);
         }
-        const std::string now = ReadBytes(folder_ / "Output.txt");
-        if (now != reportA && now != reportB) {
+        if (after.report != reportA && after.report != reportB) {
             ++torn;
-            ADD_FAILURE() << "signal " << round << " left a report of " << now.size() << " bytes";
+            ADD_FAILURE() << "signal " << round << " left a report of " << after.report.size()
+                          << " bytes";
         }
     }
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
