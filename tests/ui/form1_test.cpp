@@ -21,6 +21,7 @@ namespace velmarq {
 using testing::Child;
 using testing::MenuItem;
 using testing::MessageBoxCloser;
+using testing::ReadFile;
 using testing::TypeInto;
 
 namespace {
@@ -35,11 +36,6 @@ QString InitialResults(Edition edition) {
     return QString::fromUtf8(testing::InitialResults(edition));
 }
 
-QByteArray ReadFile(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 }  // namespace
 
 class Form1Test : public QObject {
@@ -48,8 +44,7 @@ class Form1Test : public QObject {
   private:
     std::string header_;
     std::unique_ptr<Form1> window_;
-    std::unique_ptr<QTemporaryDir> folder_;
-    QString previousFolder_;
+    std::unique_ptr<testing::TemporaryWorkingFolder> folder_;
 
     void open(const CircuitModel& model) {
         window_ = std::make_unique<Form1>(model, header_);
@@ -68,16 +63,13 @@ class Form1Test : public QObject {
 
     void init() {
         header_.clear();
-        folder_ = std::make_unique<QTemporaryDir>();
-        previousFolder_ = QDir::currentPath();
-        QDir::setCurrent(folder_->path());
+        folder_ = std::make_unique<testing::TemporaryWorkingFolder>();
         open(kEdition20);
     }
 
     void cleanup() {
         window_.reset();
         if (Form2* dialog = testing::OpenForm2()) delete dialog;
-        QDir::setCurrent(previousFolder_);
         folder_.reset();
     }
 

@@ -18,6 +18,7 @@ namespace velmarq {
 
 using testing::Child;
 using testing::MenuItem;
+using testing::ReadFile;
 using testing::TypeInto;
 
 namespace {
@@ -59,11 +60,6 @@ class BoxWatcher {
     QList<ShownBox> boxes_;
 };
 
-QByteArray ReadFile(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 }  // namespace
 
 class UntrustedTextTest : public QObject {
@@ -72,8 +68,7 @@ class UntrustedTextTest : public QObject {
   private:
     std::string header_;
     std::unique_ptr<Form1> window_;
-    std::unique_ptr<QTemporaryDir> folder_;
-    QString previousFolder_;
+    std::unique_ptr<testing::TemporaryWorkingFolder> folder_;
 
     QLineEdit* entry(const char* name) const { return Child<QLineEdit>(*window_, name); }
     void calculate() const {
@@ -97,9 +92,7 @@ class UntrustedTextTest : public QObject {
 
     void init() {
         header_.clear();
-        folder_ = std::make_unique<QTemporaryDir>();
-        previousFolder_ = QDir::currentPath();
-        QDir::setCurrent(folder_->path());
+        folder_ = std::make_unique<testing::TemporaryWorkingFolder>();
         window_ = std::make_unique<Form1>(kEdition20, header_);
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -107,7 +100,6 @@ class UntrustedTextTest : public QObject {
 
     void cleanup() {
         window_.reset();
-        QDir::setCurrent(previousFolder_);
         folder_.reset();
     }
 

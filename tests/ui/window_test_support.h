@@ -2,11 +2,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <string>
@@ -16,6 +20,26 @@
 #include "ui/report_header_dialog.h"
 
 namespace velmarq::testing {
+
+// A new empty folder as the current one for as long as it lives, as a program started there
+// has it: the report lands in it. The previous current folder comes back at the end.
+class TemporaryWorkingFolder {
+  public:
+    TemporaryWorkingFolder() : previous_(QDir::currentPath()) { QDir::setCurrent(folder_.path()); }
+    ~TemporaryWorkingFolder() { QDir::setCurrent(previous_); }
+    TemporaryWorkingFolder(const TemporaryWorkingFolder&) = delete;
+    TemporaryWorkingFolder& operator=(const TemporaryWorkingFolder&) = delete;
+
+  private:
+    QString previous_;
+    QTemporaryDir folder_;
+};
+
+// The bytes of a file, or "<missing>" when it cannot be read.
+inline QByteArray ReadFile(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
 
 template <class Widget>
 Widget* Child(const QWidget& window, const char* name) {
