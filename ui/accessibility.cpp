@@ -2,7 +2,6 @@
 
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
-#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 
@@ -11,23 +10,6 @@
 namespace velmarq {
 
 namespace {
-
-// Each label stands to the right of the entry it names; the description says what the short
-// caption stands for.
-struct LabelledEntry {
-    const char* label;
-    const char* entry;
-    const char* description;
-};
-constexpr LabelledEntry kLabelledEntries[] = {
-    {"Label1", "Text2", "The site elevation, in feet."},
-    {"Label2", "Text3",
-     "The lowest barometric reading to be shown, in inches of mercury corrected to sea level."},
-    {"Label3", "Text4",
-     "The highest barometric reading to be shown, in inches of mercury corrected to sea level."},
-    {"Label4", "Text5", "The output voltage wanted at the lowest reading, in volts."},
-    {"Label5", "Text6", "The output voltage wanted at the highest reading, in volts."},
-};
 
 template <class Widget>
 Widget& Find(const QWidget& window, const char* name) {
@@ -57,11 +39,6 @@ QAccessibleInterface* PresentForm2AsWindow(const QString& /*className*/, QObject
 void PresentWindowsToScreenReaders() { QAccessible::installFactory(PresentForm2AsWindow); }
 
 void DescribeForm1ForScreenReaders(QMainWindow& form1) {
-    for (const LabelledEntry& row : kLabelledEntries) {
-        auto& entry = Find<QWidget>(form1, row.entry);
-        Find<QLabel>(form1, row.label).setBuddy(&entry);
-        entry.setAccessibleDescription(QString::fromUtf8(row.description));
-    }
     DescribeTextBox(form1, "Text1", QStringLiteral("Results"),
                     QStringLiteral("The result lines of the last Calculate, or the help text. "
                                    "Generate_Report writes this text into the report."));

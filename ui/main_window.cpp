@@ -24,27 +24,33 @@ namespace {
 
 constexpr QSize kClientSize = TwipsSize(5595, 3900);
 
-// One row of the entry column: an entry, and its label to its right on the same top.
+// One row of the entry column: an entry, and its label to its right on the same top. The label
+// is the entry's buddy, which gives a screen reader its name; the description says what the
+// short caption stands for.
 struct EntryRow {
     const char* entryName;
     const char* labelName;
     EntryField field;  // the entry's initial text in InitialEntryTexts(); the label's caption
     QRect entryPlace;
     QRect labelPlace;
+    const char* description;
 };
 
 // The entry column, top to bottom, row by row as kEntryFields lists the entries.
 constexpr EntryRow kEntryRows[] = {
     {"Text2", "Label1", kEntryFields[0], TwipsRect(360, 480, 855, 285),
-     TwipsRect(1440, 480, 735, 255)},
+     TwipsRect(1440, 480, 735, 255), "The site elevation, in feet."},
     {"Text3", "Label2", kEntryFields[1], TwipsRect(360, 960, 855, 285),
-     TwipsRect(1440, 960, 735, 255)},
+     TwipsRect(1440, 960, 735, 255),
+     "The lowest barometric reading to be shown, in inches of mercury corrected to sea level."},
     {"Text4", "Label3", kEntryFields[2], TwipsRect(360, 1440, 855, 285),
-     TwipsRect(1440, 1440, 615, 255)},
+     TwipsRect(1440, 1440, 615, 255),
+     "The highest barometric reading to be shown, in inches of mercury corrected to sea level."},
     {"Text5", "Label4", kEntryFields[3], TwipsRect(360, 1920, 855, 285),
-     TwipsRect(1440, 1920, 735, 255)},
+     TwipsRect(1440, 1920, 735, 255), "The output voltage wanted at the lowest reading, in volts."},
     {"Text6", "Label5", kEntryFields[4], TwipsRect(360, 2400, 855, 285),
-     TwipsRect(1440, 2400, 615, 255)},
+     TwipsRect(1440, 2400, 615, 255),
+     "The output voltage wanted at the highest reading, in volts."},
 };
 static_assert(std::size(kEntryRows) == std::size(kEntryFields), "one row for each entry");
 
@@ -56,10 +62,11 @@ QLineEdit* AddEntry(QWidget* parent, const char* name, const char* initialText, 
     return entry;
 }
 
-void AddLabel(QWidget* parent, const char* name, const char* caption, QRect place) {
+void AddLabel(QWidget* parent, const char* name, const char* caption, QRect place, QWidget* buddy) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(name);
     label->setGeometry(place);
+    label->setBuddy(buddy);
 }
 
 QPushButton* AddButton(QWidget* parent, const char* name, const char* caption, QRect place) {
@@ -96,9 +103,11 @@ Form1::Form1(const CircuitModel& model, std::string& reportHeader)
         const EntryRow& row = kEntryRows[i];
         *entries[i] =
             AddEntry(client, row.entryName, (initial.*row.field.text).c_str(), row.entryPlace);
+        (*entries[i])->setAccessibleDescription(QString::fromUtf8(row.description));
     }
-    for (const EntryRow& row : kEntryRows) {
-        AddLabel(client, row.labelName, row.field.label, row.labelPlace);
+    for (std::size_t i = 0; i < std::size(kEntryRows); ++i) {
+        const EntryRow& row = kEntryRows[i];
+        AddLabel(client, row.labelName, row.field.label, row.labelPlace, *entries[i]);
     }
     command2_ = AddButton(client, "Command2", "Initialize", TwipsRect(1800, 2640, 735, 315));
     command2_->hide();
