@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/edition30/edition30_model.h"
 #include "core/fault.h"
 #include "tests/core/test_support.h"
 
@@ -20,9 +21,19 @@ class ChosenWiperModel final : public CircuitModel {
         : next_(std::move(next)) {}
     Edition edition() const override { return Edition::E30; }
     void EvaluatePass(DesignState& s) const override { s.NextWiper = next_(s); }
+    // The board is edition 30's; these tests drive only the iteration.
+    DesignEnd designEnd() const override { return board_.designEnd(); }
+    BoardDescription DescribeBoard(const DesignState& s) const override {
+        return board_.DescribeBoard(s);
+    }
+    StageConstants Stages(const PartValues& parts) const override { return board_.Stages(parts); }
+    double ShownR4WiperOhms(double wiper, double chain) const override {
+        return board_.ShownR4WiperOhms(wiper, chain);
+    }
 
   private:
     std::function<double(const DesignState&)> next_;
+    Edition30Model board_;
 };
 
 // Never settles: the wiper swings between 0.34 and 0.66.
