@@ -5,6 +5,7 @@
 #include <iostream>
 #include <vector>
 
+#include "core/edition_models.h"
 #include "core/entry_conversion.h"
 #include "core/fault.h"
 #include "designer/entry_units.h"
@@ -22,6 +23,17 @@ std::string EditionList(const char* last = " and ") {
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) list += i + 1 == count ? last : ", ";
         list += std::to_string(EditionNumber(kEditions[i]));
+    }
+    return list;
+}
+
+// "edition 20 the high end, edition 30 the low end", as each edition's model says.
+std::string DesignEnds() {
+    std::string list;
+    for (const Edition edition : kEditions) {
+        if (!list.empty()) list += ", ";
+        list += "edition " + std::to_string(EditionNumber(edition)) + " the " +
+                std::string(DesignEndName(ModelOf(edition).designEnd())) + " end";
     }
     return list;
 }
@@ -63,10 +75,12 @@ std::string Footer() {
                "Standard values:\n"
                "  --series gives, for R3, the nearest value of the series and one below and one\n"
                "  above it; --r3 checks a value you have. For each, the wiper is re-trimmed so\n"
-               "  that the output is exact at the edition's design point (edition 20 the high\n"
-               "  end, edition 30 the low end), and the output error at both ends is shown, also\n"
-               "  with R3 off by the series' tolerance. These figures are those of the program's\n"
-               "  circuit model, not of a measured board.\n"
+               "  that the output is exact at the edition's design point, and the output error\n"
+               "  at both ends is shown, also with R3 off by the series' tolerance. These\n"
+               "  figures are those of the program's circuit model, not of a measured board.\n"
+               "  Design points: " +
+               DesignEnds() +
+               ".\n"
                "\n"
                "Exit status: 0 when every design succeeded; 1 when a design faulted (a sweep or a\n"
                "site list still writes every row, the faulted ones with their error); 2 when the\n"

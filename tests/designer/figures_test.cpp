@@ -53,8 +53,9 @@ TEST_P(TransferOf, SpansTheReadingsAndATenthBeyondThroughTheWantedPoints) {
 
     ASSERT_EQ(panel.series.size(), 1 + record.standard.candidates.size());
     const BoardModel board(record.state, edition);
-    const double designReading = edition == Edition::E20 ? 31 : 28;
-    const double designVolts = edition == Edition::E20 ? 8.25 : 1.25;
+    const bool designsHigh = ModelOf(edition).designEnd() == DesignEnd::High;
+    const double designReading = designsHigh ? 31 : 28;
+    const double designVolts = designsHigh ? 8.25 : 1.25;
     for (std::size_t i = 0; i < record.standard.candidates.size(); ++i) {
         const Trim& trim = record.standard.candidates[i].trim;
         const plot::Series& curve = panel.series[i + 1];
