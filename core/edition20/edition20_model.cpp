@@ -30,9 +30,8 @@ void Edition20Model::EvaluatePass(DesignState& s) const {
         return 1 + kStage1Feedback / (kStage1Base + (wiper * (1 - wiper)) * kChain);
     });
     s.Gain2 = Compute("Gain2", [&] { return Checked(s.OverallGain) / s.Gain1; });
-    s.R3Factor = Compute("R3Factor", [&] {
-        return ((Checked(s.Gain2) - 1) / kSupplyVolts) * kStage2LegsParallel;
-    });
+    s.R3Factor = Compute(
+        "R3Factor", [&] { return ((Checked(s.Gain2) - 1) / kSupplyVolts) * kStage2LegsParallel; });
     s.Offset2 = Compute("Offset2", [&] {
         return ((kSupplyVolts * kStage2OffsetVolts) * Checked(s.R3Factor)) / kStage2LegB;
     });
@@ -40,12 +39,10 @@ void Edition20Model::EvaluatePass(DesignState& s) const {
     s.Offset1 = Compute("Offset1", [&] { return Checked(s.Gain1) * s.DesignVin - s.V3; });
     SolveWiperQuadratic(s);
     // The trims never feed back.
-    s.R3Ohms = Compute("R3Ohms", [&] {
-        return Checked(s.R3Factor) * (kSupplyVolts * 1000) - kTrims.r3Ohms;
-    });
-    s.R4WiperOhms = Compute("R4WiperOhms", [&] {
-        return Checked(s.NextWiper) * (kChain * 1000) - kTrims.r4WiperOhms;
-    });
+    s.R3Ohms = Compute("R3Ohms",
+                       [&] { return Checked(s.R3Factor) * (kSupplyVolts * 1000) - kTrims.r3Ohms; });
+    s.R4WiperOhms = Compute(
+        "R4WiperOhms", [&] { return Checked(s.NextWiper) * (kChain * 1000) - kTrims.r4WiperOhms; });
 }
 
 BoardDescription Edition20Model::DescribeBoard(const DesignState& design) const {

@@ -33,15 +33,15 @@ void Edition30Model::EvaluatePass(DesignState& s) const {
         const Checked legB = s.Stage2LegB;
         const Checked legA = s.Stage2LegA;
         // The divisor is leg B itself, written as its product with leg A over leg A.
-        return ((Checked(s.SupplyVolts) * kStage2OffsetVolts) * s.R3Factor) / ((legB * legA) / legA);
+        return ((Checked(s.SupplyVolts) * kStage2OffsetVolts) * s.R3Factor) /
+               ((legB * legA) / legA);
     });
     s.V3 = Compute("V3", [&] { return (Checked(s.LoVolts) + s.Offset2) / s.Gain2; });
     s.Offset1 = Compute("Offset1", [&] { return Checked(s.Gain1) * s.LoVin - s.V3; });
     SolveWiperQuadratic(s);
     // The trims never feed back.
-    s.R3Ohms = Compute("R3Ohms", [&] {
-        return (Checked(s.R3Factor) * s.SupplyVolts) * 1000 - kTrims.r3Ohms;
-    });
+    s.R3Ohms = Compute(
+        "R3Ohms", [&] { return (Checked(s.R3Factor) * s.SupplyVolts) * 1000 - kTrims.r3Ohms; });
     s.R4WiperOhms = Compute("R4WiperOhms", [&] {
         return (Checked(s.NextWiper) * chainSum) * 1000 - kTrims.r4WiperOhms;
     });

@@ -7,8 +7,8 @@
 #include <string>
 #include <tuple>
 
-#include "core/design_iteration.h"
 #include "core/board.h"
+#include "core/design_iteration.h"
 #include "core/edition_models.h"
 #include "tests/core/test_support.h"
 
@@ -64,8 +64,8 @@ TEST_P(AtTheDesignsOwnR3, OnlyThePartsThatActMoveTheOutput) {
     const DesignState design = Designed(edition, entries);
     const CircuitModel& model = ModelOf(edition);
     const BoardModel nominal(design, model);
-    const double farVin = nominal.Description().designPoint.end == DesignEnd::High ? design.LoVin
-                                                                                   : design.HiVin;
+    const double farVin =
+        nominal.Description().designPoint.end == DesignEnd::High ? design.LoVin : design.HiVin;
     const double wiper = design.NextWiper;
     for (const PartRole role : kPartRoles) {
         PartValues parts = nominal.Description().Nominal();
