@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ struct R3Combination {
     // The resistance of the parts as connected, in ohms.
     double Ohms() const;
 };
+
+// The resistance of `partsOhms` (one for Single, two or three otherwise) joined as `connection`,
+// in ohms: what R3Combination::Ohms gives, for a search that keeps its parts elsewhere.
+double JoinedOhms(Connection connection, std::span<const double> partsOhms);
 
 // A single part of `ohms`.
 inline R3Combination SinglePart(double ohms) { return {{ohms}, Connection::Single}; }

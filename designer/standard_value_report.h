@@ -23,6 +23,11 @@ struct Trim {
     double loErrorPercent = 0, hiErrorPercent = 0;  // of the wanted span HiVolt - LoVolt
 };
 
+class BoardModel;
+
+// The board with R3 fitted as `r3Ohms` (as shown) and the wiper re-trimmed.
+Trim TrimFor(const BoardModel& board, double r3Ohms);
+
 // One R3 to consider, and the worst case when the part is off by its tolerance and the wiper is
 // re-trimmed the same way.
 struct Candidate {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/design_iteration.h"
 #include "core/edition_models.h"
 #include "designer/design_record.h"
 
@@ -12,6 +13,13 @@ inline DesignRecord Designed(Edition edition, const EntryTexts& typed,
     record.typed = typed;
     RunDesign(record, ModelOf(edition), request, true);
     return record;
+}
+
+// The record of one Calculate on `entries` (in the window's units), as the window leaves it.
+inline DesignState DesignedState(Edition edition, const EntryTexts& entries) {
+    DesignState state;
+    Calculate(state, entries, ModelOf(edition), [](const DesignState&) {});
+    return state;
 }
 
 }  // namespace velmarq::designer::testing
