@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <iostream>
 #include <vector>
 
 #include "core/entry_conversion.h"
@@ -77,7 +76,7 @@ std::string Footer() {
 }  // namespace
 
 void DescribeOptions(CLI::App& app, Options& o) {
-    app.name(kProgram);
+    app.name(designer::kProgram);
     app.description(kDescription);
     app.footer(Footer());
     app.set_version_flag("--version", "", "Print the version and exit");
@@ -138,8 +137,11 @@ void ReportUnknown(const CLI::App& app) {
                                "\"; every value follows its option");
 }
 
-Checked CheckOptions(const Options& o) {
-    Checked checked;
+CheckedOptions CheckOptions(const Options& o) {
+    CheckedOptions checked;
+    checked.command.typed = o.typed;
+    checked.command.sites = o.sites;
+    checked.command.plot = o.plot;
     if (o.edition.empty()) throw CLI::ValidationError("--edition is required");
     int number = 0;
     const char* end = o.edition.data() + o.edition.size();
@@ -159,11 +161,11 @@ Checked CheckOptions(const Options& o) {
         throw CLI::ValidationError("--format " + o.format +
                                    ": not a format; choose text, json or csv");
     }
-    checked.format = *format;
+    checked.command.format = *format;
 
     if (!o.series.empty()) {
-        checked.standard.series = designer::SeriesFromName(o.series);
-        if (!checked.standard.series) {
+        checked.command.standard.series = designer::SeriesFromName(o.series);
+        if (!checked.command.standard.series) {
             throw CLI::ValidationError("--series " + o.series + ": not a series; choose " +
                                        SeriesList());
         }
@@ -180,15 +182,9 @@ Checked CheckOptions(const Options& o) {
                                        ": give R3 as a positive number of ohms up to 1e9, such "
                                        "as 3400");
         }
-        checked.standard.givenR3Ohms = ohms;
+        checked.command.standard.givenR3Ohms = ohms;
     }
     return checked;
-}
-
-int UsageError(std::string_view message) {
-    std::cerr << kProgram << ": " << message << "\nTry '" << kProgram
-              << " --help' for more information.\n";
-    return kExitUsage;
 }
 
 }  // namespace velmarq::design_cli
