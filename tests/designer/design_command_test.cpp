@@ -174,12 +174,12 @@ TEST(RunCommand, ARangeThatCannotBeRunIsAUsageError) {
 }
 
 TEST(RunCommand, ReadsTheSiteListFromTheInputAndNamesEachMalformedLine) {
-    const Outcome outcome = RunInMemory({.format = OutputFormat::Csv, .sites = "-"}, Edition::E30,
-                                        nullptr,
-                                        "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n"
-                                        "A,0,28,31,1.25,8.25\n"
-                                        "Short,1,2\n"
-                                        "B,0,28,31,1.25,8.25\n");
+    const Outcome outcome =
+        RunInMemory({.format = OutputFormat::Csv, .sites = "-"}, Edition::E30, nullptr,
+                    "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n"
+                    "A,0,28,31,1.25,8.25\n"
+                    "Short,1,2\n"
+                    "B,0,28,31,1.25,8.25\n");
     EXPECT_EQ(outcome.status, kExitFault);
     EXPECT_EQ(outcome.err,
               "velmarq-design: standard input:3: malformed line: expected 6 fields as in the "
@@ -208,9 +208,8 @@ TEST(RunCommand, SaysWhichSiteListItCannotReadAndWritesNothing) {
                 "lo_volt and hi_volt\n"},
     };
     for (const auto& c : cases) {
-        const Outcome outcome =
-            RunInMemory({.format = OutputFormat::Json, .sites = c.sites}, Edition::E20, nullptr,
-                        c.input);
+        const Outcome outcome = RunInMemory({.format = OutputFormat::Json, .sites = c.sites},
+                                            Edition::E20, nullptr, c.input);
         EXPECT_EQ(outcome.status, kExitUsage) << c.sites;
         EXPECT_EQ(outcome.out, "") << c.sites;
         EXPECT_EQ(outcome.err, c.err);
@@ -263,9 +262,9 @@ TEST(RunCommand, DrawsTheTransferCurvesOfOneDesignAfterItsOutput) {
     const plot::Figure& drawn = pictures.drawn[0].first;
     EXPECT_EQ(drawn.title, expected.title);
     ASSERT_EQ(drawn.panels.size(), 1U);
-    ASSERT_EQ(drawn.panels[0].series.size(), 4U);  // the design and three candidates
+    ASSERT_EQ(drawn.panels[0].curves.size(), 4U);  // the design and three candidates
     for (std::size_t s = 0; s < 4; ++s) {
-        EXPECT_EQ(drawn.panels[0].series[s].y, expected.panels[0].series[s].y) << s;
+        EXPECT_EQ(drawn.panels[0].curves[s].y, expected.panels[0].curves[s].y) << s;
     }
 }
 
@@ -279,14 +278,15 @@ TEST(RunCommand, DrawsAnElevationSweepOfTheRowsThatSucceeded) {
     ASSERT_EQ(pictures.drawn.size(), 1U);
     const plot::Figure& figure = pictures.drawn[0].first;
     ASSERT_EQ(figure.panels.size(), 2U);  // R3, and the R4 wiper
-    EXPECT_EQ(figure.panels[0].series[0].x, (std::vector<double>{0, 500, 1000}));
-    EXPECT_EQ(figure.panels[0].series[0].y[0], testing::Designed(Edition::E20, Entries()).state.R3Ohms);
+    EXPECT_EQ(figure.panels[0].curves[0].x, (std::vector<double>{0, 500, 1000}));
+    EXPECT_EQ(figure.panels[0].curves[0].y[0],
+              testing::Designed(Edition::E20, Entries()).state.R3Ohms);
 }
 
 TEST(RunCommand, DrawsNoSweepWhenEveryDesignFaulted) {
     KeptPictures pictures;
-    const Outcome outcome = RunInMemory(
-        {.typed = Entries("0:1000:500", "31"), .plot = "sweep.svg"}, Edition::E20, &pictures);
+    const Outcome outcome = RunInMemory({.typed = Entries("0:1000:500", "31"), .plot = "sweep.svg"},
+                                        Edition::E20, &pictures);
     EXPECT_EQ(outcome.status, kExitFault);
     EXPECT_EQ(outcome.err,
               "velmarq-design: 3 of 3 designs faulted; their blocks say why.\n"
@@ -327,9 +327,8 @@ constexpr const char* kDiskFull =
     "velmarq-design: the output could not be written: No space left on device\n";
 
 TEST(RunCommand, OntoAFullDiskSaysOnceThatNoOutputWasWritten) {
-    for (const DesignCommand& command :
-         {DesignCommand{}, DesignCommand{.format = OutputFormat::Csv,
-                                         .typed = Entries("0:100000:1")}}) {
+    for (const DesignCommand& command : {DesignCommand{}, DesignCommand{.format = OutputFormat::Csv,
+                                                          .typed = Entries("0:100000:1")}}) {
         const Outcome outcome = RunOntoAFullDisk(command);
         EXPECT_EQ(outcome.status, kExitUsage);
         EXPECT_EQ(outcome.err, kDiskFull);
@@ -340,8 +339,7 @@ TEST(RunCommand, TakesASweepOfAMillionElevationsForAPicture) {
     // The full disk stops the run at its first block of output, long before the millionth row.
     const KeptPictures pictures;
     const Outcome outcome = RunOntoAFullDisk(
-        {.format = OutputFormat::Csv, .typed = Entries("1:1000000:1"), .plot = "p.svg"},
-        &pictures);
+        {.format = OutputFormat::Csv, .typed = Entries("1:1000000:1"), .plot = "p.svg"}, &pictures);
     EXPECT_EQ(outcome.status, kExitUsage);
     EXPECT_EQ(outcome.err, kDiskFull);
 }
