@@ -35,8 +35,14 @@ std::string SeriesList() {
 }
 
 // No resistor in a parts drawer comes near a gigaohm; far beyond it the model's output volts
-// leave the range of a double.
-constexpr double kMostR3Ohms = 1e9;
+// leave the range of a double. The limit is a power of ten, so that the message can give it as
+// a user types it ("1e9").
+constexpr int kMostR3PowerOfTen = 9;
+constexpr double kMostR3Ohms = [] {
+    double ohms = 1;
+    for (int i = 0; i < kMostR3PowerOfTen; ++i) ohms *= 10;  // exact
+    return ohms;
+}();
 
 constexpr const char* kDescription =
     "Designs the signal conditioner of an electronic barometer as the windowed programs\n"
@@ -90,16 +96,16 @@ void DescribeOptions(CLI::App& app, Options& o) {
         ->type_name("N");
     auto* elevation = app.add_option("--elevation", o.typed.Elevation,
                                      "Site elevation, ft or m (default " + o.typed.Elevation + ")")
-                          ->type_name("FT");
+                          ->type_name("N[ft|m]");
     auto* loBaro = app.add_option("--lo-baro", o.typed.LoBaro,
                                   "Lowest barometric reading shown, sea-level corrected, inHg or "
                                   "hPa (default " +
                                       o.typed.LoBaro + ")")
-                       ->type_name("INHG");
+                       ->type_name("N[inHg|hPa]");
     auto* hiBaro = app.add_option("--hi-baro", o.typed.HiBaro,
                                   "Highest barometric reading shown, inHg or hPa (default " +
                                       o.typed.HiBaro + ")")
-                       ->type_name("INHG");
+                       ->type_name("N[inHg|hPa]");
     auto* loVolt =
         app.add_option("--lo-volt", o.typed.LoVolt,
                        "Output volts wanted at the lowest reading (default " + o.typed.LoVolt + ")")
@@ -179,8 +185,8 @@ CheckedOptions CheckOptions(const Options& o) {
         }
         if (!(ohms > 0) || !(ohms <= kMostR3Ohms)) {
             throw CLI::ValidationError("--r3 " + o.r3 +
-                                       ": give R3 as a positive number of ohms up to 1e9, such "
-                                       "as 3400");
+                                       ": give R3 as a positive number of ohms up to 1e" +
+                                       std::to_string(kMostR3PowerOfTen) + ", such as 3400");
         }
         checked.command.standard.givenR3Ohms = ohms;
     }
