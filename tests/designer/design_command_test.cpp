@@ -103,8 +103,9 @@ TEST(RunCommand, AFaultIsTheWindowsMessageAndOnlyJsonAndCsvKeepTheRow) {
 }
 
 // Edition 20's pass, but the wiper swings between 0.34 and 0.66 and never settles.
-class SwingingModel final : public CircuitModel {
+class SwingingModel final : public velmarq::testing::OnTheBoardOf {
   public:
+    SwingingModel() : OnTheBoardOf(ModelOf(Edition::E20)) {}
     Edition edition() const override { return Edition::E20; }
     void EvaluatePass(DesignState& s) const override {
         ModelOf(Edition::E20).EvaluatePass(s);
