@@ -19,6 +19,12 @@ struct Node {
 
 constexpr std::size_t kMostParts = 3;
 
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 // Recursive descent over the few shapes above; written by hand because the grammar is smaller
 // than the set-up of any parser library, and the messages can say exactly what is missing.
 class Reader {
@@ -119,9 +125,10 @@ class Reader {
         if (++values_ > kMostParts) return Fail("at most three parts");
         const OhmsReading reading = ReadOhms(value);
         if (!reading.ohms) {
-            const std::size_t first = value.find_first_not_of(" \t");
-            const std::size_t last = value.find_last_not_of(" \t");
-            return Fail(ShownText(value.substr(first, last - first + 1)) + ": " + reading.problem);
+            // The part is named when it is one of several.
+            const std::string_view part = Trimmed(value);
+            if (part == Trimmed(text_)) return Fail(reading.problem);
+            return Fail(ShownText(part) + ": " + reading.problem);
         }
         out = Node{*reading.ohms, 0, {}};
         return true;

@@ -43,7 +43,7 @@ class CsvWriter final : public RecordWriter {
   public:
     CsvWriter(const RunLayout& layout, OutputSink& sink) : layout_(layout), sink_(sink) {
         if (layout.standard.series) roles_.emplace_back("nearest");
-        if (layout.standard.givenR3Ohms) roles_.emplace_back("given");
+        if (layout.standard.givenR3) roles_.emplace_back("given");
     }
 
     bool NeedsResultsText() const override { return false; }

@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "core/design_iteration.h"
+#include "core/shown_text.h"
 #include "designer/figures.h"
 #include "designer/run_designs.h"
 #include "designer/site_list.h"
+#include "designer/stock_file.h"
 #include "designer/sweep.h"
 
 namespace velmarq::designer {
@@ -41,14 +43,31 @@ std::optional<std::string> PlotProblem(const DesignCommand& command, const Pictu
     return std::nullopt;
 }
 
+// Opens the file `path` for reading into `file`; false, with errno set, when it cannot be read.
+bool OpenToRead(const std::string& path, std::ifstream& file) {
+    // A folder opens as a stream on Linux and only its first read fails.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        errno = EISDIR;
+        return false;
+    }
+    file.open(path, std::ios::binary);
+    return file.is_open();
+}
+
 // One run's state: what was asked, with what, and where it goes.
 class CommandRun {
   public:
     CommandRun(const DesignCommand& command, const CircuitModel& model,
                const PictureWriter* pictures, const RunStreams& streams)
-        : command_(command), model_(model), pictures_(pictures), streams_(streams) {}
+        : command_(command),
+          standard_(command.standard),
+          model_(model),
+          pictures_(pictures),
+          streams_(streams) {}
 
     int Run() {
+        if (!command_.stock.empty() && !ReadStockFile()) return kExitUsage;
         std::optional<Sweep> sweep;
         try {
             if (command_.sites.empty()) sweep.emplace(command_.typed);
@@ -60,7 +79,7 @@ class CommandRun {
         }
         RunLayout layout;
         layout.edition = model_.edition();
-        layout.standard = command_.standard;
+        layout.standard = standard_;
         layout.siteList = !command_.sites.empty();
         layout.single = sweep && sweep->IsSingle();
         const std::unique_ptr<RecordWriter> writer =
@@ -71,6 +90,23 @@ class CommandRun {
 
   private:
     std::ostream& Message() const { return streams_.err << kProgram << ": "; }
+
+    // The values of --stock into the request; false, with a message, when they cannot be read.
+    bool ReadStockFile() {
+        std::ifstream file;
+        if (!OpenToRead(command_.stock, file)) {
+            Message() << "cannot read the stock file " << ShownText(command_.stock, kShowAll)
+                      << ": " << std::strerror(errno) << '\n';
+            return false;
+        }
+        try {
+            standard_.stockOhms = ReadStock(file, command_.stock);
+        } catch (const StockError& error) {
+            Message() << error.what() << '\n';
+            return false;
+        }
+        return true;
+    }
 
     // Writes the picture; false, with a message, when it cannot be written.
     bool DrawPlot(const plot::Figure& figure) const {
@@ -84,7 +120,7 @@ class CommandRun {
     int RunSingle(const Sweep& sweep, RecordWriter& writer) const {
         DesignRecord record;
         record.typed = sweep.RowAt(0);
-        RunDesign(record, model_, command_.standard, true);
+        RunDesign(record, model_, standard_, true);
         // A fault leaves nothing to show in text; JSON and CSV keep the row with its error.
         if (!record.fault || command_.format != OutputFormat::Text) {
             writer.Begin();
@@ -113,12 +149,12 @@ class CommandRun {
         RunCounts counts;
         // A picture of the sweep keeps five numbers of each row until the end.
         std::optional<ElevationSweepFigure> figure;
-        if (!command_.plot.empty()) figure.emplace(model_.edition(), command_.standard.series);
+        if (!command_.plot.empty()) figure.emplace(model_.edition(), standard_.series);
         if (sweep) {
             writer.Begin();
             RecordSeen seen;
             if (figure) seen = [&](const DesignRecord& record) { figure->Add(record); };
-            counts = RunSweep(*sweep, model_, command_.standard, writer, seen);
+            counts = RunSweep(*sweep, model_, standard_, writer, seen);
         } else if (const auto siteCounts = RunSites(writer)) {
             counts = *siteCounts;
         } else {
@@ -140,28 +176,18 @@ class CommandRun {
         std::ifstream file;
         const bool fromInput = command_.sites == "-";
         const std::string name = fromInput ? "standard input" : command_.sites;
-        if (!fromInput) {
-            // A folder opens as a stream on Linux and only its first read fails.
-            std::error_code ignored;
-            if (std::filesystem::is_directory(command_.sites, ignored)) {
-                errno = EISDIR;
-            } else {
-                file.open(command_.sites, std::ios::binary);
-            }
-            if (!file.is_open()) {
-                Message() << "cannot read the site list " << command_.sites << ": "
-                          << std::strerror(errno) << '\n';
-                return std::nullopt;
-            }
+        if (!fromInput && !OpenToRead(command_.sites, file)) {
+            Message() << "cannot read the site list " << command_.sites << ": "
+                      << std::strerror(errno) << '\n';
+            return std::nullopt;
         }
         try {
             SiteListReader sites(fromInput ? streams_.in : file, name);
             writer.Begin();
-            return RunSiteList(sites, model_, command_.standard, writer,
-                               [&](std::uint64_t line, const std::string& why) {
-                                   Message() << name << ':' << line << ": malformed line: " << why
-                                             << '\n';
-                               });
+            return RunSiteList(
+                sites, model_, standard_, writer, [&](std::uint64_t line, const std::string& why) {
+                    Message() << name << ':' << line << ": malformed line: " << why << '\n';
+                });
         } catch (const SiteListError& error) {
             Message() << error.what() << '\n';
             return std::nullopt;
@@ -178,6 +204,7 @@ class CommandRun {
     }
 
     const DesignCommand& command_;
+    StandardValueRequest standard_;  // the command's, with the values of --stock
     const CircuitModel& model_;
     const PictureWriter* pictures_;
     const RunStreams& streams_;

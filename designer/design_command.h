@@ -32,6 +32,7 @@ struct DesignCommand {
     EntryTexts typed = InitialEntryTexts();  // each one a value or a range; unused with `sites`
     std::string sites{};                     // a site list's file, "-" for the input, or empty
     std::string plot{};                      // the picture's file, or empty for none
+    std::string stock{};  // --stock: a file of the values the search joins, or empty
 };
 
 // Draws the figures of --plot into picture files. The drawing needs a toolkit that this library

@@ -71,6 +71,11 @@ std::string Unexpected(char c) {
 
 OhmsReading Fails(std::string problem) { return {std::nullopt, std::move(problem)}; }
 
+OhmsReading TooMany() {
+    return Fails("more than 1e" + std::to_string(kMostOhmsPowerOfTen) +
+                 " ohms, the most a part can have");
+}
+
 }  // namespace
 
 OhmsReading ReadOhms(std::string_view text) {
@@ -138,14 +143,13 @@ OhmsReading ReadOhms(std::string_view text) {
         std::from_chars(decimal.data(), decimal.data() + decimal.size(), ohms);
     if (error == std::errc::result_out_of_range) {
         // Both ends of the doubles: a huge power of ten, or one so small that it rounds to zero.
-        return Fails(exponent > 0 ? "more than 1e9 ohms, the most a part can have"
-                                  : "a resistance must be more than 0 ohms");
+        return exponent > 0 ? TooMany() : Fails("a resistance must be more than 0 ohms");
     }
     if (error != std::errc{} || end != decimal.data() + decimal.size()) {
         return Fails("not a resistance");
     }
     if (!(ohms > 0)) return Fails("a resistance must be more than 0 ohms");
-    if (ohms > kMostOhms) return Fails("more than 1e9 ohms, the most a part can have");
+    if (ohms > kMostOhms) return TooMany();
     return {ohms, {}};
 }
 

@@ -14,7 +14,16 @@ namespace velmarq::designer {
 //   R47            with nothing before it, 0.47 ohm
 // optionally followed by the unit, "ohm", "ohms" or "Ω". Blanks around it are ignored. The value
 // is the decimal number correctly rounded once (3k48 is 3.48e3, not 3.48 × 1000).
-inline constexpr double kMostOhms = 1e9;
+//
+// No resistor in a parts drawer comes near a gigaohm, and far beyond it the model's output volts
+// leave the range of a double: that is the most. It is a power of ten, so that a message can
+// give it as a user types it ("1e9").
+inline constexpr int kMostOhmsPowerOfTen = 9;
+inline constexpr double kMostOhms = [] {
+    double ohms = 1;
+    for (int i = 0; i < kMostOhmsPowerOfTen; ++i) ohms *= 10;  // exact
+    return ohms;
+}();
 
 struct OhmsReading {
     std::optional<double> ohms;  // positive, at most kMostOhms

@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "designer/board_trim.h"
 #include "designer/r3_combination.h"
-#include "designer/standard_value_report.h"
 #include "designer/standard_values.h"
 
 namespace velmarq::designer {

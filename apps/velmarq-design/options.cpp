@@ -7,7 +7,10 @@
 #include "core/edition_models.h"
 #include "core/entry_conversion.h"
 #include "core/fault.h"
+#include "core/shown_text.h"
+#include "designer/combination_text.h"
 #include "designer/entry_units.h"
+#include "designer/r3_search.h"
 #include "designer/standard_values.h"
 #include "designer/sweep.h"
 
@@ -45,16 +48,6 @@ std::string SeriesList() {
     }
     return list;
 }
-
-// No resistor in a parts drawer comes near a gigaohm; far beyond it the model's output volts
-// leave the range of a double. The limit is a power of ten, so that the message can give it as
-// a user types it ("1e9").
-constexpr int kMostR3PowerOfTen = 9;
-constexpr double kMostR3Ohms = [] {
-    double ohms = 1;
-    for (int i = 0; i < kMostR3PowerOfTen; ++i) ohms *= 10;  // exact
-    return ohms;
-}();
 
 constexpr const char* kDescription =
     "Designs the signal conditioner of an electronic barometer as the windowed programs\n"
@@ -139,7 +132,17 @@ void DescribeOptions(CLI::App& app, Options& o) {
         ->excludes(hiVolt);
     app.add_option("--series", o.series, "Standard values for R3 from " + SeriesList())
         ->type_name("SERIES");
-    app.add_option("--r3", o.r3, "Check an R3 you have, in ohms")->type_name("OHMS");
+    app.add_option("--r3", o.r3,
+                   "Check an R3 you have: ohms (3400, 3k4, 4R7), or parts joined in series (+) "
+                   "or in parallel (//), such as 3300+120 or 3300+(1k//2k2)")
+        ->type_name("OHMS");
+    app.add_option("--r3-parts", o.r3Parts,
+                   "Find the best five R3 of up to N parts (1, 2 or 3) of --series or --stock")
+        ->type_name("N");
+    app.add_option("--stock", o.stock,
+                   "Join only the values in FILE for --r3-parts: one a line, in ohms, '#' for "
+                   "comments")
+        ->type_name("FILE");
     app.add_option("--plot", o.plot,
                    "Draw the transfer curves of one design, or R3 and the R4 wiper against the "
                    "elevation of a sweep, into an SVG or PNG file")
@@ -191,18 +194,31 @@ CheckedOptions CheckOptions(const Options& o) {
         }
     }
     if (!o.r3.empty()) {
-        double ohms = 0;
-        try {
-            ohms = ParseEntry(o.r3, "R3");
-        } catch (const DesignFault&) {
-            ohms = 0;
+        const designer::CombinationReading reading = designer::ReadCombination(o.r3);
+        if (!reading.combination) {
+            throw CLI::ValidationError("--r3 " + ShownText(o.r3) + ": " + reading.problem +
+                                       "; give R3 in ohms (3400, 3k4, 4R7) or as parts joined "
+                                       "(3300+120, 3480//200k, 3300+(1k//2k2))");
         }
-        if (!(ohms > 0) || !(ohms <= kMostR3Ohms)) {
-            throw CLI::ValidationError("--r3 " + o.r3 +
-                                       ": give R3 as a positive number of ohms up to 1e" +
-                                       std::to_string(kMostR3PowerOfTen) + ", such as 3400");
+        checked.command.standard.givenR3 = *reading.combination;
+    }
+    if (!o.r3Parts.empty()) {
+        const int most = designer::kMostR3Parts;
+        if (o.r3Parts.size() != 1 || o.r3Parts[0] < '1' || o.r3Parts[0] > '0' + most) {
+            throw CLI::ValidationError("--r3-parts " + ShownText(o.r3Parts) +
+                                       ": give the most parts to join, 1, 2 or 3");
         }
-        checked.command.standard.givenR3Ohms = ohms;
+        if (o.series.empty() && o.stock.empty()) {
+            throw CLI::ValidationError(
+                "--r3-parts needs the values to join: --series, or --stock FILE");
+        }
+        checked.command.standard.r3Parts = o.r3Parts[0] - '0';
+    }
+    if (!o.stock.empty()) {
+        if (o.r3Parts.empty()) {
+            throw CLI::ValidationError("--stock needs --r3-parts N, the most parts to join");
+        }
+        checked.command.stock = o.stock;
     }
     return checked;
 }

@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "unexpected argument \"stray\"; every value follows its option"},
         BadCommand{"R3BeyondAGigaohm",
                    {"--edition", "20", "--r3", "1e300"},
-                   "--r3 1e300: give R3 as a positive number of ohms up to 1e9"},
+                   "--r3 1e300: more than 1e9 ohms, the most a part can have; give R3 in ohms"},
         BadCommand{"StepSoSmallTheRangeHasATrillionRows",
                    {"--edition", "20", "--elevation", "0:1000:1e-9", "--format", "csv"},
                    "--elevation \"0:1000:1e-9\": 1000000000000 values, more than the 100000000 "
@@ -289,8 +289,21 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--edition", "20", "--series", "E6"},
                    "--series E6: not a series; choose E12, E24, E48, E96 or E192"},
         BadCommand{"R3NotANumber",
-                   {"--edition", "20", "--r3", "3k3"},
-                   "--r3 3k3: give R3 as a positive number of ohms"},
+                   {"--edition", "20", "--r3", "3k3x"},
+                   "--r3 3k3x: 'x' is no multiplier; write R, k or M; give R3 in ohms"},
+        BadCommand{"R3PartNotANumber",
+                   {"--edition", "20", "--r3", "3300+(1k//2x)"},
+                   "--r3 3300+(1k//2x): 2x: 'x' is no multiplier; write R, k or M"},
+        BadCommand{"R3PartsNotANumber",
+                   {"--edition", "20", "--series", "E96", "--r3-parts", "4"},
+                   "--r3-parts 4: give the most parts to join, 1, 2 or 3"},
+        BadCommand{"R3PartsWithoutValues",
+                   {"--edition", "20", "--r3-parts", "2"},
+                   "--r3-parts needs the values to join: --series, or --stock FILE"},
+        BadCommand{"StockWithoutR3Parts",
+                   {"--edition", "20", "--stock", "drawer.txt"},
+                   "--stock needs --r3-parts N, the most parts to join"},
+
         BadCommand{"BadRange",
                    {"--edition", "20", "--elevation", "0:1000"},
                    "--elevation \"0:1000\": a range is FROM:TO:STEP"},
@@ -316,6 +329,31 @@ TEST(Cli, SaysASiteListThatIsAFolderIsAFolder) {
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.err, "velmarq-design: cannot read the site list " + folder.string() +
                                ": Is a directory\n");
+}
+
+TEST(Cli, SaysWhichStockFileItCannotReadAndWhereItIsWrong) {
+    Sandbox box;
+    const std::vector<std::string> search{"--edition", "20", "--r3-parts", "2", "--stock"};
+    const auto with = [&](const std::string& file) {
+        std::vector<std::string> arguments = search;
+        arguments.push_back(file);
+        return box.Run(arguments);
+    };
+    const Outcome missing = with("/nonexistent/drawer.txt");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err,
+              "velmarq-design: cannot read the stock file /nonexistent/drawer.txt: No such file "
+              "or directory\n");
+    const fs::path folder = box.File("stdin", "").parent_path();
+    EXPECT_EQ(with(folder.string()).err, "velmarq-design: cannot read the stock file " +
+                                             folder.string() + ": Is a directory\n");
+    const fs::path drawer = box.File("drawer\x1b.txt", "# on hand\n3k3\n\n120\n1k\x1b[2J\n");
+    const Outcome bad = with(drawer.string());
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(bad.err, "velmarq-design: " + (folder / "drawer\\u001B.txt").string() +
+                           ":5: 1k\\u001B[2J: not a resistance; give one value in ohms a line, "
+                           "such as 3400, 3k4 or 4R7\n");
 }
 
 // Runs `command` with sh and returns its exit status.
@@ -400,12 +438,12 @@ TEST(Cli, HelpShowsTheUnitsEachEntryTakes) {
 
 TEST(Cli, R3IsRefusedJustBeyondTheLimitThatItsMessageNames) {
     Sandbox box;
-    const std::string says = "give R3 as a positive number of ohms up to ";
+    const std::string says = "more than ";
     const Outcome huge = box.Run({"--edition", "20", "--r3", "1e300"});
     const std::size_t from = huge.err.find(says);
     ASSERT_NE(from, std::string::npos) << huge.err;
     const std::size_t start = from + says.size();
-    const std::string limit = huge.err.substr(start, huge.err.find(',', start) - start);
+    const std::string limit = huge.err.substr(start, huge.err.find(' ', start) - start);
 
     const Outcome atTheLimit = box.Run({"--edition", "20", "--r3", limit});
     EXPECT_EQ(atTheLimit.status, 0) << limit << ": " << atTheLimit.err;
@@ -414,7 +452,8 @@ TEST(Cli, R3IsRefusedJustBeyondTheLimitThatItsMessageNames) {
         std::to_chars(beyond, beyond + sizeof beyond, std::nextafter(std::stod(limit), INFINITY));
     const Outcome overTheLimit = box.Run({"--edition", "20", "--r3", {beyond, written.ptr}});
     EXPECT_EQ(overTheLimit.status, 2);
-    EXPECT_NE(overTheLimit.err.find(says + limit + ", such as 3400"), std::string::npos)
+    EXPECT_NE(overTheLimit.err.find(says + limit + " ohms, the most a part can have"),
+              std::string::npos)
         << overTheLimit.err;
 }
 

@@ -35,7 +35,7 @@ TEST_P(TransferOf, SpansTheReadingsAndATenthBeyondThroughTheWantedPoints) {
     // three E96 values and a given R3 far below them, each with its curve
     const DesignRecord record =
         Designed(edition, velmarq::testing::Entries("500", "28", "31", "1.25", "8.25"),
-                 {Series::E96, 100.0});
+                 {Series::E96, SinglePart(100)});
     const plot::Figure figure = TransferFigure(record, edition);
     ASSERT_EQ(figure.panels.size(), 1U);
     const plot::Panel& panel = figure.panels[0];
@@ -90,8 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Editions, TransferOf, ::testing::ValuesIn(kEditions),
                          });
 
 TEST(Transfer, LeavesOutACandidateThatNoWiperTrims) {
-    const DesignRecord record = Designed(
-        Edition::E20, velmarq::testing::Entries("0", "28", "31", "1.25", "40"), {{}, 100.0});
+    const DesignRecord record =
+        Designed(Edition::E20, velmarq::testing::Entries("0", "28", "31", "1.25", "40"),
+                 {{}, SinglePart(100)});
     ASSERT_FALSE(record.standard.candidates.at(0).trim.wiper.has_value());
     EXPECT_EQ(TransferFigure(record, Edition::E20).panels[0].curves.size(), 1U);
 }
