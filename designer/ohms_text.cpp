@@ -1,6 +1,7 @@
 #include "designer/ohms_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 namespace velmarq::designer {
@@ -151,6 +152,36 @@ OhmsReading ReadOhms(std::string_view text) {
     if (!(ohms > 0)) return Fails("a resistance must be more than 0 ohms");
     if (ohms > kMostOhms) return TooMany();
     return {ohms, {}};
+}
+
+std::string OhmsWritten(double ohms) {
+    // The shortest digits and their power of ten, "6.04e+03"; the point is then moved in the
+    // text, so that no division rounds the value shown.
+    char buffer[32];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, ohms, std::chars_format::scientific);
+    const std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    const std::size_t e = text.find('e');
+    int power = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
+                    power);
+    if (!(ohms >= 1e3) || !std::isfinite(ohms) || power > 9) {
+        std::string plain(32, '\0');
+        plain.resize(static_cast<std::size_t>(
+            std::to_chars(plain.data(), plain.data() + plain.size(), ohms).ptr - plain.data()));
+        return plain;
+    }
+    const int unitPower = power >= 6 ? 6 : 3;
+    std::string digits;  // without the point
+    for (const char c : text.substr(0, e)) {
+        if (c != '.') digits += c;
+    }
+    const std::size_t whole = static_cast<std::size_t>(power - unitPower) + 1;  // 1 to 3
+    if (digits.size() < whole) digits.append(whole - digits.size(), '0');
+    std::string result = digits.substr(0, whole);
+    if (digits.size() > whole) result += '.' + digits.substr(whole);
+    result += unitPower == 6 ? 'M' : 'k';
+    return result;
 }
 
 }  // namespace velmarq::designer

@@ -32,4 +32,9 @@ struct OhmsReading {
 
 OhmsReading ReadOhms(std::string_view text);
 
+// A resistance written back as engineers write it on a parts list, its digits those of the
+// shortest form that reads back to the same double: "4.7", "20.5", "6.04k", "200k", "4.42M".
+// ReadOhms reads it back to the same value.
+std::string OhmsWritten(double ohms);
+
 }  // namespace velmarq::designer

@@ -55,9 +55,13 @@ double JoinedOhms(Connection connection, std::span<const double> p) {
 }
 
 std::string CombinationText(const R3Combination& combination) {
+    return CombinationText(combination, Shortest);
+}
+
+std::string CombinationText(const R3Combination& combination, std::string (*write)(double)) {
     const std::vector<double>& p = combination.partsOhms;
     std::string text;
-    const auto value = [&](std::size_t i) { AppendShortest(text, p.at(i)); };
+    const auto value = [&](std::size_t i) { text += write(p.at(i)); };
     const auto all = [&](std::string_view joint) {
         for (std::size_t i = 0; i < p.size(); ++i) {
             if (i > 0) text += joint;

@@ -38,5 +38,7 @@ inline R3Combination SinglePart(double ohms) { return {{ohms}, Connection::Singl
 // The combination as a user types it to --r3: "3300+120", "3480//200000", "3300+(1000//2200)",
 // "(1000+2200)//4700"; the values in their shortest round-trip form.
 std::string CombinationText(const R3Combination& combination);
+// The same with each value written by `write`, such as OhmsWritten's "3300+(1k//2.2k)".
+std::string CombinationText(const R3Combination& combination, std::string (*write)(double));
 
 }  // namespace velmarq::designer

@@ -216,6 +216,18 @@ std::string ClassOf(double ohms) {
     return {buffer, written.ptr};
 }
 
+// A window of resistances around a centre, its two sides as logarithms of ratios.
+struct Window {
+    double centre;
+    double below, above;
+
+    double Low() const { return centre * std::exp(-below); }
+    double High() const { return centre * std::exp(above); }
+    double Halfway(bool low) const {
+        return low ? centre * std::exp(-below / 2) : centre * std::exp(above / 2);
+    }
+};
+
 // A combination with its board, as the ranking sees it.
 struct Ranked {
     Combination combination;
@@ -356,20 +368,26 @@ class Search {
     }
 
     // The best classes of one kind, trimmed or not, from windows around `centre` widened until
-    // nothing outside can rank before them.
+    // nothing outside can rank before them. Each side of the window starts where the resistances
+    // the parts can make begin, seen from the centre, and widens on its own.
     std::vector<Ranked> Best(double centre, bool trimmed) {
+        const double belowStart = centre > most_ ? std::log(centre / most_) : 0;
+        const double aboveStart = centre < least_ ? std::log(least_ / centre) : 0;
+        double below = firstHalfWidth_, above = firstHalfWidth_;
         std::vector<Combination> inside;
         std::vector<Ranked> picks;
-        for (double halfWidth = firstHalfWidth_;; halfWidth *= 8) {
-            const double lo = centre * std::exp(-halfWidth);
-            const double hi = centre * std::exp(halfWidth);
-            if (!lister_.InWindow(lo, hi, kMostCombinations, inside)) {
+        for (;;) {
+            const Window window{centre, belowStart + below, aboveStart + above};
+            if (!lister_.InWindow(window.Low(), window.High(), kMostCombinations, inside)) {
                 complete_ = false;
                 return picks;
             }
             picks = Picks(inside, trimmed);
-            if (Certain(picks, centre, halfWidth, lo, hi, trimmed)) return picks;
-            if (lo < least_ && hi > most_) return picks;  // every combination is inside
+            const bool lowHolds = SideHolds(picks, window, true, trimmed);
+            const bool highHolds = SideHolds(picks, window, false, trimmed);
+            if (lowHolds && highHolds) return picks;
+            if (!lowHolds) below *= 8;
+            if (!highHolds) above *= 8;
         }
     }
 
@@ -392,27 +410,26 @@ class Search {
         return picks;
     }
 
-    bool Certain(const std::vector<Ranked>& picks, double centre, double halfWidth, double lo,
-                 double hi, bool trimmed) {
+    // Whether nothing beyond one edge of `window` can rank before the picks (see the top).
+    bool SideHolds(const std::vector<Ranked>& picks, const Window& window, bool low, bool trimmed) {
+        const double edge = low ? window.Low() : window.High();
         for (const Ranked& r : picks) {
             const double ohms = r.combination.ohms;
-            if (ohms < lo * (1 + kEdgeMargin) || ohms > hi * (1 - kEdgeMargin)) return false;
+            if (low ? ohms < edge * (1 + kEdgeMargin) : ohms > edge * (1 - kEdgeMargin)) {
+                return false;
+            }
         }
+        if (low ? edge < least_ * (1 - kSlack) : edge > most_ * (1 + kSlack)) return true;
         const bool full = picks.size() == count_;
-        const auto edgeHolds = [&](double edge, double halfway, bool beyondIsEmpty) {
-            if (beyondIsEmpty) return true;
-            // Options no wiper trims rank by their ratio to the design's R3, the window's
-            // centre: all beyond the edge are further off than all inside.
-            if (!trimmed) return full;
-            const Trim& atEdge = TrimAt(edge);
-            if (!atEdge.wiper) return true;  // the centre is trimmed: none beyond the edge is
-            if (!full) return false;
-            const Trim& atHalfway = TrimAt(halfway);
-            return atHalfway.wiper && Worst(atEdge) > picks.back().measure &&
-                   Worst(atEdge) > Worst(atHalfway);
-        };
-        return edgeHolds(lo, centre * std::exp(-halfWidth / 2), lo < least_ * (1 - kSlack)) &&
-               edgeHolds(hi, centre * std::exp(halfWidth / 2), hi > most_ * (1 + kSlack));
+        // Options that no wiper trims rank by their ratio to the design's R3, the centre: all
+        // beyond the edge are further off than the edge.
+        if (!trimmed) return full && (low ? window.below : window.above) >= picks.back().measure;
+        const Trim& atEdge = TrimAt(edge);
+        if (!atEdge.wiper) return true;  // the centre is trimmed: none beyond the edge is
+        if (!full) return false;
+        const Trim& atHalfway = TrimAt(window.Halfway(low));
+        return atHalfway.wiper && Worst(atEdge) > picks.back().measure &&
+               Worst(atEdge) > Worst(atHalfway);
     }
 
     const BoardModel& board_;

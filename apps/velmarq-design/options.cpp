@@ -80,6 +80,16 @@ std::string Footer() {
                DesignEnds() +
                ".\n"
                "\n"
+               "R3 from parts:\n"
+               "  --r3-parts N joins up to N values of --series (1 ohm to 10 megohm) or of\n"
+               "  --stock: two in series or in parallel; three in series, in parallel, as\n"
+               "  a+(b//c) or as (a+b)//c. Every combination is fitted with the wiper re-trimmed,\n"
+               "  and the five best of distinct resistance are listed, ranked by the larger\n"
+               "  error of the two ends (those no wiper trims last), with their errors in mV,\n"
+               "  in % of the span and in hPa of the reading. The search is exact; the figures\n"
+               "  are those of the program's circuit model. A stock file has one value a line;\n"
+               "  '#' starts a comment. Ohms are written 3400, 3.4k, 3k4, 4R7 or 1M.\n"
+               "\n"
                "Exit status: 0 when every design succeeded; 1 when a design faulted (a sweep or a\n"
                "site list still writes every row, the faulted ones with their error); 2 when the\n"
                "command could not be run as asked. The editions are ") +
@@ -133,8 +143,8 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_option("--series", o.series, "Standard values for R3 from " + SeriesList())
         ->type_name("SERIES");
     app.add_option("--r3", o.r3,
-                   "Check an R3 you have: ohms (3400, 3k4, 4R7), or parts joined in series (+) "
-                   "or in parallel (//), such as 3300+120 or 3300+(1k//2k2)")
+                   "Check an R3 you have: ohms (3400, 3k4, 4R7), or parts in series (+) or in "
+                   "parallel (//): 3300+120, 3300+(1k//2k2)")
         ->type_name("OHMS");
     app.add_option("--r3-parts", o.r3Parts,
                    "Find the best five R3 of up to N parts (1, 2 or 3) of --series or --stock")

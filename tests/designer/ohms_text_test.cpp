@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <utility>
+
 #include "designer/combination_text.h"
 
 namespace velmarq::designer {
@@ -35,6 +39,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Typed{"4k7\u03a9", 4700}, Typed{"2M2 \u2126", 2.2e6}, Typed{"1000M", 1e9},
                       // rounded once: 1.005 * 1000 would be 1004.9999999999999
                       Typed{"1.005k", 1005}, Typed{"1k005", 1005}, Typed{"0.000001M", 1}));
+
+TEST(OhmsWritten, IsAsOnAPartsListAndReadsBackToTheSameValue) {
+    const std::pair<double, const char*> cases[] = {
+        {4.7, "4.7"},      {20.5, "20.5"},  {0.47, "0.47"},           {999.5, "999.5"},
+        {1000, "1k"},      {6040, "6.04k"}, {3401.7, "3.4017k"},      {200e3, "200k"},
+        {4.42e6, "4.42M"}, {1e7, "10M"},    {12345678, "12.345678M"}, {1e9, "1000M"}};
+    for (const auto& [ohms, written] : cases) EXPECT_EQ(OhmsWritten(ohms), written);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> decades(-1, 9);
+    for (int i = 0; i < 10000; ++i) {
+        const double ohms = std::pow(10, decades(random));
+        const OhmsReading back = ReadOhms(OhmsWritten(ohms));
+        ASSERT_TRUE(back.ohms) << OhmsWritten(ohms) << ": " << back.problem;
+        EXPECT_EQ(*back.ohms, ohms) << OhmsWritten(ohms);
+    }
+}
 
 struct Wrong {
     const char* text;
