@@ -1,28 +1,34 @@
-// The search for R3 among combinations of parts, and why it is exact.
+// The search for R3 among combinations of parts, how it is pruned, and why it stays exact.
 //
 // Every combination is a resistance, and the board's error after the wiper re-trim depends on
-// that resistance alone. Along the resistances that a wiper position trims, the model's error at
-// the far end is monotonic in R3 on either side of the R3 that makes it zero, so its magnitude,
-// WorstMillivolts, falls towards that R3 and rises away from it; and the resistances that the
-// chain trims form one interval. (Both hold wherever the trimmed wiper moves continuously with
-// R3; a scan over the whole range of resistances for thousands of designs of both editions, far
-// outside the sensor's range included, found no exception.) So the best options lie in a window
-// of resistances around the R3 that is best, and nothing outside a window can beat the options
-// inside it when, at each edge of the window:
+// that resistance alone. Two facts of the model make a window of resistances enough:
+//   - the resistances that a wiper position on the chain trims form one interval;
+//   - along it, WorstMillivolts falls to its least (near the design's R3, where the far end's
+//     error crosses zero) and rises on either side of it.
+// (A scan of 3000 resistances from 1 ohm to 10 megohm for 7500 designs of both editions drawn at
+// random, outputs far outside the sensor's range included, found no exception to either. The
+// far end's error itself jumps where the trimmed wiper moves to the quadratic's other root,
+// which only designs far outside a sensible output meet, and its magnitude fell on towards the
+// least there too.) So nothing beyond one edge of a window can rank before the options inside
+// it when:
 //   - no combination lies beyond the edge at all; or
-//   - no wiper position trims the edge's resistance, while one inside the window is trimmed:
-//     then none beyond is trimmed either, and those rank after every trimmed one; or
-//   - the edge's error is larger than the fifth option's and larger than the error halfway
-//     between the edge and the window's centre: the error rises outwards there, so it only
-//     grows beyond.
-// The search starts with a narrow window around the design's R3 (the dearer the combinations,
-// the narrower), lists every combination inside it, works out the board for each and widens the
-// window eightfold until both edges pass. Listing a window costs a loop over the first one or two
-// parts and a binary search for the range of the last one, since every connection grows with
-// each of its parts; only the few combinations inside are evaluated. The options that no wiper
-// trims rank by their ratio to the design's R3, so a window around it holds the nearest of them.
-// A window of more than kMostCombinations stops the widening, and the search says it is not
-// complete; no design met so far comes near it.
+//   - no wiper position trims the edge's resistance while the window's centre is trimmed: then
+//     none beyond the edge is trimmed either, and those rank after every trimmed option; or
+//   - the window holds five options and the edge's error is larger than the fifth one's and
+//     larger than the error halfway between the edge and the centre: the error rises outwards
+//     at the edge, so beyond it it only grows;
+// and, for the options that no wiper trims, ranked by their ratio to the design's R3, when the
+// window around the design's R3 holds five of them and reaches at least as far as the fifth.
+// The search centres a narrow window where the far end's error is zero (the dearer the
+// combinations, the narrower), lists every combination inside it, works out the board for each,
+// and widens each side that does not hold eightfold until both hold. Listing a window costs a
+// loop over the first one or two parts and a binary search for the range of the last one, since
+// every connection grows with each of its parts; only the few combinations inside are
+// evaluated. When the design's own R3 is not trimmed, the window is centred on the trimmed
+// resistance nearest to it on a scan of a thousand steps a decade (a trimmed stretch narrower
+// than a step would be missed; no design met so far has one). A window of more than
+// kMostCombinations stops the widening, and the search says it is not complete; no design met
+// so far comes near it.
 #include "designer/r3_search.h"
 
 #include <algorithm>
@@ -34,6 +40,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -337,11 +344,15 @@ class Search {
                 std::uintmax_t iterations = 60;
                 const double low = std::min(from, other);
                 const double high = std::max(from, other);
-                const auto [a, b] = boost::math::tools::toms748_solve(
-                    error, low, high, error(low), error(high),
-                    boost::math::tools::eps_tolerance<double>(40), iterations);
-                const double zero = a + (b - a) / 2;
-                return std::isfinite(zero) && TrimAt(zero).wiper ? zero : from;
+                try {
+                    const auto [a, b] = boost::math::tools::toms748_solve(
+                        error, low, high, error(low), error(high),
+                        boost::math::tools::eps_tolerance<double>(40), iterations);
+                    const double zero = a + (b - a) / 2;
+                    return std::isfinite(zero) && TrimAt(zero).wiper ? zero : from;
+                } catch (const std::exception&) {  // an untrimmed stretch inside the bracket
+                    return from;
+                }
             }
         }
         return from;

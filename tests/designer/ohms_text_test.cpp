@@ -157,5 +157,34 @@ INSTANTIATE_TEST_SUITE_P(
         Wrong{"3300+12x", "12x: 'x' is no multiplier; write R, k or M"},
         Wrong{"3300+\x1b[2J", "\\u001B[2J: not a resistance"}));
 
+TEST(ReadCombination, ReadsWhatItWritesOfAnyTextItTakes) {
+    // Texts of the characters that matter, at random: whatever is read writes back as a text
+    // that reads as the same parts joined the same way.
+    const std::string_view alphabet = "0123456789..kKRMm+//() e-";
+    std::mt19937 random(11);
+    int read = 0;
+    for (int i = 0; i < 50000; ++i) {
+        std::string text;
+        const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 14)(random);
+        for (std::size_t j = 0; j < length; ++j) {
+            text += alphabet[std::uniform_int_distribution<std::size_t>(
+                0, alphabet.size() - 1)(random)];
+        }
+        const CombinationReading reading = ReadCombination(text);
+        if (!reading.combination) {
+            EXPECT_FALSE(reading.problem.empty()) << text;
+            continue;
+        }
+        ++read;
+        const CombinationReading again = ReadCombination(CombinationText(*reading.combination));
+        ASSERT_TRUE(again.combination)
+            << text << " wrote " << CombinationText(*reading.combination);
+        EXPECT_EQ(again.combination->partsOhms, reading.combination->partsOhms) << text;
+        EXPECT_EQ(again.combination->connection, reading.combination->connection) << text;
+        EXPECT_GT(reading.combination->Ohms(), 0) << text;
+    }
+    EXPECT_GT(read, 1000) << read;  // the alphabet makes enough good texts to mean something
+}
+
 }  // namespace
 }  // namespace velmarq::designer
