@@ -46,8 +46,8 @@ inline std::string ReadAll(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void MakeFile(const fs::path& path, const std::string& content, mode_t mode,
-                     uid_t owner = 0, gid_t group = 0) {
+inline void MakeFile(const fs::path& path, const std::string& content, mode_t mode, uid_t owner = 0,
+                     gid_t group = 0) {
     std::ofstream(path, std::ios::binary) << content;
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
@@ -79,10 +79,10 @@ inline Files Snapshot(const fs::path& folder) {
     return found;
 }
 
-inline std::string File(const char* mode, const std::string& bytes, int links = 1,
-                        uid_t owner = 0, gid_t group = 0) {
-    return std::string("file ") + mode + " " + std::to_string(links) + " " +
-           std::to_string(owner) + ":" + std::to_string(group) + " " + bytes;
+inline std::string File(const char* mode, const std::string& bytes, int links = 1, uid_t owner = 0,
+                        gid_t group = 0) {
+    return std::string("file ") + mode + " " + std::to_string(links) + " " + std::to_string(owner) +
+           ":" + std::to_string(group) + " " + bytes;
 }
 
 // What stands for a file's bytes that are a beginning of the new bytes and not all of them: a
@@ -115,9 +115,9 @@ struct FileCase {
     bool deleteFolder = false;  // the folder is deleted under the writer
     bool longName = false;      // the file's name is as long as a name may be, 255 bytes
     Reader reader = Reader::None;
-    const char* message = "";    // part of the expected refusal, "" when written
-    bool checkRefuses = false;   // CheckFileWritable refuses it beforehand, with that reason
-    bool oldKept = true;         // the writer says that the old file is whole
+    const char* message = "";   // part of the expected refusal, "" when written
+    bool checkRefuses = false;  // CheckFileWritable refuses it beforehand, with that reason
+    bool oldKept = true;        // the writer says that the old file is whole
     Files (*expected)(const Written& written) = nullptr;
 };
 
@@ -327,7 +327,10 @@ inline const std::vector<FileCase> kFileCases = {
      .setUp = [](const fs::path& f, const std::string& name) { MakeFile(f / name, kOld, 0444); },
      .message = "Permission denied",
      .checkRefuses = true,
-     .expected = [](const Written& w) { return Files{{w.name, File("0444", kOld)}}; }},
+     .expected =
+         [](const Written& w) {
+             return Files{{w.name, File("0444", kOld)}};
+         }},
     {.name = "private_file_stays_private",
      .user = User::Nobody,
      .setUp = [](const fs::path& f,
@@ -383,12 +386,18 @@ inline const std::vector<FileCase> kFileCases = {
      .setUp = [](const fs::path& f,
                  const std::string& name) { ASSERT_EQ(::mkfifo((f / name).c_str(), 0644), 0); },
      .reader = Reader::AtTheName,
-     .expected = [](const Written& w) { return Files{{w.name, "pipe 0644"}}; }},
+     .expected =
+         [](const Written& w) {
+             return Files{{w.name, "pipe 0644"}};
+         }},
     {.name = "pipe_without_a_reader_is_reported_at_once",
      .setUp = [](const fs::path& f,
                  const std::string& name) { ASSERT_EQ(::mkfifo((f / name).c_str(), 0644), 0); },
      .message = "a named pipe that no program is reading from",
-     .expected = [](const Written& w) { return Files{{w.name, "pipe 0644"}}; }},
+     .expected =
+         [](const Written& w) {
+             return Files{{w.name, "pipe 0644"}};
+         }},
     {.name = "hard_link_keeps_both_names",
      .setUp =
          [](const fs::path& f, const std::string& name) {
@@ -423,8 +432,7 @@ inline const std::vector<FileCase> kFileCases = {
      .checkRefuses = true,
      .expected =
          [](const Written& w) {
-             return Files{{w.name, "link -> private.txt"},
-                          {"private.txt", File("0600", "secret")}};
+             return Files{{w.name, "link -> private.txt"}, {"private.txt", File("0600", "secret")}};
          }},
     {.name = "own_link_in_a_sticky_folder_is_followed",
      .setUp =
@@ -450,8 +458,7 @@ inline const std::vector<FileCase> kFileCases = {
          }},
     {.name = "read_only_folder_without_a_file_is_refused",
      .user = User::Nobody,
-     .setUp = [](const fs::path& f,
-                 const std::string&) { ASSERT_EQ(::chmod(f.c_str(), 0555), 0); },
+     .setUp = [](const fs::path& f, const std::string&) { ASSERT_EQ(::chmod(f.c_str(), 0555), 0); },
      .message = "Permission denied",
      .checkRefuses = true,
      .expected = [](const Written&) { return Files{}; }},
@@ -460,7 +467,10 @@ inline const std::vector<FileCase> kFileCases = {
      .big = true,
      .fullDisk = true,
      .message = "could not be written",  // the reason is the system's own
-     .expected = [](const Written& w) { return Files{{w.name, File("0644", kOld)}}; }},
+     .expected =
+         [](const Written& w) {
+             return Files{{w.name, File("0644", kOld)}};
+         }},
     {.name = "full_disk_keeps_a_hard_linked_file",
      .setUp =
          [](const fs::path& f, const std::string& name) {
@@ -498,7 +508,10 @@ inline const std::vector<FileCase> kFileCases = {
      .fullDisk = true,
      .noFallocate = true,
      .message = "No space left on device",
-     .expected = [](const Written& w) { return Files{{w.name, File("0644", kOld)}}; }},
+     .expected =
+         [](const Written& w) {
+             return Files{{w.name, File("0644", kOld)}};
+         }},
     {.name = "dangling_link_on_a_full_disk_leaves_no_empty_target",
      .setUp =
          [](const fs::path& f, const std::string& name) {
@@ -515,18 +528,23 @@ inline const std::vector<FileCase> kFileCases = {
     {.name = "name_of_255_bytes_is_replaced",
      .setUp = [](const fs::path& f, const std::string& name) { MakeFile(f / name, kOld, 0640); },
      .longName = true,
-     .expected = [](const Written& w) { return Files{{w.name, File("0640", w.bytes)}}; }},
+     .expected =
+         [](const Written& w) {
+             return Files{{w.name, File("0640", w.bytes)}};
+         }},
     {.name = "deleted_working_folder_is_named",
      .deleteFolder = true,
      .message = "the folder no longer exists",
      .checkRefuses = true,
      .expected = [](const Written&) { return Files{}; }},
     {.name = "folder_in_place_of_the_file_is_left_alone",
-     .setUp = [](const fs::path& f,
-                 const std::string& name) { fs::create_directory(f / name); },
+     .setUp = [](const fs::path& f, const std::string& name) { fs::create_directory(f / name); },
      .message = "Is a directory",
      .checkRefuses = true,
-     .expected = [](const Written& w) { return Files{{w.name, "folder 0755"}}; }},
+     .expected =
+         [](const Written& w) {
+             return Files{{w.name, "folder 0755"}};
+         }},
 };
 
 }  // namespace file_cases
