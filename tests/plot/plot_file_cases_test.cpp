@@ -23,7 +23,7 @@ constexpr const char* kPicture = "picture.svg";
 
 // A picture larger than the small disk of the cases: one curve of many points.
 Figure BigFigure() {
-    Series curve{"many points", {}, {}};
+    Curve curve{"many points", {}, {}};
     for (int i = 0; i < 20000; ++i) {
         curve.x.push_back(i);
         curve.y.push_back(std::sin(i * 0.01) * 1000 + i * 0.001);
