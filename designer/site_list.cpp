@@ -34,7 +34,7 @@ std::string Lines(std::uint64_t count) {
 
 }  // namespace
 
-SiteListReader::SiteListReader(std::istream& in, std::string name, Reallocate reallocate)
+SiteListReader::SiteListReader(std::istream& in, const std::string& name, Reallocate reallocate)
     : in_(in), name_(ShownText(name, kShowAll)) {
     csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
     if (reallocate) csv_set_realloc_func(&parser_, reallocate);

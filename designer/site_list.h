@@ -56,7 +56,7 @@ class SiteListReader {
     using Reallocate = void* (*)(void*, std::size_t);
 
     // Reads the header. Throws SiteListError naming `name` (the file, or "standard input").
-    SiteListReader(std::istream& in, std::string name, Reallocate reallocate = nullptr);
+    SiteListReader(std::istream& in, const std::string& name, Reallocate reallocate = nullptr);
     ~SiteListReader();
     SiteListReader(const SiteListReader&) = delete;
     SiteListReader& operator=(const SiteListReader&) = delete;

@@ -54,10 +54,9 @@ class FaultyBuffer : public std::streambuf {
   public:
     FaultyBuffer(std::string text, std::size_t good, std::exception_ptr failure,
                  std::string repeated = "")
-        : text_(std::move(text)),
-          repeated_(std::move(repeated)),
-          good_(good),
-          failure_(std::move(failure)) {}
+        : text_(std::move(text)), repeated_(std::move(repeated)), good_(good) {
+        failure_ = std::move(failure);
+    }
     std::size_t handedOut() const { return handedOut_; }
 
   protected:

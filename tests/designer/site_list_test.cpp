@@ -218,8 +218,9 @@ TEST(SiteList, LimitsAreRefusedWithTheLineAndBoundTheReading) {
         const char* says;
         std::size_t mostRead;
     };
-    const std::string longLine =
-        std::string(kHeader) + kRow + "Big," + std::string(10'000'000, '9');
+    std::string cell;
+    cell.assign(10'000'000, '9');  // a cell of 10 MB
+    const std::string longLine = std::string(kHeader) + kRow + "Big," + cell;
     const Case cases[] = {
         {"zeros, as from /dev/zero", "", std::string(1, '\0'),
          "sites.csv:1: the line is longer than 65536 bytes, the most that a line of a site list "

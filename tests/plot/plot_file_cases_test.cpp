@@ -66,7 +66,7 @@ std::string PictureBytes(bool big) {
         ::_exit(0);
     }
     ::waitpid(child, nullptr, 0);
-    const std::string bytes = ReadAll(folder / kPicture);
+    std::string bytes = ReadAll(folder / kPicture);
     fs::remove_all(folder);
     return bytes;
 }
