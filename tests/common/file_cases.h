@@ -26,6 +26,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "tests/common/child_process.h"
 #include "tests/common/file_size_limit.h"
 #include "tests/common/no_fallocate.h"
 
@@ -137,6 +138,12 @@ struct Outcome {
     bool oldKept = true;
 };
 
+// A refusal as a writer under test reports it: "empty message" for one that says nothing, which
+// the table would otherwise take for success.
+inline std::string Said(const std::string& message) {
+    return message.empty() ? "empty message" : message;
+}
+
 // The writer under test, as the child process calls it with the file's name.
 struct WriterUnderTest {
     std::function<std::string(const std::string& name)> check;  // "" or the refusal
@@ -150,44 +157,30 @@ struct ChildResult {
 
 // The check and then the write in a child process that drops to `user` first, so that the
 // system's permission checks apply as they would to a user.
-inline ChildResult RunInChild(const fs::path& folder, const FileCase& row, const std::string& name,
-                              bool limitSize, const WriterUnderTest& writer) {
-    int channel[2];
-    if (::pipe(channel) != 0) return {"", {"no pipe", true}};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string check;
-        Outcome outcome;
-        ::umask(022);
-        if (row.user == User::Nobody &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0)) {
-            outcome.message = "could not become an unprivileged user";
-        } else if (::chdir(folder.c_str()) != 0 ||
-                   (row.deleteFolder && ::rmdir(folder.c_str()) != 0)) {
-            outcome.message = "could not enter the folder";
-        } else if (row.noFallocate && !RefuseFallocate()) {
-            outcome.message = "could not refuse fallocate";
-        } else {
-            check = writer.check(name);
-            // The full disk without a mount: a size limit makes the write fail half way.
-            std::optional<FileSizeLimit> limit;
-            if (limitSize) limit.emplace(16);
-            outcome = writer.write(name, row.big);
-            if (!outcome.oldKept && outcome.message.empty()) outcome.message = "empty message";
-        }
-        const std::string sent = check + '\0' + (outcome.oldKept ? 'k' : 't') + outcome.message;
-        (void)!::write(channel[1], sent.data(), sent.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string received;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        received.append(buffer, static_cast<std::size_t>(got));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+inline ChildResult RunCase(const fs::path& folder, const FileCase& row, const std::string& name,
+                           bool limitSize, const WriterUnderTest& writer) {
+    const std::string received =
+        RunInChild([&]() -> std::string {
+            std::string check;
+            Outcome outcome;
+            ::umask(022);
+            if (row.user == User::Nobody && (::setgroups(0, nullptr) != 0 ||
+                                             ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0)) {
+                outcome.message = "could not become an unprivileged user";
+            } else if (::chdir(folder.c_str()) != 0 ||
+                       (row.deleteFolder && ::rmdir(folder.c_str()) != 0)) {
+                outcome.message = "could not enter the folder";
+            } else if (row.noFallocate && !RefuseFallocate()) {
+                outcome.message = "could not refuse fallocate";
+            } else {
+                check = writer.check(name);
+                // The full disk without a mount: a size limit makes the write fail half way.
+                std::optional<FileSizeLimit> limit;
+                if (limitSize) limit.emplace(16);
+                outcome = writer.write(name, row.big);
+            }
+            return check + '\0' + (outcome.oldKept ? 'k' : 't') + outcome.message;
+        }).message;
     const std::size_t end = received.find('\0');
     if (end == std::string::npos || end + 1 >= received.size()) {
         return {"", {"the child ended without a result", true}};
@@ -263,7 +256,7 @@ class FileCaseTest : public ::testing::TestWithParam<Param> {
         }
 
         const auto start = std::chrono::steady_clock::now();
-        const ChildResult result = RunInChild(folder_, row, name, limitSize, writer);
+        const ChildResult result = RunCase(folder_, row, name, limitSize, writer);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "it hung";
 
         const std::string& message = result.outcome.message;

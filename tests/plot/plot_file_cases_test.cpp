@@ -38,7 +38,8 @@ Outcome Write(const std::string& name, bool big) {
         WritePlot(FigureFor(big), name);
     } catch (const PlotError& error) {
         const std::string message = error.what();
-        return {message, message.find("may now hold part of the new picture") == std::string::npos};
+        return {Said(message),
+                message.find("may now hold part of the new picture") == std::string::npos};
     }
     return {};
 }
@@ -47,7 +48,7 @@ std::string Check(const std::string& name) {
     try {
         CheckPlotFile(name);
     } catch (const PlotError& error) {
-        return error.what();
+        return Said(error.what());
     }
     return "";
 }

@@ -36,7 +36,7 @@ testing::file_cases::Outcome WriteReport(const std::string& name, bool big,
             }
         }
     } catch (const ReportWriteError& error) {
-        return {error.what(), error.oldReportKept()};
+        return {Said(error.what()), error.oldReportKept()};
     }
     return {};
 }
@@ -45,7 +45,7 @@ std::string CheckReport(const std::string& name) {
     try {
         CheckFileWritable(name);
     } catch (const FileWriteError& error) {
-        return ReportWriteError(name, error.what()).what();
+        return Said(ReportWriteError(name, error.what()).what());
     }
     return "";
 }
