@@ -45,7 +45,8 @@ std::vector<double> SearchedValues(const StandardValueRequest& request);
 
 // The candidates of `request` for a designed record (after a Calculate) of `edition`, and the
 // options of the search when one is asked for. The given R3 takes the series' tolerance when a
-// series is asked for as well, and none otherwise.
+// series is asked for as well, and none otherwise. Throws DesignFault (an overflow) when a
+// candidate or one of its figures is beyond the doubles.
 StandardValueReport EvaluateStandardValues(const DesignState& design, Edition edition,
                                            const StandardValueRequest& request);
 
