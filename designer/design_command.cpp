@@ -196,11 +196,10 @@ class CommandRun {
             SiteListReader sites(fromInput ? streams_.in : file, name);
             writer.Begin();
             begun = true;
-            return RunSiteList(sites, model_, standard_, writer,
-                               [&](std::uint64_t line, const std::string& why) {
-                                   Message() << shownName << ':' << line
-                                             << ": malformed line: " << why << '\n';
-                               });
+            return RunSiteList(
+                sites, model_, standard_, writer, [&](std::uint64_t line, const std::string& why) {
+                    Message() << shownName << ':' << line << ": malformed line: " << why << '\n';
+                });
         } catch (const SiteListError& error) {
             // The rows designed before the list broke off are written out whole, and the
             // message says where it broke off.

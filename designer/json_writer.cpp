@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "core/component_values.h"
 #include "designer/entry_units.h"
@@ -139,7 +140,7 @@ Json ResultLines(const std::string& text) {
 
 class JsonWriter final : public RecordWriter {
   public:
-    JsonWriter(const RunLayout& layout, OutputSink& sink) : layout_(layout), sink_(sink) {}
+    JsonWriter(RunLayout layout, OutputSink& sink) : layout_(std::move(layout)), sink_(sink) {}
 
     void Begin() override {
         if (!layout_.single) sink_.text() += '[';

@@ -29,7 +29,7 @@ struct StandardValueRequest {
     std::optional<Series> series{};          // the nearest value, one below and one above
     std::optional<R3Combination> givenR3{};  // --r3: one part, or two or three joined
     int r3Parts = 0;                         // --r3-parts: the search's most parts; 0 for none
-    std::vector<double> stockOhms{};         // --stock: the values it joins, ascending, each once
+    std::vector<double> stockOhms{};  // --stock: the values the search joins, ascending, once each
     bool any() const { return series || givenR3 || r3Parts > 0; }
 };
 

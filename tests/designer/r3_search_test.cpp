@@ -89,6 +89,7 @@ std::vector<Evaluated> BruteForce(const BoardModel& board, double designR3,
         }
     }
     std::vector<Evaluated> ranked;
+    ranked.reserve(classes.size());
     for (const auto& entry : classes) ranked.push_back(entry.second);
     std::sort(ranked.begin(), ranked.end(), [&](const Evaluated& x, const Evaluated& y) {
         return std::tuple(!x.trimmable, x.measure, x.r3.partsOhms.size(), tail(x)) <
@@ -150,6 +151,7 @@ std::vector<double> RandomStock(unsigned seed, int count) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> decades(0, 7);
     std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         values.push_back(std::round(std::pow(10, decades(random)) * 100) / 100);
     }
