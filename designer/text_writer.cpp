@@ -7,6 +7,8 @@
 #include "core/results_text.h"
 #include "core/shown_text.h"
 #include "designer/entry_units.h"
+#include "designer/error_units.h"
+#include "designer/ohms_text.h"
 #include "designer/number_text.h"
 #include "designer/sweep.h"
 
@@ -34,6 +36,14 @@ std::string Signed(double value, int places) {
                                                                                     : "+" + text;
 }
 
+// A resistance to ten significant digits, the digits that tell the options apart.
+std::string TenDigits(double ohms) {
+    char buffer[32];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, ohms, std::chars_format::general, 10);
+    return {buffer, written.ptr};
+}
+
 std::string RoleText(std::string_view role) {
     if (role == "given") return "as given";
     if (role == "nearest") return "the nearest";
@@ -48,6 +58,9 @@ std::string ErrorText(std::string_view where, double volts, double millivolts, d
 void AppendCandidate(std::string& out, const Candidate& c) {
     const Trim& t = c.trim;
     out += "R3 = " + OhmsText(t.r3Ohms) + ", " + RoleText(c.role);
+    if (c.r3.connection != Connection::Single) {
+        out += " (" + CombinationText(c.r3, OhmsWritten) + ")";
+    }
     if (!t.wiper) {
         out += ": no wiper position on the chain trims it";
         if (t.wiperBeyondChain) {
@@ -121,9 +134,13 @@ class TextWriter final : public RecordWriter {
         }
         out += '\n';
         if (layout_.single) AppendConverted(out, r);
-        if (layout_.standard.any()) {
+        if (layout_.standard.series || layout_.standard.givenR3) {
             out += '\n';
             out += StandardValueText(r.standard);
+        }
+        if (layout_.standard.r3Parts > 0) {
+            out += '\n';
+            out += R3OptionsText(r.standard, layout_.standard, ErrorScale(r.state));
         }
     }
 
@@ -159,6 +176,42 @@ std::string StandardValueText(const StandardValueReport& report) {
         out += "R3 is not positive: no standard value comes near it\n";
     }
     for (const Candidate& c : report.candidates) AppendCandidate(out, c);
+    return out;
+}
+
+std::string R3OptionsText(const StandardValueReport& report, const StandardValueRequest& request,
+                          const ErrorScale& scale) {
+    std::string out = "R3 from up to " + std::to_string(report.r3Parts) +
+                      (report.r3Parts == 1 ? " part" : " parts") + " of ";
+    if (!request.stockOhms.empty()) {
+        out += "the " + std::to_string(request.stockOhms.size()) + " values in stock";
+    } else if (request.series) {
+        out += SeriesName(*request.series);
+    }
+    out += ", best first, by the program's circuit model:\n";
+    if (report.search.options.empty()) out += "R3 is not positive: no combination comes near it\n";
+    int rank = 0;
+    for (const R3Option& option : report.search.options) {
+        out += std::to_string(++rank) + ". " + CombinationText(option.r3, OhmsWritten) + " = " +
+               TenDigits(option.r3.Ohms()) + " Ohms, " + std::string(ConnectionName(option.r3.connection));
+        if (!option.Trimmable()) {
+            out += ": no wiper position on the chain trims it\n";
+            continue;
+        }
+        out += '\n';
+        const auto end = [&](std::string_view where, double millivolts) {
+            const ErrorFigures e = scale.Of(millivolts);
+            out += "   At " + std::string(where) + ": error " + Signed(e.millivolts, 4) + " mV (" +
+                   Signed(e.percentOfSpan, 5) + " % of the span, " + Signed(e.hectopascals, 5) +
+                   " hPa)\n";
+        };
+        end(kLoBaroLabel, option.trim.loErrorMillivolts);
+        end(kHiBaroLabel, option.trim.hiErrorMillivolts);
+    }
+    if (!report.search.complete) {
+        out += "The search stopped at " + std::to_string(report.search.evaluated) +
+               " combinations: a better one may lie further off.\n";
+    }
     return out;
 }
 
