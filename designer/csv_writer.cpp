@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "designer/number_text.h"
+#include "designer/r3_option_values.h"
 #include "designer/sweep.h"
 
 namespace velmarq::designer {
@@ -67,6 +68,12 @@ class CsvWriter final : public RecordWriter {
                 column(std::string(role) + '_' + std::string(name));
             }
         }
+        if (layout_.standard.r3Parts > 0) {
+            column("best_R3");
+            column("best_Connection");
+            for (const R3OptionNumber& n : kR3OptionNumbers) column("best_" + std::string(n.name));
+            column("best_Trimmable");
+        }
         column("error");
         out += "\r\n";
         sink_.Commit();
@@ -100,6 +107,7 @@ class CsvWriter final : public RecordWriter {
             out += std::to_string(s.PassCount);
             out += r.settled ? ",true," : ",false,";
             WriteCandidates(out, r);
+            WriteBestOption(out, r);
         } else {
             // A row that faulted still shows what was typed, so that it can be mended.
             for (int field = 0; field < 5; ++field) {
@@ -108,6 +116,7 @@ class CsvWriter final : public RecordWriter {
             }
             empty(static_cast<int>(std::size(kResultColumns)));
             empty(static_cast<int>(roles_.size() * std::size(kCandidateColumns)));
+            if (layout_.standard.r3Parts > 0) empty(kBestOptionColumns);
         }
         if (r.fault) {
             AppendField(out, r.fault->what());
@@ -147,6 +156,30 @@ class CsvWriter final : public RecordWriter {
             out += ',';
         }
     }
+
+    // The best option of --r3-parts: as --r3 takes it, its connection, its numbers, whether the
+    // wiper trims it; empty for an R3 that is not positive.
+    void WriteBestOption(std::string& out, const DesignRecord& r) const {
+        if (layout_.standard.r3Parts == 0) return;
+        if (r.standard.search.options.empty()) {
+            out.append(kBestOptionColumns, ',');
+            return;
+        }
+        const R3Option& best = r.standard.search.options.front();
+        const ErrorScale scale(r.state);
+        AppendField(out, CombinationText(best.r3));
+        out += ',';
+        out += ConnectionName(best.r3.connection);
+        out += ',';
+        for (const R3OptionNumber& n : kR3OptionNumbers) {
+            if (const std::optional<double> value = n.read(best, scale))
+                AppendShortest(out, *value);
+            out += ',';
+        }
+        out += best.Trimmable() ? "true," : "false,";
+    }
+
+    static constexpr std::size_t kBestOptionColumns = std::size(kR3OptionNumbers) + 3;
 
     RunLayout layout_;
     OutputSink& sink_;

@@ -7,7 +7,9 @@
 
 #include "core/component_values.h"
 #include "designer/entry_units.h"
+#include "designer/error_units.h"
 #include "designer/number_text.h"
+#include "designer/r3_option_values.h"
 #include "designer/sweep.h"
 
 namespace velmarq::designer {
@@ -112,6 +114,10 @@ Json StandardValues(const StandardValueReport& report) {
     for (const Candidate& c : report.candidates) {
         Json item = {{"Role", c.role}};
         item.update(TrimObject(c.trim));
+        if (c.r3.connection != Connection::Single) {
+            item["Parts"] = c.r3.partsOhms;
+            item["Connection"] = ConnectionName(c.r3.connection);
+        }
         if (c.tolerance && c.trim.wiper) {
             item["Tolerance"] = *c.tolerance;
             item["WorstTrimmable"] = c.worstTrimmable;
@@ -124,6 +130,23 @@ Json StandardValues(const StandardValueReport& report) {
     }
     o["Candidates"] = std::move(candidates);
     return o;
+}
+
+// The options of the search for R3 from parts, best first.
+Json R3Options(const StandardValueReport& report, const ErrorScale& scale) {
+    Json options = Json::array();
+    for (const R3Option& option : report.search.options) {
+        Json item = {{"Parts", option.r3.partsOhms},
+                     {"Connection", ConnectionName(option.r3.connection)}};
+        for (const R3OptionNumber& number : kR3OptionNumbers) {
+            if (const std::optional<double> value = number.read(option, scale)) {
+                item[number.name] = *value;
+            }
+        }
+        item["Trimmable"] = option.Trimmable();
+        options.push_back(std::move(item));
+    }
+    return options;
 }
 
 Json ResultLines(const std::string& text) {
@@ -238,7 +261,13 @@ Json DesignObject(const DesignRecord& r, const RunLayout& layout) {
         o["PassCount"] = r.state.PassCount;
         o["Settled"] = r.settled;
         o["ResultsText"] = ResultLines(r.resultsText);
-        if (layout.standard.any()) o["StandardValues"] = StandardValues(r.standard);
+        if (layout.standard.series || layout.standard.givenR3) {
+            o["StandardValues"] = StandardValues(r.standard);
+        }
+        if (layout.standard.r3Parts > 0) {
+            o["R3Options"] = R3Options(r.standard, ErrorScale(r.state));
+            if (!r.standard.search.complete) o["R3OptionsComplete"] = false;
+        }
         o["Error"] = nullptr;
     } else if (r.fault) {
         o["Error"] = {{"Kind", FaultKindName(r.fault->kind())},

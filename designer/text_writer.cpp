@@ -8,8 +8,8 @@
 #include "core/shown_text.h"
 #include "designer/entry_units.h"
 #include "designer/error_units.h"
-#include "designer/ohms_text.h"
 #include "designer/number_text.h"
+#include "designer/ohms_text.h"
 #include "designer/sweep.h"
 
 namespace velmarq::designer {
@@ -193,7 +193,8 @@ std::string R3OptionsText(const StandardValueReport& report, const StandardValue
     int rank = 0;
     for (const R3Option& option : report.search.options) {
         out += std::to_string(++rank) + ". " + CombinationText(option.r3, OhmsWritten) + " = " +
-               TenDigits(option.r3.Ohms()) + " Ohms, " + std::string(ConnectionName(option.r3.connection));
+               TenDigits(option.r3.Ohms()) + " Ohms, " +
+               std::string(ConnectionName(option.r3.connection));
         if (!option.Trimmable()) {
             out += ": no wiper position on the chain trims it\n";
             continue;
