@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -378,6 +380,130 @@ TEST(Cli, SaysASiteListThatIsAFolderIsAFolder) {
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.err, "velmarq-design: cannot read the site list " + folder.string() +
                                ": Is a directory\n");
+}
+
+// The resistance of parts joined as `connection` names it, worked out here from the sums and the
+// conductances.
+double Joined(const std::string& connection, const std::vector<double>& p) {
+    const auto parallel = [](double a, double b) { return 1 / (1 / a + 1 / b); };
+    if (connection == "single") return p.at(0);
+    if (connection == "series") return p.size() == 2 ? p[0] + p[1] : p[0] + p[1] + p.at(2);
+    if (connection == "parallel") {
+        return p.size() == 2 ? parallel(p[0], p[1]) : 1 / (1 / p[0] + 1 / p[1] + 1 / p.at(2));
+    }
+    if (connection == "series-parallel") return p.at(0) + parallel(p.at(1), p.at(2));
+    if (connection == "parallel-series") return parallel(p.at(0) + p.at(1), p.at(2));
+    ADD_FAILURE() << "no such connection: " << connection;
+    return 0;
+}
+
+TEST(Cli, R3FromADrawerIsItsPartsBestFirstInEveryFormat) {
+    Sandbox box;
+    const std::string drawer =
+        box.File("drawer.txt", "# under the bench\n3k3\n120\n1k\n2k2 # two left\n4k7\n10k\n")
+            .string();
+    const std::vector<double> stock{120, 1000, 2200, 3300, 4700, 10000};
+    const std::vector<std::string> search{"--edition", "30",   "--r3-parts", "3",
+                                          "--stock",   drawer, "--format"};
+    const auto run = [&](const std::string& format) {
+        std::vector<std::string> arguments = search;
+        arguments.push_back(format);
+        return box.Run(arguments);
+    };
+    const Outcome json = run("json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto options = nlohmann::json::parse(json.out).at("R3Options");
+    ASSERT_EQ(options.size(), 5U);
+    // The initial entries want 7000 mV over 28 to 31 inHg.
+    const double millivoltsPerHectopascal = 7000 / (3 * 33.8639);
+    double previous = 0;
+    for (const auto& option : options) {
+        const auto parts = option.at("Parts").get<std::vector<double>>();
+        for (const double part : parts) {
+            EXPECT_TRUE(std::find(stock.begin(), stock.end(), part) != stock.end()) << part;
+        }
+        EXPECT_DOUBLE_EQ(option.at("Ohms").get<double>(),
+                         Joined(option.at("Connection").get<std::string>(), parts));
+        EXPECT_TRUE(option.at("Trimmable").get<bool>());
+        const double lo = option.at("LoErrorMillivolts").get<double>();
+        const double hi = option.at("HiErrorMillivolts").get<double>();
+        EXPECT_LT(std::fabs(lo), 1e-6);  // edition 30 trims the low end
+        EXPECT_GE(std::fabs(hi), previous);
+        previous = std::fabs(hi);
+        EXPECT_NEAR(option.at("HiErrorHectopascals").get<double>(), hi / millivoltsPerHectopascal,
+                    1e-12 * std::fabs(hi));
+        EXPECT_NEAR(option.at("HiErrorPercentOfSpan").get<double>(), hi / 7000 * 100,
+                    1e-12 * std::fabs(hi));
+    }
+
+    const Outcome text = run("text");
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::size_t block = text.out.find(
+        "R3 from up to 3 parts of the 6 values in stock, best first, by the program's circuit "
+        "model:\n1. ");
+    ASSERT_NE(block, std::string::npos) << text.out;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        // "1. (10k+120)//2.2k = 1807.142857 Ohms, parallel-series", ten digits of the ohms
+        char ohms[32];
+        std::snprintf(ohms, sizeof ohms, "%.10g", options[i].at("Ohms").get<double>());
+        const std::string line = std::to_string(i + 1) + ". ";
+        const std::size_t at = text.out.find("\n" + line, block);
+        ASSERT_NE(at, std::string::npos) << line;
+        const std::string shown = text.out.substr(at + 1, text.out.find('\n', at + 1) - at - 1);
+        EXPECT_NE(shown.find(std::string(" = ") + ohms + " Ohms, " +
+                             options[i].at("Connection").get<std::string>()),
+                  std::string::npos)
+            << shown;
+    }
+
+    const Outcome csv = run("csv");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const std::vector<std::string> rows = Lines(csv.out, "\r\n");
+    ASSERT_EQ(rows.size(), 2U);
+    const std::vector<std::string> header = Lines(rows[0] + ",", ",");
+    const std::vector<std::string> row = Lines(rows[1] + ",", ",");
+    ASSERT_EQ(header.size(), row.size());
+    const auto field = [&](const std::string& name) {
+        const auto at = std::find(header.begin(), header.end(), name);
+        EXPECT_NE(at, header.end()) << name;
+        return at == header.end() ? std::string() : row[at - header.begin()];
+    };
+    EXPECT_EQ(std::stod(field("best_Ohms")), options[0].at("Ohms").get<double>());
+    EXPECT_EQ(field("best_Connection"), options[0].at("Connection").get<std::string>());
+    EXPECT_EQ(std::stod(field("best_HiErrorMillivolts")),
+              options[0].at("HiErrorMillivolts").get<double>());
+    EXPECT_EQ(field("best_Trimmable"), "true");
+    // The best option's parts as --r3 takes them: checked with them, they give its figures.
+    const Outcome given =
+        box.Run({"--edition", "30", "--r3", field("best_R3"), "--format", "json"});
+    ASSERT_EQ(given.status, 0) << field("best_R3") << ": " << given.err;
+    const auto candidate =
+        nlohmann::json::parse(given.out).at("StandardValues").at("Candidates").at(0);
+    EXPECT_EQ(candidate.at("R3Ohms"), options[0].at("Ohms"));
+    EXPECT_EQ(candidate.at("Parts"), options[0].at("Parts"));
+    EXPECT_EQ(candidate.at("HiErrorMillivolts"), options[0].at("HiErrorMillivolts"));
+}
+
+TEST(Cli, AGivenR3OfOnePartIsShownAsBeforeAndOfSeveralWithItsParts) {
+    Sandbox box;
+    const Outcome one = box.Run({"--edition", "20", "--r3", "3k4", "--format", "json"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    const auto single = nlohmann::json::parse(one.out).at("StandardValues").at("Candidates").at(0);
+    EXPECT_EQ(single.at("R3Ohms"), 3400);
+    EXPECT_FALSE(single.contains("Parts"));
+    EXPECT_EQ(box.Run({"--edition", "20", "--r3", "3k4"}).out,
+              box.Run({"--edition", "20", "--r3", "3400"}).out);
+
+    const Outcome joined = box.Run({"--edition", "20", "--r3", "3300+(1k//2k2)"});
+    ASSERT_EQ(joined.status, 0) << joined.err;
+    EXPECT_NE(joined.out.find("\nR3 = 3988. Ohms, as given (3.3k+(1k//2.2k))\n"), std::string::npos)
+        << joined.out;
+    const auto three = nlohmann::json::parse(
+        box.Run({"--edition", "20", "--r3", "(1k+2k2)//4k7", "--format", "json"}).out);
+    const auto candidate = three.at("StandardValues").at("Candidates").at(0);
+    EXPECT_EQ(candidate.at("Connection"), "parallel-series");
+    EXPECT_EQ(candidate.at("Parts"), (std::vector<double>{1000, 2200, 4700}));
+    EXPECT_DOUBLE_EQ(candidate.at("R3Ohms").get<double>(), 3200.0 * 4700 / 7900);
 }
 
 TEST(Cli, SaysWhichStockFileItCannotReadAndWhereItIsWrong) {
