@@ -136,15 +136,37 @@ class Lister {
         return true;
     }
 
-    // a >= b >= c, (a + b) + c.
+    // The values from the first at or above `low` to the last at or below `high`, for bounds
+    // that fall from one call to the next: found by walking down from the last range instead of
+    // searching afresh, so that a loop over one part costs one pass over the values for the
+    // last part. (A bound rounded an ulp up against its fall only lets in a value that Add
+    // then refuses, or keeps out one inside kSlack: none of the window's.)
+    class FallingRange {
+      public:
+        explicit FallingRange(std::span<const double> v)
+            : v_(v), first_(v.size()), after_(v.size()) {}
+        void To(double low, double high) {
+            while (first_ > 0 && v_[first_ - 1] >= low) --first_;
+            while (after_ > 0 && v_[after_ - 1] > high) --after_;
+        }
+        std::size_t first() const { return first_; }
+        std::size_t after() const { return after_; }
+
+      private:
+        std::span<const double> v_;
+        std::size_t first_, after_;
+    };
+
+    // a >= b >= c, (a + b) + c; for each c, the range of a falls as b grows.
     bool Series3(double low, double high) const {
         const std::size_t n = v_.size();
         for (std::size_t ic = 0; ic < n && 3 * v_[ic] <= high; ++ic) {
             const double c = v_[ic];
+            FallingRange as(v_);
             for (std::size_t ib = ic; ib < n && 2 * v_[ib] + c <= high; ++ib) {
                 const double b = v_[ib];
-                for (std::size_t ia = std::max(ib, First(low - b - c)); ia < After(high - b - c);
-                     ++ia) {
+                as.To(low - b - c, high - b - c);
+                for (std::size_t ia = std::max(ib, as.first()); ia < as.after(); ++ia) {
                     if (!Add({v_[ia], b, c}, Connection::Series)) return false;
                 }
             }
@@ -152,20 +174,21 @@ class Lister {
         return true;
     }
 
-    // a <= b <= c, conductances added: a / 3 <= a // b // c < a // b.
+    // a <= b <= c, conductances added: a / 3 <= a // b // c < a // b; for each a, the range of
+    // c falls as b grows.
     bool Parallel3(double low, double high) const {
         const std::size_t n = v_.size();
         for (std::size_t ia = First(low); ia < n && v_[ia] <= 3 * high; ++ia) {
             const double a = v_[ia];
+            FallingRange cs(v_);
             for (std::size_t ib = ia; ib < n; ++ib) {
                 const double b = v_[ib];
                 const double pair = 1 / a + 1 / b;
                 if (1 / pair <= low) continue;         // even an open c leaves it below the window
                 if (1 / (pair + 1 / b) > high) break;  // even c = b leaves it above
-                const double cLow = 1 / (1 / low - pair);
                 const double rest = 1 / high - pair;
-                const double cHigh = rest > 0 ? 1 / rest : kInfinity;
-                for (std::size_t ic = std::max(ib, First(cLow)); ic < After(cHigh); ++ic) {
+                cs.To(1 / (1 / low - pair), rest > 0 ? 1 / rest : kInfinity);
+                for (std::size_t ic = std::max(ib, cs.first()); ic < cs.after(); ++ic) {
                     if (!Add({a, b, v_[ic]}, Connection::Parallel)) return false;
                 }
             }
@@ -173,16 +196,18 @@ class Lister {
         return true;
     }
 
-    // a + (b // c), b <= c: b / 2 <= b // c < b.
+    // a + (b // c), b <= c: b / 2 <= b // c < b; for each b, the range of a falls as c grows.
     bool SeriesParallel(double low, double high) const {
         const std::size_t n = v_.size();
         for (std::size_t ib = 0; ib < n && v_[ib] / 2 < high; ++ib) {
             const double b = v_[ib];
+            FallingRange as(v_);
             for (std::size_t ic = ib; ic < n; ++ic) {
                 const double c = v_[ic];
                 const double pair = Parallel(b, c);
                 if (pair >= high) break;
-                for (std::size_t ia = First(low - pair); ia < After(high - pair); ++ia) {
+                as.To(low - pair, high - pair);
+                for (std::size_t ia = as.first(); ia < as.after(); ++ia) {
                     if (!Add({v_[ia], b, c}, Connection::SeriesParallel)) return false;
                 }
             }
@@ -190,17 +215,17 @@ class Lister {
         return true;
     }
 
-    // (a + b) // c, a >= b: below both a + b and c.
+    // (a + b) // c, a >= b: below both a + b and c; for each b, the range of c falls as a grows.
     bool ParallelSeries(double low, double high) const {
         const std::size_t n = v_.size();
         for (std::size_t ib = 0; ib < n; ++ib) {
             const double b = v_[ib];
+            FallingRange cs(v_);
             for (std::size_t ia = std::max(ib, First(low - b)); ia < n; ++ia) {
                 const double sum = v_[ia] + b;
                 if (sum <= low) continue;
-                const double cLow = sum * low / (sum - low);
-                const double cHigh = sum > high ? sum * high / (sum - high) : kInfinity;
-                for (std::size_t ic = First(cLow); ic < After(cHigh); ++ic) {
+                cs.To(sum * low / (sum - low), sum > high ? sum * high / (sum - high) : kInfinity);
+                for (std::size_t ic = cs.first(); ic < cs.after(); ++ic) {
                     if (!Add({v_[ia], b, v_[ic]}, Connection::ParallelSeries)) return false;
                 }
             }
