@@ -24,9 +24,10 @@
 // and widens each side that does not hold eightfold until both hold. Listing a window costs a
 // loop over the first one or two parts and a binary search for the range of the last one, since
 // every connection grows with each of its parts; only the few combinations inside are
-// evaluated. When the design's own R3 is not trimmed, the window is centred on the trimmed
-// resistance nearest to it on a scan of a thousand steps a decade (a trimmed stretch narrower
-// than a step would be missed; no design met so far has one). A window of more than
+// evaluated. When the design's own R3 is not trimmed, the window is centred on the edge of the
+// trimmed stretch nearest to it, found on a scan of a thousand steps a decade and then by
+// halving (a trimmed stretch narrower than a step would be missed; no design met so far has
+// one). A window of more than
 // kMostCombinations stops the widening, and the search says it is not complete; no design met
 // so far comes near it.
 #include "designer/r3_search.h"
@@ -384,7 +385,7 @@ class Search {
     }
 
     // Where to centre the window of trimmed options: near the design's R3 when the chain trims
-    // it, else near the trimmed resistance nearest to it by ratio on a fine scan of every
+    // it, else near the edge of the trimmed stretch nearest to it, found on a fine scan of every
     // resistance the parts can make; nothing when the scan finds none.
     std::optional<double> TrimmedCentre() {
         if (TrimAt(designR3_).wiper) return ZeroOfError(designR3_);
@@ -399,8 +400,17 @@ class Search {
                 nearest = ohms;
             }
         }
-        if (nearest) return ZeroOfError(*nearest);
-        return nearest;
+        if (!nearest) return nearest;
+        // The edge of the trimmed stretch lies between the design's R3 and that resistance; the
+        // best options lie at it unless the error is zero somewhere inside.
+        double untrimmed = designR3_;
+        double trimmed = *nearest;
+        for (int i = 0; i < 60; ++i) {
+            const double middle = std::sqrt(untrimmed) * std::sqrt(trimmed);
+            if (middle == untrimmed || middle == trimmed) break;
+            (TrimFor(board_, middle).wiper ? trimmed : untrimmed) = middle;
+        }
+        return ZeroOfError(trimmed);
     }
 
     // The best classes of one kind, trimmed or not, from windows around `centre` widened until
