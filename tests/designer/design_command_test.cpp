@@ -445,6 +445,27 @@ TEST(RunCommand, AGivenR3BelowOneOhmIsShownWithItsDigits) {
     EXPECT_NE(outcome.out.find("\nR3 = 0.4 Ohms, as given\n"), std::string::npos) << outcome.out;
 }
 
+TEST(RunCommand, SearchesNoPartsForAnR3ThatIsNotPositiveAndSaysSo) {
+    // Falling output: edition 20's R3 comes out negative.
+    DesignCommand command{.typed = Entries("0", "28", "31", "8.25", "1.25")};
+    command.standard.series = Series::E96;
+    command.standard.r3Parts = 2;
+    const Outcome text = RunInMemory(command);
+    EXPECT_EQ(text.status, kExitOk) << text.err;
+    EXPECT_TRUE(
+        text.out.ends_with("R3 from up to 2 parts of E96, best first, by the program's "
+                           "circuit model:\nR3 is not positive: no combination comes "
+                           "near it\n"))
+        << text.out;
+    command.format = OutputFormat::Json;
+    const nlohmann::json json = nlohmann::json::parse(RunInMemory(command).out);
+    EXPECT_TRUE(json.at("R3Options").empty());
+    command.format = OutputFormat::Csv;
+    const std::string csv = RunInMemory(command).out;
+    EXPECT_NE(csv.find(",best_R3,best_Connection,best_Ohms,"), std::string::npos) << csv;
+    EXPECT_TRUE(csv.ends_with(",,,,,,,,,,\r\n")) << csv;  // the ten best_ fields and the error
+}
+
 TEST(OutputFailed, IsSilentOnlyForAReaderThatHasGone) {
     std::ostringstream err;
     EXPECT_EQ(OutputFailed(err, OutputError(EPIPE)), kExitUsage);
