@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -10,11 +9,10 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <memory>
 #include <string>
 
+#include "plot/displayless_gui.h"
 #include "plot/figure_data.h"
 #include "plot/plot_layout.h"
 #include "plot/plot_painter.h"
@@ -31,44 +29,6 @@ std::string Quoted(const fs::path& file) { return "\"" + file.string() + "\""; }
 [[noreturn]] void Fail(const fs::path& file, const std::string& reason) {
     throw PlotError("The picture " + Quoted(file) + " could not be written: " + reason + ".");
 }
-
-QtMessageHandler passOn = nullptr;
-
-// Qt complains on stderr when XDG_RUNTIME_DIR is unset (cron, containers, root): a folder the
-// offscreen platform never uses. A command-line program's stderr is for what the user must
-// know, so that one notice goes while the application starts; everything else passes on.
-void DropRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
-                             const QString& message) {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: "))) return;
-    passOn(type, context, message);
-}
-
-// The application that text and fonts need, when the program has none of its own: made on the
-// offscreen platform (a command-line program has no display) for as long as one picture takes.
-class DisplaylessGui {
-  public:
-    explicit DisplaylessGui(const fs::path& file) {
-        if (QCoreApplication* running = QCoreApplication::instance()) {
-            if (!qobject_cast<QGuiApplication*>(running))
-                Fail(file,
-                     "the program runs a QCoreApplication, and drawing needs a "
-                     "QGuiApplication");
-            return;
-        }
-        // The -platform option wins over QT_QPA_PLATFORM in the environment.
-        passOn = qInstallMessageHandler(DropRuntimeFolderNotice);
-        app_ = std::make_unique<QGuiApplication>(argc_, argv_.data());
-        qInstallMessageHandler(passOn);
-    }
-
-  private:
-    std::array<char, 13> name_{"velmarq-plot"};
-    std::array<char, 10> platformOption_{"-platform"};
-    std::array<char, 10> platform_{"offscreen"};
-    int argc_ = 3;
-    std::array<char*, 4> argv_{name_.data(), platformOption_.data(), platform_.data(), nullptr};
-    std::unique_ptr<QGuiApplication> app_;
-};
 
 void WritePng(const Figure& figure, const FigureLayout& layout, QSaveFile& out,
               const fs::path& file) {
@@ -129,7 +89,8 @@ void WritePlot(const Figure& figure, const fs::path& file) {
     if (!format) Fail(file, "its name must end in .svg or .png");
     if (const auto problem = FigureProblem(figure)) Fail(file, *problem);
 
-    const DisplaylessGui gui(file);
+    const DisplaylessGui gui;
+    if (gui.problem()) Fail(file, *gui.problem());
     const FigureLayout layout = LayOut(figure);
     // The picture goes to a new file beside `file` that replaces it once whole.
     QSaveFile out(QFile::decodeName(QByteArray::fromStdString(file.native())));

@@ -262,10 +262,12 @@ TEST(RunCommand, DrawsTheTransferCurvesOfOneDesignAfterItsOutput) {
         testing::Designed(Edition::E30, InitialEntryTexts(), command.standard), Edition::E30);
     const plot::Figure& drawn = pictures.drawn[0].first;
     EXPECT_EQ(drawn.title, expected.title);
-    ASSERT_EQ(drawn.panels.size(), 1U);
-    ASSERT_EQ(drawn.panels[0].curves.size(), 4U);  // the design and three candidates
-    for (std::size_t s = 0; s < 4; ++s) {
-        EXPECT_EQ(drawn.panels[0].curves[s].y, expected.panels[0].curves[s].y) << s;
+    ASSERT_EQ(drawn.panels.size(), 2U);  // the output, and its error
+    for (std::size_t panel = 0; panel < 2; ++panel) {
+        ASSERT_EQ(drawn.panels[panel].curves.size(), 4U);  // the design and three candidates
+        for (std::size_t s = 0; s < 4; ++s) {
+            EXPECT_EQ(drawn.panels[panel].curves[s].y, expected.panels[panel].curves[s].y) << s;
+        }
     }
 }
 
