@@ -37,14 +37,11 @@ std::string EditionName(const CircuitModel& model) {
 }
 
 // "2.26 kΩ", "15 kΩ", "470 Ω": a part's value as it is printed on a reel.
-std::string OhmsText(double ohms) {
+std::string PartValue(double ohms) {
     if (std::fabs(ohms) >= 1e6) return Rounded(ohms / 1e6) + " MΩ";
     if (std::fabs(ohms) >= 1e3) return Rounded(ohms / 1e3) + " kΩ";
     return Rounded(ohms) + " Ω";
 }
-
-// "2633. Ohms", as the results text shows a resistance.
-std::string ShownOhms(double ohms) { return FormatMasked(ohms, kOhmsMask) + " Ohms"; }
 
 std::string VoltsText(double volts) { return Fixed(volts, 4) + " V"; }
 
@@ -149,7 +146,7 @@ std::string FittedSentence(const Fitting& fitting, const StandardValueRequest& r
     }
     if (r3.partsOhms.size() > 1) {
         sentence += ": " + CombinationText(r3) + " (" + std::string(ConnectionName(r3.connection)) +
-                    ") = " + OhmsText(fitting.r3Ohms);
+                    ") = " + PartValue(fitting.r3Ohms);
     }
     return sentence + ".";
 }
@@ -166,7 +163,7 @@ SheetSection PartsSection(const DesignRecord& record, const SheetContext& contex
     for (const BoardPartToFit& part :
          BoardPartsToFit(record.state, context.model, fitting->fitted, context.request)) {
         section.table.rows.push_back({part.trimmer ? part.name + " (trimmer)" : part.name,
-                                      OhmsText(part.ohms),
+                                      PartValue(part.ohms),
                                       part.series ? std::string(SeriesName(*part.series)) : kNone,
                                       part.tolerance ? PercentText(*part.tolerance) : kNone});
     }
@@ -184,22 +181,22 @@ SheetSection TrimmerSection(const Fitting& fitting) {
     SheetSection section{"Trimmer"};
     const Trim& trim = fitting.trim;
     if (!trim.wiper) {
-        std::string line = "No wiper position on the chain trims R3 = " + OhmsText(fitting.r3Ohms);
+        std::string line = "No wiper position on the chain trims R3 = " + PartValue(fitting.r3Ohms);
         if (trim.wiperBeyondChain) {
             line += ": the model would need " + Fixed(*trim.wiperBeyondChain, 4) + " of the chain";
         }
         section.lines.push_back(line + ".");
         return section;
     }
-    section.lines.push_back("R4 wiper to GND = " + ShownOhms(trim.r4WiperOhms) + ", the wiper at " +
+    section.lines.push_back("R4 wiper to GND = " + OhmsText(trim.r4WiperOhms) + ", the wiper at " +
                             Fixed(*trim.wiper * 100, 1) +
-                            " % of the chain, with R3 = " + OhmsText(fitting.r3Ohms) + ".");
+                            " % of the chain, with R3 = " + PartValue(fitting.r3Ohms) + ".");
     return section;
 }
 
 // The errors that the R3 fitted leaves at both ends once the wiper is trimmed.
 SheetSection ErrorsSection(const DesignRecord& record, const Fitting& fitting) {
-    SheetSection section{"Errors with R3 = " + OhmsText(fitting.r3Ohms) + ", trimmed"};
+    SheetSection section{"Errors with R3 = " + PartValue(fitting.r3Ohms) + ", trimmed"};
     const Trim& trim = fitting.trim;
     const ErrorScale scale(record.state);
     const std::string_view unit = ReadingUnitOf(record.typed);
@@ -242,7 +239,7 @@ SheetSection CalibrationSection(const DesignRecord& record, const SheetContext& 
     section.numbered = true;
     const DesignState& s = record.state;
     const std::string_view unit = ReadingUnitOf(record.typed);
-    std::string fit = "Fit R3 = " + OhmsText(fitting.r3Ohms);
+    std::string fit = "Fit R3 = " + PartValue(fitting.r3Ohms);
     if (fitting.fitted.partTolerance) {
         fit += " (" + PercentText(*fitting.fitted.partTolerance) + ")";
     }
@@ -255,7 +252,7 @@ SheetSection CalibrationSection(const DesignRecord& record, const SheetContext& 
         return section;
     }
     section.lines.push_back("Set the trimmer near its place: R4 wiper to GND about " +
-                            ShownOhms(trim.r4WiperOhms) +
+                            OhmsText(trim.r4WiperOhms) +
                             ", measured with the board unpowered. This is a start only: the "
                             "trim is made on the output.");
     const bool low = context.model.designEnd() == DesignEnd::Low;

@@ -34,8 +34,6 @@ std::string EditionTitle(Edition edition) {
     return "Velmarq edition " + std::to_string(EditionNumber(edition));
 }
 
-std::string OhmsLabel(double ohms) { return FormatMasked(ohms, kOhmsMask) + " Ohms"; }
-
 double Denoised(double millivolts) {
     return std::fabs(millivolts) < kNoiseMillivolts ? 0 : millivolts;
 }
@@ -139,14 +137,14 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
         error.curves.push_back(std::move(off));
     };
 
-    add("Design, R3 = " + OhmsLabel(s.R3Ohms), plot::LineStyle::Solid,
+    add("Design, R3 = " + OhmsText(s.R3Ohms), plot::LineStyle::Solid,
         [&](double vin) { return s.Gain2 * (s.Gain1 * vin - s.Offset1) - s.Offset2; });
     const BoardModel board(s, edition);
     for (const Drawn& drawn : DistinctTrimmed(record.standard)) {
         const Trim& trim = drawn.candidate->trim;
         const double wiper = *trim.wiper;
-        add("R3 = " + OhmsLabel(trim.r3Ohms) + " (" + drawn.roles +
-                "), R4 wiper to GND = " + OhmsLabel(trim.r4WiperOhms),
+        add("R3 = " + OhmsText(trim.r3Ohms) + " (" + drawn.roles +
+                "), R4 wiper to GND = " + OhmsText(trim.r4WiperOhms),
             plot::LineStyle::Dashed,
             [&](double vin) { return board.OutputVolts(vin, wiper, trim.r3Ohms); });
     }

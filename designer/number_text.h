@@ -4,6 +4,8 @@
 #include <string>
 #include <system_error>
 
+#include "core/results_text.h"
+
 namespace velmarq::designer {
 
 // Appends `value` in its shortest form that reads back to the same bits ("0.1", "1e-05",
@@ -52,6 +54,15 @@ inline std::string Rounded(double value, int significant = 6) {
     std::string text(buffer, written.ptr);
     if (text == "-0") text = "0";
     return text;
+}
+
+// Ohms as the results box shows them, in whole ohms with the point ("3420. Ohms"); a value that
+// rounds to no whole ohm, which the box would show as ".", in its shortest form ("0.4 Ohms").
+// The value must be finite.
+inline std::string OhmsText(double ohms) {
+    std::string text = FormatMasked(ohms, kOhmsMask);
+    if (text == ".") text = Shortest(ohms);
+    return text + " Ohms";
 }
 
 }  // namespace velmarq::designer
