@@ -215,6 +215,7 @@ plot::Figure ElevationSweepFigure::Figure() const {
                       plot::LineStyle::Solid};
     plot::Panel r3Panel{"R3 (Ohms)", {}, {}};
     plot::Panel r4Panel{"R4 wiper to GND (Ohms)", {}, {}};
+    std::vector<plot::Marker> errorMarkers;  // a site list's sites; a sweep's line is enough
     double widestR4Gap = 0;
     bool oneScale = true;
     for (const Point* p : points) {
@@ -239,6 +240,7 @@ plot::Figure ElevationSweepFigure::Figure() const {
         if (p->nearestErrorMillivolts) {
             error.x.push_back(x);
             error.y.push_back(Denoised(*p->nearestErrorMillivolts));
+            if (siteList_) errorMarkers.push_back({{}, x, error.y.back()});
             oneScale =
                 oneScale && p->millivoltsPerHectopascal == points.front()->millivoltsPerHectopascal;
         }
@@ -268,6 +270,7 @@ plot::Figure ElevationSweepFigure::Figure() const {
         plot::Panel errorPanel{"Error at " + freeEnd + " (mV)", {}, {}};
         if (oneScale) errorPanel.right = HectopascalAxis(points.front()->millivoltsPerHectopascal);
         errorPanel.curves.push_back(std::move(error));
+        errorPanel.markers = std::move(errorMarkers);
         figure.panels.push_back(std::move(errorPanel));
     }
     return figure;

@@ -57,12 +57,14 @@ void PartsList::Add(const DesignRecord& record, std::uint64_t number) {
     const std::size_t r3Parts = fitted->r3.partsOhms.size();
     for (const BoardPartToFit& part : BoardPartsToFit(record.state, model_, *fitted, request_)) {
         // R3's parts, then the fixed ones, then the chain: the board's order.
-        const int group = index++ < r3Parts ? 0 : part.trimmer ? 2 : 1;
+        const std::size_t place = index++;
+        const int group = place < r3Parts ? 0 : part.trimmer ? 2 : 1;
         const std::string value = Rounded(part.ohms, kValueDigits);
         const std::string series = part.series ? std::string(SeriesName(*part.series)) : "";
         const std::string tolerance =
             part.tolerance ? Rounded(*part.tolerance * 100, kValueDigits) + "%" : "";
-        Row& row = rows_[{group, part.name, ReadBack(value), series, tolerance}];
+        Row& row =
+            rows_[{group, group == 1 ? place : 0, part.name, ReadBack(value), series, tolerance}];
         ++row.quantity;
         if (!site.empty()) {
             row.sites.push_back(site);
@@ -77,7 +79,7 @@ void PartsList::Add(const DesignRecord& record, std::uint64_t number) {
 std::string PartsList::Csv() const {
     std::string out = "part,value,series,tolerance,quantity,sites\r\n";
     for (const auto& [key, row] : rows_) {
-        const auto& [group, name, value, series, tolerance] = key;
+        const auto& [group, place, name, value, series, tolerance] = key;
         AppendCsvField(out, name);
         out += ',';
         out += Rounded(value, kValueDigits);

@@ -36,8 +36,9 @@ class PartsList {
     std::string Csv() const;
 
   private:
-    // Sorted as the rows are listed.
-    using Key = std::tuple<int, std::string, double, std::string, std::string>;
+    // Sorted as the rows are listed: R3's parts, the fixed parts in the board's order, the chain;
+    // then by name, value, series and tolerance.
+    using Key = std::tuple<int, std::size_t, std::string, double, std::string, std::string>;
     struct Row {
         std::uint64_t quantity = 0;
         std::vector<std::string> sites;  // named ones, in the order met

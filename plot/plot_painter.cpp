@@ -161,8 +161,9 @@ void PaintCurves(QPainter& painter, const Figure& figure, const FigureLayout& la
 }
 
 // Each marker as a dark dot ringed in white, its label beside it on a white ground: up and to
-// the right, else at the first other corner where it stays inside the plot area and clear of the
-// labels placed before it; a label with no such place is left out, so that none hides another.
+// the right, else at the first other corner (or level with it, right or left) where it stays
+// inside the plot area and clear of the other dots and of the labels placed before it; a label with
+// no such place is left out, so that none hides another.
 void PaintMarkers(QPainter& painter, const Figure& figure, const FigureLayout& layout,
                   std::size_t index) {
     const QRectF plot = Rect(layout.panels[index].plot);
@@ -173,6 +174,12 @@ void PaintMarkers(QPainter& painter, const Figure& figure, const FigureLayout& l
         painter.setPen(QPen(Qt::white, 2));
         painter.setBrush(kMarker);
         painter.drawEllipse(At(layout, index, marker.x, marker.y), kMarkerRadius, kMarkerRadius);
+    }
+    std::vector<QRectF> dots;
+    for (const Marker& marker : markers) {
+        const QPointF at = At(layout, index, marker.x, marker.y);
+        dots.emplace_back(at - QPointF(kMarkerRadius, kMarkerRadius),
+                          QSizeF(2 * kMarkerRadius, 2 * kMarkerRadius));
     }
     std::vector<QRectF> placed;
     for (const Marker& marker : markers) {
@@ -185,13 +192,15 @@ void PaintMarkers(QPainter& painter, const Figure& figure, const FigureLayout& l
         const double upY = at.y() - kMarkerLabelOffset - size.height();
         const double downY = at.y() + kMarkerLabelOffset;
         std::optional<QRectF> box;
-        for (const QPointF corner : {QPointF(rightX, upY), QPointF(leftX, upY),
-                                     QPointF(rightX, downY), QPointF(leftX, downY)}) {
+        const double besideY = at.y() - size.height() / 2;
+        for (const QPointF corner :
+             {QPointF(rightX, upY), QPointF(leftX, upY), QPointF(rightX, downY),
+              QPointF(leftX, downY), QPointF(rightX, besideY), QPointF(leftX, besideY)}) {
             const QRectF candidate(corner, size);
+            const auto hits = [&](const QRectF& other) { return other.intersects(candidate); };
             const bool clear = plot.contains(candidate) &&
-                               std::none_of(placed.begin(), placed.end(), [&](const QRectF& other) {
-                                   return other.intersects(candidate);
-                               });
+                               std::none_of(placed.begin(), placed.end(), hits) &&
+                               std::none_of(dots.begin(), dots.end(), hits);
             if (clear) {
                 box = candidate;
                 break;

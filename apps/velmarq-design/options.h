@@ -19,6 +19,8 @@ struct Options {
     std::string series;
     std::string r3;
     std::string plot;
+    std::string sheet;
+    std::string bom;
 };
 
 // The options, their help and the checks that need nothing but their own text.

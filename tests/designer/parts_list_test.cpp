@@ -101,8 +101,12 @@ TEST_P(PartsListOf, ASiteListsCountsAddUpToOnePartOfEachKindPerDesignedSite) {
         EXPECT_EQ(row[4], std::to_string(designed)) << name;
         EXPECT_EQ(row[5].find("Faulted"), std::string::npos);
     }
-    EXPECT_EQ(rows.size(), 1 + expected.size() + fixed) << "one row per distinct part, no more";
-    EXPECT_EQ(rows.back()[0], "chain") << "the chain last";
+    ASSERT_EQ(rows.size(), 1 + expected.size() + fixed) << "one row per distinct part, no more";
+    // R3 first, then the fixed parts in the board's order, the chain last
+    std::vector<std::string> order;
+    for (std::size_t i = 1 + expected.size(); i < rows.size(); ++i) order.push_back(rows[i][0]);
+    EXPECT_EQ(order, (std::vector<std::string>{"stage1-feedback", "stage1-base", "stage2-leg-a",
+                                               "stage2-leg-b", "chain"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, PartsListOf, ::testing::ValuesIn(kEditions),
