@@ -81,6 +81,12 @@ std::optional<std::string> SheetProblem(const DesignCommand& command, const Pict
     return std::nullopt;
 }
 
+// Why --bom cannot be done, or nothing: "-" would be standard output, which the designs take.
+std::optional<std::string> PartsListProblem(const DesignCommand& command) {
+    if (command.bom != "-") return std::nullopt;
+    return std::string("--bom -: name a file; standard output takes the designs");
+}
+
 // The files a run writes are apart from each other and from the site list it reads: a parts
 // list written over its own site list would lose the list.
 std::optional<std::string> SameFileProblem(const DesignCommand& command) {
@@ -243,7 +249,7 @@ class CommandRun {
         }
         for (const auto& problem :
              {PlotProblem(command_, pictures_, sweep), SheetProblem(command_, pictures_, sweep),
-              SameFileProblem(command_)}) {
+              PartsListProblem(command_), SameFileProblem(command_)}) {
             if (problem) return UsageError(streams_.err, *problem);
         }
         // Asked before the first design, so that a long run does not end in a file that goes

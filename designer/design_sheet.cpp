@@ -138,14 +138,14 @@ std::optional<Fitting> FittingOf(const DesignRecord& record, const SheetContext&
 
 std::string FittedSentence(const Fitting& fitting, const StandardValueRequest& request) {
     const R3Combination& r3 = fitting.fitted.r3;
-    std::string sentence = "R3 as fitted is " + std::string(FittedFromText(fitting.fitted.from));
+    std::string sentence = "R3 fitted: " + std::string(FittedFromText(fitting.fitted.from));
     if (fitting.fitted.from == FittedFrom::Nearest && request.series) {
         sentence += " " + std::string(SeriesName(*request.series)) + " value";
     } else if (fitting.fitted.from == FittedFrom::Design) {
         sentence += " value; give --series or --r3 for a part that can be bought";
     }
     if (r3.partsOhms.size() > 1) {
-        sentence += ": " + CombinationText(r3) + " (" + std::string(ConnectionName(r3.connection)) +
+        sentence += ", " + CombinationText(r3) + " (" + std::string(ConnectionName(r3.connection)) +
                     ") = " + PartValue(fitting.r3Ohms);
     }
     return sentence + ".";

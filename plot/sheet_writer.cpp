@@ -1,7 +1,6 @@
 #include "plot/sheet_writer.h"
 
-#include <QBuffer>
-#include <QByteArray>
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -21,13 +20,28 @@ namespace {
 constexpr int kDotsPerInch = 720;
 constexpr double kUnitsPerPoint = kDotsPerInch / 72.0;
 
+// A device that appends what the PDF writer writes to a string, so that the finished document is
+// handed on without a copy of it: a sheet of ten thousand pages is some 150 MB.
+class StringDevice final : public QIODevice {
+  public:
+    std::string bytes;
+
+    bool isSequential() const override { return true; }
+
+  protected:
+    qint64 readData(char* /*data*/, qint64 /*size*/) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        bytes.append(data, static_cast<std::size_t>(size));
+        return size;
+    }
+};
+
 }  // namespace
 
 // The application, the document's bytes and the writer onto them, for as long as pages come.
 struct SheetDrawing {
     DisplaylessGui gui;
-    QByteArray bytes;
-    QBuffer buffer{&bytes};
+    StringDevice buffer;
     std::unique_ptr<QPdfWriter> writer;
     QPainter painter;
     std::size_t pages = 0;
@@ -79,7 +93,7 @@ std::string SheetDocument::Finish() {
     SheetDrawing& d = *drawing_;
     if (d.painter.isActive()) d.painter.end();
     d.buffer.close();
-    return {d.bytes.constData(), static_cast<std::size_t>(d.bytes.size())};
+    return std::move(d.buffer.bytes);
 }
 
 }  // namespace velmarq::plot

@@ -530,6 +530,9 @@ TEST_F(RunFolder, RefusesASheetOrPartsListItCannotMakeBeforeTheFirstDesign) {
          .pictures = &pictures,
          .err = Usage("--sheet draws at most 10000 pages, one per design, and this sweep makes "
                       "10001; take a larger step")},
+        {.command = {.bom = "-"},
+         .pictures = &pictures,
+         .err = Usage("--bom -: name a file; standard output takes the designs")},
         {.command = {.sheet = File("same.pdf"), .bom = File("same.pdf")},
          .pictures = &pictures,
          .err = Usage("--sheet and --bom name the same file " + File("same.pdf") +
