@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,58 @@ TEST_P(SheetOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
             EXPECT_GT(layout.figure->height, 1684 / 4.0) << "page " << i + 1;
         }
     }
+}
+
+// The program itself, on a site list file: one page per site, each holding its site's name, its
+// R3 and the output to set; and one parts list whose counts add up to the sites designed.
+TEST(SheetCli, TurnsASiteListIntoASheetAndAPartsList) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("velmarq-sheet-cli-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path sites = folder / "sites.csv";
+    std::ofstream(sites) << "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n"
+                            "Harbour Office,4 m,950 hPa,1050 hPa,1.25,8.25\n"
+                            "\"Pass Road, km 12\",1380 m,950 hPa,1050 hPa,1.25,8.25\n"
+                            "Alpine Hut,1655 m,950 hPa,1050 hPa,1.25,8.25\n";
+    const fs::path sheet = folder / "sites.pdf";
+    const fs::path bom = folder / "parts.csv";
+    const std::string command = std::string("'") + VELMARQ_DESIGN_PROGRAM +
+                                "' --edition 30 --series E96 --format csv --sites '" +
+                                sites.string() + "' --sheet '" + sheet.string() + "' --bom '" +
+                                bom.string() + "' > /dev/null; echo $?";
+    EXPECT_EQ(Output(command), "0\n");
+    EXPECT_EQ(PdfInfo(sheet, "Pages"), "3");
+    const char* names[] = {"Harbour Office", "Pass Road, km 12", "Alpine Hut"};
+    const char* elevations[] = {"4 m", "1380 m", "1655 m"};
+    std::ifstream in(bom, std::ios::binary);
+    const std::string parts{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto rows = testing::ParseCsv(parts);
+    std::uint64_t r3Count = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::string text = PdfText(sheet, i + 1);
+        EXPECT_EQ(text.rfind(std::string(names[i]) + " – Velmarq edition 30", 0), 0U) << text;
+        const DesignRecord record = testing::Designed(
+            Edition::E30, Entries(elevations[i], "950 hPa", "1050 hPa"), {Series::E96, {}});
+        const double r3 = Ohms(Series::E96, *NearestByRatio(Series::E96, record.state.R3Ohms));
+        char kilohms[32];
+        std::snprintf(kilohms, sizeof kilohms, "Fit R3 = %g kΩ", r3 / 1000);
+        EXPECT_NE(text.find(kilohms), std::string::npos) << kilohms << "\n" << text;
+        EXPECT_NE(text.find("until the output reads 1.2500 V"), std::string::npos) << text;
+        for (const auto& row : rows) {
+            if (row.at(0) == "R3" && row.at(5).find(names[i]) != std::string::npos) {
+                EXPECT_DOUBLE_EQ(std::stod(row.at(1)), r3) << names[i];
+                ++r3Count;
+            }
+        }
+    }
+    EXPECT_EQ(r3Count, 3U) << parts;
+    for (const auto& row : rows) {
+        if (row.at(0) != "R3" && row.at(0) != "part") {
+            EXPECT_EQ(row.at(4), "3") << parts;
+        }
+    }
+    fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, SheetOf, ::testing::ValuesIn(kEditions),
