@@ -27,7 +27,6 @@ namespace {
 // than this apart.
 constexpr std::uint64_t kMostPlottedDesigns = 1'000'000;
 
-constexpr const char* kPictureContents = "picture";
 constexpr const char* kSheetContents = "design sheet";
 constexpr const char* kPartsContents = "parts list";
 

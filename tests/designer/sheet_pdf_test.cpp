@@ -98,7 +98,7 @@ std::vector<DesignRecord> SiteRecords(Edition edition, const StandardValueReques
 }
 
 fs::path SheetFolder() {
-    const fs::path folder = VELMARQ_SHEET_PICTURES;
+    fs::path folder = VELMARQ_SHEET_PICTURES;
     fs::create_directories(folder);
     return folder;
 }
