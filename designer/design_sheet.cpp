@@ -64,8 +64,9 @@ SheetSection EntriesSection(const DesignRecord& record) {
     const bool designed = !record.Faulted();
     for (int field = 0; field < 5; ++field) {
         const EntryField& f = kEntryFields[field];
+        const std::string& typed = EntryAt(record.typed, field);
         std::vector<std::string> row{
-            f.label, ShownText(EntryAt(record.typed, field), kShownEntryCharacters)};
+            f.label, typed.empty() ? kNone : ShownText(typed, kShownEntryCharacters)};
         if (!designed) {
             row.insert(row.end(), {kNone, kNone});
         } else {
@@ -239,18 +240,19 @@ SheetSection CalibrationSection(const DesignRecord& record, const SheetContext& 
     section.numbered = true;
     const DesignState& s = record.state;
     const std::string_view unit = ReadingUnitOf(record.typed);
+    const Trim& trim = fitting.trim;
+    if (!trim.wiper) {
+        section.numbered = false;  // no steps, one warning
+        section.lines.push_back(
+            "Stop: no setting of the trimmer makes a board with R3 = " + PartValue(fitting.r3Ohms) +
+            " read right (see Trimmer). Fit another R3.");
+        return section;
+    }
     std::string fit = "Fit R3 = " + PartValue(fitting.r3Ohms);
     if (fitting.fitted.partTolerance) {
         fit += " (" + PercentText(*fitting.fitted.partTolerance) + ")";
     }
     section.lines.push_back(fit + " and the fixed parts listed under Parts.");
-    const Trim& trim = fitting.trim;
-    if (!trim.wiper) {
-        section.lines.emplace_back(
-            "Stop: no setting of the trimmer makes this board read right (see above). Fit "
-            "another R3.");
-        return section;
-    }
     section.lines.push_back("Set the trimmer near its place: R4 wiper to GND about " +
                             OhmsText(trim.r4WiperOhms) +
                             ", measured with the board unpowered. This is a start only: the "

@@ -175,8 +175,11 @@ TEST(SheetPage, OfAnR3ThatNoWiperTrimsSaysToFitAnother) {
     EXPECT_NE(Section(page.right, "Trimmer").lines.at(0).find("No wiper position"),
               std::string::npos);
     const plot::SheetSection& steps = Section(page.across, "Calibration");
-    ASSERT_EQ(steps.lines.size(), 2U);
-    EXPECT_EQ(steps.lines[1].find("Stop:"), 0U);
+    EXPECT_FALSE(steps.numbered);
+    ASSERT_EQ(steps.lines.size(), 1U);
+    EXPECT_EQ(steps.lines[0].find("Stop: no setting of the trimmer makes a board with R3 = 100 Ω"),
+              0U)
+        << steps.lines[0];
 }
 
 TEST(SheetPage, NamesTheDesignsOfASweepByTheirNumbers) {
