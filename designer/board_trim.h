@@ -19,7 +19,8 @@ struct Trim {
 
 class BoardModel;
 
-// The board with R3 fitted as `r3Ohms` (as shown) and the wiper re-trimmed.
+// What fitting an R3 of `r3Ohms` (as fitted, as shown) does to `board`: the wiper re-trimmed at
+// the design point and the errors that remain at both ends.
 Trim TrimFor(const BoardModel& board, double r3Ohms);
 
 }  // namespace velmarq::designer

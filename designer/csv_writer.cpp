@@ -1,12 +1,11 @@
-// One header row and one row per design, RFC 4180: CR LF line ends, a field quoted only when it
-// holds a comma, a quote or a line break, its quotes doubled. libcsv's writer quotes every field,
-// numbers included, which doubles the bytes of a million-row sweep for nothing, so the few lines
-// of quoting are written here.
+// One header row and one row per design, RFC 4180: CR LF line ends, each field quoted as
+// csv_field.h says.
 #include "designer/csv_writer.h"
 
 #include <string>
 #include <string_view>
 
+#include "designer/csv_field.h"
 #include "designer/number_text.h"
 #include "designer/r3_option_values.h"
 #include "designer/sweep.h"
@@ -26,19 +25,6 @@ constexpr std::string_view kCandidateColumns[] = {"R3Ohms",
                                                   "LoErrorMillivolts",
                                                   "HiErrorMillivolts",
                                                   "WorstErrorMillivolts"};
-
-void AppendField(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (const char c : field) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
 
 class CsvWriter final : public RecordWriter {
   public:
@@ -89,7 +75,7 @@ class CsvWriter final : public RecordWriter {
         if (layout_.siteList) {
             out += std::to_string(r.line);
             out += ',';
-            AppendField(out, r.site);
+            AppendCsvField(out, r.site);
             out += ',';
         }
         const bool designed = !r.Faulted();
@@ -111,7 +97,7 @@ class CsvWriter final : public RecordWriter {
         } else {
             // A row that faulted still shows what was typed, so that it can be mended.
             for (int field = 0; field < 5; ++field) {
-                AppendField(out, EntryAt(r.typed, field));
+                AppendCsvField(out, EntryAt(r.typed, field));
                 out += ',';
             }
             empty(static_cast<int>(std::size(kResultColumns)));
@@ -119,9 +105,9 @@ class CsvWriter final : public RecordWriter {
             if (layout_.standard.r3Parts > 0) empty(kBestOptionColumns);
         }
         if (r.fault) {
-            AppendField(out, r.fault->what());
+            AppendCsvField(out, r.fault->what());
         } else if (!r.malformed.empty()) {
-            AppendField(out, "Malformed line " + std::to_string(r.line) + ": " + r.malformed);
+            AppendCsvField(out, "Malformed line " + std::to_string(r.line) + ": " + r.malformed);
         }
         out += "\r\n";
         sink_.Commit();
@@ -167,7 +153,7 @@ class CsvWriter final : public RecordWriter {
         }
         const R3Option& best = r.standard.search.options.front();
         const ErrorScale scale(r.state);
-        AppendField(out, CombinationText(best.r3));
+        AppendCsvField(out, CombinationText(best.r3));
         out += ',';
         out += ConnectionName(best.r3.connection);
         out += ',';

@@ -21,6 +21,8 @@ struct Options {
     std::string r3Parts;
     std::string stock;
     std::string plot;
+    std::string sheet;
+    std::string bom;
 };
 
 // The options, their help and the checks that need nothing but their own text.
