@@ -52,7 +52,8 @@ namespace velmarq::designer {
 
 namespace {
 
-constexpr std::size_t kMostCombinations = 4'000'000;
+// A window's combinations are held with their classes (some 150 bytes each) while it is ranked.
+constexpr std::size_t kMostCombinations = 1'000'000;
 // The bounds of the binary searches are widened by this much, so that the rounding of the
 // inverted formulas loses no combination; each combination found is then checked exactly.
 constexpr double kSlack = 1e-9;

@@ -33,7 +33,7 @@ struct R3Search {
     // False only when the search gave up widening before it was certain (see r3_search.cpp):
     // then the options are the best of the combinations it looked at.
     bool complete = true;
-    std::size_t evaluated = 0;  // combinations whose board was worked out
+    std::size_t evaluated = 0;  // resistances whose board was worked out
 };
 
 // The best `count` options of up to `maxParts` (1 to 3) parts from `values` (ascending, distinct,

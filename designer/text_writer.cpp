@@ -189,8 +189,7 @@ std::string R3OptionsText(const StandardValueReport& report, const StandardValue
         end(kHiBaroLabel, option.trim.hiErrorMillivolts);
     }
     if (!report.search.complete) {
-        out += "The search stopped at " + std::to_string(report.search.evaluated) +
-               " combinations: a better one may lie further off.\n";
+        out += "The search stopped before it was certain: a better option may lie further off.\n";
     }
     return out;
 }
