@@ -19,6 +19,24 @@ std::string EditionTitle(Edition edition) {
 
 std::string OhmsLabel(double ohms) { return FormatMasked(ohms, kOhmsMask) + " Ohms"; }
 
+// A candidate's role in its curve's legend, "one below the nearest E24": not "below E24", which
+// would read as below the whole series.
+std::string RoleLegend(CandidateRole role, std::optional<Series> series) {
+    const std::string nearest =
+        "the nearest" + (series ? " " + std::string(SeriesName(*series)) : std::string());
+    switch (role) {
+        case CandidateRole::Below:
+            return "one below " + nearest;
+        case CandidateRole::Nearest:
+            return nearest;
+        case CandidateRole::Above:
+            return "one above " + nearest;
+        case CandidateRole::Given:
+            return "given";
+    }
+    return std::string(RoleName(role));
+}
+
 }  // namespace
 
 plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
@@ -54,15 +72,9 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
         if (!candidate.trim.wiper) continue;  // no wiper trims it: no curve to draw
         const double wiper = *candidate.trim.wiper;
         const double r3 = candidate.trim.r3Ohms;
-        // "(below E24)" read as below the whole series: the role is said as the text says it.
-        std::string label = "R3 = " + OhmsLabel(r3) + " (";
-        if (candidate.role == "given" || !record.standard.series) {
-            label += candidate.role;
-        } else {
-            if (candidate.role != "nearest") label += "one " + std::string(candidate.role) + " ";
-            label += "the nearest " + std::string(SeriesName(*record.standard.series));
-        }
-        label += "), R4 wiper to GND = " + OhmsLabel(candidate.trim.r4WiperOhms);
+        std::string label = "R3 = " + OhmsLabel(r3) + " (" +
+                            RoleLegend(candidate.role, record.standard.series) +
+                            "), R4 wiper to GND = " + OhmsLabel(candidate.trim.r4WiperOhms);
         panel.series.push_back(curve(std::move(label), plot::LineStyle::Dashed, [&](double vin) {
             return board.OutputVolts(vin, wiper, r3);
         }));
@@ -82,7 +94,7 @@ void ElevationSweepFigure::Add(const DesignRecord& record) {
     if (record.Faulted()) return;
     Point point{record.state.SiteInputs[0], record.state.R3Ohms, record.state.R4WiperOhms, {}, {}};
     for (const Candidate& candidate : record.standard.candidates) {
-        if (candidate.role != "nearest") continue;
+        if (candidate.role != CandidateRole::Nearest) continue;
         point.nearestR3 = candidate.trim.r3Ohms;
         if (candidate.trim.wiper) point.nearestR4 = candidate.trim.r4WiperOhms;
     }

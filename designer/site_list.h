@@ -68,7 +68,8 @@ class SiteListReader {
     std::uint64_t line_ = 0;
     bool atEnd_ = false;
     std::string buffer_;
-    std::array<int, 6> columns_{};  // the field index of site, elevation, ... hi_volt
+    // The field index of the site's column, then of each entry's in the order of kEntryFields.
+    std::array<int, 1 + std::size(kEntryFields)> columns_{};
     std::size_t headerWidth_ = 0;
 };
 

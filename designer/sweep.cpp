@@ -1,6 +1,8 @@
 #include "designer/sweep.h"
 
+#include <algorithm>
 #include <cmath>
+#include <ranges>
 
 #include "core/entry_conversion.h"
 #include "core/fault.h"
@@ -17,7 +19,7 @@ constexpr double kMostValues = 9007199254740992.0;
 
 std::string RangeProblem(const EntryField& field, std::string_view typed, std::string_view what) {
     std::string message = "--";
-    message += field.option;
+    message += OptionName(field);
     message += " \"";
     message += typed;
     message += "\": ";
@@ -40,7 +42,7 @@ std::string EntryRange::TypedAt(std::uint64_t k) const {
 
 std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& field) {
     if (typed.find(':') == std::string_view::npos) return std::nullopt;
-    const UnitSplit split = SplitUnit(typed, field.kind);
+    const UnitSplit split = SplitUnit(typed, field);
     EntryRange range;
     range.unit = std::string(split.unit);
 
@@ -85,12 +87,13 @@ std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& f
 }
 
 Sweep::Sweep(const EntryTexts& typed) {
-    for (int field = 0; field < 5; ++field) {
-        typed_[field] = EntryAt(typed, field);
-        ranges_[field] = ParseRange(typed_[field], kEntryFields[field]);
-        if (!ranges_[field]) continue;
+    entries_.reserve(std::size(kEntryFields));
+    for (const EntryField& field : kEntryFields) {
+        Entry& entry = entries_.emplace_back(&field, typed.*field.text);
+        entry.range = ParseRange(entry.typed, field);
+        if (!entry.range) continue;
         anyRange_ = true;
-        const std::uint64_t count = ranges_[field]->count;
+        const std::uint64_t count = entry.range->count;
         if (size_ > kMostDesigns / count) {
             throw RangeError("the ranges together give more than the " +
                              std::to_string(kMostDesigns) +
@@ -101,22 +104,22 @@ Sweep::Sweep(const EntryTexts& typed) {
 }
 
 bool Sweep::SweepsOnlyElevation() const {
-    if (!ranges_[0]) return false;
-    for (int field = 1; field < 5; ++field) {
-        if (ranges_[field]) return false;
-    }
-    return true;
+    return std::ranges::all_of(entries_, [](const Entry& entry) {
+        return entry.range.has_value() == (entry.field->text == &EntryTexts::Elevation);
+    });
 }
 
 EntryTexts Sweep::RowAt(std::uint64_t index) const {
     EntryTexts row;
-    for (int field = 4; field >= 0; --field) {
-        if (!ranges_[field]) {
-            EntryAt(row, field) = typed_[field];
+    // The last entry varies fastest.
+    for (const Entry& entry : std::views::reverse(entries_)) {
+        std::string& text = row.*entry.field->text;
+        if (!entry.range) {
+            text = entry.typed;
             continue;
         }
-        const std::uint64_t count = ranges_[field]->count;
-        EntryAt(row, field) = ranges_[field]->TypedAt(index % count);
+        const std::uint64_t count = entry.range->count;
+        text = entry.range->TypedAt(index % count);
         index /= count;
     }
     return row;
