@@ -5,8 +5,12 @@
 // serialiser, so that every bad sequence is replaced exactly as it replaces it.
 #include "designer/json_text.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -44,6 +48,36 @@ std::size_t Utf8SequenceLength(std::string_view text) {
     return length;
 }
 
+// Whether `c` stands in a JSON string as it is, and alone.
+bool IsPlainAscii(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+}
+
+// Whether every byte of `text` is IsPlainAscii. Nearly every string of a row is, and they are
+// most of its bytes, so eight are looked at a time: a byte below 0x20 or equal to a quote or a
+// backslash sets its high bit in `odd` (the bit tricks find whether any byte of a word is below
+// a bound or zero; they may mark more bytes after the first, which does not matter here).
+bool IsPlainAscii(std::string_view text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    const auto below = [](std::uint64_t word, std::uint64_t bound) {
+        return (word - kOnes * bound) & ~word;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        const std::uint64_t odd = below(word, 0x20) | below(word ^ (kOnes * '"'), 1) |
+                                  below(word ^ (kOnes * '\\'), 1) | word;
+        if ((odd & kHighBits) != 0) return false;
+    }
+    for (; i < text.size(); ++i) {
+        if (!IsPlainAscii(text[i])) return false;
+    }
+    return true;
+}
+
 bool IsWellFormedUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         if (static_cast<unsigned char>(text[i]) < 0x80) {
@@ -60,19 +94,27 @@ bool IsWellFormedUtf8(std::string_view text) {
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
-    if (!IsWellFormedUtf8(text)) {
+    std::size_t plain = 0;  // the bytes before it stand as they are
+    while (plain < text.size() && IsPlainAscii(text[plain])) ++plain;
+    if (plain == text.size()) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
+    if (!IsWellFormedUtf8(text.substr(plain))) {
         out += nlohmann::json(std::string(text))
                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         return;
     }
     constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    std::size_t plain = 0;  // the start of the bytes not yet appended, which need no escape
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t from = 0;  // the first byte not yet appended
+    for (std::size_t i = plain; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(text, plain, i - plain);
-        plain = i + 1;
+        if (c >= 0x20 && c != '"' && c != '\\') continue;  // multi-byte sequences too
+        out.append(text, from, i - from);
+        from = i + 1;
         out += '\\';
         switch (c) {
             case '"':
@@ -101,78 +143,84 @@ void AppendJsonString(std::string& out, std::string_view text) {
                 break;
         }
     }
-    out.append(text, plain);
+    out.append(text, from);
     out += '"';
+}
+
+void JsonText::Grow(std::size_t size) {
+    buffer_.resize(std::max(end_ + size, buffer_.size() * 2 + 1024));
+}
+
+void JsonText::Put(std::string_view text) {
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    end_ += text.size();
 }
 
 void JsonText::Open(char bracket, bool object, Layout layout) {
     BeforeValue();
     if (depth_ == kDeepest) throw std::logic_error("JSON nested deeper than the writer allows");
-    out_ += bracket;
+    Put(bracket);
     levels_[depth_++] = Level{object, layout, true};
 }
 
 void JsonText::Close(char bracket) {
     const Level closed = levels_[--depth_];
     if (!closed.empty && closed.layout == Layout::Lines) NewLine(depth_);
-    out_ += bracket;
-}
-
-void JsonText::NewLine(int level) {
-    if (indent_ < 0) return;
-    out_ += '\n';
-    out_.append(static_cast<std::size_t>(indent_) * static_cast<std::size_t>(level), ' ');
-}
-
-void JsonText::Key(std::string_view key) {
-    Level& object = levels_[depth_ - 1];
-    if (!object.empty) out_ += ',';
-    object.empty = false;
-    NewLine(depth_);
-    AppendJsonString(out_, key);
-    out_ += indent_ < 0 ? ":" : ": ";
-}
-
-void JsonText::BeforeValue() {
-    if (depth_ == 0 || levels_[depth_ - 1].object) return;  // a member's value follows its key
-    Level& array = levels_[depth_ - 1];
-    if (!array.empty) {
-        out_ += ',';
-        if (array.layout == Layout::Numbers && indent_ >= 0) out_ += ' ';
-    }
-    array.empty = false;
-    if (array.layout == Layout::Lines) NewLine(depth_);
+    Put(bracket);
 }
 
 void JsonText::Number(double value) {
     BeforeValue();
-    if (std::isfinite(value)) {
-        AppendShortest(out_, value);
-    } else {
-        out_ += "null";
+    if (!std::isfinite(value)) {
+        Put("null");
+        return;
     }
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    for (std::size_t i = 0; i < std::min(recent_, kRecent); ++i) {
+        const Written& again = written_[i];
+        if (again.bits != bits) continue;
+        char* at = Room(again.size);
+        std::memcpy(at, buffer_.data() + again.at, again.size);  // Room may have moved it
+        end_ += again.size;
+        return;
+    }
+    char* at = Room(kShortestChars);
+    const std::size_t size =
+        static_cast<std::size_t>(std::to_chars(at, at + kShortestChars, value).ptr - at);
+    written_[recent_++ % kRecent] = Written{bits, end_, size};
+    end_ += size;
 }
 
 void JsonText::Integer(std::uint64_t value) {
     BeforeValue();
-    char buffer[24];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out_.append(buffer, written.ptr);
+    constexpr std::size_t kDigits = 20;  // of the largest 64-bit number
+    char* at = Room(kDigits);
+    end_ = static_cast<std::size_t>(std::to_chars(at, at + kDigits, value).ptr - buffer_.data());
 }
 
 void JsonText::Bool(bool value) {
     BeforeValue();
-    out_ += value ? "true" : "false";
+    Put(value ? "true" : "false");
 }
 
 void JsonText::Null() {
     BeforeValue();
-    out_ += "null";
+    Put("null");
 }
 
 void JsonText::String(std::string_view text) {
     BeforeValue();
-    AppendJsonString(out_, text);
+    if (IsPlainAscii(text)) {
+        char* at = Room(text.size() + 2);
+        *at = '"';
+        std::memcpy(at + 1, text.data(), text.size());
+        at[text.size() + 1] = '"';
+        end_ += text.size() + 2;
+        return;
+    }
+    std::string escaped;
+    AppendJsonString(escaped, text);
+    Put(escaped);
 }
 
 }  // namespace velmarq::designer

@@ -1,5 +1,6 @@
 #include "designer/json_writer.h"
 
+#include <algorithm>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -13,6 +14,18 @@ namespace velmarq::designer {
 namespace {
 
 using Layout = JsonText::Layout;
+
+// Every name that becomes a key goes out as it is (JsonText::Key).
+template <class Column, std::size_t N>
+consteval bool NamesArePlain(const Column (&columns)[N]) {
+    return std::ranges::all_of(columns, [](const Column& c) { return IsPlainJsonKey(c.name); });
+}
+static_assert(NamesArePlain(kSiteColumns) && NamesArePlain(kSensorColumns) &&
+                  NamesArePlain(kComponentColumns) && NamesArePlain(kPassColumns) &&
+                  NamesArePlain(kRunColumns) && NamesArePlain(kCandidateColumns) &&
+                  std::ranges::all_of(kEntryFields,
+                                      [](const EntryField& f) { return IsPlainJsonKey(f.label); }),
+              "a name that needs escaping as a JSON key");
 
 void WriteValue(JsonText& json, const OutputValue& value) {
     std::visit(
@@ -103,21 +116,24 @@ void WriteResultLines(JsonText& json, std::string_view text) {
     json.EndArray();
 }
 
+// The object of one design, as the JSON output holds it.
+void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& layout);
+
 class JsonWriter final : public RecordWriter {
   public:
-    JsonWriter(const RunLayout& layout, OutputSink& sink) : layout_(layout), sink_(sink) {}
+    // One design's object is indented; a sweep's or a site list's are each on one line.
+    JsonWriter(const RunLayout& layout, OutputSink& sink)
+        : layout_(layout), sink_(sink), json_(layout.single ? 2 : -1) {}
 
     void Begin() override {
         if (!layout_.single) sink_.text() += '[';
     }
     void Write(const DesignRecord& record) override {
         std::string& out = sink_.text();
-        if (layout_.single) {
-            AppendDesignObject(out, record, layout_, 2);
-        } else {
-            out += first_ ? "\n" : ",\n";
-            AppendDesignObject(out, record, layout_, -1);
-        }
+        if (!layout_.single) out += first_ ? "\n" : ",\n";
+        json_.Clear();
+        WriteDesignObject(json_, record, layout_);
+        out += json_.Text();
         first_ = false;
         sink_.Commit();
     }
@@ -129,14 +145,11 @@ class JsonWriter final : public RecordWriter {
   private:
     RunLayout layout_;
     OutputSink& sink_;
+    JsonText json_;
     bool first_ = true;
 };
 
-}  // namespace
-
-void AppendDesignObject(std::string& out, const DesignRecord& r, const RunLayout& layout,
-                        int indent) {
-    JsonText json(out, indent);
+void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& layout) {
     json.BeginObject();
     if (layout.siteList) WriteMembers(json, kSiteColumns, r);
     json.Key("Edition");
@@ -171,6 +184,8 @@ void AppendDesignObject(std::string& out, const DesignRecord& r, const RunLayout
     }
     json.EndObject();
 }
+
+}  // namespace
 
 std::unique_ptr<RecordWriter> MakeJsonWriter(const RunLayout& layout, OutputSink& sink) {
     return std::make_unique<JsonWriter>(layout, sink);

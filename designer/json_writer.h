@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "designer/record_writer.h"
 
 namespace velmarq::designer {
@@ -12,10 +10,5 @@ namespace velmarq::designer {
 // written as that object, indented; a sweep or a site list as an array with one object on each
 // line, streamed. Each object is written straight into the output (json_text.h).
 std::unique_ptr<RecordWriter> MakeJsonWriter(const RunLayout& layout, OutputSink& sink);
-
-// Appends the object of one design, as the JSON output holds it, indented by `indent` blanks a
-// level (negative: all on one line).
-void AppendDesignObject(std::string& out, const DesignRecord& record, const RunLayout& layout,
-                        int indent);
 
 }  // namespace velmarq::designer

@@ -16,8 +16,7 @@ using Layout = JsonText::Layout;
 
 // One of everything the writers nest, written with `indent`.
 std::string Nested(int indent) {
-    std::string out;
-    JsonText json(out, indent);
+    JsonText json(indent);
     json.BeginObject();
     json.Key("a");
     json.Integer(7);
@@ -47,7 +46,7 @@ std::string Nested(int indent) {
     json.EndObject();
     json.EndArray();
     json.EndObject();
-    return out;
+    return std::string(json.Text());
 }
 
 TEST(JsonText, IndentsObjectsAndListsButKeepsNumbersOnOneLine) {
@@ -77,24 +76,24 @@ TEST(JsonText, WithoutAnIndentWritesOneLineWithNoBlank) {
 }
 
 TEST(JsonText, WritesDoublesInTheirShortestRoundTripForm) {
-    std::string out;
-    JsonText json(out, -1);
+    JsonText json(-1);
     json.BeginArray(Layout::Numbers);
-    for (const double value : {0.1, 1e-5, 5e-324, 3420.475105985075, 2.0, -0.0, 1e300}) {
+    for (const double value :
+         {0.1, 1e-5, 5e-324, 3420.475105985075, 2.0, -0.0, 1e300, -2.2250738585072014e-308}) {
         json.Number(value);
     }
     json.EndArray();
-    EXPECT_EQ(out, "[0.1,1e-05,5e-324,3420.475105985075,2,-0,1e+300]");
+    EXPECT_EQ(json.Text(),
+              "[0.1,1e-05,5e-324,3420.475105985075,2,-0,1e+300,-2.2250738585072014e-308]");
 }
 
 TEST(JsonText, WritesAFigureThatIsNotFiniteAsNull) {
     // a candidate's volts overflow for a wanted output near the top of the doubles
-    std::string out;
-    JsonText json(out, -1);
+    JsonText json(-1);
     json.BeginArray(Layout::Numbers);
     for (const double value : {HUGE_VAL, -HUGE_VAL, std::nan("")}) json.Number(value);
     json.EndArray();
-    EXPECT_EQ(out, "[null,null,null]");
+    EXPECT_EQ(json.Text(), "[null,null,null]");
 }
 
 // nlohmann-json's own text for `text`, bad UTF-8 replaced.
