@@ -141,6 +141,52 @@ TEST(Csv, QuotesOnlyWhatNeedsItAndKeepsTheFaultedRowsTypedEntries) {
     EXPECT_EQ(commas(row) - 1, commas(header));
 }
 
+TEST(Csv, HeaderNamesEveryColumnInItsPlace) {
+    // The header is what scripts read by position: it changes only on purpose.
+    const StandardValueRequest request{Series::E24, 3300.0};
+    const RunLayout layout{Edition::E20, true, false, request};
+    const std::string csv = Written(OutputFormat::Csv, layout, {});
+    EXPECT_EQ(csv,
+              "line,site,elevation_ft,lo_baro_inhg,hi_baro_inhg,lo_volt,hi_volt,"
+              "R3Ohms,R4WiperOhms,LoVin,HiVin,Gain1,Gain2,OverallGain,V3,Bias1,Bias2,"
+              "PassCount,Settled,"
+              "nearest_R3Ohms,nearest_Trimmable,nearest_R4WiperOhms,nearest_LoErrorMillivolts,"
+              "nearest_HiErrorMillivolts,nearest_WorstErrorMillivolts,"
+              "given_R3Ohms,given_Trimmable,given_R4WiperOhms,given_LoErrorMillivolts,"
+              "given_HiErrorMillivolts,given_WorstErrorMillivolts,"
+              "elevation_typed,lo_baro_typed,hi_baro_typed,lo_volt_typed,hi_volt_typed,error\r\n");
+    const std::string plain = Written(OutputFormat::Csv, {Edition::E30, false, false, {}}, {});
+    EXPECT_EQ(plain.rfind("elevation_ft,", 0), 0U) << plain;
+    EXPECT_EQ(plain.find("nearest_"), std::string::npos) << plain;
+}
+
+TEST(Json, KeepsItsKeysInTheRecordsOrder) {
+    const StandardValueRequest request{Series::E12, std::nullopt};
+    const DesignRecord record = Designed(Edition::E30, InitialEntryTexts(), request);
+    const auto json = nlohmann::ordered_json::parse(
+        Written(OutputFormat::Json, {Edition::E30, false, true, request}, {record}));
+    const auto keys = [](const nlohmann::ordered_json& object) {
+        std::string names;
+        for (const auto& [key, value] : object.items()) names += key + ' ';
+        return names;
+    };
+    EXPECT_EQ(keys(json),
+              "Edition Entries Design PassCount Settled ResultsText StandardValues Error ");
+    EXPECT_EQ(keys(json.at("Entries")), "Elevation LoBaro HiBaro LoVolt HiVolt ");
+    EXPECT_EQ(keys(json.at("Entries").at("LoBaro")), "Typed Value Unit ");
+    EXPECT_EQ(keys(json.at("Design")),
+              "PressureRatio SiteInputs LoVolts HiVolts LoVin HiVin OverallGain DesignFraction "
+              "DesignVin DesignVout SupplyVolts ChainA Stage1Feedback Stage1Base ChainB ChainC "
+              "Stage2LegB Stage2LegA Wiper Gain1 Gain2 R3Factor Offset2 V3 Offset1 QuadA QuadB "
+              "QuadC NextWiper R3Ohms R4WiperOhms Bias1 Bias2 ");
+    EXPECT_EQ(keys(json.at("StandardValues")), "Series Model Candidates ");
+    EXPECT_EQ(keys(json.at("StandardValues").at("Candidates")[1]),
+              "Role R3Ohms Trimmable Wiper R4WiperOhms LoVolts HiVolts PredictedLoVolts "
+              "PredictedHiVolts LoErrorMillivolts HiErrorMillivolts LoErrorPercentOfSpan "
+              "HiErrorPercentOfSpan Tolerance WorstTrimmable WorstErrorMillivolts "
+              "WorstErrorPercentOfSpan ");
+}
+
 TEST(Text, ShowsTheStandardValuesAndSaysWhenNoWiperTrims) {
     // 40 V wanted at the top: a 100 ohm R3 leaves stage 1 more to do than any wiper can.
     const EntryTexts entries = velmarq::testing::Entries("0", "28", "31", "1.25", "40");
