@@ -94,14 +94,14 @@ bool IsWellFormedUtf8(std::string_view text) {
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
-    std::size_t plain = 0;  // the bytes before it stand as they are
-    while (plain < text.size() && IsPlainAscii(text[plain])) ++plain;
-    if (plain == text.size()) {
+    if (IsPlainAscii(text)) {
         out += '"';
         out += text;
         out += '"';
         return;
     }
+    std::size_t plain = 0;  // the bytes before it stand as they are
+    while (IsPlainAscii(text[plain])) ++plain;
     if (!IsWellFormedUtf8(text.substr(plain))) {
         out += nlohmann::json(std::string(text))
                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

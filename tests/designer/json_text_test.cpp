@@ -101,9 +101,15 @@ std::string NlohmannString(const std::string& text) {
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// `text` as AppendJsonString writes it, and as a JsonText writes it in an array.
 std::string Escaped(const std::string& text) {
     std::string out;
     AppendJsonString(out, text);
+    JsonText json(-1);
+    json.BeginArray(Layout::Lines);
+    json.String(text);
+    json.EndArray();
+    EXPECT_EQ(json.Text(), "[" + out + "]") << ::testing::PrintToString(text);
     return out;
 }
 
@@ -137,7 +143,9 @@ TEST(JsonString, EscapesHostileStringsAsNlohmannDoes) {
 
 TEST(JsonString, EscapesEveryShortStringOfTheBoundaryBytesAsNlohmannDoes) {
     // Every string of up to four bytes drawn from the bytes where UTF-8 and JSON's escapes change
-    // their minds: well-formed and broken sequences of every length, cut off at every place.
+    // their minds: well-formed and broken sequences of every length, cut off at every place. The
+    // shorter ones also stand after and before eight plain bytes, so that they fall on either
+    // side of the boundary of the eight bytes looked at a time.
     const std::string bytes(
         "\x00\x01\x1f\x20\x22\x5c\x41\x7f\x80\x8f\x90\x9f\xa0\xbf\xc0\xc1\xc2\xdf\xe0\xed\xef"
         "\xf0\xf4\xf5\xff",
@@ -151,6 +159,11 @@ TEST(JsonString, EscapesEveryShortStringOfTheBoundaryBytesAsNlohmannDoes) {
         strings = std::move(longer);
         for (const std::string& text : strings) {
             ASSERT_EQ(Escaped(text), NlohmannString(text)) << ::testing::PrintToString(text);
+            if (length == 4) continue;
+            for (const std::string& placed : {"plain 8 " + text, "plain 1" + text + "plain 12"}) {
+                ASSERT_EQ(Escaped(placed), NlohmannString(placed))
+                    << ::testing::PrintToString(placed);
+            }
         }
     }
 }
