@@ -22,7 +22,7 @@ std::string OhmsLabel(double ohms) { return FormatMasked(ohms, kOhmsMask) + " Oh
 // A candidate's role in its curve's legend, "one below the nearest E24": not "below E24", which
 // would read as below the whole series.
 std::string RoleLegend(CandidateRole role, std::optional<Series> series) {
-    const std::string nearest =
+    std::string nearest =
         "the nearest" + (series ? " " + std::string(SeriesName(*series)) : std::string());
     switch (role) {
         case CandidateRole::Below:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ranges>
 
 #include "core/entry_conversion.h"
 #include "core/fault.h"
@@ -89,7 +88,7 @@ std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& f
 Sweep::Sweep(const EntryTexts& typed) {
     entries_.reserve(std::size(kEntryFields));
     for (const EntryField& field : kEntryFields) {
-        Entry& entry = entries_.emplace_back(&field, typed.*field.text);
+        Entry& entry = entries_.emplace_back(Entry{&field, typed.*field.text, std::nullopt, 1});
         entry.range = ParseRange(entry.typed, field);
         if (!entry.range) continue;
         anyRange_ = true;
@@ -101,6 +100,13 @@ Sweep::Sweep(const EntryTexts& typed) {
         }
         size_ *= count;
     }
+    // The last entry varies fastest: each one's value changes once in every so many rows.
+    std::uint64_t stride = size_;
+    for (Entry& entry : entries_) {
+        if (!entry.range) continue;
+        stride /= entry.range->count;
+        entry.stride = stride;
+    }
 }
 
 bool Sweep::SweepsOnlyElevation() const {
@@ -111,16 +117,10 @@ bool Sweep::SweepsOnlyElevation() const {
 
 EntryTexts Sweep::RowAt(std::uint64_t index) const {
     EntryTexts row;
-    // The last entry varies fastest.
-    for (const Entry& entry : std::views::reverse(entries_)) {
-        std::string& text = row.*entry.field->text;
-        if (!entry.range) {
-            text = entry.typed;
-            continue;
-        }
-        const std::uint64_t count = entry.range->count;
-        text = entry.range->TypedAt(index % count);
-        index /= count;
+    for (const Entry& entry : entries_) {
+        row.*entry.field->text =
+            entry.range ? entry.range->TypedAt(index / entry.stride % entry.range->count)
+                        : entry.typed;
     }
     return row;
 }

@@ -63,6 +63,7 @@ class Sweep {
         const EntryField* field;
         std::string typed;
         std::optional<EntryRange> range;
+        std::uint64_t stride;  // the rows between two of its values
     };
     std::vector<Entry> entries_;  // one for each of kEntryFields, in its order
     std::uint64_t size_ = 1;

@@ -92,7 +92,7 @@ std::optional<Json> JsonFor(const Json& design, const std::string& name) {
         return std::nullopt;
     }
     if (!design.contains("Design")) return std::nullopt;
-    const std::optional<Json> value = at(design.at("Design"), name);
+    std::optional<Json> value = at(design.at("Design"), name);
     EXPECT_TRUE(value.has_value()) << "no JSON key for the CSV column " << name;
     return value;
 }
