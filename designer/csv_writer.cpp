@@ -31,12 +31,12 @@ void AppendField(std::string& out, std::string_view field) {
 }
 
 // A value and the comma after it; nothing but the comma for none.
-void AppendValue(std::string& out, const OutputValue& value) {
+void AppendValue(std::string& out, ShortestForms& shortest, const OutputValue& value) {
     std::visit(
         [&](const auto& v) {
             using V = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<V, double>) {
-                AppendShortest(out, v);
+                shortest.Append(out, v);
             } else if constexpr (std::is_same_v<V, std::uint64_t>) {
                 char buffer[24];
                 out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
@@ -86,13 +86,14 @@ class CsvWriter final : public RecordWriter {
     void Write(const DesignRecord& r) override {
         std::string& out = sink_.text();
         if (layout_.siteList) {
-            for (const RecordColumn& c : kSiteColumns) AppendValue(out, c.read(r, 0));
+            for (const RecordColumn& c : kSiteColumns) AppendValue(out, shortest_, c.read(r, 0));
         }
         const std::optional<RecordError> error = ErrorOf(r);
         if (!error) {
-            for (const EntryField& field : kEntryFields) AppendValue(out, field.number(r.state));
-            for (const RecordColumn* c : kResultColumns) AppendValue(out, c->read(r, 0));
-            for (const RecordColumn& c : kRunColumns) AppendValue(out, c.read(r, 0));
+            for (const EntryField& field : kEntryFields)
+                AppendValue(out, shortest_, field.number(r.state));
+            for (const RecordColumn* c : kResultColumns) AppendValue(out, shortest_, c->read(r, 0));
+            for (const RecordColumn& c : kRunColumns) AppendValue(out, shortest_, c.read(r, 0));
             for (const CandidateRole role : roles_) AppendCandidate(out, r.standard, role);
         } else {
             // A row that faulted has no numbers; what was typed stands in the typed columns.
@@ -101,7 +102,7 @@ class CsvWriter final : public RecordWriter {
                                  roles_.size() * std::size(kCandidateCsvColumns));
         }
         for (const EntryField& field : kEntryFields) {
-            AppendValue(out, std::string_view(r.typed.*field.text));
+            AppendValue(out, shortest_, std::string_view(r.typed.*field.text));
         }
         if (error) AppendField(out, error->message);
         out += "\r\n";
@@ -109,8 +110,7 @@ class CsvWriter final : public RecordWriter {
     }
 
   private:
-    static void AppendCandidate(std::string& out, const StandardValueReport& report,
-                                CandidateRole role) {
+    void AppendCandidate(std::string& out, const StandardValueReport& report, CandidateRole role) {
         const Candidate* found = nullptr;
         for (const Candidate& candidate : report.candidates) {
             if (candidate.role == role) found = &candidate;
@@ -119,12 +119,14 @@ class CsvWriter final : public RecordWriter {
             AppendEmpty(out, std::size(kCandidateCsvColumns));
             return;
         }
-        for (const CandidateColumn* c : kCandidateCsvColumns) AppendValue(out, c->read(*found, 0));
+        for (const CandidateColumn* c : kCandidateCsvColumns)
+            AppendValue(out, shortest_, c->read(*found, 0));
     }
 
     RunLayout layout_;
     OutputSink& sink_;
     std::vector<CandidateRole> roles_;
+    ShortestForms shortest_;
 };
 
 }  // namespace

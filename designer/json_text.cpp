@@ -6,7 +6,6 @@
 #include "designer/json_text.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -175,20 +174,7 @@ void JsonText::Number(double value) {
         Put("null");
         return;
     }
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    for (std::size_t i = 0; i < std::min(recent_, kRecent); ++i) {
-        const Written& again = written_[i];
-        if (again.bits != bits) continue;
-        char* at = Room(again.size);
-        std::memcpy(at, buffer_.data() + again.at, again.size);  // Room may have moved it
-        end_ += again.size;
-        return;
-    }
-    char* at = Room(kShortestChars);
-    const std::size_t size =
-        static_cast<std::size_t>(std::to_chars(at, at + kShortestChars, value).ptr - at);
-    written_[recent_++ % kRecent] = Written{bits, end_, size};
-    end_ += size;
+    end_ += shortest_.Write(Room(kShortestChars), value);
 }
 
 void JsonText::Integer(std::uint64_t value) {

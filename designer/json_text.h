@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "designer/number_text.h"
+
 namespace velmarq::designer {
 
 // Appends `text` as a JSON string, quoted and escaped as nlohmann-json's dump writes it with
@@ -38,7 +40,6 @@ class JsonText {
     void Clear() {
         end_ = 0;
         depth_ = 0;
-        recent_ = 0;
     }
     std::string_view Text() const { return {buffer_.data(), end_}; }
 
@@ -82,22 +83,12 @@ class JsonText {
     }
     void Put(std::string_view text);
 
-    // The numbers of the row written last, and where their text stands: a row holds several of
-    // its numbers twice (the entries beside the record's copies of them), and writing a double
-    // in its shortest form is most of a row's cost.
-    struct Written {
-        std::uint64_t bits;
-        std::size_t at, size;
-    };
-    static constexpr std::size_t kRecent = 8;
-
     std::string buffer_;  // its size is its room; the text is the first end_ bytes
     std::size_t end_ = 0;
     int indent_;
     int depth_ = 0;
     Level levels_[kDeepest];
-    Written written_[kRecent] = {};
-    std::size_t recent_ = 0;  // how many numbers have been written since Clear
+    ShortestForms shortest_;
 };
 
 inline void JsonText::NewLine(int level) {

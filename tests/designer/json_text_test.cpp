@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,35 @@ TEST(JsonText, WritesAFigureThatIsNotFiniteAsNull) {
     for (const double value : {HUGE_VAL, -HUGE_VAL, std::nan("")}) json.Number(value);
     json.EndArray();
     EXPECT_EQ(json.Text(), "[null,null,null]");
+}
+
+TEST(ShortestForms, GiveEachNumberAsToCharsWritesItWhateverTheyHeldBefore) {
+    // Far more numbers than the forms have places, three times over: each comes out as
+    // std::to_chars writes it, the first time, again, and after others pushed it out.
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  5e-324,
+                                  -2.2250738585072014e-308,
+                                  1.7976931348623157e308,
+                                  28,
+                                  31,
+                                  1.25,
+                                  1e-5,
+                                  1e22,
+                                  123456789012345680.0,
+                                  HUGE_VAL,
+                                  std::nan("")};
+    std::mt19937_64 random(13);
+    for (int i = 0; i < 5000; ++i) values.push_back(std::bit_cast<double>(random()));
+    ShortestForms forms;
+    for (int round = 0; round < 3; ++round) {
+        for (const double value : values) {
+            char text[kShortestChars];
+            const std::size_t size = forms.Write(text, value);
+            ASSERT_EQ(std::string(text, size), Shortest(value)) << "round " << round;
+        }
+    }
 }
 
 // nlohmann-json's own text for `text`, bad UTF-8 replaced.
