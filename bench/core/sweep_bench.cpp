@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
@@ -43,18 +44,25 @@ void BM_SweepRowDesign(benchmark::State& bench) {
 }
 BENCHMARK(BM_SweepRowDesign);
 
-// Writing a designed row in `format`, into a sink that goes to nowhere. The row carries what that
-// format needs (the results text for JSON), as the sweep makes it.
+// Writing designed rows in `format`, into a sink that goes to nowhere: a thousand rows of the
+// sweep in its own order, designed beforehand with what that format needs (the results text for
+// JSON), written over and over.
 void WriteRow(benchmark::State& bench, OutputFormat format) {
-    Rows rows;
     std::FILE* nowhere = std::fopen("/dev/null", "w");
     OutputSink sink(nowhere);
     auto writer = MakeRecordWriter(format, {Edition::E20, false, false, {}}, sink);
-    DesignRecord record;
-    record.typed = rows.Take();
-    RunDesign(record, Model(), {}, writer->NeedsResultsText());
+    const Sweep sweep(SweepEntries());
+    std::vector<DesignRecord> records(1000);
+    for (std::size_t row = 0; row < records.size(); ++row) {
+        records[row].typed = sweep.RowAt(row);
+        RunDesign(records[row], Model(), {}, writer->NeedsResultsText());
+    }
     writer->Begin();
-    for (auto _ : bench) writer->Write(record);
+    std::size_t next = 0;
+    for (auto _ : bench) {
+        writer->Write(records[next]);
+        next = next + 1 == records.size() ? 0 : next + 1;
+    }
     writer->End();
     sink.Finish();
     std::fclose(nowhere);
