@@ -9,7 +9,7 @@ namespace velmarq::designer {
 
 namespace {
 
-Candidate CandidateFor(const BoardModel& board, std::string_view role, double r3Ohms,
+Candidate CandidateFor(const BoardModel& board, CandidateRole role, double r3Ohms,
                        std::optional<double> tolerance) {
     Candidate candidate{role, TrimFor(board, r3Ohms), tolerance};
     candidate.r3 = SinglePart(r3Ohms);
@@ -55,6 +55,20 @@ bool AllFinite(const Candidate& c) {
 
 }  // namespace
 
+std::string_view RoleName(CandidateRole role) {
+    switch (role) {
+        case CandidateRole::Below:
+            return "below";
+        case CandidateRole::Nearest:
+            return "nearest";
+        case CandidateRole::Above:
+            return "above";
+        case CandidateRole::Given:
+            return "given";
+    }
+    return "candidate";  // not reached: every role is named above
+}
+
 std::vector<double> SearchedValues(const StandardValueRequest& request) {
     if (!request.stockOhms.empty() || !request.series) return request.stockOhms;
     return SeriesPartValues(*request.series);
@@ -71,17 +85,17 @@ StandardValueReport EvaluateStandardValues(const DesignState& design, Edition ed
         const Series series = *request.series;
         tolerance = SeriesTolerance(series);
         if (const auto nearest = NearestByRatio(series, design.R3Ohms)) {
+            report.candidates.push_back(CandidateFor(
+                board, CandidateRole::Below, Ohms(series, NextBelow(series, *nearest)), tolerance));
             report.candidates.push_back(
-                CandidateFor(board, "below", Ohms(series, NextBelow(series, *nearest)), tolerance));
-            report.candidates.push_back(
-                CandidateFor(board, "nearest", Ohms(series, *nearest), tolerance));
-            report.candidates.push_back(
-                CandidateFor(board, "above", Ohms(series, NextAbove(series, *nearest)), tolerance));
+                CandidateFor(board, CandidateRole::Nearest, Ohms(series, *nearest), tolerance));
+            report.candidates.push_back(CandidateFor(
+                board, CandidateRole::Above, Ohms(series, NextAbove(series, *nearest)), tolerance));
         }
     }
     if (request.givenR3) {
         report.candidates.push_back(
-            CandidateFor(board, "given", request.givenR3->Ohms(), tolerance));
+            CandidateFor(board, CandidateRole::Given, request.givenR3->Ohms(), tolerance));
         report.candidates.back().r3 = *request.givenR3;
     }
     if (request.r3Parts > 0) {

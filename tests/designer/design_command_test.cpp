@@ -481,7 +481,7 @@ TEST_F(RunFolder, WritesASheetOfOnePagePerSiteAndOnePartsListForTheWholeList) {
               (std::vector<std::string>{"Velmarq edition 30 design sheet: standard input"}));
     EXPECT_EQ(Read(sheet), "%PDF of 4 pages");
     // one order: each fixed part once for each of the three sites designed
-    const auto rows = testing::ParseCsv(Read(bom));
+    const auto rows = testing::CsvRows(Read(bom));
     ASSERT_GT(rows.size(), 1U);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         if (rows[i][0] == "R3") continue;
@@ -645,9 +645,15 @@ TEST(RunCommand, SearchesNoPartsForAnR3ThatIsNotPositiveAndSaysSo) {
     const nlohmann::json json = nlohmann::json::parse(RunInMemory(command).out);
     EXPECT_TRUE(json.at("R3Options").empty());
     command.format = OutputFormat::Csv;
-    const std::string csv = RunInMemory(command).out;
-    EXPECT_NE(csv.find(",best_R3,best_Connection,best_Ohms,"), std::string::npos) << csv;
-    EXPECT_TRUE(csv.ends_with(",,,,,,,,,,\r\n")) << csv;  // the ten best_ fields and the error
+    const auto rows = testing::CsvRows(RunInMemory(command).out);
+    ASSERT_EQ(rows.size(), 2U);
+    int best = 0;
+    for (std::size_t i = 0; i < rows[0].size(); ++i) {
+        if (!rows[0][i].starts_with("best_")) continue;
+        ++best;
+        EXPECT_EQ(rows[1].at(i), "") << rows[0][i];
+    }
+    EXPECT_EQ(best, 10);
 }
 
 TEST(OutputFailed, IsSilentOnlyForAReaderThatHasGone) {
