@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "core/design_iteration.h"
 #include "core/shown_text.h"
@@ -249,9 +250,9 @@ bool OpenToRead(const std::string& path, std::ifstream& file) {
 // goes.
 class CommandRun {
   public:
-    CommandRun(const DesignCommand& command, const CircuitModel& model,
-               const PictureWriter* pictures, const RunStreams& streams)
-        : command_(command), model_(model), pictures_(pictures), streams_(streams) {}
+    CommandRun(DesignCommand command, const CircuitModel& model, const PictureWriter* pictures,
+               const RunStreams& streams)
+        : command_(std::move(command)), model_(model), pictures_(pictures), streams_(streams) {}
 
     int Run() {
         std::optional<Sweep> sweep;
