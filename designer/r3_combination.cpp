@@ -1,5 +1,7 @@
 #include "designer/r3_combination.h"
 
+#include <stdexcept>
+
 #include "designer/number_text.h"
 
 namespace velmarq::designer {
@@ -26,22 +28,29 @@ std::string_view ConnectionName(Connection connection) {
     return "?";
 }
 
-double R3Combination::Ohms() const {
-    const std::vector<double>& p = partsOhms;
+double CombinedOhms(Connection connection, std::span<const double> p) {
     switch (connection) {
         case Connection::Single:
-            return p.at(0);
+            return p[0];
         case Connection::Series:
-            return p.size() == 2 ? p.at(0) + p.at(1) : (p.at(0) + p.at(1)) + p.at(2);
+            return p.size() == 2 ? p[0] + p[1] : (p[0] + p[1]) + p[2];
         case Connection::Parallel:
-            return p.size() == 2 ? Parallel(p.at(0), p.at(1))
-                                 : 1 / ((1 / p.at(0) + 1 / p.at(1)) + 1 / p.at(2));
+            return p.size() == 2 ? Parallel(p[0], p[1]) : 1 / ((1 / p[0] + 1 / p[1]) + 1 / p[2]);
         case Connection::SeriesParallel:
-            return p.at(0) + Parallel(p.at(1), p.at(2));
+            return p[0] + Parallel(p[1], p[2]);
         case Connection::ParallelSeries:
-            return Parallel(p.at(0) + p.at(1), p.at(2));
+            return Parallel(p[0] + p[1], p[2]);
     }
-    return p.at(0);
+    return p[0];
+}
+
+double R3Combination::Ohms() const {
+    const bool pairOrMore = connection == Connection::Series || connection == Connection::Parallel;
+    const std::size_t least = connection == Connection::Single ? 1 : pairOrMore ? 2 : 3;
+    if (partsOhms.size() < least) {
+        throw std::out_of_range("R3Combination: fewer parts than its connection joins");
+    }
+    return CombinedOhms(connection, partsOhms);
 }
 
 std::string CombinationText(const R3Combination& combination) {

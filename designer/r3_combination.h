@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ struct R3Combination {
     // The resistance of the parts as connected, in ohms.
     double Ohms() const;
 };
+
+// The resistance of `partsOhms` connected as `connection` (as R3Combination holds them), in ohms;
+// for parts drawn off their values without building a combination.
+double CombinedOhms(Connection connection, std::span<const double> partsOhms);
 
 // A single part of `ohms`.
 inline R3Combination SinglePart(double ohms) { return {{ohms}, Connection::Single}; }
