@@ -12,6 +12,7 @@
 #include "core/design_state.h"
 #include "core/edition_models.h"
 #include "designer/fitted_r3.h"
+#include "designer/monte_carlo.h"
 #include "designer/standard_value_report.h"
 #include "designer/tolerances.h"
 #include "designer/trimmed_board.h"
@@ -415,6 +416,19 @@ TEST(Untrimmable, CornersAreCountedApartAndLeftOutOfTheExtremes) {
     std::vector<double> high(parts.size(), 0.0);
     high[5] = 0.10;
     EXPECT_EQ(worst.lo->min.millivolts, boards.Trim(high).loMillivolts);
+
+    // Drawn flat within 10 %, R3 falls below the edge where 1.05 (1 + 0.1 u) < 1, for u below
+    // (1 / 1.05 - 1) / 0.1: that share of the boards is counted apart, and fails the yield.
+    MonteCarloRequest request;
+    request.boards = 20000;
+    request.threads = 4;
+    request.limitMillivolts = 1e9;
+    const ErrorStatistics s = RunMonteCarlo(boards, request);
+    const double n = static_cast<double>(request.boards);
+    const double share = (1 + (1 / 1.05 - 1) / 0.1) / 2;
+    EXPECT_NEAR(static_cast<double>(s.untrimmable) / n, share,
+                4 * std::sqrt(share * (1 - share) / n));
+    EXPECT_EQ(s.withinLimit, request.boards - s.untrimmable);
 }
 
 }  // namespace
