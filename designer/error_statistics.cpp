@@ -167,6 +167,53 @@ struct Bucket {
     bool Holds(std::uint64_t key) const { return (key >> (kKeyBits - bits)) == prefix; }
 };
 
+// The distinct keys of a bucket and how often each came, up to kMostDistinct of them; the errors
+// at the design end are the trim's roundoff, a handful of values, and a full bucket of them is
+// settled by these counts in one pass instead of one pass for each 12 bits down to the key.
+constexpr std::size_t kMostDistinct = 64;
+
+class DistinctKeys {
+  public:
+    void Add(std::uint64_t key, std::uint64_t count = 1) {
+        if (overflow_) return;
+        std::size_t slot = (key * 0x9E3779B97F4A7C15) >> (kKeyBits - kSlotBits);
+        while (keys_.at(slot) != 0 && keys_.at(slot) != key) slot = (slot + 1) % kSlots;
+        if (keys_.at(slot) == 0) {
+            if (size_ == kMostDistinct) {
+                overflow_ = true;
+                return;
+            }
+            keys_.at(slot) = key;
+            ++size_;
+        }
+        counts_.at(slot) += count;
+    }
+    void Merge(const DistinctKeys& other) {
+        overflow_ = overflow_ || other.overflow_;
+        for (std::size_t i = 0; i < kSlots && !overflow_; ++i) {
+            if (other.keys_.at(i) != 0) Add(other.keys_.at(i), other.counts_.at(i));
+        }
+    }
+    bool overflow() const { return overflow_; }
+    // The keys in order with their counts.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> Sorted() const {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> sorted;
+        for (std::size_t i = 0; i < kSlots; ++i) {
+            if (keys_.at(i) != 0) sorted.emplace_back(keys_.at(i), counts_.at(i));
+        }
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+
+  private:
+    static constexpr int kSlotBits = 7;  // twice kMostDistinct: the table never fills
+    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+    std::array<std::uint64_t, kSlots> keys_{};  // 0: empty, as no key is 0
+    std::array<std::uint64_t, kSlots> counts_{};
+    std::size_t size_ = 0;
+    bool overflow_ = false;
+};
+
 // The buckets of `counts` (keys by their top `bits` bits under `parent`) that hold `ranks`.
 void BucketsOfRanks(int end, int bits, std::uint64_t parentPrefix, int parentBits,
                     std::uint64_t below, const std::vector<std::uint64_t>& counts,
@@ -243,38 +290,35 @@ ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& bo
     const bool keepAll = boards <= options.mostKept;
     const double limit = options.limitMillivolts.value_or(0);
 
-    // The first run: moments by block, and every key (up to mostKept boards) or the counts of the
-    // keys' top bits, by thread.
+    // The first run: moments by block, the counts of the keys' top bits by thread, and, up to
+    // mostKept boards, every key (0 for a board not counted: no key of a number is 0).
     std::vector<BlockSummary> blocks(runner.blocks());
     std::vector<std::array<std::uint64_t, kEnds>> kept(keepAll ? boards : 0);
     std::vector<std::vector<std::uint64_t>> counts(
-        keepAll ? 0 : runner.threads(), std::vector<std::uint64_t>(kEnds * kFirstBuckets, 0));
-    runner.Run(
-        1, [&](unsigned thread, std::uint64_t block, std::uint64_t first, std::uint64_t end) {
-            BlockSummary summary;
-            for (std::uint64_t number = first; number < end; ++number) {
-                const Errors errors = ErrorsOf(board(number));
-                if (!errors.counted) {
-                    ++summary.untrimmable;
-                    if (keepAll) kept[number] = {0, 0};  // no key is 0: a key has a set bit
-                    continue;
-                }
-                if (options.limitMillivolts && std::fabs(errors.millivolts[0]) <= limit &&
-                    std::fabs(errors.millivolts[1]) <= limit) {
-                    ++summary.within;
-                }
-                for (int e = 0; e < kEnds; ++e) {
-                    summary.ends[e].Add(errors.millivolts[e]);
-                    const std::uint64_t key = OrderKey(errors.millivolts[e]);
-                    if (keepAll) {
-                        kept[number][e] = key;
-                    } else {
-                        ++counts[thread][e * kFirstBuckets + (key >> (kKeyBits - kFirstBits))];
-                    }
-                }
-            }
-            blocks[block] = summary;
-        });
+        runner.threads(), std::vector<std::uint64_t>(kEnds * kFirstBuckets, 0));
+    runner.Run(1,
+               [&](unsigned thread, std::uint64_t block, std::uint64_t first, std::uint64_t end) {
+                   BlockSummary summary;
+                   for (std::uint64_t number = first; number < end; ++number) {
+                       const Errors errors = ErrorsOf(board(number));
+                       if (!errors.counted) {
+                           ++summary.untrimmable;
+                           if (keepAll) kept[number] = {0, 0};
+                           continue;
+                       }
+                       if (options.limitMillivolts && std::fabs(errors.millivolts[0]) <= limit &&
+                           std::fabs(errors.millivolts[1]) <= limit) {
+                           ++summary.within;
+                       }
+                       for (int e = 0; e < kEnds; ++e) {
+                           summary.ends[e].Add(errors.millivolts[e]);
+                           const std::uint64_t key = OrderKey(errors.millivolts[e]);
+                           if (keepAll) kept[number][e] = key;
+                           ++counts[thread][e * kFirstBuckets + (key >> (kKeyBits - kFirstBits))];
+                       }
+                   }
+                   blocks[block] = summary;
+               });
     result.runs = 1;
 
     BlockSummary total;
@@ -288,95 +332,108 @@ ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& bo
     const std::uint64_t n = boards - total.untrimmable;
     if (n == 0) return result;
 
-    std::array<std::vector<std::pair<std::uint64_t, std::uint64_t>>, kEnds> found;
+    // The buckets that hold the wanted ranks; then, until every rank is found, a pass over the
+    // keys that keeps those of the small buckets and counts the full ones again by finer bits.
+    // The keys come from the kept ones, or from running the boards again.
     const std::vector<std::uint64_t> ranks = WantedRanks(n);
-    if (keepAll) {
-        for (int e = 0; e < kEnds; ++e) {
-            std::vector<std::uint64_t> keys;
-            keys.reserve(n);
-            for (const auto& pair : kept) {
-                if (pair[e] != 0) keys.push_back(pair[e]);
+    std::vector<Bucket> pending;
+    for (int e = 0; e < kEnds; ++e) {
+        std::vector<std::uint64_t> endCounts(kFirstBuckets, 0);
+        for (const std::vector<std::uint64_t>& threadCounts : counts) {
+            for (std::size_t i = 0; i < kFirstBuckets; ++i) {
+                endCounts[i] += threadCounts[e * kFirstBuckets + i];
             }
-            Bucket all;
-            all.ranks = ranks;
-            SelectRanks(keys, all, found[e]);
         }
-    } else {
-        std::vector<Bucket> pending;
-        for (int e = 0; e < kEnds; ++e) {
-            std::vector<std::uint64_t> endCounts(kFirstBuckets, 0);
-            for (const std::vector<std::uint64_t>& threadCounts : counts) {
-                for (std::size_t i = 0; i < kFirstBuckets; ++i) {
-                    endCounts[i] += threadCounts[e * kFirstBuckets + i];
+        BucketsOfRanks(e, kFirstBits, 0, 0, 0, endCounts, ranks, pending);
+    }
+    counts.clear();
+    counts.shrink_to_fit();
+    std::array<std::vector<std::pair<std::uint64_t, std::uint64_t>>, kEnds> found;
+    while (!pending.empty()) {
+        // A bucket of whole keys needs no pass: its key is its prefix.
+        std::vector<Bucket> run;
+        for (Bucket& bucket : pending) {
+            if (bucket.bits == kKeyBits) {
+                for (const std::uint64_t rank : bucket.ranks) {
+                    found[bucket.end].emplace_back(rank, bucket.prefix);
                 }
+            } else {
+                run.push_back(std::move(bucket));
             }
-            BucketsOfRanks(e, kFirstBits, 0, 0, 0, endCounts, ranks, pending);
         }
-        counts.clear();
-        counts.shrink_to_fit();
-        while (!pending.empty()) {
-            // A bucket of whole keys needs no run; a small one is kept, a full one counted finer.
-            std::vector<Bucket> run;
-            for (Bucket& bucket : pending) {
-                if (bucket.bits == kKeyBits) {
-                    for (const std::uint64_t rank : bucket.ranks) {
-                        found[bucket.end].emplace_back(rank, bucket.prefix);
-                    }
-                } else {
-                    run.push_back(std::move(bucket));
-                }
+        pending.clear();
+        if (run.empty()) break;
+        const std::size_t buckets = run.size();
+        std::vector<std::vector<std::vector<std::uint64_t>>> keys(
+            runner.threads(), std::vector<std::vector<std::uint64_t>>(buckets));
+        std::vector<std::vector<std::vector<std::uint64_t>>> finer(
+            runner.threads(), std::vector<std::vector<std::uint64_t>>(buckets));
+        std::vector<std::vector<DistinctKeys>> distinct(runner.threads(),
+                                                        std::vector<DistinctKeys>(buckets));
+        for (auto& threadFiner : finer) {
+            for (std::size_t b = 0; b < buckets; ++b) {
+                if (run[b].count > options.mostKept) threadFiner[b].assign(kNextBuckets, 0);
             }
-            pending.clear();
-            if (run.empty()) break;
-            const std::size_t buckets = run.size();
-            std::vector<std::vector<std::vector<std::uint64_t>>> keys(
-                runner.threads(), std::vector<std::vector<std::uint64_t>>(buckets));
-            std::vector<std::vector<std::vector<std::uint64_t>>> finer(
-                runner.threads(), std::vector<std::vector<std::uint64_t>>(buckets));
-            for (auto& threadFiner : finer) {
-                for (std::size_t b = 0; b < buckets; ++b) {
-                    if (run[b].count > options.mostKept) threadFiner[b].assign(kNextBuckets, 0);
-                }
-            }
-            runner.Run(++result.runs, [&](unsigned thread, std::uint64_t, std::uint64_t first,
-                                          std::uint64_t end) {
-                for (std::uint64_t number = first; number < end; ++number) {
-                    const Errors errors = ErrorsOf(board(number));
-                    if (!errors.counted) continue;
-                    for (std::size_t b = 0; b < buckets; ++b) {
-                        const Bucket& bucket = run[b];
-                        const std::uint64_t key = OrderKey(errors.millivolts[bucket.end]);
-                        if (!bucket.Holds(key)) continue;
-                        if (bucket.count > options.mostKept) {
-                            const int shift = kKeyBits - bucket.bits - kNextBits;
-                            ++finer[thread][b][(key >> shift) & (kNextBuckets - 1)];
-                        } else {
-                            keys[thread][b].push_back(key);
-                        }
-                    }
-                }
-            });
+        }
+        const auto sort = [&](unsigned thread, const std::array<std::uint64_t, kEnds>& boardKeys) {
             for (std::size_t b = 0; b < buckets; ++b) {
                 const Bucket& bucket = run[b];
+                const std::uint64_t key = boardKeys.at(bucket.end);
+                if (!bucket.Holds(key)) continue;
                 if (bucket.count > options.mostKept) {
-                    std::vector<std::uint64_t> bucketCounts(kNextBuckets, 0);
-                    for (const auto& threadFiner : finer) {
-                        for (std::size_t i = 0; i < kNextBuckets; ++i) {
-                            bucketCounts[i] += threadFiner[b][i];
-                        }
-                    }
-                    BucketsOfRanks(bucket.end, bucket.bits + kNextBits, bucket.prefix, bucket.bits,
-                                   bucket.below, bucketCounts, bucket.ranks, pending);
+                    const int shift = kKeyBits - bucket.bits - kNextBits;
+                    ++finer[thread][b][(key >> shift) & (kNextBuckets - 1)];
+                    distinct[thread][b].Add(key);
                 } else {
-                    std::vector<std::uint64_t> bucketKeys;
-                    bucketKeys.reserve(bucket.count);
-                    for (auto& threadKeys : keys) {
-                        bucketKeys.insert(bucketKeys.end(), threadKeys[b].begin(),
-                                          threadKeys[b].end());
-                        threadKeys[b] = {};
-                    }
-                    SelectRanks(bucketKeys, bucket, found[bucket.end]);
+                    keys[thread][b].push_back(key);
                 }
+            }
+        };
+        const int pass = keepAll ? result.runs : ++result.runs;
+        runner.Run(pass, [&](unsigned thread, std::uint64_t, std::uint64_t first,
+                             std::uint64_t end) {
+            for (std::uint64_t number = first; number < end; ++number) {
+                if (keepAll) {
+                    if (kept[number][0] != 0) sort(thread, kept[number]);
+                    continue;
+                }
+                const Errors errors = ErrorsOf(board(number));
+                if (errors.counted) {
+                    sort(thread, {OrderKey(errors.millivolts[0]), OrderKey(errors.millivolts[1])});
+                }
+            }
+        });
+        for (std::size_t b = 0; b < buckets; ++b) {
+            const Bucket& bucket = run[b];
+            DistinctKeys keysOfBucket;
+            for (const auto& threadDistinct : distinct) keysOfBucket.Merge(threadDistinct[b]);
+            if (bucket.count > options.mostKept && !keysOfBucket.overflow()) {
+                std::uint64_t start = bucket.below;
+                std::size_t next = 0;
+                for (const auto& [key, count] : keysOfBucket.Sorted()) {
+                    for (; next < bucket.ranks.size() && bucket.ranks[next] < start + count;
+                         ++next) {
+                        found[bucket.end].emplace_back(bucket.ranks[next], key);
+                    }
+                    start += count;
+                }
+            } else if (bucket.count > options.mostKept) {
+                std::vector<std::uint64_t> bucketCounts(kNextBuckets, 0);
+                for (const auto& threadFiner : finer) {
+                    for (std::size_t i = 0; i < kNextBuckets; ++i) {
+                        bucketCounts[i] += threadFiner[b][i];
+                    }
+                }
+                BucketsOfRanks(bucket.end, bucket.bits + kNextBits, bucket.prefix, bucket.bits,
+                               bucket.below, bucketCounts, bucket.ranks, pending);
+            } else {
+                std::vector<std::uint64_t> bucketKeys;
+                bucketKeys.reserve(bucket.count);
+                for (auto& threadKeys : keys) {
+                    bucketKeys.insert(bucketKeys.end(), threadKeys[b].begin(), threadKeys[b].end());
+                    threadKeys[b] = {};
+                }
+                SelectRanks(bucketKeys, bucket, found[bucket.end]);
             }
         }
     }

@@ -11,29 +11,39 @@ namespace velmarq::designer {
 
 namespace {
 
-// Each part's slot among a board's draws: a board part by its role, then R3's parts, the span
-// and the offset, whatever else is varied.
-constexpr std::size_t kR3Slot = kPartRoleCount;
-constexpr std::size_t kSpanSlot = kR3Slot + 3;
-constexpr std::size_t kOffsetSlot = kSpanSlot + 1;
-constexpr std::size_t kSlots = kOffsetSlot + 1;
+// Each part's slot among a board's draws. Normal draws come in Box-Muller pairs (slots 2k and
+// 2k + 1) and the words in fours from one Philox call, so the slots are laid out for the usual
+// board, whose R3 is one part and whose supply cancels out: its eight parts take slots 0 to 7,
+// two calls and four pairs. The board parts other than the supply by their role, then the first
+// part of R3, the span, the offset, the other parts of R3 and the supply.
+constexpr std::size_t kFirstR3Slot = 5;
+constexpr std::size_t kSpanSlot = 6;
+constexpr std::size_t kOffsetSlot = 7;
+constexpr std::size_t kOtherR3Slots = 8;  // the second and third parts of R3
+constexpr std::size_t kSupplySlot = 10;
+constexpr std::size_t kSlots = 11;
 constexpr std::size_t kWordsPerCall = 4;
 constexpr std::size_t kCalls = (kSlots + kWordsPerCall - 1) / kWordsPerCall;
+constexpr std::size_t kPairs = (kSlots + 1) / 2;
 // The key's second word tells this program's draws from any other use of the same seed.
 constexpr std::uint64_t kKeyDomain = 0x56656C6D61727121;  // "Velmarq!"
+
+static_assert(static_cast<std::size_t>(PartRole::Supply) == kFirstR3Slot,
+              "the board parts but the supply take the slots before R3's");
 
 std::size_t SlotOf(const ToleratedPart& part) {
     switch (part.kind) {
         case ToleranceKind::BoardPart:
-            return static_cast<std::size_t>(part.role);
+            return part.role == PartRole::Supply ? kSupplySlot
+                                                 : static_cast<std::size_t>(part.role);
         case ToleranceKind::R3Part:
-            return kR3Slot + part.r3Index;
+            return part.r3Index == 0 ? kFirstR3Slot : kOtherR3Slots + part.r3Index - 1;
         case ToleranceKind::SensorSpan:
             return kSpanSlot;
         case ToleranceKind::SensorOffset:
             return kOffsetSlot;
     }
-    return kOffsetSlot;
+    return kSupplySlot;
 }
 
 }  // namespace
@@ -58,8 +68,8 @@ void DrawDeviations(std::span<const ToleratedPart> parts, Distribution distribut
     const Philox::key_type key = {{seed, kKeyDomain}};
     std::array<Philox::ctr_type, kCalls> words{};
     std::array<bool, kCalls> drawn{};
-    std::array<r123::double2, (kSlots + 1) / 2> normals{};
-    std::array<bool, (kSlots + 1) / 2> paired{};
+    std::array<r123::double2, kPairs> normals{};
+    std::array<bool, kPairs> paired{};
     const auto word = [&](std::size_t slot) {
         const std::size_t call = slot / kWordsPerCall;
         if (!drawn.at(call)) {
