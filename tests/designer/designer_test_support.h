@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,5 +50,29 @@ inline BoardTrimmer TrimmerOf(const DesignRecord& record, Edition edition,
     return BoardTrimmer(record.state, ModelOf(edition),
                         ChooseFittedR3(record.state, request).value().r3, std::move(parts));
 }
+
+// A C stream that writes into memory (open_memstream), for an OutputSink under test.
+class MemoryStream {
+  public:
+    MemoryStream() : stream_(open_memstream(&data_, &size_)) {}
+    ~MemoryStream() {
+        std::fclose(stream_);
+        std::free(data_);  // open_memstream allocated it
+    }
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+
+    std::FILE* get() const { return stream_; }
+    // What has been written so far.
+    std::string Text() {
+        std::fflush(stream_);
+        return {data_, size_};
+    }
+
+  private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* stream_;
+};
 
 }  // namespace velmarq::designer::testing
