@@ -1,0 +1,113 @@
+#include "designer/tolerance_report.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include "core/shown_text.h"
+#include "designer/number_text.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::optional<ErrorUnit> LimitUnitFromName(std::string_view name) {
+    std::string lower;
+    for (const char c : name)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "mv") return ErrorUnit::Millivolts;
+    if (lower == "hpa") return ErrorUnit::Hectopascals;
+    if (lower == "%") return ErrorUnit::PercentOfSpan;
+    return std::nullopt;
+}
+
+}  // namespace
+
+double ErrorLimit::Millivolts(const ErrorScale& scale) const {
+    return std::fabs(scale.MillivoltsOf(value, unit));
+}
+
+std::string ErrorLimit::Text() const {
+    std::string text = Shortest(value);
+    text += ' ';
+    text += ErrorUnitText(unit);
+    return text;
+}
+
+ErrorLimit ParseErrorLimit(std::string_view text) {
+    const std::string_view trimmed = Trimmed(text);
+    double number = 0;
+    const auto [end, error] =
+        std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
+    const std::optional<ErrorUnit> unit =
+        error == std::errc{} ? LimitUnitFromName(Trimmed(
+                                   trimmed.substr(static_cast<std::size_t>(end - trimmed.data()))))
+                             : std::nullopt;
+    if (!unit || !(number > 0) || !std::isfinite(number)) {
+        std::string message = "--limit \"";
+        message += ShownText(text);
+        message +=
+            "\": give the limit of the error at both ends as a number above 0 and its unit, mV, "
+            "hPa or % (of the span), such as 0.5hPa";
+        throw ToleranceError(message);
+    }
+    return {number, *unit};
+}
+
+std::optional<TolerancedBoard> TolerancedBoardOf(const DesignState& design,
+                                                 const CircuitModel& model,
+                                                 const StandardValueRequest& standard,
+                                                 std::span<const ToleranceSetting> settings) {
+    std::optional<FittedR3> fitted = ChooseFittedR3(design, standard);
+    if (!fitted) return std::nullopt;
+    const double r3Tolerance = fitted->partTolerance.value_or(SeriesTolerance(Series::E96));
+    std::vector<ToleratedPart> parts =
+        ToleratedParts(model.DescribeBoard(design), fitted->r3, r3Tolerance, settings);
+    return TolerancedBoard{std::move(*fitted), std::move(parts)};
+}
+
+std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
+                                                 const CircuitModel& model,
+                                                 const StandardValueRequest& standard,
+                                                 const ToleranceRequest& request,
+                                                 const StatisticsProgress& progress) {
+    std::optional<TolerancedBoard> board =
+        TolerancedBoardOf(design, model, standard, request.settings);
+    if (!board) return std::nullopt;
+    ToleranceReport report;
+    report.fitted = std::move(board->fitted);
+    report.parts = std::move(board->parts);
+    const BoardTrimmer boards(design, model, report.fitted.r3, report.parts);
+    report.nominal = boards.Nominal();
+    if (request.worstCase) {
+        report.worstCase = FindWorstCase(boards);
+        report.sensitivities = FindSensitivities(boards);
+    }
+    if (request.monteCarlo) {
+        const MonteCarloAsked& asked = *request.monteCarlo;
+        report.monteCarloAsked = asked;
+        MonteCarloRequest run;
+        run.boards = asked.boards;
+        run.seed = asked.seed;
+        run.distribution = asked.distribution;
+        run.threads = request.threads;
+        if (asked.limit) {
+            report.limitMillivolts = asked.limit->Millivolts(ErrorScale(design));
+            run.limitMillivolts = report.limitMillivolts;
+        }
+        report.monteCarlo = RunMonteCarlo(boards, run, progress);
+    }
+    return report;
+}
+
+}  // namespace velmarq::designer
