@@ -19,4 +19,26 @@ inline std::string Shortest(double value) {
     return text;
 }
 
+// `value` with `places` decimals, '.' on every locale, never "-0.000": a figure of the text
+// output.
+inline std::string FixedPlaces(double value, int places) {
+    // Room for the largest double: a sign, 309 integer digits, the point and the places.
+    char buffer[320];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places);
+    if (written.ec != std::errc{}) return Shortest(value);
+    std::string text(buffer, written.ptr);
+    if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-') {
+        text.erase(0, 1);
+    }
+    return text;
+}
+
+// The same with a '+' before a figure above 0: "+0.125", "0.000", "-3.250".
+inline std::string SignedPlaces(double value, int places) {
+    std::string text = FixedPlaces(value, places);
+    if (text.front() == '-' || text.find_first_not_of("0.") == std::string::npos) return text;
+    return "+" + text;
+}
+
 }  // namespace velmarq::designer

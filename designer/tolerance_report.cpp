@@ -64,6 +64,22 @@ ErrorLimit ParseErrorLimit(std::string_view text) {
     return {number, *unit};
 }
 
+EndStatistics InUnit(const EndStatistics& millivolts, const ErrorScale& scale, ErrorUnit unit) {
+    static_assert(kPercentiles.size() == 3 && kPercentiles[1] == 0.5, "symmetric about 50 %");
+    const auto in = [&](double x) { return scale.In(unit, x); };
+    EndStatistics end;
+    end.mean = in(millivolts.mean);
+    end.stdDev = std::fabs(in(millivolts.stdDev));
+    const bool reverses = scale.Reverses(unit);
+    end.min = in(reverses ? millivolts.max : millivolts.min);
+    end.max = in(reverses ? millivolts.min : millivolts.max);
+    for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
+        end.percentiles.at(i) =
+            in(millivolts.percentiles.at(reverses ? kPercentiles.size() - 1 - i : i));
+    }
+    return end;
+}
+
 std::optional<TolerancedBoard> TolerancedBoardOf(const DesignState& design,
                                                  const CircuitModel& model,
                                                  const StandardValueRequest& standard,
@@ -85,6 +101,7 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
         TolerancedBoardOf(design, model, standard, request.settings);
     if (!board) return std::nullopt;
     ToleranceReport report;
+    report.designEnd = model.designEnd();
     report.fitted = std::move(board->fitted);
     report.parts = std::move(board->parts);
     const BoardTrimmer boards(design, model, report.fitted.r3, report.parts);

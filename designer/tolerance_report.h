@@ -55,6 +55,7 @@ struct ToleranceRequest {
 };
 
 struct ToleranceReport {
+    DesignEnd designEnd = DesignEnd::High;  // the edition's design point
     FittedR3 fitted;
     std::vector<ToleratedPart> parts;
     TrimmedErrors nominal;  // every part nominal: the fitted R3's own figures
@@ -64,6 +65,11 @@ struct ToleranceReport {
     std::optional<ErrorStatistics> monteCarlo;
     std::optional<double> limitMillivolts;  // the yield's limit for this design
 };
+
+// An end's statistics in `unit`: each figure converted, the standard deviation as a size, and for
+// a unit that reverses the order of the errors (ErrorScale::Reverses) the minimum and the maximum
+// and the percentiles swapped, as kPercentiles lie symmetric about 50 %.
+EndStatistics InUnit(const EndStatistics& millivolts, const ErrorScale& scale, ErrorUnit unit);
 
 // The parts that `request`'s settings leave varied on the board of `design` (a record after a
 // Calculate) with R3 fitted as `standard` picks it; nothing when there is no R3 to fit. R3's
