@@ -39,11 +39,11 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
         Calculate(record.state, record.read, model, [](const DesignState&) {});
         record.settled = Settled(record.state);
         if (withResultsText) record.resultsText = BuildResultsText(record.state);
+        record.standard = EvaluateStandardValues(record.state, model.edition(), request);
     } catch (const DesignFault& fault) {
         record.fault = fault;
-        return;
+        record.standard = StandardValueReport{};
     }
-    record.standard = EvaluateStandardValues(record.state, model.edition(), request);
 }
 
 }  // namespace velmarq::designer

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "core/results_text.h"
+
 namespace velmarq::designer {
 
 // Appends `value` in its shortest form that reads back to the same bits ("0.1", "1e-05",
@@ -39,6 +41,15 @@ inline std::string SignedPlaces(double value, int places) {
     std::string text = FixedPlaces(value, places);
     if (text.front() == '-' || text.find_first_not_of("0.") == std::string::npos) return text;
     return "+" + text;
+}
+
+// Ohms as the results box shows them, in whole ohms with the point ("3420. Ohms"); a value that
+// rounds to no whole ohm, which the box would show as ".", in its shortest form ("0.4 Ohms").
+// The value must be finite.
+inline std::string OhmsText(double ohms) {
+    std::string text = FormatMasked(ohms, kOhmsMask);
+    if (text == ".") text = Shortest(ohms);
+    return text + " Ohms";
 }
 
 }  // namespace velmarq::designer

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/results_text.h"
+#include "core/shown_text.h"
 #include "designer/entry_units.h"
 #include "designer/number_text.h"
 #include "designer/sweep.h"
@@ -31,8 +32,6 @@ std::string Signed(double value, int places) {
     return text.front() == '-' || text.find_first_not_of("0.") == std::string::npos ? text
                                                                                     : "+" + text;
 }
-
-std::string OhmsText(double ohms) { return FormatMasked(ohms, kOhmsMask) + " Ohms"; }
 
 std::string RoleText(std::string_view role) {
     if (role == "given") return "as given";
@@ -77,7 +76,7 @@ std::string EntriesLine(const DesignRecord& r) {
         if (field > 0) line += ", ";
         line += kEntryFields[field].label;
         line += " = ";
-        line += r.Faulted() ? EntryAt(r.typed, field) : EntryAt(r.read, field);
+        line += r.Faulted() ? ShownText(EntryAt(r.typed, field), kShowAll) : EntryAt(r.read, field);
         if (!r.Faulted() ||
             SplitUnit(EntryAt(r.typed, field), kEntryFields[field].kind).unit.empty()) {
             line += ' ';
@@ -96,7 +95,9 @@ class TextWriter final : public RecordWriter {
         if (!layout_.single) {
             if (!first_) out += '\n';
             if (layout_.siteList) {
-                out += "Site: " + r.site + " (line " + std::to_string(r.line) + ")\n";
+                // A name from a file, for a terminal: nothing in it may move the cursor.
+                out += "Site: " + ShownText(r.site, kShowAll) + " (line " + std::to_string(r.line) +
+                       ")\n";
             }
             out += EntriesLine(r);
             out += '\n';
