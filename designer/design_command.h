@@ -32,6 +32,7 @@ struct DesignCommand {
     EntryTexts typed = InitialEntryTexts();  // each one a value or a range; unused with `sites`
     std::string sites{};                     // a site list's file, "-" for the input, or empty
     std::string plot{};                      // the picture's file, or empty for none
+    bool listParts = false;  // list the parts the tolerance analysis varies, instead of the run
 };
 
 // Draws the figures of --plot into picture files. The drawing needs a toolkit that this library
@@ -56,6 +57,7 @@ struct RunStreams {
     OutputSink& out;
     std::ostream& err;
     std::istream& in;
+    bool errIsTerminal = false;  // a long Monte Carlo shows its progress there
 };
 
 // Runs `command` with `model`, drawing pictures with `pictures` (null: this program draws none).

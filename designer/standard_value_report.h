@@ -7,6 +7,7 @@
 #include "core/design_state.h"
 #include "core/edition.h"
 #include "designer/standard_values.h"
+#include "designer/tolerance_request.h"
 
 namespace velmarq::designer {
 
@@ -37,6 +38,9 @@ struct Candidate {
 struct StandardValueRequest {
     std::optional<Series> series;  // the nearest value, one below and one above
     std::optional<double> givenR3Ohms;
+    // What is asked of the board fitted with the R3 that these pick (fitted_r3.h): its tolerance
+    // analysis. Apart from any(), which says whether the standard values are shown.
+    ToleranceRequest tolerance{};
     bool any() const { return series || givenR3Ohms; }
 };
 

@@ -8,6 +8,7 @@
 #include "designer/entry_units.h"
 #include "designer/number_text.h"
 #include "designer/sweep.h"
+#include "designer/tolerance_text.h"
 
 namespace velmarq::designer {
 
@@ -123,6 +124,10 @@ class TextWriter final : public RecordWriter {
         if (layout_.standard.any()) {
             out += '\n';
             out += StandardValueText(r.standard);
+        }
+        if (layout_.standard.tolerance.any()) {
+            out += '\n';
+            out += r.tolerance ? ToleranceText(*r.tolerance, r.state) : kNoBoardToAnalyse;
         }
     }
 

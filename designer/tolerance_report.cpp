@@ -94,9 +94,8 @@ std::optional<TolerancedBoard> TolerancedBoardOf(const DesignState& design,
 
 std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
                                                  const CircuitModel& model,
-                                                 const StandardValueRequest& standard,
-                                                 const ToleranceRequest& request,
-                                                 const StatisticsProgress& progress) {
+                                                 const StandardValueRequest& standard) {
+    const ToleranceRequest& request = standard.tolerance;
     std::optional<TolerancedBoard> board =
         TolerancedBoardOf(design, model, standard, request.settings);
     if (!board) return std::nullopt;
@@ -122,7 +121,8 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
             report.limitMillivolts = asked.limit->Millivolts(ErrorScale(design));
             run.limitMillivolts = report.limitMillivolts;
         }
-        report.monteCarlo = RunMonteCarlo(boards, run, progress);
+        report.monteCarlo =
+            RunMonteCarlo(boards, run, request.progress ? *request.progress : StatisticsProgress{});
     }
     return report;
 }

@@ -13,46 +13,16 @@
 #include "designer/fitted_r3.h"
 #include "designer/monte_carlo.h"
 #include "designer/standard_value_report.h"
+#include "designer/tolerance_request.h"
 #include "designer/tolerances.h"
 #include "designer/trimmed_board.h"
 #include "designer/worst_case.h"
 
 namespace velmarq::designer {
 
-// What --tolerance, --worst-case, --boards and the options beside them ask of each design: the
-// board with the R3 fitted (fitted_r3.h), its parts varied within their tolerances and trimmed
-// as a technician trims it (trimmed_board.h). Figures of the program's model.
-
-// The limit of the yield: an error within it, in mV, % of the span or hPa, at both ends.
-struct ErrorLimit {
-    double value = 0;
-    ErrorUnit unit = ErrorUnit::Millivolts;
-
-    // The limit in millivolts for a design of `scale`, as a size (not negative).
-    double Millivolts(const ErrorScale& scale) const;
-    // "0.5 hPa", "20 mV", "1 % of the span".
-    std::string Text() const;
-};
-
-// Reads "0.5hPa", "20 mV", "1%": a number above 0 and a unit, mV, hPa or % (of the span). Throws
-// ToleranceError.
-ErrorLimit ParseErrorLimit(std::string_view text);
-
-struct MonteCarloAsked {
-    std::uint64_t boards = 0;
-    std::uint64_t seed = kDefaultSeed;
-    Distribution distribution = Distribution::Uniform;
-    std::optional<ErrorLimit> limit;
-};
-
-struct ToleranceRequest {
-    std::vector<ToleranceSetting> settings;  // --tolerance, in order
-    bool worstCase = false;                  // with the sensitivities
-    std::optional<MonteCarloAsked> monteCarlo;
-    unsigned threads = 1;  // for the Monte Carlo
-
-    bool any() const { return worstCase || monteCarlo.has_value(); }
-};
+// What the tolerance analysis found of a design's board (tolerance_request.h says what is asked):
+// the board with the R3 fitted (fitted_r3.h), its parts varied within their tolerances and
+// trimmed as a technician trims it (trimmed_board.h). Figures of the program's model.
 
 struct ToleranceReport {
     DesignEnd designEnd = DesignEnd::High;  // the edition's design point
@@ -83,11 +53,10 @@ std::optional<TolerancedBoard> TolerancedBoardOf(const DesignState& design,
                                                  const StandardValueRequest& standard,
                                                  std::span<const ToleranceSetting> settings);
 
-// The analyses `request` asks for, of the same board; nothing when there is no R3 to fit.
+// The analyses that `standard.tolerance` asks for, of the same board; nothing when there is no
+// R3 to fit.
 std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
                                                  const CircuitModel& model,
-                                                 const StandardValueRequest& standard,
-                                                 const ToleranceRequest& request,
-                                                 const StatisticsProgress& progress = {});
+                                                 const StandardValueRequest& standard);
 
 }  // namespace velmarq::designer

@@ -1,7 +1,10 @@
 #include "apps/velmarq-design/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "core/edition_models.h"
@@ -12,6 +15,8 @@
 #include "designer/site_list.h"
 #include "designer/standard_values.h"
 #include "designer/sweep.h"
+#include "designer/tolerance_request.h"
+#include "designer/tolerances.h"
 
 namespace velmarq::design_cli {
 
@@ -100,6 +105,72 @@ std::string Footer() {
            EditionList() + ".\n";
 }
 
+// `text` as a whole number from `least` to `most`, or nothing.
+std::optional<std::uint64_t> WholeNumber(const std::string& text, std::uint64_t least,
+                                         std::uint64_t most) {
+    std::uint64_t number = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, number);
+    if (error != std::errc{} || ptr != end || number < least || number > most) return std::nullopt;
+    return number;
+}
+
+// Beyond this, threads only wait for each other; a typing slip is refused instead.
+constexpr std::uint64_t kMostThreads = 1024;
+
+void CheckTolerances(const Options& o, designer::DesignCommand& command) {
+    designer::ToleranceRequest& request = command.standard.tolerance;
+    command.listParts = o.listParts;
+    try {
+        for (const std::string& setting : o.tolerances) {
+            request.settings.push_back(designer::ParseToleranceSetting(setting));
+        }
+        request.worstCase = o.worstCase;
+        if (!o.boards.empty()) {
+            const auto boards = WholeNumber(o.boards, 1, designer::kMostBoards);
+            if (!boards) {
+                throw CLI::ValidationError("--boards " + ShownText(o.boards) +
+                                           ": give the number of boards, a whole number from 1 "
+                                           "to " +
+                                           std::to_string(designer::kMostBoards));
+            }
+            designer::MonteCarloAsked asked;
+            asked.boards = *boards;
+            if (!o.seed.empty()) {
+                const auto seed = WholeNumber(o.seed, 0, UINT64_MAX);
+                if (!seed) {
+                    throw CLI::ValidationError("--seed " + ShownText(o.seed) +
+                                               ": give the seed as a whole number from 0 to " +
+                                               std::to_string(UINT64_MAX));
+                }
+                asked.seed = *seed;
+            }
+            if (!o.distribution.empty()) {
+                const auto distribution = designer::DistributionFromName(o.distribution);
+                if (!distribution) {
+                    throw CLI::ValidationError("--distribution " + ShownText(o.distribution) +
+                                               ": choose uniform or normal");
+                }
+                asked.distribution = *distribution;
+            }
+            if (!o.limit.empty()) asked.limit = designer::ParseErrorLimit(o.limit);
+            request.monteCarlo = asked;
+        }
+    } catch (const designer::ToleranceError& error) {
+        throw CLI::ValidationError(error.what());
+    }
+    request.threads = std::max(1U, std::thread::hardware_concurrency());
+    if (!o.threads.empty()) {
+        const auto threads = WholeNumber(o.threads, 1, kMostThreads);
+        if (!threads) {
+            throw CLI::ValidationError("--threads " + ShownText(o.threads) +
+                                       ": give the number of threads, a whole number from 1 to " +
+                                       std::to_string(kMostThreads));
+        }
+        request.threads = static_cast<unsigned>(*threads);
+    }
+}
+
 }  // namespace
 
 void DescribeOptions(CLI::App& app, Options& o) {
@@ -147,6 +218,40 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_option("--series", o.series, "Standard values for R3 from " + SeriesList())
         ->type_name("SERIES");
     app.add_option("--r3", o.r3, "Check an R3 you have, in ohms")->type_name("OHMS");
+    app.add_flag("--list-parts", o.listParts,
+                 "List the parts that the tolerance analysis varies on the board of one design, "
+                 "with their nominal values and default tolerances, and exit");
+    app.add_option("--tolerance", o.tolerances,
+                   "A part's tolerance, NAME=VALUE: % for a resistor and sensor-span, mV for "
+                   "sensor-offset; 0 holds the part exact (repeatable; --list-parts names them)")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false);
+    app.add_flag("--worst-case", o.worstCase,
+                 "The error at each end with every part at a limit of its tolerance, over every "
+                 "corner, and each part's sensitivity and their root-sum-square");
+    auto* boards = app.add_option("--boards", o.boards,
+                                  "A Monte Carlo of N boards, each part drawn within its tolerance "
+                                  "and each board trimmed at the design point")
+                       ->type_name("N");
+    app.add_option("--seed", o.seed,
+                   "The Monte Carlo's seed: the same seed gives the same boards (default " +
+                       std::to_string(designer::kDefaultSeed) + ")")
+        ->type_name("S")
+        ->needs(boards);
+    app.add_option("--distribution", o.distribution,
+                   "How each part is drawn: uniform, flat within its tolerance (default), or "
+                   "normal, its tolerance at 3 sigma")
+        ->type_name("uniform|normal")
+        ->needs(boards);
+    app.add_option("--limit", o.limit,
+                   "The yield: the share of boards whose error is within the limit at both ends, "
+                   "in mV, hPa or % of the span")
+        ->type_name("VALUE[mV|hPa|%]")
+        ->needs(boards);
+    app.add_option("--threads", o.threads,
+                   "Threads for the Monte Carlo (default: every core); the figures do not depend "
+                   "on it")
+        ->type_name("N");
     app.add_option("--plot", o.plot,
                    "Draw the transfer curves of one design, or R3 and the R4 wiper against the "
                    "elevation of a sweep, into an SVG or PNG file")
@@ -211,6 +316,7 @@ CheckedOptions CheckOptions(const Options& o) {
         }
         checked.command.standard.givenR3Ohms = ohms;
     }
+    CheckTolerances(o, checked.command);
     return checked;
 }
 

@@ -58,15 +58,15 @@ TEST(ErrorLimit, IsInMillivoltsAsTheDesignsSpanSays) {
 }
 
 TEST(ToleranceAnalysis, FitsR3AsTheStandardValuesDoAndTakesTheSettings) {
-    const StandardValueRequest e24{Series::E24, std::nullopt};
-    const DesignRecord record = Designed(Edition::E30, InitialEntryTexts(), e24);
-    ToleranceRequest request;
+    StandardValueRequest e24{Series::E24, std::nullopt};
+    ToleranceRequest& request = e24.tolerance;
     request.settings = {{"chain", 0}, {"sensor-offset", 10}};
     request.worstCase = true;
     request.monteCarlo =
         MonteCarloAsked{.boards = 500, .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
-    const std::optional<ToleranceReport> report =
-        AnalyseTolerances(record.state, ModelOf(Edition::E30), e24, request);
+    // As RunDesign does it for each design.
+    const DesignRecord record = Designed(Edition::E30, InitialEntryTexts(), e24);
+    const std::optional<ToleranceReport>& report = record.tolerance;
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(report->fitted.from, FittedFrom::Nearest);
     EXPECT_EQ(report->parts[5].nominal, record.standard.candidates.at(1).trim.r3Ohms);
@@ -82,7 +82,7 @@ TEST(ToleranceAnalysis, FitsR3AsTheStandardValuesDoAndTakesTheSettings) {
 
     // The design's own R3, no series asked for: E96's 1 %.
     const DesignRecord own = Designed(Edition::E30, InitialEntryTexts());
-    const auto ownReport = AnalyseTolerances(own.state, ModelOf(Edition::E30), {}, {});
+    const auto ownReport = AnalyseTolerances(own.state, ModelOf(Edition::E30), {});
     ASSERT_TRUE(ownReport.has_value());
     EXPECT_EQ(ownReport->fitted.from, FittedFrom::Design);
     EXPECT_EQ(ownReport->parts[5].tolerance, 0.01);
@@ -91,7 +91,7 @@ TEST(ToleranceAnalysis, FitsR3AsTheStandardValuesDoAndTakesTheSettings) {
 
 TEST(ToleranceAnalysis, HasNothingToFitWhenR3IsNotPositive) {
     const DesignRecord falling = Designed(Edition::E20, Entries("0", "28", "31", "8.25", "1.25"));
-    EXPECT_FALSE(AnalyseTolerances(falling.state, ModelOf(Edition::E20), {}, {}).has_value());
+    EXPECT_FALSE(AnalyseTolerances(falling.state, ModelOf(Edition::E20), {}).has_value());
 }
 
 TEST(ProgressLine, ShowsOnATerminalAfterASecondAndIsWipedAtTheEnd) {
