@@ -1,5 +1,6 @@
 #include "designer/tolerance_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -50,6 +51,15 @@ std::string SizeText(const ErrorScale& scale, double millivolts) {
     return FixedPlaces(f.millivolts, kMillivoltPlaces) + " mV (" +
            FixedPlaces(std::fabs(f.percentOfSpan), kPercentPlaces) + " % of the span, " +
            FixedPlaces(std::fabs(f.hectopascals), kHectopascalPlaces) + " hPa)";
+}
+
+// A nominal value to ten digits, for the table: edition 30's chain as its pass sums it,
+// 9399.999999999998 ohm, reads as 9400. The JSON and the CSV give it to the last bit.
+std::string Rounded(double value) {
+    char buffer[32];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 10);
+    return {buffer, written.ptr};
 }
 
 // `items` after `lead`, ", " between them, wrapped before kWidth with the lines after the first
@@ -252,7 +262,7 @@ std::string PartsListText(const TolerancedBoard& board, const BoardDescription& 
     out += "  " + Left("Part", kName) + Right("Nominal", kNumber) + "  " + Left("Unit", 8) +
            Right("Tolerance", 10) + "  What it is\n";
     for (const ToleratedPart& part : board.parts) {
-        out += "  " + Left(part.name, kName) + Right(Shortest(part.nominal), kNumber) + "  " +
+        out += "  " + Left(part.name, kName) + Right(Rounded(part.nominal), kNumber) + "  " +
                Left(part.Unit(), 8) + Right(ToleranceOf(part), 10) + "  " +
                part.Description(board.fitted.r3) + '\n';
     }

@@ -17,6 +17,7 @@
 
 #include "core/edition_models.h"
 #include "designer/figures.h"
+#include "designer/tolerance_text.h"
 #include "tests/common/initial_results.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
@@ -443,6 +444,83 @@ TEST(RunCommand, AGivenR3BelowOneOhmIsShownWithItsDigits) {
     const Outcome outcome = RunInMemory(command);
     EXPECT_EQ(outcome.status, kExitOk);
     EXPECT_NE(outcome.out.find("\nR3 = 0.4 Ohms, as given\n"), std::string::npos) << outcome.out;
+}
+
+// --- The tolerance analysis -----------------------------------------------------------------
+
+DesignCommand ToleranceCommand(OutputFormat format = OutputFormat::Text) {
+    DesignCommand command;
+    command.format = format;
+    command.standard.series = Series::E96;
+    command.standard.tolerance.worstCase = true;
+    command.standard.tolerance.monteCarlo = MonteCarloAsked{
+        .boards = 3000, .seed = 7, .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+    return command;
+}
+
+TEST(RunCommand, ListsTheBoardsPartsInEachFormat) {
+    DesignCommand command;
+    command.listParts = true;
+    command.standard.tolerance.settings = {{"chain", 5}};
+    const Outcome text = RunInMemory(command);
+    EXPECT_EQ(text.status, kExitOk) << text.err;
+    for (const char* line : {"  chain                   10000  ohm            5 %  potentiometer",
+                             "  sensor-offset               0  mV           70 mV  sensor offset",
+                             "Not varied: the supply (5 V)"}) {
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
+    }
+    command.format = OutputFormat::Json;
+    const Outcome json = RunInMemory(command, Edition::E30);
+    const nlohmann::json parts = nlohmann::json::parse(json.out);
+    ASSERT_EQ(parts.size(), 8U);
+    EXPECT_EQ(parts[2]["Part"], "chain");
+    // edition 30's chain as its pass sums it, (5.6 + 1.8) + 2 kOhm
+    EXPECT_NEAR(parts[2]["Nominal"].get<double>(), 9400, 1e-9);
+    EXPECT_EQ(parts[2]["Unit"], "ohm");
+    EXPECT_EQ(parts[2]["Tolerance"], 5);
+    EXPECT_EQ(parts[7]["Part"], "sensor-offset");
+    EXPECT_EQ(parts[7]["ToleranceUnit"], "mV");
+
+    command.typed = Entries("0:1000:500");
+    EXPECT_EQ(RunInMemory(command).status, kExitUsage);
+    command.typed = Entries("0", "28", "31", "8.25", "1.25");  // R3 below zero: no board
+    const Outcome none = RunInMemory(command);
+    EXPECT_EQ(none.status, kExitFault);
+    EXPECT_EQ(none.err,
+              "velmarq-design: R3 is not positive, so there is no board whose parts to list.\n");
+}
+
+TEST(RunCommand, ShowsTheWorstCaseAndTheMonteCarloInEveryUnit) {
+    const Outcome outcome = RunInMemory(ToleranceCommand());
+    EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
+    for (const char* piece :
+         {"Tolerances, by the program's circuit model, with R3 = 3400 Ohms (the nearest):\n",
+          "Worst case over 256 corners",
+          "  At LoBaro:\n    lowest  -472.041 mV (-6.7434 % of the span, -6.851 hPa)\n",
+          "  Root-sum-square at the tolerances: at LoBaro 228.259 mV",
+          "Monte Carlo of 3000 boards (seed 7)",
+          "  Yield within +-0.5 hPa (+-34.452 mV) at both ends: ", "    % span ", "    hPa "}) {
+        EXPECT_NE(outcome.out.find(piece), std::string::npos) << piece << "\n" << outcome.out;
+    }
+    EXPECT_EQ(outcome.err, "");  // no progress line but on a terminal
+}
+
+TEST(RunCommand, WritesTheSameMonteCarloOnOneThreadAndOnMany) {
+    DesignCommand command = ToleranceCommand();
+    command.standard.tolerance.threads = 1;
+    const Outcome one = RunInMemory(command);
+    command.standard.tolerance.threads = 7;
+    EXPECT_EQ(RunInMemory(command).out, one.out);
+    command.standard.tolerance.monteCarlo->seed = 8;
+    EXPECT_NE(RunInMemory(command).out, one.out);
+}
+
+TEST(RunCommand, SaysWhereADesignHasNoBoardToAnalyse) {
+    DesignCommand command = ToleranceCommand();
+    command.typed = Entries("0", "28", "31", "8.25", "1.25");  // R3 below zero
+    const Outcome outcome = RunInMemory(command);
+    EXPECT_EQ(outcome.status, kExitOk);
+    EXPECT_TRUE(outcome.out.ends_with(std::string("\n") + kNoBoardToAnalyse)) << outcome.out;
 }
 
 TEST(OutputFailed, IsSilentOnlyForAReaderThatHasGone) {
