@@ -99,6 +99,23 @@ std::string Footer() {
                DesignEnds() +
                ".\n"
                "\n"
+               "Tolerances:\n"
+               "  --worst-case and --boards analyse the board fitted with R3 (--r3, else the\n"
+               "  nearest of --series, else the design's own) with every part off its nominal\n"
+               "  value: each fixed resistor 1 %, the chain's total 10 %, each part of R3 at its\n"
+               "  series' tolerance (E96's 1 % when none is given), sensor-span 1.5 % (the\n"
+               "  sensor's output above its 0.2 V at 15 kPa, scaled) and sensor-offset 70 mV;\n"
+               "  --list-parts shows them, --tolerance NAME=VALUE sets one (0 holds it exact).\n"
+               "  Each board's wiper is re-trimmed at the design point on its drawn sensor and\n"
+               "  the error left at each end is given in mV, % of the span and hPa; a board no\n"
+               "  wiper position trims is counted apart. --worst-case gives every corner's\n"
+               "  extremes and each part's sensitivity with their root-sum-square; --boards N\n"
+               "  draws N boards (--distribution uniform within the tolerance, or normal with\n"
+               "  the tolerance at 3 sigma) from --seed, the same figures on any --threads, with\n"
+               "  each end's mean, std dev, extremes, 0.135/50/99.865 % points and, with\n"
+               "  --limit, the yield within it at both ends. These too are the figures of the\n"
+               "  program's circuit model.\n"
+               "\n"
                "Exit status: 0 when every design succeeded; 1 when a design faulted (a sweep or a\n"
                "site list still writes every row, the faulted ones with their error); 2 when the\n"
                "command could not be run as asked. The editions are ") +
@@ -219,38 +236,34 @@ void DescribeOptions(CLI::App& app, Options& o) {
         ->type_name("SERIES");
     app.add_option("--r3", o.r3, "Check an R3 you have, in ohms")->type_name("OHMS");
     app.add_flag("--list-parts", o.listParts,
-                 "List the parts that the tolerance analysis varies on the board of one design, "
-                 "with their nominal values and default tolerances, and exit");
+                 "List the parts the tolerance analysis varies, with nominal values and "
+                 "tolerances, and exit");
     app.add_option("--tolerance", o.tolerances,
-                   "A part's tolerance, NAME=VALUE: % for a resistor and sensor-span, mV for "
-                   "sensor-offset; 0 holds the part exact (repeatable; --list-parts names them)")
+                   "A part's tolerance: % for a resistor or sensor-span, mV for sensor-offset; 0 "
+                   "holds it exact (repeatable)")
         ->type_name("NAME=VALUE")
         ->allow_extra_args(false);
     app.add_flag("--worst-case", o.worstCase,
-                 "The error at each end with every part at a limit of its tolerance, over every "
-                 "corner, and each part's sensitivity and their root-sum-square");
+                 "Each end's error at every corner of the tolerances, each part's sensitivity and "
+                 "their RSS");
     auto* boards = app.add_option("--boards", o.boards,
-                                  "A Monte Carlo of N boards, each part drawn within its tolerance "
-                                  "and each board trimmed at the design point")
+                                  "A Monte Carlo of N boards, each trimmed at the design point")
                        ->type_name("N");
-    app.add_option("--seed", o.seed,
-                   "The Monte Carlo's seed: the same seed gives the same boards (default " +
-                       std::to_string(designer::kDefaultSeed) + ")")
+    app.add_option(
+           "--seed", o.seed,
+           "The Monte Carlo's seed (default " + std::to_string(designer::kDefaultSeed) + ")")
         ->type_name("S")
         ->needs(boards);
     app.add_option("--distribution", o.distribution,
-                   "How each part is drawn: uniform, flat within its tolerance (default), or "
-                   "normal, its tolerance at 3 sigma")
+                   "Each part flat within its tolerance (default), or normal, the tolerance 3 "
+                   "sigma")
         ->type_name("uniform|normal")
         ->needs(boards);
-    app.add_option("--limit", o.limit,
-                   "The yield: the share of boards whose error is within the limit at both ends, "
-                   "in mV, hPa or % of the span")
+    app.add_option("--limit", o.limit, "The yield: the share of boards within +-VALUE at both ends")
         ->type_name("VALUE[mV|hPa|%]")
         ->needs(boards);
     app.add_option("--threads", o.threads,
-                   "Threads for the Monte Carlo (default: every core); the figures do not depend "
-                   "on it")
+                   "Threads for the Monte Carlo (default: every core), the same figures")
         ->type_name("N");
     app.add_option("--plot", o.plot,
                    "Draw the transfer curves of one design, or R3 and the R4 wiper against the "
