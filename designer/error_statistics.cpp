@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -293,11 +294,14 @@ ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& bo
     // The first run: moments by block, the counts of the keys' top bits by thread, and, up to
     // mostKept boards, every key (0 for a board not counted: no key of a number is 0).
     std::vector<BlockSummary> blocks(runner.blocks());
-    std::vector<std::array<std::uint64_t, kEnds>> kept(keepAll ? boards : 0);
-    std::vector<std::vector<std::uint64_t>> counts(
-        runner.threads(), std::vector<std::uint64_t>(kEnds * kFirstBuckets, 0));
+    // Neither is filled here: each board's keys are written by the thread that runs it, and each
+    // thread's counts are made by that thread, so that the memory is touched in parallel.
+    const std::unique_ptr<std::array<std::uint64_t, kEnds>[]> kept(
+        keepAll ? new std::array<std::uint64_t, kEnds>[boards] : nullptr);
+    std::vector<std::vector<std::uint64_t>> counts(runner.threads());
     runner.Run(1,
                [&](unsigned thread, std::uint64_t block, std::uint64_t first, std::uint64_t end) {
+                   if (counts[thread].empty()) counts[thread].assign(kEnds * kFirstBuckets, 0);
                    BlockSummary summary;
                    for (std::uint64_t number = first; number < end; ++number) {
                        const Errors errors = ErrorsOf(board(number));
@@ -340,6 +344,7 @@ ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& bo
     for (int e = 0; e < kEnds; ++e) {
         std::vector<std::uint64_t> endCounts(kFirstBuckets, 0);
         for (const std::vector<std::uint64_t>& threadCounts : counts) {
+            if (threadCounts.empty()) continue;  // a thread that ran no block
             for (std::size_t i = 0; i < kFirstBuckets; ++i) {
                 endCounts[i] += threadCounts[e * kFirstBuckets + i];
             }
