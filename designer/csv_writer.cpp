@@ -9,6 +9,7 @@
 
 #include "designer/number_text.h"
 #include "designer/sweep.h"
+#include "designer/tolerance_figures.h"
 
 namespace velmarq::designer {
 
@@ -67,6 +68,14 @@ class CsvWriter final : public RecordWriter {
                 column(std::string(role) + '_' + std::string(name));
             }
         }
+        toleranceColumns_ = 0;
+        ForEachToleranceFigure(
+            layout_.standard.tolerance, nullptr, nullptr,
+            [&](const FigureKey& key, const FigureValue&) {
+                column(std::string(key.group) + '_' +
+                       (key.object.empty() ? key.name : key.object + '_' + key.name));
+                ++toleranceColumns_;
+            });
         column("error");
         out += "\r\n";
         sink_.Commit();
@@ -100,6 +109,7 @@ class CsvWriter final : public RecordWriter {
             out += std::to_string(s.PassCount);
             out += r.settled ? ",true," : ",false,";
             WriteCandidates(out, r);
+            WriteTolerances(out, r);
         } else {
             // A row that faulted still shows what was typed, so that it can be mended.
             for (int field = 0; field < 5; ++field) {
@@ -108,6 +118,7 @@ class CsvWriter final : public RecordWriter {
             }
             empty(static_cast<int>(std::size(kResultColumns)));
             empty(static_cast<int>(roles_.size() * std::size(kCandidateColumns)));
+            out.append(toleranceColumns_, ',');
         }
         if (r.fault) {
             AppendField(out, r.fault->what());
@@ -119,6 +130,22 @@ class CsvWriter final : public RecordWriter {
     }
 
   private:
+    void WriteTolerances(std::string& out, const DesignRecord& r) const {
+        const ErrorScale scale(r.state);
+        ForEachToleranceFigure(
+            layout_.standard.tolerance, r.tolerance ? &*r.tolerance : nullptr, &scale,
+            [&](const FigureKey&, const FigureValue& value) {
+                if (const auto* number = std::get_if<double>(&value)) {
+                    AppendShortest(out, *number);
+                } else if (const auto* count = std::get_if<std::uint64_t>(&value)) {
+                    out += std::to_string(*count);
+                } else if (const auto* word = std::get_if<std::string_view>(&value)) {
+                    AppendField(out, *word);
+                }
+                out += ',';
+            });
+    }
+
     void WriteCandidates(std::string& out, const DesignRecord& r) const {
         for (const std::string_view role : roles_) {
             const Candidate* found = nullptr;
@@ -151,6 +178,7 @@ class CsvWriter final : public RecordWriter {
     RunLayout layout_;
     OutputSink& sink_;
     std::vector<std::string> roles_;
+    std::size_t toleranceColumns_ = 0;
 };
 
 }  // namespace

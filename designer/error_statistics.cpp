@@ -59,8 +59,8 @@ struct Moments {
             *this = other;
             return;
         }
-        const double na = static_cast<double>(n);
-        const double nb = static_cast<double>(other.n);
+        const auto na = static_cast<double>(n);
+        const auto nb = static_cast<double>(other.n);
         const double total = na + nb;
         const double delta = other.mean - mean;
         mean += delta * (nb / total);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "core/component_values.h"
 #include "designer/entry_units.h"
 #include "designer/number_text.h"
 #include "designer/sweep.h"
+#include "designer/tolerance_json.h"
 
 namespace velmarq::designer {
 
@@ -139,7 +141,7 @@ Json ResultLines(const std::string& text) {
 
 class JsonWriter final : public RecordWriter {
   public:
-    JsonWriter(const RunLayout& layout, OutputSink& sink) : layout_(layout), sink_(sink) {}
+    JsonWriter(RunLayout layout, OutputSink& sink) : layout_(std::move(layout)), sink_(sink) {}
 
     void Begin() override {
         if (!layout_.single) sink_.text() += '[';
@@ -238,6 +240,7 @@ Json DesignObject(const DesignRecord& r, const RunLayout& layout) {
         o["Settled"] = r.settled;
         o["ResultsText"] = ResultLines(r.resultsText);
         if (layout.standard.any()) o["StandardValues"] = StandardValues(r.standard);
+        if (layout.standard.tolerance.any()) AddToleranceJson(o, r, layout.standard.tolerance);
         o["Error"] = nullptr;
     } else if (r.fault) {
         o["Error"] = {{"Kind", FaultKindName(r.fault->kind())},

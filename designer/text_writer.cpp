@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "core/results_text.h"
 #include "core/shown_text.h"
@@ -89,7 +90,7 @@ std::string EntriesLine(const DesignRecord& r) {
 
 class TextWriter final : public RecordWriter {
   public:
-    TextWriter(const RunLayout& layout, OutputSink& sink) : layout_(layout), sink_(sink) {}
+    TextWriter(RunLayout layout, OutputSink& sink) : layout_(std::move(layout)), sink_(sink) {}
 
     void Write(const DesignRecord& r) override {
         std::string& out = sink_.text();

@@ -17,6 +17,7 @@
 
 #include "core/edition_models.h"
 #include "designer/figures.h"
+#include "designer/number_text.h"
 #include "designer/tolerance_text.h"
 #include "tests/common/initial_results.h"
 #include "tests/core/test_support.h"
@@ -521,6 +522,88 @@ TEST(RunCommand, SaysWhereADesignHasNoBoardToAnalyse) {
     const Outcome outcome = RunInMemory(command);
     EXPECT_EQ(outcome.status, kExitOk);
     EXPECT_TRUE(outcome.out.ends_with(std::string("\n") + kNoBoardToAnalyse)) << outcome.out;
+}
+
+// The JSON's and the CSV's figures are the analysis' own, each in its three units.
+TEST(RunCommand, GivesTheTolerancesInJsonAndCsvByTheSameNames) {
+    const DesignCommand command = ToleranceCommand(OutputFormat::Json);
+    const Outcome json = RunInMemory(command);
+    ASSERT_EQ(json.status, kExitOk) << json.err;
+    const nlohmann::json design = nlohmann::json::parse(json.out);
+
+    const DesignRecord record =
+        testing::Designed(Edition::E20, InitialEntryTexts(), command.standard);
+    const ToleranceReport& report = record.tolerance.value();
+    const ErrorScale scale(record.state);
+    const nlohmann::json& worst = design.at("WorstCase");
+    EXPECT_EQ(worst.at("Corners"), 256);
+    EXPECT_EQ(worst.at("LoErrorMillivolts").at("Min").get<double>(),
+              report.worstCase->lo->min.millivolts);
+    EXPECT_EQ(worst.at("LoErrorHectopascals").at("Max").get<double>(),
+              scale.In(ErrorUnit::Hectopascals, report.worstCase->lo->max.millivolts));
+    EXPECT_EQ(worst.at("LoErrorMillivolts").at("MinCorner").at("chain"), -1);
+    EXPECT_EQ(design.at("Sensitivity").at(0).at("Part"), "sensor-span");
+    EXPECT_EQ(design.at("Sensitivity").at(0).at("LoMillivoltsPerUnit").get<double>(),
+              report.sensitivities->parts[0].loPerUnit.value());
+    EXPECT_EQ(design.at("SensitivityRss").at("LoMillivolts").get<double>(),
+              report.sensitivities->loRssMillivolts.value());
+    const nlohmann::json& mc = design.at("MonteCarlo");
+    EXPECT_EQ(mc.at("Boards"), 3000);
+    EXPECT_EQ(mc.at("Seed"), 7);
+    EXPECT_EQ(mc.at("Distribution"), "uniform");
+    EXPECT_EQ(mc.at("WithinLimit").get<std::uint64_t>(), report.monteCarlo->withinLimit.value());
+    EXPECT_EQ(mc.at("Yield").get<double>(),
+              static_cast<double>(*report.monteCarlo->withinLimit) / 3000);
+    EXPECT_EQ(mc.at("LoErrorMillivolts").at("P99.865").get<double>(),
+              report.monteCarlo->lo->percentiles[2]);
+    EXPECT_EQ(mc.at("LoErrorPercentOfSpan").at("Mean").get<double>(),
+              scale.In(ErrorUnit::PercentOfSpan, report.monteCarlo->lo->mean));
+    EXPECT_EQ(design.at("Tolerances").at("Parts").size(), 8U);
+
+    DesignCommand sweep = ToleranceCommand(OutputFormat::Csv);
+    sweep.typed = Entries("0:1000:1000", "28", "31", "1.25", "1.25:8.25:7");  // the first faults
+    const Outcome csv = RunInMemory(sweep);
+    std::vector<std::string> lines;
+    std::istringstream rows(csv.out);
+    for (std::string line; std::getline(rows, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5U) << csv.out;
+    const auto fields = [](const std::string& line) {
+        return std::count(line.begin(), line.end(), ',');
+    };
+    for (const std::string& line : lines) EXPECT_EQ(fields(line), fields(lines[0])) << line;
+    const std::string& header = lines[0];
+    EXPECT_NE(header.find(",WorstCase_Corners,WorstCase_UntrimmableCorners,"
+                          "WorstCase_LoErrorMillivolts_Min,"),
+              std::string::npos)
+        << header;
+    EXPECT_NE(header.find(",MonteCarlo_HiErrorHectopascals_P99.865,error\r"), std::string::npos);
+    // The second row is the initial entries: the same worst case as the JSON's.
+    EXPECT_NE(lines[2].find(",256,0," + Shortest(report.worstCase->lo->min.millivolts) + ","),
+              std::string::npos)
+        << lines[2];
+}
+
+// A scale that reverses the errors' order, the readings falling as the output rises: a low
+// extreme in mV is a high one in hPa, and the percentiles swap ends.
+TEST(ErrorsInUnits, SwapTheExtremesWhereTheScaleReverses) {
+    DesignState design;
+    design.LoVolts = 1;
+    design.HiVolts = 5;
+    design.SiteInputs[1] = 31;
+    design.SiteInputs[2] = 28;
+    const ErrorScale scale(design);
+    ASSERT_TRUE(scale.Reverses(ErrorUnit::Hectopascals));
+    const EndStatistics mv{
+        .mean = 1, .stdDev = 2, .min = -3, .max = 4, .percentiles = {-2, 0.5, 3}};
+    const EndStatistics hpa = InUnit(mv, scale, ErrorUnit::Hectopascals);
+    EXPECT_EQ(hpa.min, scale.In(ErrorUnit::Hectopascals, 4));
+    EXPECT_EQ(hpa.max, scale.In(ErrorUnit::Hectopascals, -3));
+    EXPECT_LT(hpa.min, hpa.max);
+    EXPECT_EQ(hpa.percentiles[0], scale.In(ErrorUnit::Hectopascals, 3));
+    EXPECT_EQ(hpa.percentiles[2], scale.In(ErrorUnit::Hectopascals, -2));
+    EXPECT_GT(hpa.stdDev, 0);
+    const EndStatistics percent = InUnit(mv, scale, ErrorUnit::PercentOfSpan);
+    EXPECT_EQ(percent.min, 100 * -3.0 / 4000);  // the span rises: no swap
 }
 
 TEST(OutputFailed, IsSilentOnlyForAReaderThatHasGone) {

@@ -360,7 +360,7 @@ TEST_P(SpanAlone, ConvergesOnTheExactDistributionAndOnTheWorstCase) {
     request.threads = 8;
     const ErrorStatistics uniform = RunMonteCarlo(boards, request);
     const EndStatistics& far = designsHigh ? *uniform.lo : *uniform.hi;
-    const double n = static_cast<double>(request.boards);
+    const auto n = static_cast<double>(request.boards);
     for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
         const double p = kPercentiles.at(i);
         const double s = t * (rising ? 2 * p - 1 : 1 - 2 * p);

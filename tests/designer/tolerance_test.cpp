@@ -39,6 +39,7 @@ TEST(ToleratedParts, AreTheBoardsActingPartsEachPartOfR3AndTheSensor) {
         const BoardDescription board = ModelOf(edition).DescribeBoard(record.state);
         const std::vector<ToleratedPart> parts = DefaultParts(record, edition, kE96);
         std::vector<std::string> names;
+        names.reserve(parts.size());
         for (const ToleratedPart& part : parts) names.push_back(part.name);
         EXPECT_EQ(names, (std::vector<std::string>{"stage1-feedback", "stage1-base", "chain",
                                                    "stage2-leg-a", "stage2-leg-b", "R3",
@@ -424,7 +425,7 @@ TEST(Untrimmable, CornersAreCountedApartAndLeftOutOfTheExtremes) {
     request.threads = 4;
     request.limitMillivolts = 1e9;
     const ErrorStatistics s = RunMonteCarlo(boards, request);
-    const double n = static_cast<double>(request.boards);
+    const auto n = static_cast<double>(request.boards);
     const double share = (1 + (1 / 1.05 - 1) / 0.1) / 2;
     EXPECT_NEAR(static_cast<double>(s.untrimmable) / n, share,
                 4 * std::sqrt(share * (1 - share) / n));
