@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string>
+#include <system_error>
 
 #include "core/results_text.h"
 
@@ -21,9 +22,9 @@ inline std::string Shortest(double value) {
     return text;
 }
 
-// `value` with `places` decimals, '.' on every locale, never "-0.000": a figure of the text
-// output.
-inline std::string FixedPlaces(double value, int places) {
+// `value` with `places` decimals, '.' on every locale, never "-0.000": a figure of the
+// standard-value block or the design sheet.
+inline std::string Fixed(double value, int places) {
     // Room for the largest double: a sign, 309 integer digits, the point and the places.
     char buffer[320];
     const auto written =
@@ -36,11 +37,23 @@ inline std::string FixedPlaces(double value, int places) {
     return text;
 }
 
-// The same with a '+' before a figure above 0: "+0.125", "0.000", "-3.250".
-inline std::string SignedPlaces(double value, int places) {
-    std::string text = FixedPlaces(value, places);
-    if (text.front() == '-' || text.find_first_not_of("0.") == std::string::npos) return text;
-    return "+" + text;
+// The same with a sign, "+" for a figure that is not zero at these places.
+inline std::string Signed(double value, int places) {
+    std::string text = Fixed(value, places);
+    return text.front() == '-' || text.find_first_not_of("0.") == std::string::npos ? text
+                                                                                    : "+" + text;
+}
+
+// `value` to `significant` digits, for a person rather than a script: "1655" for
+// 1655.0000000000002, "5429.79", "28.0535"; trailing zeros dropped, an exponent only where the
+// digits would not show the size (1e+07). Never "-0".
+inline std::string Rounded(double value, int significant = 6) {
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                       std::chars_format::general, significant);
+    std::string text(buffer, written.ptr);
+    if (text == "-0") text = "0";
+    return text;
 }
 
 // Ohms as the results box shows them, in whole ohms with the point ("3420. Ohms"); a value that

@@ -14,6 +14,9 @@ namespace {
 constexpr int kMillivoltPlaces = 3;
 constexpr int kPercentPlaces = 4;
 constexpr int kHectopascalPlaces = 3;
+// A nominal value in the parts table: edition 30's chain as its pass sums it,
+// 9399.999999999998 ohm, reads as 9400; the JSON and the CSV give it to the last bit.
+constexpr int kNominalDigits = 10;
 
 int PlacesOf(ErrorUnit unit) {
     switch (unit) {
@@ -40,26 +43,17 @@ std::string Left(std::string_view text, std::size_t width) {
 // "-12.345 mV (-0.1764 % of the span, -0.179 hPa)".
 std::string ErrorText(const ErrorScale& scale, double millivolts) {
     const ErrorFigures f = scale.Of(millivolts);
-    return SignedPlaces(f.millivolts, kMillivoltPlaces) + " mV (" +
-           SignedPlaces(f.percentOfSpan, kPercentPlaces) + " % of the span, " +
-           SignedPlaces(f.hectopascals, kHectopascalPlaces) + " hPa)";
+    return Signed(f.millivolts, kMillivoltPlaces) + " mV (" +
+           Signed(f.percentOfSpan, kPercentPlaces) + " % of the span, " +
+           Signed(f.hectopascals, kHectopascalPlaces) + " hPa)";
 }
 
 // A size in each unit: "228.259 mV (3.2608 % of the span, 3.313 hPa)".
 std::string SizeText(const ErrorScale& scale, double millivolts) {
     const ErrorFigures f = scale.Of(millivolts);
-    return FixedPlaces(f.millivolts, kMillivoltPlaces) + " mV (" +
-           FixedPlaces(std::fabs(f.percentOfSpan), kPercentPlaces) + " % of the span, " +
-           FixedPlaces(std::fabs(f.hectopascals), kHectopascalPlaces) + " hPa)";
-}
-
-// A nominal value to ten digits, for the table: edition 30's chain as its pass sums it,
-// 9399.999999999998 ohm, reads as 9400. The JSON and the CSV give it to the last bit.
-std::string Rounded(double value) {
-    char buffer[32];
-    const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 10);
-    return {buffer, written.ptr};
+    return Fixed(f.millivolts, kMillivoltPlaces) + " mV (" +
+           Fixed(std::fabs(f.percentOfSpan), kPercentPlaces) + " % of the span, " +
+           Fixed(std::fabs(f.hectopascals), kHectopascalPlaces) + " hPa)";
 }
 
 // `items` after `lead`, ", " between them, wrapped before kWidth with the lines after the first
@@ -172,9 +166,9 @@ void AppendSensitivities(std::string& out, const ToleranceReport& report, const 
         for (const std::optional<double>& perUnit : {part.loPerUnit, part.hiPerUnit}) {
             if (perUnit) {
                 const ErrorFigures f = scale.Of(*perUnit);
-                out += Right(SignedPlaces(f.millivolts, kMillivoltPlaces), kNumber) + ' ' +
-                       Right(SignedPlaces(f.percentOfSpan, kPercentPlaces), kNumber) +
-                       Right(SignedPlaces(f.hectopascals, kHectopascalPlaces), kNumber);
+                out += Right(Signed(f.millivolts, kMillivoltPlaces), kNumber) + ' ' +
+                       Right(Signed(f.percentOfSpan, kPercentPlaces), kNumber) +
+                       Right(Signed(f.hectopascals, kHectopascalPlaces), kNumber);
             } else {
                 out += Right("untrimmable", 3 * kNumber + 1);
             }
@@ -191,7 +185,7 @@ void AppendSensitivities(std::string& out, const ToleranceReport& report, const 
 }
 
 std::string Percent(std::uint64_t part, std::uint64_t whole) {
-    return FixedPlaces(100.0 * static_cast<double>(part) / static_cast<double>(whole), 3) + " %";
+    return Fixed(100.0 * static_cast<double>(part) / static_cast<double>(whole), 3) + " %";
 }
 
 void AppendMonteCarlo(std::string& out, const ToleranceReport& report, const ErrorScale& scale) {
@@ -207,7 +201,7 @@ void AppendMonteCarlo(std::string& out, const ToleranceReport& report, const Err
            std::to_string(mc.untrimmable) + " (" + Percent(mc.untrimmable, mc.boards) + ")\n";
     if (mc.withinLimit && asked.limit && report.limitMillivolts) {
         out += "  Yield within +-" + asked.limit->Text() + " (+-" +
-               FixedPlaces(*report.limitMillivolts, kMillivoltPlaces) +
+               Fixed(*report.limitMillivolts, kMillivoltPlaces) +
                " mV) at both ends: " + std::to_string(*mc.withinLimit) + " (" +
                Percent(*mc.withinLimit, mc.boards) + ")\n";
     }
@@ -225,12 +219,11 @@ void AppendMonteCarlo(std::string& out, const ToleranceReport& report, const Err
             const int places = PlacesOf(unit);
             out += "    " + Left(unit == ErrorUnit::PercentOfSpan ? "% span" : ErrorUnitText(unit),
                                  kUnitWidth - 2);
-            for (const double figure : {e.mean})
-                out += Right(SignedPlaces(figure, places), kNumber);
-            out += Right(FixedPlaces(e.stdDev, places), kNumber);
+            for (const double figure : {e.mean}) out += Right(Signed(figure, places), kNumber);
+            out += Right(Fixed(e.stdDev, places), kNumber);
             for (const double figure :
                  {e.min, e.percentiles[0], e.percentiles[1], e.percentiles[2], e.max}) {
-                out += Right(SignedPlaces(figure, places), kNumber);
+                out += Right(Signed(figure, places), kNumber);
             }
             out += '\n';
         }
@@ -262,9 +255,9 @@ std::string PartsListText(const TolerancedBoard& board, const BoardDescription& 
     out += "  " + Left("Part", kName) + Right("Nominal", kNumber) + "  " + Left("Unit", 8) +
            Right("Tolerance", 10) + "  What it is\n";
     for (const ToleratedPart& part : board.parts) {
-        out += "  " + Left(part.name, kName) + Right(Rounded(part.nominal), kNumber) + "  " +
-               Left(part.Unit(), 8) + Right(ToleranceOf(part), 10) + "  " +
-               part.Description(board.fitted.r3) + '\n';
+        out += "  " + Left(part.name, kName) +
+               Right(Rounded(part.nominal, kNominalDigits), kNumber) + "  " + Left(part.Unit(), 8) +
+               Right(ToleranceOf(part), 10) + "  " + part.Description(board.fitted.r3) + '\n';
     }
     for (const BoardPart& part : description.parts) {
         if (ActsOnOutput(part.role)) continue;

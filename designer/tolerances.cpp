@@ -176,8 +176,7 @@ std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R
         tolerated.kind = ToleranceKind::BoardPart;
         tolerated.role = part.role;
         tolerated.nominal = part.nominal * 1000;
-        tolerated.tolerance =
-            part.role == PartRole::Chain ? kChainTolerance : kFixedResistorTolerance;
+        tolerated.tolerance = DefaultTolerance(part.role).value_or(0);
         parts.push_back(std::move(tolerated));
     }
     const std::size_t r3Parts = r3.partsOhms.size();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "designer/part_tolerance.h"
 #include "designer/r3_combination.h"
 
 namespace velmarq::designer {
@@ -18,9 +19,8 @@ namespace velmarq::designer {
 // A part whose value changes no output of the model's board (the supply, which cancels out of
 // R3 and Offset2) is left out: varying it would change nothing.
 
-inline constexpr double kFixedResistorTolerance = 0.01;  // 1 %, as fitted to such boards
-inline constexpr double kChainTolerance = 0.10;          // 10 %: a trimmer's total
-inline constexpr double kSensorSpanTolerance = 0.015;    // 1.5 %, a typical sensor's
+// The board's own parts take their default tolerances (part_tolerance.h).
+inline constexpr double kSensorSpanTolerance = 0.015;  // 1.5 %, a typical sensor's
 // 70 mV, a typical datasheet's spread of the sensor's offset.
 inline constexpr double kSensorOffsetToleranceVolts = 0.070;
 // The sensor's span is its output above its output at this pressure, the bottom of its range:

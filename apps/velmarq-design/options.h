@@ -29,6 +29,8 @@ struct Options {
     std::string distribution;
     std::string limit;
     std::string threads;
+    std::string sheet;
+    std::string bom;
 };
 
 // The options, their help and the checks that need nothing but their own text.

@@ -1,0 +1,52 @@
+#include "designer/list_parts.h"
+
+#include <nlohmann/json.hpp>
+
+#include "designer/json_writer.h"
+#include "designer/number_text.h"
+#include "designer/tolerance_text.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+std::string Json(const TolerancedBoard& board) {
+    nlohmann::ordered_json parts = nlohmann::ordered_json::array();
+    for (const ToleratedPart& part : board.parts) {
+        parts.push_back({{"Part", part.name},
+                         {"Nominal", part.nominal},
+                         {"Unit", part.Unit()},
+                         {"Tolerance", part.ToleranceInUnits()},
+                         {"ToleranceUnit", part.ToleranceUnit()},
+                         {"Description", part.Description(board.fitted.r3)}});
+    }
+    std::string out;
+    AppendJson(out, parts, 2);
+    return out + '\n';
+}
+
+std::string Csv(const TolerancedBoard& board) {
+    std::string out = "Part,Nominal,Unit,Tolerance,ToleranceUnit\r\n";
+    for (const ToleratedPart& part : board.parts) {
+        out += part.name + ',' + Shortest(part.nominal) + ',' + std::string(part.Unit()) + ',' +
+               Shortest(part.ToleranceInUnits()) + ',' + std::string(part.ToleranceUnit()) + "\r\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string PartsListOutput(OutputFormat format, const TolerancedBoard& board,
+                            const BoardDescription& description, Edition edition) {
+    switch (format) {
+        case OutputFormat::Text:
+            return PartsListText(board, description, edition);
+        case OutputFormat::Json:
+            return Json(board);
+        case OutputFormat::Csv:
+            return Csv(board);
+    }
+    return {};
+}
+
+}  // namespace velmarq::designer
