@@ -1,25 +1,15 @@
 #include "designer/tolerance_report.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 
 #include "core/shown_text.h"
 #include "designer/number_text.h"
+#include "designer/typed_text.h"
 
 namespace velmarq::designer {
 
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 std::optional<ErrorUnit> LimitUnitFromName(std::string_view name) {
     std::string lower;
@@ -45,12 +35,12 @@ std::string ErrorLimit::Text() const {
 }
 
 ErrorLimit ParseErrorLimit(std::string_view text) {
-    const std::string_view trimmed = Trimmed(text);
+    const std::string_view trimmed = TrimmedBlanks(text);
     double number = 0;
     const auto [end, error] =
         std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
     const std::optional<ErrorUnit> unit =
-        error == std::errc{} ? LimitUnitFromName(Trimmed(
+        error == std::errc{} ? LimitUnitFromName(TrimmedBlanks(
                                    trimmed.substr(static_cast<std::size_t>(end - trimmed.data()))))
                              : std::nullopt;
     if (!unit || !(number > 0) || !std::isfinite(number)) {

@@ -1,7 +1,6 @@
 #include "designer/tolerances.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -9,6 +8,7 @@
 #include "core/design_state.h"
 #include "core/shown_text.h"
 #include "designer/number_text.h"
+#include "designer/typed_text.h"
 
 namespace velmarq::designer {
 
@@ -27,23 +27,6 @@ const double kDatumVolts = SensorVoltsAtKilopascal(kSensorSpanDatumKilopascal);
 std::string R3PartName(std::size_t index, std::size_t parts) {
     if (parts == 1) return std::string(kR3Name);
     return std::string(kR3Name) + static_cast<char>('a' + index);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // Every name --tolerance takes, as listed.
@@ -122,7 +105,7 @@ ToleranceSetting ParseToleranceSetting(std::string_view text) {
     if (equals == std::string_view::npos) {
         throw problem("give NAME=VALUE, such as chain=5 or sensor-offset=20mV");
     }
-    const std::string_view typedName = Trimmed(text.substr(0, equals));
+    const std::string_view typedName = TrimmedBlanks(text.substr(0, equals));
     std::string parts = "; the parts are ";
     parts += ToleranceNames();
     if (SameName(typedName, PartName(PartRole::Supply)) && !ActsOnOutput(PartRole::Supply)) {
@@ -144,11 +127,11 @@ ToleranceSetting ParseToleranceSetting(std::string_view text) {
     }
     const bool offset = *name == kOffsetName;
     const std::string_view unit = offset ? "mV" : "%";
-    const std::string_view value = Trimmed(text.substr(equals + 1));
+    const std::string_view value = TrimmedBlanks(text.substr(equals + 1));
     double number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     const std::string_view rest =
-        Trimmed(value.substr(static_cast<std::size_t>(end - value.data())));
+        TrimmedBlanks(value.substr(static_cast<std::size_t>(end - value.data())));
     const bool unitOk = rest.empty() || SameName(rest, unit);
     const bool inRange =
         number >= 0 && (offset ? number <= kMostOffsetMillivolts : number < kMostPercent);

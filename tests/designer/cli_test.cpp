@@ -327,9 +327,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"SitesWithAnEntry",
                    {"--edition", "20", "--sites", "-", "--elevation", "5"},
                    "excludes"},
-        BadCommand{"UnknownPart",
-                   {"--edition", "20", "--tolerance", "R4=1"},
-                   "--tolerance \"R4=1\": there is no part \"R4\"; the parts are stage1-feedback, "},
+        BadCommand{
+            "UnknownPart",
+            {"--edition", "20", "--tolerance", "R4=1"},
+            "--tolerance \"R4=1\": there is no part \"R4\"; the parts are stage1-feedback, "},
         BadCommand{"ToleranceOfTheSupply",
                    {"--edition", "20", "--tolerance", "supply=1"},
                    "the supply cancels out of the program's model"},
@@ -342,7 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"BoardsBeyondTheLimit",
                    {"--edition", "20", "--boards", "100000001"},
                    "a whole number from 1 to 100000000"},
-        BadCommand{"SeedWithoutBoards", {"--edition", "20", "--seed", "5"}, "--seed requires --boards"},
+        BadCommand{
+            "SeedWithoutBoards", {"--edition", "20", "--seed", "5"}, "--seed requires --boards"},
         BadCommand{"LimitWithoutAUnit",
                    {"--edition", "20", "--boards", "10", "--limit", "0.5"},
                    "--limit \"0.5\": give the limit of the error at both ends as a number above 0 "
@@ -365,9 +367,9 @@ INSTANTIATE_TEST_SUITE_P(
 // line on an error stream that is not a terminal.
 TEST(Cli, RunsTheSameMonteCarloOnOneThreadAndOnFour) {
     Sandbox box;
-    const std::vector<std::string> run = {"--edition", "30", "--series", "E96", "--worst-case",
-                                          "--boards", "20000", "--limit", "0.5hPa",
-                                          "--format", "json", "--threads"};
+    const std::vector<std::string> run = {"--edition",    "30",       "--series", "E96",
+                                          "--worst-case", "--boards", "20000",    "--limit",
+                                          "0.5hPa",       "--format", "json",     "--threads"};
     std::vector<std::string> one = run;
     one.emplace_back("1");
     std::vector<std::string> four = run;

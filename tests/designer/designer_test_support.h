@@ -29,6 +29,9 @@ inline DesignRecord Designed(Edition edition, const EntryTexts& typed,
     return record;
 }
 
+// R3 the nearest E96 value, the request most tolerance tests fit their boards with.
+inline const StandardValueRequest kE96{Series::E96, std::nullopt};
+
 // The parts varied on a designed record's board with R3 fitted as `request` picks it, each at its
 // default tolerance.
 inline std::vector<ToleratedPart> DefaultParts(const DesignRecord& record, Edition edition,

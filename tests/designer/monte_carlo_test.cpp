@@ -19,10 +19,9 @@ namespace {
 
 using testing::DefaultParts;
 using testing::Designed;
+using testing::kE96;
 using testing::Only;
 using testing::TrimmerOf;
-
-const StandardValueRequest kE96{Series::E96, std::nullopt};
 
 // --- The statistics against a brute force -----------------------------------------------------
 

@@ -25,11 +25,10 @@ namespace {
 
 using testing::DefaultParts;
 using testing::Designed;
+using testing::kE96;
 using testing::Only;
 using testing::TrimmerOf;
 using velmarq::testing::Entries;
-
-const StandardValueRequest kE96{Series::E96, std::nullopt};
 
 // --- The parts and their tolerances --------------------------------------------------------------
 
