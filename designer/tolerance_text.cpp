@@ -85,6 +85,7 @@ std::string CornerText(const std::vector<ToleratedPart>& parts, const Corner& co
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (corner[i] != 0) items.push_back(parts[i].name + (corner[i] > 0 ? '+' : '-'));
     }
+    if (items.empty()) return "      with every part nominal\n";
     return Wrapped("      with", items, 11);
 }
 
