@@ -1,9 +1,8 @@
 #include "designer/list_parts.h"
 
-#include <nlohmann/json.hpp>
-
-#include "designer/json_writer.h"
+#include "designer/json_text.h"
 #include "designer/number_text.h"
+#include "designer/tolerance_json.h"
 #include "designer/tolerance_text.h"
 
 namespace velmarq::designer {
@@ -11,18 +10,9 @@ namespace velmarq::designer {
 namespace {
 
 std::string Json(const TolerancedBoard& board) {
-    nlohmann::ordered_json parts = nlohmann::ordered_json::array();
-    for (const ToleratedPart& part : board.parts) {
-        parts.push_back({{"Part", part.name},
-                         {"Nominal", part.nominal},
-                         {"Unit", part.Unit()},
-                         {"Tolerance", part.ToleranceInUnits()},
-                         {"ToleranceUnit", part.ToleranceUnit()},
-                         {"Description", part.Description(board.fitted.r3)}});
-    }
-    std::string out;
-    AppendJson(out, parts, 2);
-    return out + '\n';
+    JsonText json(2);
+    WritePartsJson(json, board);
+    return std::string(json.Text()) + '\n';
 }
 
 std::string Csv(const TolerancedBoard& board) {

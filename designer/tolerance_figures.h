@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "designer/error_units.h"
+#include "designer/output_columns.h"
 #include "designer/tolerance_report.h"
 #include "designer/tolerance_request.h"
 
@@ -24,9 +24,9 @@ struct FigureKey {
     std::string name;        // "Min", "P99.865", "Boards", "LoMillivolts"
 };
 
-// A figure as an output carries it: none (the CSV leaves its field empty, the JSON leaves out its
-// key), a number, a count or a word.
-using FigureValue = std::variant<std::monostate, double, std::uint64_t, std::string_view>;
+// A figure as an output carries it (output_columns.h): none (the CSV leaves its field empty, the
+// JSON leaves out its key), a number, a count or a word.
+using FigureValue = OutputValue;
 
 using FigureVisit = std::function<void(const FigureKey& key, const FigureValue& value)>;
 

@@ -483,7 +483,7 @@ TEST_F(RunFolder, WritesASheetOfOnePagePerSiteAndOnePartsListForTheWholeList) {
               (std::vector<std::string>{"Velmarq edition 30 design sheet: standard input"}));
     EXPECT_EQ(Read(sheet), "%PDF of 4 pages");
     // one order: each fixed part once for each of the three sites designed
-    const auto rows = testing::ParseCsv(Read(bom));
+    const auto rows = testing::CsvRows(Read(bom));
     ASSERT_GT(rows.size(), 1U);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         if (rows[i][0] == "R3") continue;
@@ -760,7 +760,8 @@ TEST(RunCommand, GivesTheTolerancesInJsonAndCsvByTheSameNames) {
                           "WorstCase_LoErrorMillivolts_Min,"),
               std::string::npos)
         << header;
-    EXPECT_NE(header.find(",MonteCarlo_HiErrorHectopascals_P99.865,error\r"), std::string::npos);
+    EXPECT_NE(header.find(",MonteCarlo_HiErrorHectopascals_P99.865,elevation_typed,"),
+              std::string::npos);
     // The second row is the initial entries: the same worst case as the JSON's.
     EXPECT_NE(lines[2].find(",256,0," + Shortest(report.worstCase->lo->min.millivolts) + ","),
               std::string::npos)

@@ -183,7 +183,7 @@ TEST_P(Boards, WithEveryToleranceZeroGiveTheNominalFigures) {
     const BoardTrimmer boards =
         TrimmerOf(record, edition, request, Only(DefaultParts(record, edition, request), {}));
     const Trim& nearest = record.standard.candidates.at(1).trim;
-    ASSERT_EQ(record.standard.candidates.at(1).role, "nearest");
+    ASSERT_EQ(record.standard.candidates.at(1).role, CandidateRole::Nearest);
     const std::vector<double> zeros(boards.Parts().size(), 0.0);
     const TrimmedErrors board = boards.Trim(zeros);
     ASSERT_EQ(board.trimmable, nearest.wiper.has_value());
