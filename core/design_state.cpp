@@ -8,11 +8,16 @@ namespace velmarq {
 
 namespace {
 
+// The sensor gives 5 x (0.009 x kPa - 0.095) volts.
+constexpr double kSensorScale = 5;
+constexpr double kSensorVoltsPerKilopascal = 0.009;
+constexpr double kSensorZeroVolts = 0.095;
+
 // The sensor's output voltage for a sea-level corrected reading in inHg: the reading times the
-// pressure ratio is the pressure at the site, times 3.3863 in kilopascal, and the sensor gives
-// 5 x (0.009 x kPa - 0.095) volts.
+// pressure ratio is the pressure at the site, times 3.3863 in kilopascal.
 Checked SensorVolts(Checked reading, Checked pressureRatio) {
-    return ((((reading * 0.009) * pressureRatio) * 3.3863) - 0.095) * 5;
+    return ((((reading * kSensorVoltsPerKilopascal) * pressureRatio) * 3.3863) - kSensorZeroVolts) *
+           kSensorScale;
 }
 
 void SetComponentValues(DesignState& s, const ComponentValues& values) {
@@ -27,6 +32,12 @@ void SetComponentValues(DesignState& s, const ComponentValues& values) {
 }
 
 }  // namespace
+
+double SensorVoltsAtKilopascal(double kilopascal) {
+    return (kilopascal * kSensorVoltsPerKilopascal - kSensorZeroVolts) * kSensorScale;
+}
+
+double SensorVoltsPerKilopascal() { return kSensorVoltsPerKilopascal * kSensorScale; }
 
 double ElevationNumber(const DesignState& state) { return state.SiteInputs[0]; }
 double LoBaroNumber(const DesignState& state) { return state.SiteInputs[1]; }

@@ -31,6 +31,7 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
     record.settled = false;
     record.resultsText.clear();
     record.standard = StandardValueReport{};
+    record.tolerance.reset();
     if (!record.malformed.empty()) return;
     try {
         for (const EntryField& field : kEntryFields) {
@@ -49,9 +50,12 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
         record.settled = Settled(record.state);
         if (withResultsText) record.resultsText = BuildResultsText(record.state);
         record.standard = EvaluateStandardValues(record.state, model.edition(), request);
+        if (request.tolerance.any())
+            record.tolerance = AnalyseTolerances(record.state, model, request, record.standard);
     } catch (const DesignFault& fault) {
         record.fault = fault;
         record.standard = StandardValueReport{};
+        record.tolerance.reset();
     }
 }
 

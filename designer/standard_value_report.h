@@ -10,6 +10,7 @@
 #include "designer/r3_combination.h"
 #include "designer/r3_search.h"
 #include "designer/standard_values.h"
+#include "designer/tolerance_request.h"
 
 namespace velmarq::designer {
 
@@ -43,6 +44,9 @@ struct StandardValueRequest {
     int r3Parts = 0;                         // --r3-parts: the search's most parts; 0 for none
     std::vector<double> stockOhms{};  // --stock: the values the search joins, ascending, once each
     bool any() const { return series || givenR3 || r3Parts > 0; }
+    // What is asked of the board fitted with the R3 that these pick (fitted_r3.h): its tolerance
+    // analysis. Apart from any(), which says whether the standard values are shown.
+    ToleranceRequest tolerance{};
 };
 
 struct StandardValueReport {

@@ -10,6 +10,7 @@
 #include "designer/error_units.h"
 #include "designer/number_text.h"
 #include "designer/ohms_text.h"
+#include "designer/tolerance_text.h"
 
 namespace velmarq::designer {
 
@@ -134,6 +135,10 @@ class TextWriter final : public RecordWriter {
         if (layout_.standard.r3Parts > 0) {
             out += '\n';
             out += R3OptionsText(r.standard, layout_.standard, ErrorScale(r.state));
+        }
+        if (layout_.standard.tolerance.any()) {
+            out += '\n';
+            out += r.tolerance ? ToleranceText(*r.tolerance, r.state) : kNoBoardToAnalyse;
         }
     }
 
