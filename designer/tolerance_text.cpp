@@ -6,6 +6,7 @@
 
 #include "core/entry_texts.h"
 #include "designer/number_text.h"
+#include "designer/ohms_text.h"
 
 namespace velmarq::designer {
 
@@ -97,8 +98,12 @@ std::string EndLabel(DesignEnd end, DesignEnd design) {
 }
 
 std::string R3Text(const FittedR3& fitted) {
-    return "R3 = " + CombinationText(fitted.r3) + " Ohms (" +
-           std::string(FittedFromText(fitted.from)) + ")";
+    // Joined parts as a parts list writes them, and what they come to.
+    const std::string r3 = fitted.r3.partsOhms.size() == 1
+                               ? CombinationText(fitted.r3)
+                               : CombinationText(fitted.r3, OhmsWritten) + " = " +
+                                     Rounded(fitted.r3.Ohms(), 7);
+    return "R3 = " + r3 + " Ohms (" + std::string(FittedFromText(fitted.from)) + ")";
 }
 
 void AppendBoard(std::string& out, const ToleranceReport& report, const ErrorScale& scale) {
