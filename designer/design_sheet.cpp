@@ -17,6 +17,7 @@
 #include "designer/number_text.h"
 #include "designer/ohms_text.h"
 #include "designer/sweep.h"
+#include "designer/tolerance_report.h"
 
 namespace velmarq::designer {
 
@@ -30,6 +31,9 @@ constexpr std::size_t kShownNameCharacters = 60;
 constexpr std::size_t kShownEntryCharacters = 24;
 
 constexpr const char* kNone = "–";
+// An error's places on the page, the same in every section.
+constexpr int kMillivoltPlaces = 3;
+constexpr int kHectopascalPlaces = 2;
 constexpr const char* kModelCaveat =
     "Figures of the program's circuit model, not of a measured board.";
 
@@ -206,21 +210,24 @@ SheetSection ErrorsSection(const DesignRecord& record, const Fitting& fitting) {
                          double millivolts) {
         const ErrorFigures error = scale.Of(millivolts);
         section.table.rows.push_back({label, ReadingText(inHg, unit), VoltsText(volts),
-                                      VoltsText(wanted), Signed(error.millivolts, 3) + " mV",
+                                      VoltsText(wanted),
+                                      Signed(error.millivolts, kMillivoltPlaces) + " mV",
                                       Signed(error.percentOfSpan, 4) + " %",
-                                      Signed(error.hectopascals, 2) + " hPa"});
+                                      Signed(error.hectopascals, kHectopascalPlaces) + " hPa"});
     };
     const DesignState& s = record.state;
     row(kLoBaroLabel, s.SiteInputs[1], trim.loVolts, s.LoVolts, trim.loErrorMillivolts);
     row(kHiBaroLabel, s.SiteInputs[2], trim.hiVolts, s.HiVolts, trim.hiErrorMillivolts);
-    if (fitting.candidate && fitting.candidate->tolerance) {
+    // R3 alone off by its tolerance; the tolerance section, when there is one, varies it with
+    // every other part, and needs the line.
+    if (fitting.candidate && fitting.candidate->tolerance && !record.tolerance) {
         const Candidate& c = *fitting.candidate;
         std::string note = "R3 off by " + PercentText(*c.tolerance) + ", wiper re-trimmed: ";
         if (c.worstTrimmable) {
             const ErrorFigures worst = scale.Of(c.worstErrorMillivolts);
-            note += "worst error " + Signed(worst.millivolts, 3) + " mV (" +
+            note += "worst error " + Signed(worst.millivolts, kMillivoltPlaces) + " mV (" +
                     Signed(worst.percentOfSpan, 4) + " % of the span, " +
-                    Signed(worst.hectopascals, 2) + " hPa).";
+                    Signed(worst.hectopascals, kHectopascalPlaces) + " hPa).";
         } else {
             note += "no wiper position on the chain trims it.";
         }
@@ -269,8 +276,97 @@ SheetSection CalibrationSection(const DesignRecord& record, const SheetContext& 
         ": the output should read " + VoltsText(otherVolts) +
         " (the R3 fitted "
         "leaves " +
-        Signed(error.millivolts, 3) + " mV, " + Signed(error.hectopascals, 2) +
-        " hPa, from the designed " + VoltsText(low ? s.HiVolts : s.LoVolts) + ").");
+        Signed(error.millivolts, kMillivoltPlaces) + " mV, " +
+        Signed(error.hectopascals, kHectopascalPlaces) + " hPa, from the designed " +
+        VoltsText(low ? s.HiVolts : s.LoVolts) + ").");
+    return section;
+}
+
+// The tolerance figures of the board with the R3 fitted, when --worst-case or --boards asked
+// for them: a row per end, each range of its error in mV and in hPa.
+
+// "-437.949 to +535.212" in mV, then the same range in hPa, each the lower first whichever way
+// the unit runs.
+void AppendRanges(std::vector<std::string>& row, const ErrorScale& scale, double fromMillivolts,
+                  double toMillivolts) {
+    for (const ErrorUnit unit : {ErrorUnit::Millivolts, ErrorUnit::Hectopascals}) {
+        const int places = unit == ErrorUnit::Hectopascals ? kHectopascalPlaces : kMillivoltPlaces;
+        double from = scale.In(unit, fromMillivolts);
+        double to = scale.In(unit, toMillivolts);
+        if (to < from) std::swap(from, to);
+        row.push_back(Signed(from, places) + " to " + Signed(to, places));
+    }
+}
+
+std::string ShareText(std::uint64_t count, std::uint64_t whole) {
+    return Fixed(100.0 * static_cast<double>(count) / static_cast<double>(whole), 3) + " %";
+}
+
+SheetSection ToleranceSection(const DesignRecord& record, const ToleranceReport& report) {
+    SheetSection section{"Tolerances"};
+    const ErrorScale scale(record.state);
+    const WorstCase* worst =
+        report.worstCase && report.worstCase->lo ? &*report.worstCase : nullptr;
+    const Sensitivities* sensitivities = report.sensitivities ? &*report.sensitivities : nullptr;
+    const bool rss =
+        sensitivities && sensitivities->loRssMillivolts && sensitivities->hiRssMillivolts;
+    const ErrorStatistics* boards =
+        report.monteCarlo && report.monteCarlo->lo ? &*report.monteCarlo : nullptr;
+    std::vector<std::string>& columns = section.table.columns;
+    columns = {"At"};
+    if (worst) columns.insert(columns.end(), {"Worst case mV", "hPa"});
+    if (rss) columns.insert(columns.end(), {"RSS mV", "hPa"});
+    if (boards) columns.insert(columns.end(), {"Boards mV", "hPa"});
+    section.table.align.assign(columns.size(), Align::Right);
+    section.table.align[0] = Align::Left;
+    for (const bool low : {true, false}) {
+        std::vector<std::string> row{low ? kLoBaroLabel : kHiBaroLabel};
+        if (worst) {
+            const EndExtremes& extremes = low ? *worst->lo : *worst->hi;
+            AppendRanges(row, scale, extremes.min.millivolts, extremes.max.millivolts);
+        }
+        if (rss) {
+            const ErrorFigures f =
+                scale.Of(low ? *sensitivities->loRssMillivolts : *sensitivities->hiRssMillivolts);
+            row.push_back(Fixed(f.millivolts, kMillivoltPlaces));
+            row.push_back(Fixed(std::fabs(f.hectopascals), kHectopascalPlaces));
+        }
+        if (boards) {
+            const EndStatistics& statistics = low ? *boards->lo : *boards->hi;
+            AppendRanges(row, scale, statistics.percentiles[0], statistics.percentiles[2]);
+        }
+        section.table.rows.push_back(std::move(row));
+    }
+    if (columns.size() == 1) section.table = {};  // no board trimmed: no figures, the note says so
+    // The board is the one the errors above speak of, every part within its tolerance,
+    // trimmed as the calibration below says; what each column is taken over.
+    std::vector<std::string> over;
+    if (report.worstCase) {
+        const WorstCase& w = *report.worstCase;
+        std::string item = "Worst case: " + std::to_string(w.corners) + " corners";
+        if (w.untrimmableCorners > 0) {
+            item += w.lo ? ", " + std::to_string(w.untrimmableCorners) + " untrimmable, left out"
+                         : ", none trimmable";
+        }
+        over.push_back(item);
+    }
+    if (report.monteCarlo && report.monteCarloAsked) {
+        const ErrorStatistics& mc = *report.monteCarlo;
+        const MonteCarloAsked& asked = *report.monteCarloAsked;
+        over.push_back("Boards: 0.135 to 99.865 % of " + std::to_string(mc.boards) + " (seed " +
+                       std::to_string(asked.seed) + ", " +
+                       std::string(DistributionName(asked.distribution)) + "), untrimmable " +
+                       std::to_string(mc.untrimmable) + " (" +
+                       ShareText(mc.untrimmable, mc.boards) + ")");
+        // The figure a board is passed by, where the eye lands first.
+        if (mc.withinLimit && asked.limit) {
+            section.heading += ": " + ShareText(*mc.withinLimit, mc.boards) +
+                               " of the boards within ±" + asked.limit->Text() + " at both ends";
+        }
+    }
+    std::string note;
+    for (const std::string& item : over) note += (note.empty() ? "" : ". ") + item;
+    section.notes.push_back(note + ".");
     return section;
 }
 
@@ -328,9 +424,14 @@ plot::SheetPage DesignSheetPage(const DesignRecord& record, const SheetContext& 
     if (fitting) {
         page.right.push_back(TrimmerSection(*fitting));
         if (fitting->trim.wiper) page.across.push_back(ErrorsSection(record, *fitting));
+        if (record.tolerance) page.across.push_back(ToleranceSection(record, *record.tolerance));
         page.across.push_back(CalibrationSection(record, context, *fitting));
     }
-    page.figure = TransferFigure(record, context.model.edition());
+    // The tolerance figures take the room of the output panel, whose lines lie on each other at
+    // a page's scale; the error panel shows what differs.
+    page.figure = TransferFigure(
+        record, context.model.edition(),
+        record.tolerance ? TransferPanels::ErrorAlone : TransferPanels::OutputAndError);
     return page;
 }
 

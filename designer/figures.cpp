@@ -103,7 +103,8 @@ std::string_view ReadingUnitOf(const EntryTexts& typed) {
     return lo == hi ? lo : kInchesOfMercury;
 }
 
-plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
+plot::Figure TransferFigure(const DesignRecord& record, Edition edition, TransferPanels panels) {
+    const bool errorAlone = panels == TransferPanels::ErrorAlone;
     const DesignState& s = record.state;
     const ShownUnit reading = Shown(kInchesOfMercury, ReadingUnitOf(record.typed));
     const ShownUnit height = Shown(kFeet, TypedUnit(record.typed.Elevation, kFeet));
@@ -130,7 +131,7 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
     plot::Panel output{"Output (V)", {}, {}};
     plot::Panel error{"Error (mV)", {}, {}};
     error.right = HectopascalAxis(ErrorScale(s).MillivoltsPerHectopascal());
-    error.legend = false;  // the curves of the panel above, in its order
+    error.legend = errorAlone;  // else the curves of the panel above, in its order
     const auto add = [&](std::string label, plot::LineStyle style, auto&& outputVolts) {
         plot::Curve volts{std::move(label), shown, {}, style};
         plot::Curve off{volts.label, shown, {}, style};
@@ -149,8 +150,8 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
     for (const Drawn& drawn : DistinctTrimmed(record.standard)) {
         const Trim& trim = drawn.candidate->trim;
         const double wiper = *trim.wiper;
-        add("R3 = " + OhmsText(trim.r3Ohms) + " (" + drawn.roles +
-                "), R4 wiper to GND = " + OhmsText(trim.r4WiperOhms),
+        add("R3 = " + OhmsText(trim.r3Ohms) + " (" + drawn.roles + ")" +
+                (errorAlone ? "" : ", R4 wiper to GND = " + OhmsText(trim.r4WiperOhms)),
             plot::LineStyle::Dashed,
             [&](double vin) { return board.OutputVolts(vin, wiper, trim.r3Ohms); });
     }
@@ -162,7 +163,7 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
                    " " + std::string(height.name) +
                    ": output and its error against the barometric reading";
     figure.xLabel = "Barometric reading, sea-level corrected (" + std::string(reading.name) + ")";
-    figure.panels.push_back(std::move(output));
+    if (!errorAlone) figure.panels.push_back(std::move(output));
     figure.panels.push_back(std::move(error));
     return figure;
 }

@@ -21,8 +21,11 @@ namespace velmarq::designer {
 // beyond each end: the output volts, and the error from the designed line (LoVolt at LoBaro to
 // HiVolt at HiBaro) in mV with its hPa of reading on the right. Each shows the design itself and
 // each distinct standard-value candidate that a wiper trims; the wanted points are marked on the
-// first. `record` must hold a design that did not fault.
-plot::Figure TransferFigure(const DesignRecord& record, Edition edition);
+// first. `record` must hold a design that did not fault. With `ErrorAlone`, the error panel
+// only, its legend naming each candidate by its R3: for a page with less room.
+enum class TransferPanels { OutputAndError, ErrorAlone };
+plot::Figure TransferFigure(const DesignRecord& record, Edition edition,
+                            TransferPanels panels = TransferPanels::OutputAndError);
 
 // The points of a sweep over the elevation or of a site list, gathered row by row as the run
 // writes them.

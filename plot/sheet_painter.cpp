@@ -26,7 +26,9 @@ constexpr double kRowPadding = 1.6;
 constexpr double kStepIndent = 14;  // a numbered step's text, right of its number
 constexpr double kFigureGap = 8;
 // A figure with less room than this is not drawn: its ticks and legend would not be readable.
+// A figure of one panel gives that panel the room that two share.
 constexpr double kLeastFigureHeight = 170;
+constexpr double kLeastOnePanelFigureHeight = 125;
 // The figure's own units across the page: its 12-pixel ticks come out at about 8.5 points.
 constexpr double kFigureUnitsAcross = 730;
 
@@ -267,7 +269,9 @@ SheetPageLayout PaintSheetPage(QPainter& painter, const SheetPage& page, double 
 
     const double top = sectionsBottom + pen.Pt(kFigureGap);
     const double room = footerTop - pen.Pt(kFigureGap) - top;
-    if (room < pen.Pt(kLeastFigureHeight)) {
+    const double least =
+        page.figure->panels.size() == 1 ? kLeastOnePanelFigureHeight : kLeastFigureHeight;
+    if (room < pen.Pt(least)) {
         pen.Paragraph("(The plots do not fit on this page.)", pen.Font(kBodyPoints), kQuiet, left,
                       top, across);
         return layout;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,105 @@ TEST_P(PageOfEdition, SaysHowToCalibrateAtTheEditionsDesignPointAndWhatToExpectA
     EXPECT_NEAR(otherVolts - otherError / 1000, low ? 8.25 : 1.25, 1e-12);
     EXPECT_NE(steps.lines[3].find("should read " + Fixed(otherVolts, 4) + " V"), std::string::npos)
         << steps.lines[3];
+}
+
+// What --worst-case --boards 2000 --limit 0.5hPa ask of an E96 board.
+StandardValueRequest ToleranceRequestOf(Series series) {
+    StandardValueRequest request{series, {}};
+    request.tolerance.worstCase = true;
+    request.tolerance.monteCarlo = MonteCarloAsked{
+        .boards = 2000, .seed = 5, .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+    return request;
+}
+
+// "+12.345", "-0.500", "0.000": a figure as printf writes it at `places`, without a sign for
+// zero.
+std::string Printed(double value, int places) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%+.*f", places, value);
+    std::string printed = text;
+    if (printed.find_first_not_of("+-0.") == std::string::npos) printed.erase(0, 1);
+    return printed;
+}
+
+TEST_P(PageOfEdition, WithTheToleranceAnalysisShowsTheRecordsWorstCaseRssAndBoards) {
+    const Edition edition = GetParam();
+    const StandardValueRequest request = ToleranceRequestOf(Series::E96);
+    const DesignRecord record = SiteRecord(edition, "Harbour", InitialEntryTexts(), request);
+    ASSERT_TRUE(record.tolerance && record.tolerance->worstCase && record.tolerance->monteCarlo);
+    const ToleranceReport& report = *record.tolerance;
+    const ErrorStatistics& mc = *report.monteCarlo;
+    ASSERT_TRUE(mc.withinLimit && mc.lo && report.worstCase->hi && report.sensitivities);
+    const plot::SheetPage page = PageOf(record, edition, request);
+    const plot::SheetSection& tolerances = Section(page.across, "Tolerances");
+
+    char yield[96];
+    std::snprintf(yield, sizeof yield, "Tolerances: %.3f %% of the boards within ±0.5 hPa",
+                  100.0 * static_cast<double>(*mc.withinLimit) / 2000);
+    EXPECT_EQ(tolerances.heading.find(yield), 0U) << tolerances.heading;
+    EXPECT_EQ(tolerances.table.columns,
+              (std::vector<std::string>{"At", "Worst case mV", "hPa", "RSS mV", "hPa", "Boards mV",
+                                        "hPa"}));
+    ASSERT_EQ(tolerances.table.rows.size(), 2U);
+    const double perHectopascal = ErrorScale(record.state).MillivoltsPerHectopascal();
+    ASSERT_GT(perHectopascal, 0);  // a rising output: the ranges run the same way in both units
+    for (const bool low : {true, false}) {
+        const std::vector<std::string>& row = tolerances.table.rows[low ? 0 : 1];
+        ASSERT_EQ(row.size(), 7U);
+        EXPECT_EQ(row[0], low ? "LoBaro" : "HiBaro");
+        const EndExtremes& worst = low ? *report.worstCase->lo : *report.worstCase->hi;
+        const EndStatistics& boards = low ? *mc.lo : *mc.hi;
+        const double rss =
+            low ? *report.sensitivities->loRssMillivolts : *report.sensitivities->hiRssMillivolts;
+        // mV at three places, hPa at two, as the errors above them
+        const auto range = [&](double from, double to, double per) {
+            const int places = per == 1 ? 3 : 2;
+            return Printed(from / per, places) + " to " + Printed(to / per, places);
+        };
+        EXPECT_EQ(row[1], range(worst.min.millivolts, worst.max.millivolts, 1));
+        EXPECT_EQ(row[2], range(worst.min.millivolts, worst.max.millivolts, perHectopascal));
+        EXPECT_EQ(row[3], Printed(rss, 3).substr(rss > 5e-4 ? 1 : 0));
+        EXPECT_EQ(row[5], range(boards.percentiles[0], boards.percentiles[2], 1));
+        EXPECT_EQ(row[6], range(boards.percentiles[0], boards.percentiles[2], perHectopascal));
+    }
+    // the end away from the design point has a real spread; the design point none, by the trim
+    const bool designLow = ModelOf(edition).designEnd() == DesignEnd::Low;
+    EXPECT_EQ(tolerances.table.rows[designLow ? 0 : 1][1], "0.000 to 0.000");
+    EXPECT_NE(tolerances.table.rows[designLow ? 1 : 0][1], "0.000 to 0.000");
+    ASSERT_EQ(tolerances.notes.size(), 1U);
+    EXPECT_NE(tolerances.notes[0].find("Worst case: " + std::to_string(report.worstCase->corners) +
+                                       " corners"),
+              std::string::npos)
+        << tolerances.notes[0];
+    EXPECT_NE(tolerances.notes[0].find("Boards: 0.135 to 99.865 % of 2000 (seed 5, uniform)"),
+              std::string::npos)
+        << tolerances.notes[0];
+
+    // the error panel alone takes the room of the two, its legend naming each curve
+    ASSERT_TRUE(page.figure.has_value());
+    ASSERT_EQ(page.figure->panels.size(), 1U);
+    EXPECT_EQ(page.figure->panels[0].yLabel, "Error (mV)");
+    EXPECT_TRUE(page.figure->panels[0].legend);
+    EXPECT_TRUE(Section(page.across, "Errors").notes.empty()) << "R3 alone: the table says more";
+}
+
+TEST_P(PageOfEdition, WithoutToleranceRequestsKeepsItsSectionsAndBothPanels) {
+    const Edition edition = GetParam();
+    const StandardValueRequest request{Series::E96, {}};
+    const DesignRecord record = SiteRecord(edition, "Harbour", InitialEntryTexts(), request);
+    const plot::SheetPage page = PageOf(record, edition, request);
+    std::vector<std::string> headings;
+    for (const auto* sections : {&page.left, &page.right, &page.across}) {
+        for (const plot::SheetSection& section : *sections) headings.push_back(section.heading);
+    }
+    EXPECT_EQ(headings, (std::vector<std::string>{
+                            "Entries", "Results, as the window shows them", "Parts", "Trimmer",
+                            "Errors with R3 = " + page.right[0].table.rows[0][1] + ", trimmed",
+                            "Calibration"}));
+    EXPECT_NE(Section(page.across, "Errors").notes.at(0).find("R3 off by 1 %"), std::string::npos);
+    ASSERT_TRUE(page.figure.has_value());
+    ASSERT_EQ(page.figure->panels.size(), 2U);
+    EXPECT_NE(page.figure->panels[0].curves.at(1).label.find("R4 wiper to GND"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, PageOfEdition, ::testing::ValuesIn(kEditions),

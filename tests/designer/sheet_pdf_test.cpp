@@ -14,12 +14,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/edition_models.h"
 #include "core/results_text.h"
 #include "designer/design_sheet.h"
 #include "designer/standard_values.h"
+#include "designer/tolerance_report.h"
 #include "plot/sheet_painter.h"
 #include "plot/sheet_writer.h"
 #include "tests/core/test_support.h"
@@ -165,9 +167,22 @@ bool Overlap(const plot::PixelRect& a, const plot::PixelRect& b) {
     return a.left < b.right() && b.left < a.right() && a.top < b.bottom() && b.top < a.bottom();
 }
 
-TEST_P(SheetOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
-    const Edition edition = GetParam();
-    const StandardValueRequest request{Series::E24, SinglePart(3300)};
+// With and without the tolerance analysis, whose figures take the output panel's room.
+StandardValueRequest LayoutRequest(bool tolerances) {
+    StandardValueRequest request{Series::E24, SinglePart(3300)};
+    if (tolerances) {
+        request.tolerance.worstCase = true;
+        request.tolerance.monteCarlo =
+            MonteCarloAsked{.boards = 500, .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+    }
+    return request;
+}
+
+class SheetLayoutOf : public ::testing::TestWithParam<std::tuple<Edition, bool>> {};
+
+TEST_P(SheetLayoutOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
+    const auto [edition, tolerances] = GetParam();
+    const StandardValueRequest request = LayoutRequest(tolerances);
     std::vector<DesignRecord> records = SiteRecords(edition, request);
     // a name far longer than a title line, with a character that must not pass raw
     records[0].site = std::string(150, 'W') + "\x1b[31m";
@@ -199,8 +214,69 @@ TEST_P(SheetOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
         if (layout.figure) {
             EXPECT_TRUE(Inside(*layout.figure, inMargins));
             EXPECT_LE(layout.figure->bottom(), layout.footer.top);
-            // room enough to read: a quarter of the page at the least
-            EXPECT_GT(layout.figure->height, 1684 / 4.0) << "page " << i + 1;
+            // room enough to read: a quarter of the page at the least for the two panels, an
+            // eighth for the error panel that a page with the tolerance analysis keeps
+            const std::size_t panels = page.figure->panels.size();
+            EXPECT_EQ(panels, tolerances ? 1U : 2U);
+            EXPECT_GT(layout.figure->height, 1684 / 8.0 * static_cast<double>(panels))
+                << "page " << i + 1;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, SheetLayoutOf,
+                         ::testing::Combine(::testing::ValuesIn(kEditions), ::testing::Bool()),
+                         [](const auto& named) {
+                             return "edition" +
+                                    std::to_string(EditionNumber(std::get<0>(named.param))) +
+                                    (std::get<1>(named.param) ? "_WithTolerances" : "");
+                         });
+
+// The figures of the tolerance analysis as the technician's viewer reads them: the yield and
+// each end's worst case, as the record's own report has them.
+TEST_P(SheetOf, HoldsTheYieldAndTheWorstCaseOfTheRecordsToleranceReport) {
+    const Edition edition = GetParam();
+    const StandardValueRequest request = LayoutRequest(true);
+    const std::vector<DesignRecord> records = SiteRecords(edition, request);
+    plot::SheetDocument document(DesignSheetTitle(ModelOf(edition), "sites.csv"));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        document.AddPage(DesignSheetPage(
+            records[i], {ModelOf(edition), request, "sites.csv", i + 1, records.size()}));
+    }
+    const fs::path file =
+        SheetFolder() / ("tolerances-edition" + std::to_string(EditionNumber(edition)) + ".pdf");
+    std::ofstream(file, std::ios::binary) << document.Finish();
+    EXPECT_EQ(PdfInfo(file, "Pages"), std::to_string(records.size()));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::string text = PdfText(file, static_cast<int>(i + 1));
+        if (records[i].Faulted()) {
+            EXPECT_EQ(text.find("Tolerances"), std::string::npos) << text;
+            continue;
+        }
+        ASSERT_TRUE(records[i].tolerance && records[i].tolerance->monteCarlo &&
+                    records[i].tolerance->worstCase);
+        const ToleranceReport& report = *records[i].tolerance;
+        char yield[96];
+        std::snprintf(yield, sizeof yield, "%.3f %% of the boards within ±0.5 hPa at both ends",
+                      100.0 * static_cast<double>(*report.monteCarlo->withinLimit) / 500);
+        EXPECT_NE(text.find(yield), std::string::npos) << yield << "\n" << text;
+        // each end's lowest and highest over the corners, in mV and in hPa of a rising output
+        const double perHectopascal = ErrorScale(records[i].state).MillivoltsPerHectopascal();
+        ASSERT_GT(perHectopascal, 0);
+        for (const EndExtremes* end : {&*report.worstCase->lo, &*report.worstCase->hi}) {
+            for (const double per : {1.0, perHectopascal}) {
+                // mV at three places, hPa at two
+                const int places = per == 1.0 ? 3 : 2;
+                char range[96];
+                std::snprintf(range, sizeof range, "%+.*f to %+.*f", places,
+                              end->min.millivolts / per, places, end->max.millivolts / per);
+                // the design point's, zero by the trim, is written without a sign
+                const std::string zero = per == 1.0 ? "0.000 to 0.000" : "0.00 to 0.00";
+                const std::string shown =
+                    std::string(range).find_first_not_of("+-0. to") == std::string::npos ? zero
+                                                                                         : range;
+                EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+            }
         }
     }
 }
