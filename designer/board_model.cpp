@@ -51,12 +51,8 @@ double BoardModel::R4WiperOhms(double wiper) const {
     return model_.ShownR4WiperOhms(wiper, stages_.chain);
 }
 
-double BoardModel::DesignPointMiss(double wiper, double r3ShownOhms) const {
-    const DesignPoint& point = description_.designPoint;
-    return OutputVolts(point.sensorVolts, wiper, r3ShownOhms) - point.outputVolts;
-}
-
 std::optional<double> BoardModel::RootNearDesign(double from, double to, int intervals,
+                                                 double sensorVolts, double outputVolts,
                                                  double r3ShownOhms) const {
     // The miss need not be monotonic in the wiper, so the range is scanned for sign changes
     // and each bracket solved; the root nearest the design's wiper wins.
@@ -64,7 +60,9 @@ std::optional<double> BoardModel::RootNearDesign(double from, double to, int int
     const auto consider = [&](double root) {
         if (!best || std::fabs(root - designWiper_) < std::fabs(*best - designWiper_)) best = root;
     };
-    const auto miss = [&](double wiper) { return DesignPointMiss(wiper, r3ShownOhms); };
+    const auto miss = [&](double wiper) {
+        return OutputVolts(sensorVolts, wiper, r3ShownOhms) - outputVolts;
+    };
     double left = from;
     double missLeft = miss(left);
     for (int i = 1; i <= intervals; ++i) {
@@ -87,16 +85,25 @@ std::optional<double> BoardModel::RootNearDesign(double from, double to, int int
 }
 
 std::optional<double> BoardModel::TrimWiper(double r3ShownOhms) const {
-    return RootNearDesign(0, 1, 100, r3ShownOhms);
+    const DesignPoint& point = description_.designPoint;
+    return TrimWiperAt(point.sensorVolts, point.outputVolts, r3ShownOhms);
+}
+
+std::optional<double> BoardModel::TrimWiperAt(double sensorVolts, double outputVolts,
+                                              double r3ShownOhms) const {
+    return RootNearDesign(0, 1, 100, sensorVolts, outputVolts, r3ShownOhms);
 }
 
 std::optional<double> BoardModel::WiperBeyondChain(double r3ShownOhms) const {
     // Short of the model's edges, where |Offset1| grows without bound.
     const double margin = 1e-6;
+    const DesignPoint& point = description_.designPoint;
     const std::optional<double> above =
-        RootNearDesign(std::nextafter(1.0, 2.0), kModelWiperHigh - margin, 40, r3ShownOhms);
+        RootNearDesign(std::nextafter(1.0, 2.0), kModelWiperHigh - margin, 40, point.sensorVolts,
+                       point.outputVolts, r3ShownOhms);
     if (above) return above;
-    return RootNearDesign(kModelWiperLow + margin, std::nextafter(0.0, -1.0), 40, r3ShownOhms);
+    return RootNearDesign(kModelWiperLow + margin, std::nextafter(0.0, -1.0), 40, point.sensorVolts,
+                          point.outputVolts, r3ShownOhms);
 }
 
 }  // namespace velmarq::designer

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "core/edition_models.h"
 #include "designer/design_record.h"
 
@@ -12,6 +14,19 @@ inline DesignRecord Designed(Edition edition, const EntryTexts& typed,
     record.typed = typed;
     RunDesign(record, ModelOf(edition), request, true);
     return record;
+}
+
+// A test's name for a design of `edition` from `e`, that ctest -R can pick:
+// "edition20_0ft_28to31inHg_1p25to8p25V".
+inline std::string EditionEntriesName(Edition edition, const EntryTexts& e) {
+    std::string name = "edition" + std::to_string(EditionNumber(edition)) + "_" + e.Elevation +
+                       "ft_" + e.LoBaro + "to" + e.HiBaro + "inHg_" + e.LoVolt + "to" + e.HiVolt +
+                       "V";
+    for (char& c : name) {
+        if (c == '.') c = 'p';
+        if (c == '-') c = 'm';
+    }
+    return name;
 }
 
 }  // namespace velmarq::designer::testing
