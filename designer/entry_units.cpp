@@ -26,8 +26,13 @@ struct Unit {
 };
 
 constexpr Unit kUnits[] = {
-    {EntryKind::Elevation, "ft", 1}, {EntryKind::Elevation, "m", kMetresPerFoot},
-    {EntryKind::Reading, "inHg", 1}, {EntryKind::Reading, "hPa", kHectopascalPerInchOfMercury},
+    {EntryKind::Elevation, "ft", 1},
+    {EntryKind::Elevation, "m", kMetresPerFoot},
+    {EntryKind::Elevation, "km", kMetresPerFoot / 1000},
+    {EntryKind::Reading, "inHg", 1},
+    {EntryKind::Reading, "hPa", kHectopascalPerInchOfMercury},
+    {EntryKind::Reading, "mbar", kHectopascalPerInchOfMercury},
+    {EntryKind::Reading, "kPa", kHectopascalPerInchOfMercury / 10},
     {EntryKind::Volts, "V", 1},
 };
 

@@ -5,10 +5,11 @@
 
 namespace velmarq::designer {
 
-// Unit suffixes on the entries: elevation in ft (the default) or m, barometric readings in inHg
-// (the default) or hPa, volts in V. A value with a unit of its own is converted to the window's
-// unit here; the number itself is read by the window's own conversion (ParseEntry), so it has the
-// same grammar and the same faults. The design then reads the converted value as its entry.
+// Unit suffixes on the entries: elevation in ft (the default), m or km, barometric readings in
+// inHg (the default), hPa, mbar or kPa, volts in V. A value with a unit of its own is converted to
+// the window's unit here; the number itself is read by the window's own conversion (ParseEntry), so
+// it has the same grammar and the same faults. The design then reads the converted value as its
+// entry.
 enum class EntryKind { Elevation, Reading, Volts };
 
 struct EntryField {

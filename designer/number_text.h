@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string>
+#include <system_error>
 
 namespace velmarq::designer {
 
@@ -17,6 +18,28 @@ inline std::string Shortest(double value) {
     std::string text;
     AppendShortest(text, value);
     return text;
+}
+
+// `value` with `places` decimals, '.' on every locale, for the figures a person reads; never
+// "-0.000".
+inline std::string Fixed(double value, int places) {
+    // Room for the largest double: a sign, 309 integer digits, the point and the places.
+    char buffer[320];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places);
+    if (written.ec != std::errc{}) return Shortest(value);
+    std::string text(buffer, written.ptr);
+    if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-') {
+        text.erase(0, 1);
+    }
+    return text;
+}
+
+// The same with a '+' before a figure above zero: "+19.610", "-91.886", "0.000".
+inline std::string Signed(double value, int places) {
+    std::string text = Fixed(value, places);
+    return text.front() == '-' || text.find_first_not_of("0.") == std::string::npos ? text
+                                                                                    : "+" + text;
 }
 
 }  // namespace velmarq::designer

@@ -1,6 +1,5 @@
 #include "designer/text_writer.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "core/results_text.h"
@@ -11,26 +10,6 @@
 namespace velmarq::designer {
 
 namespace {
-
-// A figure of the standard-value block with `places` decimals, '.' on every locale.
-std::string Fixed(double value, int places) {
-    // Room for the largest double: a sign, 309 integer digits, the point and the places.
-    char buffer[320];
-    const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places);
-    if (written.ec != std::errc{}) return Shortest(value);
-    std::string text(buffer, written.ptr);
-    if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-') {
-        text.erase(0, 1);  // no "-0.000"
-    }
-    return text;
-}
-
-std::string Signed(double value, int places) {
-    std::string text = Fixed(value, places);
-    return text.front() == '-' || text.find_first_not_of("0.") == std::string::npos ? text
-                                                                                    : "+" + text;
-}
 
 std::string OhmsText(double ohms) { return FormatMasked(ohms, kOhmsMask) + " Ohms"; }
 
