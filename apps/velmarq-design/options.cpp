@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <iostream>
 #include <vector>
 
 #include "core/edition_models.h"
@@ -48,8 +47,14 @@ std::string SeriesList() {
 }
 
 // No resistor in a parts drawer comes near a gigaohm; far beyond it the model's output volts
-// leave the range of a double.
-constexpr double kMostR3Ohms = 1e9;
+// leave the range of a double. The limit is a power of ten, so that the message can give it as
+// a user types it ("1e9").
+constexpr int kMostR3PowerOfTen = 9;
+constexpr double kMostR3Ohms = [] {
+    double ohms = 1;
+    for (int i = 0; i < kMostR3PowerOfTen; ++i) ohms *= 10;  // exact
+    return ohms;
+}();
 
 constexpr const char* kDescription =
     "Designs the signal conditioner of an electronic barometer as the windowed programs\n"
@@ -91,7 +96,7 @@ std::string Footer() {
 }  // namespace
 
 void DescribeOptions(CLI::App& app, Options& o) {
-    app.name(kProgram);
+    app.name(designer::kProgram);
     app.description(kDescription);
     app.footer(Footer());
     app.set_version_flag("--version", "", "Print the version and exit");
@@ -105,16 +110,16 @@ void DescribeOptions(CLI::App& app, Options& o) {
         ->type_name("N");
     auto* elevation = app.add_option("--elevation", o.typed.Elevation,
                                      "Site elevation, ft or m (default " + o.typed.Elevation + ")")
-                          ->type_name("FT");
+                          ->type_name("N[ft|m]");
     auto* loBaro = app.add_option("--lo-baro", o.typed.LoBaro,
                                   "Lowest barometric reading shown, sea-level corrected, inHg or "
                                   "hPa (default " +
                                       o.typed.LoBaro + ")")
-                       ->type_name("INHG");
+                       ->type_name("N[inHg|hPa]");
     auto* hiBaro = app.add_option("--hi-baro", o.typed.HiBaro,
                                   "Highest barometric reading shown, inHg or hPa (default " +
                                       o.typed.HiBaro + ")")
-                       ->type_name("INHG");
+                       ->type_name("N[inHg|hPa]");
     auto* loVolt =
         app.add_option("--lo-volt", o.typed.LoVolt,
                        "Output volts wanted at the lowest reading (default " + o.typed.LoVolt + ")")
@@ -152,8 +157,11 @@ void ReportUnknown(const CLI::App& app) {
                                "\"; every value follows its option");
 }
 
-Checked CheckOptions(const Options& o) {
-    Checked checked;
+CheckedOptions CheckOptions(const Options& o) {
+    CheckedOptions checked;
+    checked.command.typed = o.typed;
+    checked.command.sites = o.sites;
+    checked.command.plot = o.plot;
     if (o.edition.empty()) throw CLI::ValidationError("--edition is required");
     int number = 0;
     const char* end = o.edition.data() + o.edition.size();
@@ -173,11 +181,11 @@ Checked CheckOptions(const Options& o) {
         throw CLI::ValidationError("--format " + o.format +
                                    ": not a format; choose text, json or csv");
     }
-    checked.format = *format;
+    checked.command.format = *format;
 
     if (!o.series.empty()) {
-        checked.standard.series = designer::SeriesFromName(o.series);
-        if (!checked.standard.series) {
+        checked.command.standard.series = designer::SeriesFromName(o.series);
+        if (!checked.command.standard.series) {
             throw CLI::ValidationError("--series " + o.series + ": not a series; choose " +
                                        SeriesList());
         }
@@ -191,18 +199,12 @@ Checked CheckOptions(const Options& o) {
         }
         if (!(ohms > 0) || !(ohms <= kMostR3Ohms)) {
             throw CLI::ValidationError("--r3 " + o.r3 +
-                                       ": give R3 as a positive number of ohms up to 1e9, such "
-                                       "as 3400");
+                                       ": give R3 as a positive number of ohms up to 1e" +
+                                       std::to_string(kMostR3PowerOfTen) + ", such as 3400");
         }
-        checked.standard.givenR3Ohms = ohms;
+        checked.command.standard.givenR3Ohms = ohms;
     }
     return checked;
-}
-
-int UsageError(std::string_view message) {
-    std::cerr << kProgram << ": " << message << "\nTry '" << kProgram
-              << " --help' for more information.\n";
-    return kExitUsage;
 }
 
 }  // namespace velmarq::design_cli

@@ -15,25 +15,18 @@ using testing::CalculatePasses;
 using testing::Entries;
 
 // A model whose NextWiper is a chosen function of the record (of Wiper, say, or PassCount).
-class ChosenWiperModel final : public CircuitModel {
+// The board is edition 30's; these tests drive only the iteration.
+const Edition30Model kEdition30;
+
+class ChosenWiperModel final : public testing::OnTheBoardOf {
   public:
     explicit ChosenWiperModel(std::function<double(const DesignState&)> next)
-        : next_(std::move(next)) {}
+        : OnTheBoardOf(kEdition30), next_(std::move(next)) {}
     Edition edition() const override { return Edition::E30; }
     void EvaluatePass(DesignState& s) const override { s.NextWiper = next_(s); }
-    // The board is edition 30's; these tests drive only the iteration.
-    DesignEnd designEnd() const override { return board_.designEnd(); }
-    BoardDescription DescribeBoard(const DesignState& s) const override {
-        return board_.DescribeBoard(s);
-    }
-    StageConstants Stages(const PartValues& parts) const override { return board_.Stages(parts); }
-    double ShownR4WiperOhms(double wiper, double chain) const override {
-        return board_.ShownR4WiperOhms(wiper, chain);
-    }
 
   private:
     std::function<double(const DesignState&)> next_;
-    Edition30Model board_;
 };
 
 // Never settles: the wiper swings between 0.34 and 0.66.
