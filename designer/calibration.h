@@ -81,10 +81,4 @@ Calibration Calibrate(const DesignState& design, const CircuitModel& model, cons
 // The output on the designed line at the sea-level corrected reading `readingInHg`.
 double DesignedLineVolts(const DesignState& design, double readingInHg);
 
-// What a calibration cannot say: the board's description has the chain R4 + R9 + R8 only as its
-// total, so neither which part is the trimmer nor its turns are known.
-inline constexpr const char* kNoFigurePerDegree =
-    "the board's description gives the chain R4 + R9 + R8 only as its total, so which part is "
-    "the trimmer and how many turns it has are not known: no figure per degree";
-
 }  // namespace velmarq::designer

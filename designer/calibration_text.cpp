@@ -1,0 +1,104 @@
+#include "designer/calibration_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "designer/number_text.h"
+#include "designer/reading_units.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+std::string Ohms(const R3Combination& r3) { return CombinationText(r3) + " Ohms"; }
+
+std::string Error(const ErrorFigures& error) {
+    return Signed(error.millivolts, 3) + " mV (" + Signed(error.hectopascals, 3) + " hPa)";
+}
+
+std::string Magnitude(const ErrorFigures& error) {
+    return Fixed(std::fabs(error.millivolts), 3) + " mV (" +
+           Fixed(std::fabs(error.hectopascals), 3) + " hPa)";
+}
+
+// Pads `text` to `width` characters, for the table's columns.
+std::string Column(std::string text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+std::string Range(double from, double to) { return Signed(from, 1) + " to " + Signed(to, 1); }
+
+void AppendSelectOnTest(std::string& out, const Calibration& c, std::string_view unit) {
+    const SelectOnTest& table = *c.selectOnTest;
+    const std::string right = Fixed(table.setOutputVolts, 4) + " V";
+    out += "  4. Apply " + ReadingText(table.secondReadingInHg, unit) +
+           " and read the output; a board that is right\n     reads " + right +
+           " there, and the error is the reading less " + right + ".\n";
+    out +=
+        "  5. Find the error in the table, fit the R3 it names instead and trim again as in "
+        "step 3.\n     The error then left at either end is within the last column. The "
+        "table steps\n     through " +
+        std::string(SeriesName(table.series)) +
+        " and reads the error as the sensor's span off, by up to " +
+        Shortest(kSelectOnTestSpanError * 100) +
+        " % either way;\n     the fixed parts off their values act alike.\n";
+    if (table.rows.empty()) {
+        out += "     No R3 of the series mends this board: no wiper position trims it.\n";
+        return;
+    }
+    constexpr std::size_t kErrorWidth = 22;
+    constexpr std::size_t kR3Width = 24;
+    out += "     " + Column("Error read (mV)", kErrorWidth) + Column("Fit R3", kR3Width) +
+           "Then left (mV)\n";
+    for (const SelectOnTestRow& row : table.rows) {
+        std::string r3 = Ohms(row.r3);
+        if (row.r3.Ohms() == c.fitted.r3.Ohms()) r3 += ", as fitted";
+        out += "     " +
+               Column(Range(row.measuredFromMillivolts, row.measuredToMillivolts), kErrorWidth) +
+               Column(r3, kR3Width) +
+               Range(row.remainingFromMillivolts, row.remainingToMillivolts) + '\n';
+    }
+    out +=
+        "     An error outside the table is more than the span errors it covers: check the "
+        "board.\n";
+}
+
+}  // namespace
+
+std::string CalibrationText(const Calibration& c, std::string_view unit) {
+    const TestPointTrim& t = c.test;
+    std::string out = "Calibration, by the program's circuit model (R3 = " + Ohms(c.fitted.r3) +
+                      ", " + std::string(FittedFromText(c.fitted.from)) + "):\n";
+    out += "  1. Fit R3 = " + Ohms(c.fitted.r3) + ".\n";
+    out += "  2. Apply " + ReadingText(t.readingInHg, unit) + ", sea-level corrected";
+    out += c.atDesignPoint
+               ? ", the edition's design point.\n"
+               : ":\n     a pressure applied, or today's reading of a station nearby.\n";
+    if (!t.wiper) {
+        out += "  3. No wiper position on the chain brings the output to " +
+               Fixed(t.setOutputVolts, 4) + " V there with this R3: fit another R3.\n";
+        return out;
+    }
+    out += "  3. Turn the trimmer until the output reads " + Fixed(t.setOutputVolts, 4) +
+           " V\n     (R4 wiper to GND is then about " + Fixed(t.r4WiperOhms, 0) + " Ohms).\n";
+    out += "     The output " + std::string(t.millivoltsPerOhm < 0 ? "falls " : "rises ") +
+           Fixed(std::fabs(t.millivoltsPerOhm), 3) + " mV (" +
+           Fixed(std::fabs(t.hectopascalsPerOhm), 4) +
+           " hPa of reading) for each ohm\n     that the wiper's resistance to ground grows.\n";
+    // The board's description has the chain only as its total.
+    out +=
+        "     No figure per degree of the trimmer: the board's description gives the chain\n"
+        "     R4 + R9 + R8 only as its total, so neither which part is the trimmer nor its "
+        "turns are known.\n";
+    out += "     Then left: at LoBaro " + Error(t.lo) + ", at HiBaro " + Error(t.hi) + ".\n";
+    if (c.best) {
+        out += "     The best test point for this R3 is " + ReadingText(c.best->readingInHg, unit) +
+               ":\n     trimmed there, it leaves at most " + Magnitude(c.best->Largest()) +
+               " at either end.\n";
+    }
+    if (c.selectOnTest) AppendSelectOnTest(out, c, unit);
+    return out;
+}
+
+}  // namespace velmarq::designer

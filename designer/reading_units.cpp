@@ -1,0 +1,48 @@
+#include "designer/reading_units.h"
+
+#include "core/entry_conversion.h"
+#include "designer/entry_units.h"
+#include "designer/number_text.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+const EntryField& ReadingField() { return kEntryFields[1]; }
+
+// The places a reading is shown to: a hundredth of an hPa is about 0.0003 inHg.
+int PlacesOf(std::string_view unit) {
+    if (unit == "inHg") return 3;
+    if (unit == "kPa") return 3;
+    return 2;
+}
+
+}  // namespace
+
+TypedReading ReadTyped(std::string_view typed, const char* label) {
+    const EntryField field{label, EntryKind::Reading, "", ""};
+    const UnitSplit split = SplitUnit(typed, EntryKind::Reading);
+    TypedReading reading;
+    reading.unit =
+        split.unit.empty() ? std::string(DefaultUnit(EntryKind::Reading)) : std::string(split.unit);
+    reading.value = ParseEntry(split.number, label);
+    reading.inHg = ParseEntry(EntryTextFor(typed, field), label);
+    return reading;
+}
+
+double ReadingIn(double inHg, std::string_view unit) {
+    if (unit == DefaultUnit(EntryKind::Reading)) return inHg;
+    // The unit table converts into inHg; one of the unit, converted, is its size in inHg.
+    std::string one = "1";
+    one += unit;
+    const double inHgPerUnit = ParseEntry(EntryTextFor(one, ReadingField()), ReadingField().label);
+    return inHg / inHgPerUnit;
+}
+
+std::string ReadingText(double inHg, std::string_view unit) {
+    const std::string_view other = unit == "inHg" ? "hPa" : "inHg";
+    return Fixed(ReadingIn(inHg, unit), PlacesOf(unit)) + ' ' + std::string(unit) + " (" +
+           Fixed(ReadingIn(inHg, other), PlacesOf(other)) + ' ' + std::string(other) + ')';
+}
+
+}  // namespace velmarq::designer
