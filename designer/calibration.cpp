@@ -261,15 +261,15 @@ double DesignedLineVolts(const DesignState& design, double readingInHg) {
 }
 
 Calibration Calibrate(const DesignState& design, const CircuitModel& model, const FittedR3& fitted,
-                      const CalibrationRequest& request) {
+                      const CalibrationRequest& request, std::optional<Series> series) {
     const BoardModel board(design, model);
     const ErrorScale scale(design);
     const double r3Ohms = fitted.r3.Ohms();
     Calibration calibration;
     calibration.fitted = fitted;
-    calibration.atDesignPoint = !request.testPressureInHg;
-    if (request.testPressureInHg) {
-        calibration.test = TrimAtReading(design, board, scale, *request.testPressureInHg, r3Ohms);
+    calibration.atDesignPoint = !request.testPressure;
+    if (request.testPressure) {
+        calibration.test = TrimAtReading(design, board, scale, request.testPressure->inHg, r3Ohms);
     } else {
         // As the standard values trim it: at the edition's design point, as its model has it.
         const DesignPoint& point = board.Description().designPoint;
@@ -285,7 +285,7 @@ Calibration Calibrate(const DesignState& design, const CircuitModel& model, cons
         const double hi = design.SiteInputs[2];
         const double second = std::fabs(lo - test) > std::fabs(hi - test) ? lo : hi;
         calibration.selectOnTest = SelectOnTestTable(
-            design, board, fitted, request.series.value_or(Series::E96), test, second);
+            design, board, fitted, series.value_or(Series::E96), test, second);
     }
     return calibration;
 }

@@ -5,6 +5,7 @@
 
 #include "core/circuit_model.h"
 #include "core/design_state.h"
+#include "designer/calibration_request.h"
 #include "designer/error_units.h"
 #include "designer/fitted_r3.h"
 #include "designer/r3_combination.h"
@@ -18,14 +19,6 @@ namespace velmarq::designer {
 // designed line — LoVolt at LoBaro to HiVolt at HiBaro — gives at that pressure. What remains
 // then at both ends is the error of the R3 fitted; a second reading at the other end of the span
 // tells which R3 to fit instead when the board is off in span.
-
-struct CalibrationRequest {
-    // The test pressure, sea-level corrected, in inHg; nothing: the edition's design point.
-    std::optional<double> testPressureInHg;
-    bool selectOnTest = false;
-    // The series whose values the select-on-test table steps through; E96 when none is given.
-    std::optional<Series> series;
-};
 
 // The trim at one test pressure.
 struct TestPointTrim {
@@ -74,9 +67,9 @@ struct Calibration {
 inline constexpr double kSelectOnTestSpanError = 0.05;
 
 // The calibration of the board that `design` (a record after a Calculate) describes in `model`,
-// fitted with `fitted`.
+// fitted with `fitted`; the select-on-test table steps through `series` (E96 when none is given).
 Calibration Calibrate(const DesignState& design, const CircuitModel& model, const FittedR3& fitted,
-                      const CalibrationRequest& request);
+                      const CalibrationRequest& request, std::optional<Series> series);
 
 // The output on the designed line at the sea-level corrected reading `readingInHg`.
 double DesignedLineVolts(const DesignState& design, double readingInHg);

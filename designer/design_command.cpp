@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/design_iteration.h"
+#include "designer/design_warnings.h"
 #include "designer/figures.h"
 #include "designer/run_designs.h"
 #include "designer/site_list.h"
@@ -40,6 +41,25 @@ std::optional<std::string> PlotProblem(const DesignCommand& command, const Pictu
     }
     return std::nullopt;
 }
+
+// Hands every record on to the writer, keeping the warnings of the run once per kind.
+class WarningTallyWriter final : public RecordWriter {
+  public:
+    explicit WarningTallyWriter(RecordWriter& writer) : writer_(writer) {}
+    void Begin() override { writer_.Begin(); }
+    void Write(const DesignRecord& record) override {
+        tally_.Add(record.warnings);
+        writer_.Write(record);
+    }
+    void End() override { writer_.End(); }
+    bool NeedsResultsText() const override { return writer_.NeedsResultsText(); }
+
+    const WarningTally& Tally() const { return tally_; }
+
+  private:
+    RecordWriter& writer_;
+    WarningTally tally_;
+};
 
 // One run's state: what was asked, with what, and where it goes.
 class CommandRun {
@@ -103,13 +123,22 @@ class CommandRun {
             Message() << "note: the wiper did not settle within " << kPassCap
                       << " passes; the results are those of the last pass.\n";
         }
+        for (const DesignWarning& warning : record.warnings) {
+            Message() << "warning: " << warning.text << '\n';
+        }
         if (!command_.plot.empty() && !DrawPlot(TransferFigure(record, model_.edition()))) {
             return kExitUsage;
         }
-        return kExitOk;
+        return StrictStatus(kExitOk, !record.warnings.empty());
     }
 
-    int RunMany(const std::optional<Sweep>& sweep, RecordWriter& writer) const {
+    // A status made kExitFault by a warning under --strict.
+    int StrictStatus(int status, bool warned) const {
+        return status == kExitOk && warned && command_.strict ? kExitFault : status;
+    }
+
+    int RunMany(const std::optional<Sweep>& sweep, RecordWriter& rowWriter) const {
+        WarningTallyWriter writer(rowWriter);
         RunCounts counts;
         // A picture of the sweep keeps five numbers of each row until the end.
         std::optional<ElevationSweepFigure> figure;
@@ -126,7 +155,11 @@ class CommandRun {
         }
         writer.End();
         streams_.out.Finish();
-        const int status = ReportCounts(counts);
+        int status = ReportCounts(counts);
+        for (const std::string& line : writer.Tally().Lines(counts.rows)) {
+            Message() << "warning: " << line << '\n';
+        }
+        status = StrictStatus(status, writer.Tally().Any());
         if (figure && counts.faulted == counts.rows) {
             Message() << "no design succeeded, so " << command_.plot << " is not drawn.\n";
         } else if (figure && !DrawPlot(figure->Figure())) {

@@ -21,7 +21,7 @@ namespace velmarq::designer {
 inline constexpr const char* kProgram = "velmarq-design";
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFault = 1;  // a design faulted
+inline constexpr int kExitFault = 1;  // a design faulted, or had a warning under --strict
 inline constexpr int kExitUsage = 2;  // the command could not be run as asked
 
 // What the user asked for, once the options are checked. Every member has an initialiser, so
@@ -32,6 +32,7 @@ struct DesignCommand {
     EntryTexts typed = InitialEntryTexts();  // each one a value or a range; unused with `sites`
     std::string sites{};                     // a site list's file, "-" for the input, or empty
     std::string plot{};                      // the picture's file, or empty for none
+    bool strict = false;                     // a warning makes the exit status kExitFault
 };
 
 // Draws the figures of --plot into picture files. The drawing needs a toolkit that this library

@@ -22,6 +22,8 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
     record.settled = false;
     record.resultsText.clear();
     record.standard = StandardValueReport{};
+    record.calibration.reset();
+    record.warnings.clear();
     if (!record.malformed.empty()) return;
     try {
         for (int field = 0; field < 5; ++field) {
@@ -44,6 +46,13 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
         return;
     }
     record.standard = EvaluateStandardValues(record.state, model.edition(), request);
+    if (request.calibration.Asked()) {
+        if (const std::optional<FittedR3> fitted = ChooseFittedR3(record.state, request)) {
+            record.calibration =
+                Calibrate(record.state, model, *fitted, request.calibration, request.series);
+        }
+    }
+    record.warnings = WarningsFor(record.typed, record.state);
 }
 
 }  // namespace velmarq::designer

@@ -10,7 +10,7 @@ namespace velmarq::designer {
 struct TypedReading {
     double inHg = 0;   // as the design reads it
     double value = 0;  // the number as typed, in `unit`
-    std::string unit;  // as listed in entry_units.h ("hPa" for "1013HPA")
+    std::string_view unit;  // the unit table's own name (entry_units.h): "hPa" for "1013HPA"
 };
 
 // `typed` read as the entry labelled `label` would read it. Throws DesignFault (ConversionFailure,

@@ -6,6 +6,7 @@
 
 #include "core/design_state.h"
 #include "core/edition.h"
+#include "designer/calibration_request.h"
 #include "designer/standard_values.h"
 
 namespace velmarq::designer {
@@ -37,6 +38,8 @@ struct Candidate {
 struct StandardValueRequest {
     std::optional<Series> series;  // the nearest value, one below and one above
     std::optional<double> givenR3Ohms;
+    // The calibration of the R3 fitted from these (fitted_r3.h, calibration.h), when asked for.
+    CalibrationRequest calibration{};
     bool any() const { return series || givenR3Ohms; }
 };
 

@@ -7,7 +7,9 @@
 #include "core/edition_models.h"
 #include "core/entry_conversion.h"
 #include "core/fault.h"
+#include "core/shown_text.h"
 #include "designer/entry_units.h"
+#include "designer/reading_units.h"
 #include "designer/standard_values.h"
 #include "designer/sweep.h"
 
@@ -140,6 +142,15 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_option("--series", o.series, "Standard values for R3 from " + SeriesList())
         ->type_name("SERIES");
     app.add_option("--r3", o.r3, "Check an R3 you have, in ohms")->type_name("OHMS");
+    app.add_option("--test-pressure", o.testPressure,
+                   "Calibrate at this sea-level corrected reading, inHg, hPa, mbar or kPa: the "
+                   "pressure applied, or today's reading of a station nearby")
+        ->type_name("N[inHg|hPa|mbar|kPa]");
+    app.add_flag("--select-on-test", o.selectOnTest,
+                 "Calibrate, and add the table from the error read at the other end of the span "
+                 "to the R3 to fit instead");
+    app.add_flag("--strict", o.strict,
+                 "Exit with status 1 when a design has a warning (a result no board can have)");
     app.add_option("--plot", o.plot,
                    "Draw the transfer curves of one design, or R3 and the R4 wiper against the "
                    "elevation of a sweep, into an SVG or PNG file")
@@ -204,6 +215,22 @@ CheckedOptions CheckOptions(const Options& o) {
         }
         checked.command.standard.givenR3Ohms = ohms;
     }
+    if (!o.testPressure.empty()) {
+        std::optional<designer::TypedReading> reading;
+        try {
+            reading = designer::ReadTyped(o.testPressure, "test pressure");
+        } catch (const DesignFault&) {
+            reading.reset();
+        }
+        if (!reading || !(reading->inHg > 0)) {
+            throw CLI::ValidationError("--test-pressure \"" + ShownText(o.testPressure) +
+                                       "\": give a sea-level corrected reading above 0, such as "
+                                       "29.92, 1013.2hPa, 1013.2mbar or 101.32kPa");
+        }
+        checked.command.standard.calibration.testPressure = reading;
+    }
+    checked.command.standard.calibration.selectOnTest = o.selectOnTest;
+    checked.command.strict = o.strict;
     return checked;
 }
 

@@ -19,6 +19,9 @@ struct Options {
     std::string series;
     std::string r3;
     std::string plot;
+    std::string testPressure;
+    bool selectOnTest = false;
+    bool strict = false;
 };
 
 // The options, their help and the checks that need nothing but their own text.

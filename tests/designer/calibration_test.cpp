@@ -98,10 +98,9 @@ Calibration CalibratedAt(const DesignRecord& r, Edition edition, const FittedR3&
                          std::optional<double> testInHg, bool selectOnTest = false,
                          Series series = Series::E96) {
     CalibrationRequest request;
-    request.testPressureInHg = testInHg;
+    if (testInHg) request.testPressure = TypedReading{*testInHg, *testInHg, "inHg"};
     request.selectOnTest = selectOnTest;
-    request.series = series;
-    return Calibrate(r.state, ModelOf(edition), fitted, request);
+    return Calibrate(r.state, ModelOf(edition), fitted, request, series);
 }
 
 using Case = std::tuple<Edition, EntryTexts>;
@@ -233,8 +232,8 @@ TEST_P(Calibrating, EachSelectOnTestRowLeavesTheErrorItStates) {
     const DesignRecord r = Designed(edition, entries);
     const FittedR3 nearest = Fitted(r, SeriesRequest());
     for (const std::optional<double> testAt : {std::optional<double>(), std::optional(0.5)}) {
-        const std::optional<double> test =
-            testAt ? std::optional(Reading(r.state, *testAt)) : std::nullopt;
+        std::optional<double> test;
+        if (testAt) test = Reading(r.state, *testAt);
         const Calibration c = CalibratedAt(r, edition, nearest, test, true);
         ASSERT_TRUE(c.selectOnTest.has_value());
         const SelectOnTest& table = *c.selectOnTest;

@@ -102,6 +102,51 @@ TEST(RunCommand, AFaultIsTheWindowsMessageAndOnlyJsonAndCsvKeepTheRow) {
     EXPECT_EQ(object.at("Error").at("Where"), "OverallGain");
 }
 
+// Readings in hPa typed without their unit: the design is shown as computed, the warnings go to
+// the error stream, and only --strict makes the status say so.
+TEST(RunCommand, WarnsOfAReadingTypedWithoutItsUnitAndFailsOnlyWhenStrict) {
+    for (const Edition edition : kEditions) {
+        const DesignCommand command{.typed = Entries("0", "950", "1050")};
+        const Outcome warned = RunInMemory(command, edition);
+        EXPECT_EQ(warned.status, kExitOk);
+        EXPECT_EQ(std::count(warned.out.begin(), warned.out.end(), '\n'), 10) << warned.out;
+        EXPECT_TRUE(warned.err.starts_with(
+            "velmarq-design: warning: LoBaro 950 read as inHg gives a sensor voltage of "))
+            << warned.err;
+        EXPECT_NE(warned.err.find("did you mean 950hPa?\n"), std::string::npos) << warned.err;
+        EXPECT_NE(warned.err.find("did you mean 1050hPa?\n"), std::string::npos) << warned.err;
+
+        DesignCommand strict = command;
+        strict.strict = true;
+        const Outcome failed = RunInMemory(strict, edition);
+        EXPECT_EQ(failed.status, kExitFault);
+        EXPECT_EQ(failed.out, warned.out);
+        EXPECT_EQ(failed.err, warned.err);
+
+        strict.typed = Entries("0", "950hPa", "1050hPa");
+        const Outcome right = RunInMemory(strict, edition);
+        EXPECT_EQ(right.status, kExitOk);
+        EXPECT_EQ(right.err, "");
+    }
+}
+
+// A sweep says each kind of warning once, with the number of designs that had it.
+TEST(RunCommand, ASweepWarnsOncePerKindWithTheCount) {
+    DesignCommand command{.format = OutputFormat::Csv, .typed = Entries("0", "28:31:1")};
+    command.typed.HiBaro = "1050";
+    const Outcome outcome = RunInMemory(command);
+    EXPECT_EQ(outcome.status, kExitOk);
+    const std::string first =
+        "velmarq-design: warning: HiBaro 1050 read as inHg gives a sensor voltage of ";
+    EXPECT_TRUE(outcome.err.starts_with(first)) << outcome.err;
+    EXPECT_NE(outcome.err.find("did you mean 1050hPa? (in 4 of 4 designs)\n"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find(first, 1), std::string::npos) << outcome.err;
+    command.strict = true;
+    EXPECT_EQ(RunInMemory(command).status, kExitFault);
+}
+
 // Edition 20's pass, but the wiper swings between 0.34 and 0.66 and never settles.
 class SwingingModel final : public velmarq::testing::OnTheBoardOf {
   public:
