@@ -284,8 +284,8 @@ Calibration Calibrate(const DesignState& design, const CircuitModel& model, cons
         const double lo = design.SiteInputs[1];
         const double hi = design.SiteInputs[2];
         const double second = std::fabs(lo - test) > std::fabs(hi - test) ? lo : hi;
-        calibration.selectOnTest = SelectOnTestTable(
-            design, board, fitted, series.value_or(Series::E96), test, second);
+        calibration.selectOnTest =
+            SelectOnTestTable(design, board, fitted, series.value_or(Series::E96), test, second);
     }
     return calibration;
 }

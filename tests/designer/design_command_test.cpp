@@ -139,8 +139,7 @@ TEST(RunCommand, ASweepWarnsOncePerKindWithTheCount) {
     const std::string first =
         "velmarq-design: warning: HiBaro 1050 read as inHg gives a sensor voltage of ";
     EXPECT_TRUE(outcome.err.starts_with(first)) << outcome.err;
-    EXPECT_NE(outcome.err.find("did you mean 1050hPa? (in 4 of 4 designs)\n"),
-              std::string::npos)
+    EXPECT_NE(outcome.err.find("did you mean 1050hPa? (in 4 of 4 designs)\n"), std::string::npos)
         << outcome.err;
     EXPECT_EQ(outcome.err.find(first, 1), std::string::npos) << outcome.err;
     command.strict = true;
