@@ -23,8 +23,7 @@ TypedReading ReadTyped(std::string_view typed, const char* label) {
     const EntryField field{label, EntryKind::Reading, "", ""};
     const UnitSplit split = SplitUnit(typed, EntryKind::Reading);
     TypedReading reading;
-    reading.unit =
-        split.unit.empty() ? std::string(DefaultUnit(EntryKind::Reading)) : std::string(split.unit);
+    reading.unit = split.unit.empty() ? DefaultUnit(EntryKind::Reading) : split.unit;
     reading.value = ParseEntry(split.number, label);
     reading.inHg = ParseEntry(EntryTextFor(typed, field), label);
     return reading;
