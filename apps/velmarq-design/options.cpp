@@ -67,8 +67,9 @@ std::string Footer() {
                "Entries:\n"
                "  Each entry defaults to the window's initial text and goes through the same\n"
                "  conversion and the same faults as the window's entries. A unit may follow the\n"
-               "  number: elevation in ft (default) or m, readings in inHg (default) or hPa\n"
-               "  (1 inHg = 33.8639 hPa, 1 ft = 0.3048 m); the outputs echo the converted value.\n"
+               "  number: elevation in ft (default), m or km, readings in inHg (default), hPa,\n"
+               "  mbar or kPa (1 inHg = 33.8639 hPa, 1 ft = 0.3048 m); the outputs echo the\n"
+               "  converted value.\n"
                "  An entry FROM:TO:STEP[UNIT] is a range, both ends included, its k-th value\n"
                "  FROM + k*STEP; several ranges give every combination, one row per design, the\n"
                "  elevation varying slowest. One run makes at most " +
@@ -89,9 +90,25 @@ std::string Footer() {
                DesignEnds() +
                ".\n"
                "\n"
+               "Calibration:\n"
+               "  --test-pressure or --select-on-test gives, for the R3 fitted (--r3, else the\n"
+               "  nearest of --series, else the design's own), the steps of the trim at the test\n"
+               "  pressure (else at the design point): the output volts to set there on the line\n"
+               "  LoVolt at LoBaro to HiVolt at HiBaro, mV and hPa per ohm of the wiper, the\n"
+               "  errors then left at both ends and the best test point. --select-on-test adds\n"
+               "  the table from the error read at the end of the span farther from the test\n"
+               "  pressure to the R3 to fit instead, for a board off in span.\n"
+               "\n"
+               "Warnings:\n"
+               "  A result no board can have (a sensor voltage outside 0 to 5 V, a negative gain\n"
+               "  or R3, a wiper off the chain, a stage output outside 0 to 10 V) is shown as\n"
+               "  computed, with a warning on standard error that names the likely cause, such\n"
+               "  as a reading in hPa typed without its unit.\n"
+               "\n"
                "Exit status: 0 when every design succeeded; 1 when a design faulted (a sweep or a\n"
-               "site list still writes every row, the faulted ones with their error); 2 when the\n"
-               "command could not be run as asked. The editions are ") +
+               "site list still writes every row, the faulted ones with their error), or with\n"
+               "--strict had a warning; 2 when the command could not be run as asked. The\n"
+               "editions are ") +
            EditionList() + ".\n";
 }
 
@@ -110,18 +127,19 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_option("--edition", o.edition,
                    "The circuit model to design with: " + EditionList(" or ") + " (required)")
         ->type_name("N");
-    auto* elevation = app.add_option("--elevation", o.typed.Elevation,
-                                     "Site elevation, ft or m (default " + o.typed.Elevation + ")")
-                          ->type_name("N[ft|m]");
+    auto* elevation =
+        app.add_option("--elevation", o.typed.Elevation,
+                       "Site elevation, ft, m or km (default " + o.typed.Elevation + ")")
+            ->type_name("N[ft|m|km]");
     auto* loBaro = app.add_option("--lo-baro", o.typed.LoBaro,
-                                  "Lowest barometric reading shown, sea-level corrected, inHg or "
-                                  "hPa (default " +
+                                  "Lowest barometric reading shown, sea-level corrected, inHg, "
+                                  "hPa, mbar or kPa (default " +
                                       o.typed.LoBaro + ")")
-                       ->type_name("N[inHg|hPa]");
+                       ->type_name("N[inHg|hPa|mbar|kPa]");
     auto* hiBaro = app.add_option("--hi-baro", o.typed.HiBaro,
-                                  "Highest barometric reading shown, inHg or hPa (default " +
+                                  "Highest barometric reading shown, in the same units (default " +
                                       o.typed.HiBaro + ")")
-                       ->type_name("N[inHg|hPa]");
+                       ->type_name("N[inHg|hPa|mbar|kPa]");
     auto* loVolt =
         app.add_option("--lo-volt", o.typed.LoVolt,
                        "Output volts wanted at the lowest reading (default " + o.typed.LoVolt + ")")
