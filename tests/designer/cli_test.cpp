@@ -393,7 +393,8 @@ TEST(Cli, HelpShowsTheUnitsEachEntryTakes) {
     Sandbox box;
     const Outcome outcome = box.Run({"--help"});
     for (const char* option :
-         {"--elevation N[ft|m] ", "--lo-baro N[inHg|hPa] ", "--hi-baro N[inHg|hPa] "}) {
+         {"--elevation N[ft|m|km] ", "--lo-baro N[inHg|hPa|mbar|kPa] ",
+          "--hi-baro N[inHg|hPa|mbar|kPa] ", "--test-pressure N[inHg|hPa|mbar|kPa]"}) {
         EXPECT_NE(outcome.out.find(option), std::string::npos) << option << " in " << outcome.out;
     }
 }
