@@ -260,8 +260,9 @@ double DesignedLineVolts(const DesignState& design, double readingInHg) {
     return design.LoVolts + (readingInHg - lo) * ((design.HiVolts - design.LoVolts) / (hi - lo));
 }
 
-Calibration Calibrate(const DesignState& design, const CircuitModel& model, const FittedR3& fitted,
-                      const CalibrationRequest& request, std::optional<Series> series) {
+Calibration Calibrate(const DesignState& design, const EntryTexts& typed, const CircuitModel& model,
+                      const FittedR3& fitted, const CalibrationRequest& request,
+                      std::optional<Series> series) {
     const BoardModel board(design, model);
     const ErrorScale scale(design);
     const double r3Ohms = fitted.r3.Ohms();
@@ -269,12 +270,15 @@ Calibration Calibrate(const DesignState& design, const CircuitModel& model, cons
     calibration.fitted = fitted;
     calibration.atDesignPoint = !request.testPressure;
     if (request.testPressure) {
+        calibration.testPressureTyped = *request.testPressure;
         calibration.test = TrimAtReading(design, board, scale, request.testPressure->inHg, r3Ohms);
     } else {
         // As the standard values trim it: at the edition's design point, as its model has it.
         const DesignPoint& point = board.Description().designPoint;
-        const double reading =
-            point.end == DesignEnd::Low ? design.SiteInputs[1] : design.SiteInputs[2];
+        const bool low = point.end == DesignEnd::Low;
+        const double reading = low ? design.SiteInputs[1] : design.SiteInputs[2];
+        calibration.testPressureTyped =
+            ReadTyped(low ? typed.LoBaro : typed.HiBaro, low ? kLoBaroLabel : kHiBaroLabel);
         calibration.test =
             TrimAt(design, board, scale, reading, point.sensorVolts, point.outputVolts, r3Ohms);
     }

@@ -5,6 +5,7 @@
 
 #include "core/circuit_model.h"
 #include "core/design_state.h"
+#include "core/entry_texts.h"
 #include "designer/calibration_request.h"
 #include "designer/error_units.h"
 #include "designer/fitted_r3.h"
@@ -56,6 +57,9 @@ struct SelectOnTest {
 struct Calibration {
     FittedR3 fitted;
     bool atDesignPoint = true;  // no test pressure was given
+    // The test pressure as typed: --test-pressure's, else the entry of the design point's end.
+    // Its unit is the one the calibration shows pressures in.
+    TypedReading testPressureTyped;
     TestPointTrim test;
     // The test pressure within the span that leaves the smallest largest error for this R3.
     std::optional<TestPointTrim> best;
@@ -66,10 +70,12 @@ struct Calibration {
 // typical sensor's 1.5 %, so that the fixed parts' share, which acts alike, fits in as well.
 inline constexpr double kSelectOnTestSpanError = 0.05;
 
-// The calibration of the board that `design` (a record after a Calculate) describes in `model`,
-// fitted with `fitted`; the select-on-test table steps through `series` (E96 when none is given).
-Calibration Calibrate(const DesignState& design, const CircuitModel& model, const FittedR3& fitted,
-                      const CalibrationRequest& request, std::optional<Series> series);
+// The calibration of the board that `design` (a record after a Calculate from the entries
+// `typed`) describes in `model`, fitted with `fitted`; the select-on-test table steps through
+// `series` (E96 when none is given).
+Calibration Calibrate(const DesignState& design, const EntryTexts& typed, const CircuitModel& model,
+                      const FittedR3& fitted, const CalibrationRequest& request,
+                      std::optional<Series> series);
 
 // The output on the designed line at the sea-level corrected reading `readingInHg`.
 double DesignedLineVolts(const DesignState& design, double readingInHg);

@@ -66,7 +66,8 @@ void AppendSelectOnTest(std::string& out, const Calibration& c, std::string_view
 
 }  // namespace
 
-std::string CalibrationText(const Calibration& c, std::string_view unit) {
+std::string CalibrationText(const Calibration& c) {
+    const std::string_view unit = c.testPressureTyped.unit;
     const TestPointTrim& t = c.test;
     std::string out = "Calibration, by the program's circuit model (R3 = " + Ohms(c.fitted.r3) +
                       ", " + std::string(FittedFromText(c.fitted.from)) + "):\n";

@@ -48,8 +48,8 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
     record.standard = EvaluateStandardValues(record.state, model.edition(), request);
     if (request.calibration.Asked()) {
         if (const std::optional<FittedR3> fitted = ChooseFittedR3(record.state, request)) {
-            record.calibration =
-                Calibrate(record.state, model, *fitted, request.calibration, request.series);
+            record.calibration = Calibrate(record.state, record.typed, model, *fitted,
+                                           request.calibration, request.series);
         }
     }
     record.warnings = WarningsFor(record.typed, record.state);

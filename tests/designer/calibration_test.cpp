@@ -100,7 +100,7 @@ Calibration CalibratedAt(const DesignRecord& r, Edition edition, const FittedR3&
     CalibrationRequest request;
     if (testInHg) request.testPressure = TypedReading{*testInHg, *testInHg, "inHg"};
     request.selectOnTest = selectOnTest;
-    return Calibrate(r.state, ModelOf(edition), fitted, request, series);
+    return Calibrate(r.state, r.typed, ModelOf(edition), fitted, request, series);
 }
 
 using Case = std::tuple<Edition, EntryTexts>;
