@@ -90,8 +90,8 @@ std::string CalibrationText(const Calibration& c) {
     // The board's description has the chain only as its total.
     out +=
         "     No figure per degree of the trimmer: the board's description gives the chain\n"
-        "     R4 + R9 + R8 only as its total, so neither which part is the trimmer nor its "
-        "turns are known.\n";
+        "     R4 + R9 + R8 only as its total, so neither which part is the trimmer nor its\n"
+        "     turns are known.\n";
     out += "     Then left: at LoBaro " + Error(t.lo) + ", at HiBaro " + Error(t.hi) + ".\n";
     if (c.best) {
         out += "     The best test point for this R3 is " + ReadingText(c.best->readingInHg, unit) +

@@ -13,4 +13,9 @@ namespace velmarq::designer {
 // entry, without one) and in the other system's unit beside it.
 std::string CalibrationText(const Calibration& calibration);
 
+// What the text says when a calibration was asked for but there is no R3 to fit.
+inline constexpr const char* kNoCalibration =
+    "Calibration: there is no R3 to fit (R3 is not positive; give one with --r3), so no "
+    "calibration.\n";
+
 }  // namespace velmarq::designer

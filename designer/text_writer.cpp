@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/results_text.h"
+#include "designer/calibration_text.h"
 #include "designer/entry_units.h"
 #include "designer/number_text.h"
 #include "designer/sweep.h"
@@ -101,6 +102,10 @@ class TextWriter final : public RecordWriter {
         if (layout_.standard.any()) {
             out += '\n';
             out += StandardValueText(r.standard);
+        }
+        if (layout_.standard.calibration.Asked()) {
+            out += '\n';
+            out += r.calibration ? CalibrationText(*r.calibration) : kNoCalibration;
         }
     }
 
