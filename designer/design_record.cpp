@@ -53,6 +53,11 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
         }
     }
     record.warnings = WarningsFor(record.typed, record.state);
+    if (const auto& test = request.calibration.testPressure) {
+        if (auto warning = TestPressureWarning(*test, record.state)) {
+            record.warnings.push_back(std::move(*warning));
+        }
+    }
 }
 
 }  // namespace velmarq::designer

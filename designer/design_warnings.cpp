@@ -51,29 +51,34 @@ std::optional<std::string> LikelyReading(std::string_view number, std::string_vi
     return std::nullopt;
 }
 
+// The warning for a reading named `name`, typed as `number` with `unit` (empty when none was
+// typed), that gives the sensor `volts`.
+DesignWarning ReadingWarning(std::string_view name, std::string_view number, std::string_view unit,
+                             double volts, double pressureRatio) {
+    const EntryField& field = kEntryFields[1];  // a reading's conversion
+    std::string text = std::string(name) + ' ' + std::string(number);
+    text += unit.empty() ? " read as " + std::string(DefaultUnit(field.kind)) : std::string(unit);
+    text += " gives a sensor voltage of " + Volts(volts) + ", outside the sensor's 0 to " +
+            Shortest(kSensorSupplyVolts) + " V";
+    if (const auto likely = LikelyReading(number, unit.empty() ? DefaultUnit(field.kind) : unit,
+                                          field, pressureRatio)) {
+        text += "; did you mean " + *likely + '?';
+    } else {
+        text += "; check the reading and the elevation";
+    }
+    return {WarningKind::SensorVoltage, std::move(text)};
+}
+
 void SensorWarnings(const EntryTexts& typed, const DesignState& d,
                     std::vector<DesignWarning>& out) {
     const double sensorVolts[2] = {d.LoVin, d.HiVin};
     for (int end = 0; end < 2; ++end) {
-        const double volts = sensorVolts[end];
-        if (SensorCanGive(volts)) continue;
+        if (SensorCanGive(sensorVolts[end])) continue;
         const int fieldIndex = 1 + end;
         const EntryField& field = kEntryFields[fieldIndex];
         const UnitSplit split = SplitUnit(EntryAt(typed, fieldIndex), field.kind);
-        const std::string_view number = TrimBlanks(split.number);
-        std::string text = std::string(field.label) + ' ' + std::string(number);
-        text += split.unit.empty() ? " read as " + std::string(DefaultUnit(field.kind))
-                                   : std::string(split.unit);
-        text += " gives a sensor voltage of " + Volts(volts) + ", outside the sensor's 0 to " +
-                Shortest(kSensorSupplyVolts) + " V";
-        if (const auto likely =
-                LikelyReading(number, split.unit.empty() ? DefaultUnit(field.kind) : split.unit,
-                              field, d.PressureRatio)) {
-            text += "; did you mean " + *likely + '?';
-        } else {
-            text += "; check the reading and the elevation";
-        }
-        out.push_back({WarningKind::SensorVoltage, std::move(text)});
+        out.push_back(ReadingWarning(field.label, TrimBlanks(split.number), split.unit,
+                                     sensorVolts[end], d.PressureRatio));
     }
 }
 
@@ -192,6 +197,15 @@ std::vector<DesignWarning> WarningsFor(const EntryTexts& typed, const DesignStat
     WiperWarning(design, sensorWarned, warnings);
     StageOutputWarnings(design, sensorWarned, warnings);
     return warnings;
+}
+
+std::optional<DesignWarning> TestPressureWarning(const TypedReading& reading,
+                                                 const DesignState& design) {
+    const double volts = SensorVolts(reading.inHg, design.PressureRatio);
+    if (SensorCanGive(volts)) return std::nullopt;
+    return ReadingWarning("the test pressure", Shortest(reading.value),
+                          reading.unitTyped ? reading.unit : std::string_view(), volts,
+                          design.PressureRatio);
 }
 
 void WarningTally::Add(const std::vector<DesignWarning>& warnings) {

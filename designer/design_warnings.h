@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/board.h"
 #include "core/design_state.h"
 #include "core/entry_texts.h"
+#include "designer/reading_units.h"
 
 namespace velmarq::designer {
 
@@ -42,6 +44,11 @@ inline constexpr double kStageOutputHighVolts = kStage2OffsetVolts;
 // The warnings for a design calculated from `typed` (the entries as typed, units and all) that
 // left `design`, in the order of the kinds above; none for a board that can be built.
 std::vector<DesignWarning> WarningsFor(const EntryTexts& typed, const DesignState& design);
+
+// The warning for a test pressure (--test-pressure) that gives the design's sensor a voltage it
+// cannot give; nothing for one it can.
+std::optional<DesignWarning> TestPressureWarning(const TypedReading& reading,
+                                                 const DesignState& design);
 
 // The warnings of a sweep or a site list, kept once per kind: the first text of each kind and
 // the number of designs that had it.

@@ -24,6 +24,7 @@ TypedReading ReadTyped(std::string_view typed, const char* label) {
     const UnitSplit split = SplitUnit(typed, EntryKind::Reading);
     TypedReading reading;
     reading.unit = split.unit.empty() ? DefaultUnit(EntryKind::Reading) : split.unit;
+    reading.unitTyped = !split.unit.empty();
     reading.value = ParseEntry(split.number, label);
     reading.inHg = ParseEntry(EntryTextFor(typed, field), label);
     return reading;

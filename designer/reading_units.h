@@ -8,9 +8,10 @@ namespace velmarq::designer {
 // A barometric reading typed with its unit, as the readings take them (entry_units.h): inHg when
 // none is typed, hPa, mbar or kPa; and a reading shown back in the unit it was typed in.
 struct TypedReading {
-    double inHg = 0;        // as the design reads it
-    double value = 0;       // the number as typed, in `unit`
-    std::string_view unit;  // the unit table's own name (entry_units.h): "hPa" for "1013HPA"
+    double inHg = 0;         // as the design reads it
+    double value = 0;        // the number as typed, in `unit`
+    std::string_view unit;   // the unit table's own name (entry_units.h): "hPa" for "1013HPA"
+    bool unitTyped = false;  // false: none was typed, and `unit` is inHg
 };
 
 // `typed` read as the entry labelled `label` would read it. Throws DesignFault (ConversionFailure,

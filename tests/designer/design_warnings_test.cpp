@@ -136,6 +136,21 @@ INSTANTIATE_TEST_SUITE_P(
                    {WarningKind::StageOutput},
                    "HiVolt 12.000 V asks stage 2 for an output outside the 0 to 10 V"}));
 
+// A test pressure in hPa typed without its unit is caught as the readings are.
+TEST(Warnings, NameATestPressureTypedWithoutItsUnit) {
+    const DesignRecord r = Designed(Edition::E30, InitialEntryTexts());
+    const auto warning = TestPressureWarning(ReadTyped("1013", "test pressure"), r.state);
+    ASSERT_TRUE(warning.has_value());
+    EXPECT_EQ(warning->kind, WarningKind::SensorVoltage);
+    EXPECT_TRUE(
+        warning->text.starts_with("the test pressure 1013 read as inHg gives a sensor "
+                                  "voltage of "))
+        << warning->text;
+    EXPECT_TRUE(warning->text.ends_with("; did you mean 1013hPa?")) << warning->text;
+    EXPECT_FALSE(TestPressureWarning(ReadTyped("1013hPa", "test pressure"), r.state));
+    EXPECT_FALSE(TestPressureWarning(ReadTyped("29.92", "test pressure"), r.state));
+}
+
 TEST(WarningTally, KeepsTheFirstOfEachKindAndCountsTheDesigns) {
     WarningTally tally;
     EXPECT_FALSE(tally.Any());
