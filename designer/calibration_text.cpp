@@ -10,28 +10,39 @@ namespace velmarq::designer {
 
 namespace {
 
-std::string Ohms(const R3Combination& r3) { return CombinationText(r3) + " Ohms"; }
-
-std::string Error(const ErrorFigures& error) {
-    return Signed(error.millivolts, 3) + " mV (" + Signed(error.hectopascals, 3) + " hPa)";
-}
-
-std::string Magnitude(const ErrorFigures& error) {
-    return Fixed(std::fabs(error.millivolts), 3) + " mV (" +
-           Fixed(std::fabs(error.hectopascals), 3) + " hPa)";
-}
-
-// Pads `text` to `width` characters, for the table's columns.
-std::string Column(std::string text, std::size_t width) {
-    if (text.size() < width) text.append(width - text.size(), ' ');
+// A signed figure, as Signed, or in its shortest form beyond kMostFixedMagnitude.
+std::string SignedFigure(double value, int places) {
+    if (std::fabs(value) < kMostFixedMagnitude) return Signed(value, places);
+    std::string text = value > 0 ? "+" : "";
+    AppendShortest(text, value);
     return text;
 }
 
-std::string Range(double from, double to) { return Signed(from, 1) + " to " + Signed(to, 1); }
+std::string Ohms(const R3Combination& r3) { return CombinationText(r3) + " Ohms"; }
+
+std::string Error(const ErrorFigures& error) {
+    return SignedFigure(error.millivolts, 3) + " mV (" + SignedFigure(error.hectopascals, 3) +
+           " hPa)";
+}
+
+std::string Magnitude(const ErrorFigures& error) {
+    return Readable(std::fabs(error.millivolts), 3) + " mV (" +
+           Readable(std::fabs(error.hectopascals), 3) + " hPa)";
+}
+
+// Pads `text` to `width` characters, for the table's columns, and at least two blanks apart.
+std::string Column(std::string text, std::size_t width) {
+    text.append(text.size() + 2 < width ? width - text.size() : 2, ' ');
+    return text;
+}
+
+std::string Range(double from, double to) {
+    return SignedFigure(from, 1) + " to " + SignedFigure(to, 1);
+}
 
 void AppendSelectOnTest(std::string& out, const Calibration& c, std::string_view unit) {
     const SelectOnTest& table = *c.selectOnTest;
-    const std::string right = Fixed(table.setOutputVolts, 4) + " V";
+    const std::string right = Readable(table.setOutputVolts, 4) + " V";
     out += "  4. Apply " + ReadingText(table.secondReadingInHg, unit) +
            " and read the output; a board that is right\n     reads " + right +
            " there, and the error is the reading less " + right + ".\n";
@@ -78,14 +89,14 @@ std::string CalibrationText(const Calibration& c) {
                : ":\n     a pressure applied, or today's reading of a station nearby.\n";
     if (!t.wiper) {
         out += "  3. No wiper position on the chain brings the output to " +
-               Fixed(t.setOutputVolts, 4) + " V there with this R3: fit another R3.\n";
+               Readable(t.setOutputVolts, 4) + " V there with this R3: fit another R3.\n";
         return out;
     }
-    out += "  3. Turn the trimmer until the output reads " + Fixed(t.setOutputVolts, 4) +
-           " V\n     (R4 wiper to GND is then about " + Fixed(t.r4WiperOhms, 0) + " Ohms).\n";
+    out += "  3. Turn the trimmer until the output reads " + Readable(t.setOutputVolts, 4) +
+           " V\n     (R4 wiper to GND is then about " + Readable(t.r4WiperOhms, 0) + " Ohms).\n";
     out += "     The output " + std::string(t.millivoltsPerOhm < 0 ? "falls " : "rises ") +
-           Fixed(std::fabs(t.millivoltsPerOhm), 3) + " mV (" +
-           Fixed(std::fabs(t.hectopascalsPerOhm), 4) +
+           Readable(std::fabs(t.millivoltsPerOhm), 3) + " mV (" +
+           Readable(std::fabs(t.hectopascalsPerOhm), 4) +
            " hPa of reading) for each ohm\n     that the wiper's resistance to ground grows.\n";
     // The board's description has the chain only as its total.
     out +=

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 
 #include "core/design_iteration.h"
+#include "core/shown_text.h"
 #include "designer/design_warnings.h"
 #include "designer/figures.h"
 #include "designer/run_designs.h"
@@ -30,7 +32,8 @@ std::optional<std::string> PlotProblem(const DesignCommand& command, const Pictu
         return std::string("--plot: this velmarq-design was built without pictures (no Qt)");
     }
     if (!pictures->DrawsFormatOf(command.plot)) {
-        return "--plot " + command.plot + ": name a picture file ending in .svg or .png";
+        return "--plot " + ShownText(command.plot, kShowAll) +
+               ": name a picture file ending in .svg or .png";
     }
     if (!sweep || !(sweep->IsSingle() || sweep->SweepsOnlyElevation())) {
         return "--plot draws one design, or a sweep over the elevation alone";
@@ -77,6 +80,12 @@ class CommandRun {
         }
         if (const auto problem = PlotProblem(command_, pictures_, sweep)) {
             return UsageError(streams_.err, *problem);
+        }
+        if (!command_.plot.empty()) {
+            if (const auto why = pictures_->CannotWrite(command_.plot)) {
+                Message() << *why << '\n';
+                return kExitUsage;
+            }
         }
         RunLayout layout;
         layout.edition = model_.edition();
@@ -161,7 +170,8 @@ class CommandRun {
         }
         status = StrictStatus(status, writer.Tally().Any());
         if (figure && counts.faulted == counts.rows) {
-            Message() << "no design succeeded, so " << command_.plot << " is not drawn.\n";
+            Message() << "no design succeeded, so " << ShownText(command_.plot, kShowAll)
+                      << " is not drawn.\n";
         } else if (figure && !DrawPlot(figure->Figure())) {
             return kExitUsage;
         }
@@ -173,6 +183,7 @@ class CommandRun {
         std::ifstream file;
         const bool fromInput = command_.sites == "-";
         const std::string name = fromInput ? "standard input" : command_.sites;
+        const std::string shownName = ShownText(name, kShowAll);
         if (!fromInput) {
             // A folder opens as a stream on Linux and only its first read fails.
             std::error_code ignored;
@@ -182,20 +193,28 @@ class CommandRun {
                 file.open(command_.sites, std::ios::binary);
             }
             if (!file.is_open()) {
-                Message() << "cannot read the site list " << command_.sites << ": "
+                Message() << "cannot read the site list " << shownName << ": "
                           << std::strerror(errno) << '\n';
                 return std::nullopt;
             }
         }
+        bool begun = false;
         try {
             SiteListReader sites(fromInput ? streams_.in : file, name);
             writer.Begin();
+            begun = true;
             return RunSiteList(sites, model_, command_.standard, writer,
                                [&](std::uint64_t line, const std::string& why) {
-                                   Message() << name << ':' << line << ": malformed line: " << why
-                                             << '\n';
+                                   Message() << shownName << ':' << line
+                                             << ": malformed line: " << why << '\n';
                                });
         } catch (const SiteListError& error) {
+            // The rows designed before the list broke off are written out whole, and the
+            // message says where it broke off.
+            if (begun) {
+                writer.End();
+                streams_.out.Finish();
+            }
             Message() << error.what() << '\n';
             return std::nullopt;
         }
@@ -224,6 +243,9 @@ int RunCommand(const DesignCommand& command, const CircuitModel& model,
         return CommandRun(command, model, pictures, streams).Run();
     } catch (const OutputError& failure) {
         return OutputFailed(streams.err, failure);
+    } catch (const std::bad_alloc&) {
+        streams.err << kProgram << ": there is not enough memory to go on\n";
+        return kExitUsage;
     }
 }
 

@@ -42,6 +42,10 @@ class PictureWriter {
     virtual ~PictureWriter() = default;
     // Whether the name of `file` asks for a format that this writer draws.
     virtual bool DrawsFormatOf(const std::string& file) const = 0;
+    // Why `file` could not be written as things stand (a missing folder, a file the user may
+    // not write), for the user, or nothing. Makes, opens and changes nothing: a run asks before
+    // its first design, so that a long one does not end in a picture that goes nowhere.
+    virtual std::optional<std::string> CannotWrite(const std::string& file) const = 0;
     // Draws `figure` into `file`; returns why it could not, for the user, or nothing.
     virtual std::optional<std::string> Draw(const plot::Figure& figure,
                                             const std::string& file) const = 0;
@@ -58,7 +62,7 @@ struct RunStreams {
 // Runs `command` with `model`, drawing pictures with `pictures` (null: this program draws none).
 // Returns the exit status: kExitOk, kExitFault when a design faulted, kExitUsage when the
 // command could not be run as asked (a picture it cannot draw, a site list it cannot read, an
-// output it cannot write).
+// output it cannot write, not enough memory).
 int RunCommand(const DesignCommand& command, const CircuitModel& model,
                const PictureWriter* pictures, const RunStreams& streams);
 

@@ -41,16 +41,18 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
         Calculate(record.state, record.read, model, [](const DesignState&) {});
         record.settled = Settled(record.state);
         if (withResultsText) record.resultsText = BuildResultsText(record.state);
+        record.standard = EvaluateStandardValues(record.state, model.edition(), request);
+        if (request.calibration.Asked()) {
+            if (const std::optional<FittedR3> fitted = ChooseFittedR3(record.state, request)) {
+                record.calibration = Calibrate(record.state, record.typed, model, *fitted,
+                                               request.calibration, request.series);
+            }
+        }
     } catch (const DesignFault& fault) {
         record.fault = fault;
+        record.standard = StandardValueReport{};
+        record.calibration.reset();
         return;
-    }
-    record.standard = EvaluateStandardValues(record.state, model.edition(), request);
-    if (request.calibration.Asked()) {
-        if (const std::optional<FittedR3> fitted = ChooseFittedR3(record.state, request)) {
-            record.calibration = Calibrate(record.state, record.typed, model, *fitted,
-                                           request.calibration, request.series);
-        }
     }
     record.warnings = WarningsFor(record.typed, record.state);
     if (const auto& test = request.calibration.testPressure) {

@@ -19,7 +19,7 @@ constexpr std::string_view kLikelyReadingUnits[] = {"hPa", "inHg", "kPa"};
 
 bool SensorCanGive(double volts) { return volts >= 0 && volts <= kSensorSupplyVolts; }
 
-std::string Volts(double volts) { return Fixed(volts, 3) + " V"; }
+std::string Volts(double volts) { return Readable(volts, 3) + " V"; }
 
 // A gain to four significant digits: "15.31", "0.0005305".
 std::string Gain(double gain) {
@@ -114,7 +114,7 @@ void GainWarnings(const DesignState& d, bool sensorWarned, std::vector<DesignWar
 void R3Warning(const DesignState& d, bool sensorWarned, bool gainWarned,
                std::vector<DesignWarning>& out) {
     if (d.R3Ohms > 0) return;
-    std::string text = "R3 comes out at " + Fixed(d.R3Ohms, 0) + " Ohms, no resistor";
+    std::string text = "R3 comes out at " + Readable(d.R3Ohms, 0) + " Ohms, no resistor";
     if (gainWarned) {
         text += "; it follows from the gain above";
     } else if (d.Gain2 < 1) {
@@ -136,7 +136,7 @@ void R3Warning(const DesignState& d, bool sensorWarned, bool gainWarned,
 void WiperWarning(const DesignState& d, bool sensorWarned, std::vector<DesignWarning>& out) {
     if (d.NextWiper >= 0 && d.NextWiper <= 1) return;
     out.push_back({WarningKind::WiperOffChain,
-                   "the R4 wiper would sit at " + Fixed(d.NextWiper, 4) +
+                   "the R4 wiper would sit at " + Readable(d.NextWiper, 4) +
                        " of the chain, beyond its " + (d.NextWiper > 1 ? "top" : "foot") +
                        ": the stage-1 offset the design needs (" + Volts(d.Offset1) +
                        ") is more than the chain can give" +

@@ -17,8 +17,6 @@ std::string EditionTitle(Edition edition) {
     return "Velmarq edition " + std::to_string(EditionNumber(edition));
 }
 
-std::string OhmsLabel(double ohms) { return FormatMasked(ohms, kOhmsMask) + " Ohms"; }
-
 }  // namespace
 
 plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
@@ -47,7 +45,7 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
     plot::Panel panel;
     panel.yLabel = "Output (V)";
     panel.curves.push_back(
-        curve("Design, R3 = " + OhmsLabel(s.R3Ohms), plot::LineStyle::Solid,
+        curve("Design, R3 = " + OhmsText(s.R3Ohms), plot::LineStyle::Solid,
               [&](double vin) { return s.Gain2 * (s.Gain1 * vin - s.Offset1) - s.Offset2; }));
     const BoardModel board(s, edition);
     for (const Candidate& candidate : record.standard.candidates) {
@@ -55,14 +53,14 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
         const double wiper = *candidate.trim.wiper;
         const double r3 = candidate.trim.r3Ohms;
         // "(below E24)" read as below the whole series: the role is said as the text says it.
-        std::string label = "R3 = " + OhmsLabel(r3) + " (";
+        std::string label = "R3 = " + OhmsText(r3) + " (";
         if (candidate.role == "given" || !record.standard.series) {
             label += candidate.role;
         } else {
             if (candidate.role != "nearest") label += "one " + std::string(candidate.role) + " ";
             label += "the nearest " + std::string(SeriesName(*record.standard.series));
         }
-        label += "), R4 wiper to GND = " + OhmsLabel(candidate.trim.r4WiperOhms);
+        label += "), R4 wiper to GND = " + OhmsText(candidate.trim.r4WiperOhms);
         panel.curves.push_back(curve(std::move(label), plot::LineStyle::Dashed, [&](double vin) {
             return board.OutputVolts(vin, wiper, r3);
         }));

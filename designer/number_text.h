@@ -1,8 +1,11 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <system_error>
+
+#include "core/results_text.h"
 
 namespace velmarq::designer {
 
@@ -35,11 +38,29 @@ inline std::string Fixed(double value, int places) {
     return text;
 }
 
+// Beyond this magnitude a figure for a person is given in its shortest form ("1e+300"), not in
+// hundreds of digits.
+inline constexpr double kMostFixedMagnitude = 1e12;
+
+// `value` with `places` decimals as Fixed, or in its shortest form beyond kMostFixedMagnitude.
+inline std::string Readable(double value, int places) {
+    return std::fabs(value) < kMostFixedMagnitude ? Fixed(value, places) : Shortest(value);
+}
+
 // The same with a '+' before a figure above zero: "+19.610", "-91.886", "0.000".
 inline std::string Signed(double value, int places) {
     std::string text = Fixed(value, places);
     return text.front() == '-' || text.find_first_not_of("0.") == std::string::npos ? text
                                                                                     : "+" + text;
+}
+
+// Ohms as the results box shows them, in whole ohms with the point ("3420. Ohms"); a value that
+// rounds to no whole ohm, which the box would show as ".", in its shortest form ("0.4 Ohms").
+// The value must be finite.
+inline std::string OhmsText(double ohms) {
+    std::string text = FormatMasked(ohms, kOhmsMask);
+    if (text == ".") text = Shortest(ohms);
+    return text + " Ohms";
 }
 
 }  // namespace velmarq::designer

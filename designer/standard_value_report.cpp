@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/fault.h"
 #include "designer/board_model.h"
 
 namespace velmarq::designer {
@@ -51,6 +52,28 @@ Candidate CandidateFor(const BoardModel& board, std::string_view role, double r3
     return candidate;
 }
 
+// Whether every figure of `candidate` is a double: a design near the top of the doubles (R3
+// about 1e308) has standard values beyond them, and figures of the board that overflow.
+bool AllFinite(const Candidate& c) {
+    const Trim& t = c.trim;
+    const double figures[] = {t.r3Ohms,
+                              t.wiper.value_or(0),
+                              t.wiperBeyondChain.value_or(0),
+                              t.r4WiperOhms,
+                              t.loVolts,
+                              t.hiVolts,
+                              t.loErrorMillivolts,
+                              t.hiErrorMillivolts,
+                              t.loErrorPercent,
+                              t.hiErrorPercent,
+                              c.worstErrorMillivolts,
+                              c.worstErrorPercent};
+    for (const double figure : figures) {
+        if (!std::isfinite(figure)) return false;
+    }
+    return !c.tolerance || std::isfinite(t.r3Ohms * (1 + *c.tolerance));
+}
+
 }  // namespace
 
 StandardValueReport EvaluateStandardValues(const DesignState& design, Edition edition,
@@ -74,6 +97,11 @@ StandardValueReport EvaluateStandardValues(const DesignState& design, Edition ed
     }
     if (request.givenR3Ohms) {
         report.candidates.push_back(CandidateFor(board, "given", *request.givenR3Ohms, tolerance));
+    }
+    for (const Candidate& candidate : report.candidates) {
+        if (!AllFinite(candidate)) {
+            throw DesignFault::InQuantity(FaultKind::Overflow, "the standard values for R3");
+        }
     }
     return report;
 }

@@ -49,7 +49,8 @@ struct StandardValueReport {
 };
 
 // The candidates of `request` for a designed record (after a Calculate) of `edition`. The given
-// R3 takes the series' tolerance when a series is asked for as well, and none otherwise.
+// R3 takes the series' tolerance when a series is asked for as well, and none otherwise. Throws
+// DesignFault (an overflow) when a candidate or one of its figures is beyond the doubles.
 StandardValueReport EvaluateStandardValues(const DesignState& design, Edition edition,
                                            const StandardValueRequest& request);
 

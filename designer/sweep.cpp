@@ -1,9 +1,11 @@
 #include "designer/sweep.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/entry_conversion.h"
 #include "core/fault.h"
+#include "core/shown_text.h"
 #include "designer/number_text.h"
 
 namespace velmarq::designer {
@@ -19,18 +21,41 @@ std::string RangeProblem(const EntryField& field, std::string_view typed, std::s
     std::string message = "--";
     message += field.option;
     message += " \"";
-    message += typed;
+    message += ShownText(typed);  // as typed, yet nothing in it can hide or reorder the message
     message += "\": ";
     message += what;
     return message;
 }
 
+// The distance from |x| to the next double above it.
+double Spacing(double x) { return std::nextafter(std::fabs(x), INFINITY) - std::fabs(x); }
+
+// The first k whose value is that of k + 1, or nothing. FROM + k STEP rounds once in the product
+// and once in the sum, each by at most half the spacing of the doubles there, so a step beyond
+// twice both spacings keeps every value apart; a smaller one is looked at value by value.
+std::optional<std::uint64_t> FirstRepeat(const EntryRange& range) {
+    const double span = range.to - range.from;
+    const double largest = std::max(std::fabs(range.from), std::fabs(range.to));
+    if (std::fabs(range.step) > 2 * (Spacing(span) + Spacing(largest))) return std::nullopt;
+    double previous = range.ValueAt(0);
+    for (std::uint64_t k = 1; k < range.count; ++k) {
+        const double value = range.ValueAt(k);
+        if (value == previous) return k - 1;
+        previous = value;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
+double EntryRange::ValueAt(std::uint64_t k) const {
+    const double value = from + static_cast<double>(k) * step;
+    if (k + 1 == count && std::fabs(value - to) <= kLandingSlack * std::fabs(step)) return to;
+    return value;
+}
+
 std::string EntryRange::TypedAt(std::uint64_t k) const {
-    double value = from + static_cast<double>(k) * step;
-    if (k + 1 == count && std::fabs(value - to) <= kLandingSlack * std::fabs(step)) value = to;
-    std::string text = Shortest(value);
+    std::string text = Shortest(ValueAt(k));
     if (!unit.empty()) {
         text += ' ';
         text += unit;
@@ -57,7 +82,7 @@ std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& f
         } catch (const DesignFault& fault) {
             const char* what = fault.kind() == FaultKind::Overflow ? "\" is too large for a double"
                                                                    : "\" is not a number";
-            throw RangeError(RangeProblem(field, typed, "\"" + std::string(part) + what));
+            throw RangeError(RangeProblem(field, typed, "\"" + ShownText(part) + what));
         }
         if (i < 2) rest.remove_prefix(colon + 1);
     }
@@ -81,6 +106,15 @@ std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& f
                                           " designs of one run; take a larger step"));
     }
     range.count = static_cast<std::uint64_t>(last) + 1;
+    if (const auto k = FirstRepeat(range)) {
+        const double value = range.ValueAt(*k);
+        throw RangeError(RangeProblem(
+            field, typed,
+            "the step " + Shortest(range.step) + " is lost to rounding: doubles near " +
+                Shortest(value) + " lie " + Shortest(Spacing(value)) +
+                " apart, so FROM + k STEP is " + Shortest(value) + " for k = " +
+                std::to_string(*k) + " and " + std::to_string(*k + 1) + "; take a larger step"));
+    }
     return range;
 }
 

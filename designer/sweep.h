@@ -21,7 +21,8 @@ struct EntryRange {
     std::string unit;  // as typed after the range, or empty
     std::uint64_t count = 0;
 
-    // The k-th value as the user would have typed it ("500 m"), for EntryTextFor.
+    // The k-th value, and as the user would have typed it ("500 m"), for EntryTextFor.
+    double ValueAt(std::uint64_t k) const;
     std::string TypedAt(std::uint64_t k) const;
 };
 
@@ -37,7 +38,8 @@ class RangeError : public std::invalid_argument {
 
 // The range in `typed` when it holds a ':', or nothing when it is a single value. Throws
 // RangeError for a malformed range: not three parts, a part that is not a number, a zero step,
-// a step that leads away from TO, or more values than kMostDesigns.
+// a step that leads away from TO, more values than kMostDesigns, or a step so small beside the
+// values that rounding gives two of them the same double.
 std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& field);
 
 // Every combination of the five entries' values, in order: the first entry (elevation) varies

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/results_text.h"
+#include "core/shown_text.h"
 #include "designer/calibration_text.h"
 #include "designer/entry_units.h"
 #include "designer/number_text.h"
@@ -11,8 +12,6 @@
 namespace velmarq::designer {
 
 namespace {
-
-std::string OhmsText(double ohms) { return FormatMasked(ohms, kOhmsMask) + " Ohms"; }
 
 std::string RoleText(std::string_view role) {
     if (role == "given") return "as given";
@@ -57,7 +56,7 @@ std::string EntriesLine(const DesignRecord& r) {
         if (field > 0) line += ", ";
         line += kEntryFields[field].label;
         line += " = ";
-        line += r.Faulted() ? EntryAt(r.typed, field) : EntryAt(r.read, field);
+        line += r.Faulted() ? ShownText(EntryAt(r.typed, field), kShowAll) : EntryAt(r.read, field);
         if (!r.Faulted() ||
             SplitUnit(EntryAt(r.typed, field), kEntryFields[field].kind).unit.empty()) {
             line += ' ';
@@ -76,7 +75,9 @@ class TextWriter final : public RecordWriter {
         if (!layout_.single) {
             if (!first_) out += '\n';
             if (layout_.siteList) {
-                out += "Site: " + r.site + " (line " + std::to_string(r.line) + ")\n";
+                // A name from a file, for a terminal: nothing in it may move the cursor.
+                out += "Site: " + ShownText(r.site, kShowAll) + " (line " + std::to_string(r.line) +
+                       ")\n";
             }
             out += EntriesLine(r);
             out += '\n';

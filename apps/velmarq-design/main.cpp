@@ -11,6 +11,7 @@
 
 #include "apps/velmarq-design/options.h"
 #include "core/edition_models.h"
+#include "core/shown_text.h"
 #include "designer/design_command.h"
 #include "designer/output_sink.h"
 #if VELMARQ_DESIGN_PLOTS
@@ -27,6 +28,14 @@ class PlotWriterPictures final : public designer::PictureWriter {
   public:
     bool DrawsFormatOf(const std::string& file) const override {
         return plot::PlotFormatOf(file).has_value();
+    }
+    std::optional<std::string> CannotWrite(const std::string& file) const override {
+        try {
+            plot::CheckPlotFile(file);
+        } catch (const plot::PlotError& error) {
+            return error.what();
+        }
+        return std::nullopt;
     }
     std::optional<std::string> Draw(const plot::Figure& figure,
                                     const std::string& file) const override {
@@ -83,7 +92,8 @@ int Main(int argc, char** argv) {
     } catch (const CLI::CallForVersion&) {
         return Print(std::string(designer::kProgram) + ' ' + VELMARQ_VERSION + '\n');
     } catch (const CLI::ParseError& error) {
-        return designer::UsageError(std::cerr, error.what());
+        // The parser's messages quote what was typed (ReportUnknown's too): shown, not obeyed.
+        return designer::UsageError(std::cerr, ShownText(error.what(), kShowAll));
     }
     return Run(options);
 }

@@ -10,6 +10,7 @@
 #include "core/shown_text.h"
 #include "designer/entry_units.h"
 #include "designer/reading_units.h"
+#include "designer/site_list.h"
 #include "designer/standard_values.h"
 #include "designer/sweep.h"
 
@@ -78,7 +79,12 @@ std::string Footer() {
                "\n"
                "Site lists:\n"
                "  --sites reads CSV with a header row naming the columns site, elevation,\n"
-               "  lo_baro, hi_baro, lo_volt and hi_volt; '-' reads standard input.\n"
+               "  lo_baro, hi_baro, lo_volt and hi_volt once each; '-' reads standard input.\n"
+               "  A line (or a row over quoted line breaks) holds at most " +
+               std::to_string(designer::kMostLineBytes) + " bytes, a field\n  at most " +
+               std::to_string(designer::kMostFieldBytes) + ", the header at most " +
+               std::to_string(designer::kMostHeaderColumns) +
+               " columns; beyond them the list is refused.\n"
                "\n"
                "Standard values:\n"
                "  --series gives, for R3, the nearest value of the series and one below and one\n"
@@ -198,7 +204,7 @@ CheckedOptions CheckOptions(const Options& o) {
     const std::optional<Edition> edition =
         error == std::errc{} && ptr == end ? EditionFromNumber(number) : std::nullopt;
     if (!edition) {
-        throw CLI::ValidationError("--edition " + o.edition +
+        throw CLI::ValidationError("--edition " + ShownText(o.edition) +
                                    ": there is no such edition; the "
                                    "editions are " +
                                    EditionList());
@@ -207,7 +213,7 @@ CheckedOptions CheckOptions(const Options& o) {
 
     const auto format = designer::OutputFormatFromName(o.format);
     if (!format) {
-        throw CLI::ValidationError("--format " + o.format +
+        throw CLI::ValidationError("--format " + ShownText(o.format) +
                                    ": not a format; choose text, json or csv");
     }
     checked.command.format = *format;
@@ -215,8 +221,8 @@ CheckedOptions CheckOptions(const Options& o) {
     if (!o.series.empty()) {
         checked.command.standard.series = designer::SeriesFromName(o.series);
         if (!checked.command.standard.series) {
-            throw CLI::ValidationError("--series " + o.series + ": not a series; choose " +
-                                       SeriesList());
+            throw CLI::ValidationError("--series " + ShownText(o.series) +
+                                       ": not a series; choose " + SeriesList());
         }
     }
     if (!o.r3.empty()) {
@@ -227,7 +233,7 @@ CheckedOptions CheckOptions(const Options& o) {
             ohms = 0;
         }
         if (!(ohms > 0) || !(ohms <= kMostR3Ohms)) {
-            throw CLI::ValidationError("--r3 " + o.r3 +
+            throw CLI::ValidationError("--r3 " + ShownText(o.r3) +
                                        ": give R3 as a positive number of ohms up to 1e" +
                                        std::to_string(kMostR3PowerOfTen) + ", such as 3400");
         }

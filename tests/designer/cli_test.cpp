@@ -295,6 +295,35 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--edition", "20", "--elevation", "0:1000"},
                    "--elevation \"0:1000\": a range is FROM:TO:STEP"},
         BadCommand{"ZeroStep", {"--edition", "20", "--lo-volt", "1:2:0"}, "the step is zero"},
+        // what was typed is shown with its control characters as escapes, not sent to the
+        // terminal
+        BadCommand{"UnknownOptionWithAnEscape",
+                   {"--edition", "20", "--\x1b[2Jx"},
+                   "velmarq-design: unknown option --\\u001B[2Jx\n"},
+        BadCommand{"StrayWordWithAnEscape",
+                   {"--edition", "20", "\x1b]0;title\a"},
+                   "unexpected argument \"\\u001B]0;title\\u0007\""},
+        BadCommand{"FormatWithAnEscape",
+                   {"--edition", "20", "--format", "\x1b[31mxml"},
+                   "--format \\u001B[31mxml: not a format"},
+        BadCommand{"EditionWithAnEscape",
+                   {"--edition", "2\x1b[0m"},
+                   "--edition 2\\u001B[0m: there is no such edition"},
+        BadCommand{"SeriesWithAnEscape",
+                   {"--edition", "20", "--series", "E\x1b"},
+                   "--series E\\u001B: not a series"},
+        BadCommand{"R3WithAnEscape",
+                   {"--edition", "20", "--r3", "\x1b[2J"},
+                   "--r3 \\u001B[2J: give R3 as a positive number"},
+        BadCommand{"RangeWithAnEscape",
+                   {"--edition", "20", "--lo-volt", "\x1b[31m0:1:1"},
+                   "--lo-volt \"\\u001B[31m0:1:1\": \"\\u001B[31m0\" is not a number"},
+        // 1e17 + k: the doubles near 1e17 lie 16 apart, so 10,001 values would be 626 doubles
+        BadCommand{"RangeWhoseValuesRepeatThroughRounding",
+                   {"--edition", "20", "--elevation", "1e17:1.0000000000001e17:1"},
+                   "--elevation \"1e17:1.0000000000001e17:1\": the step 1 is lost to rounding: "
+                   "doubles near 1e+17 lie 16 apart, so FROM + k STEP is 1e+17 for k = 0 and 1; "
+                   "take a larger step"},
         BadCommand{"SitesWithAnEntry",
                    {"--edition", "20", "--sites", "-", "--elevation", "5"},
                    "excludes"}),
@@ -307,6 +336,26 @@ TEST(Cli, SaysWhichSiteListItCannotRead) {
     EXPECT_EQ(outcome.err,
               "velmarq-design: cannot read the site list /nonexistent/sites.csv: No such file or "
               "directory\n");
+}
+
+// Site lists that the system cannot read, or that never end: each is refused with the line it
+// reached and why, at once.
+TEST(Cli, SaysWhereASiteListCouldNotBeReadAndWhy) {
+    Sandbox box;
+    Outcome outcome = box.Run({"--edition", "20", "--sites", "/proc/self/mem"});  // EIO at once
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err,
+              "velmarq-design: /proc/self/mem:1: the site list could not be read further: "
+              "Input/output error\n");
+    outcome = box.Run({"--edition", "20", "--sites", "/dev/zero"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err,
+              "velmarq-design: /dev/zero:1: the line is longer than 65536 bytes, the most that a "
+              "line of a site list may hold\n");
+    outcome = box.Run({"--edition", "20", "--sites", "/nonexistent/\x1b[2J.csv"});
+    EXPECT_EQ(outcome.err,
+              "velmarq-design: cannot read the site list /nonexistent/\\u001B[2J.csv: No such "
+              "file or directory\n");
 }
 
 TEST(Cli, SaysASiteListThatIsAFolderIsAFolder) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <istream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -35,6 +36,10 @@ struct Outcome {
 class KeptPictures final : public PictureWriter {
   public:
     bool DrawsFormatOf(const std::string& file) const override { return file.ends_with(".svg"); }
+    std::optional<std::string> CannotWrite(const std::string& file) const override {
+        asked.push_back(file);
+        return refusal;
+    }
     std::optional<std::string> Draw(const plot::Figure& figure,
                                     const std::string& file) const override {
         drawn.emplace_back(figure, file);
@@ -42,22 +47,29 @@ class KeptPictures final : public PictureWriter {
     }
 
     std::optional<std::string> failure;
+    std::optional<std::string> refusal;  // of CannotWrite
     mutable std::vector<std::pair<plot::Figure, std::string>> drawn;
+    mutable std::vector<std::string> asked;  // of CannotWrite
 };
 
 // Runs `command` with `model`, its output and its messages kept in memory and `input` as its
 // standard input.
 Outcome RunInMemory(const DesignCommand& command, const CircuitModel& model,
-                    const PictureWriter* pictures = nullptr, const std::string& input = "") {
+                    const PictureWriter* pictures, std::istream& in) {
     testing::MemoryStream out;
     OutputSink sink(out.get());
     std::ostringstream err;
-    std::istringstream in(input);
     Outcome outcome;
     outcome.status = RunCommand(command, model, pictures, {sink, err, in});
     outcome.out = out.Text();
     outcome.err = err.str();
     return outcome;
+}
+
+Outcome RunInMemory(const DesignCommand& command, const CircuitModel& model,
+                    const PictureWriter* pictures = nullptr, const std::string& input = "") {
+    std::istringstream in(input);
+    return RunInMemory(command, model, pictures, in);
 }
 
 Outcome RunInMemory(const DesignCommand& command, Edition edition = Edition::E20,
@@ -387,6 +399,94 @@ TEST(RunCommand, TakesASweepOfAMillionElevationsForAPicture) {
         {.format = OutputFormat::Csv, .typed = Entries("1:1000000:1"), .plot = "p.svg"}, &pictures);
     EXPECT_EQ(outcome.status, kExitUsage);
     EXPECT_EQ(outcome.err, kDiskFull);
+}
+
+// A list whose reading fails part way keeps the rows read before, written out whole, and says
+// where and why the reading stopped.
+TEST(RunCommand, ASiteListThatCannotBeReadOnIsStatus2AfterTheRowsBeforeIt) {
+    std::string list = "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n";
+    for (int i = 0; i < 20; ++i) list += "Base,0,28,31,1,8\n";
+    // The header (47 bytes), six rows of 17 bytes, and 3 bytes of line 8.
+    testing::FaultyBuffer buffer(list, 47 + 6 * 17 + 3, testing::ReadFailure(EIO));
+    std::istream in(&buffer);
+    const Outcome outcome = RunInMemory({.format = OutputFormat::Json, .sites = "-"},
+                                        ModelOf(Edition::E20), nullptr, in);
+    EXPECT_EQ(outcome.status, kExitUsage);
+    EXPECT_EQ(outcome.err,
+              "velmarq-design: standard input:8: the site list could not be read further: "
+              "Input/output error\n");
+    EXPECT_EQ(nlohmann::json::parse(outcome.out).size(), 6U);
+}
+
+TEST(RunCommand, APictureThatCannotBeWrittenIsRefusedBeforeTheFirstDesign) {
+    KeptPictures pictures;
+    pictures.refusal =
+        "The picture \"p.svg\" could not be written in the folder /x: No such file "
+        "or directory.";
+    for (const std::string elevation : {"0", "0:999999:1"}) {
+        const Outcome outcome =
+            RunInMemory({.typed = Entries(elevation), .plot = "p.svg"}, Edition::E20, &pictures);
+        EXPECT_EQ(outcome.status, kExitUsage) << elevation;
+        EXPECT_EQ(outcome.out, "") << elevation;
+        EXPECT_EQ(outcome.err, "velmarq-design: " + *pictures.refusal + '\n');
+    }
+    EXPECT_EQ(pictures.asked, (std::vector<std::string>{"p.svg", "p.svg"}));
+    EXPECT_TRUE(pictures.drawn.empty());
+}
+
+// Names from outside reach the messages with their control characters as escapes, as the
+// entries' messages have them.
+TEST(RunCommand, ShowsControlCharactersInNamesAsEscapes) {
+    KeptPictures pictures;
+    Outcome outcome = RunInMemory({.plot = "\x1b[2J.gif"}, Edition::E20, &pictures);
+    EXPECT_EQ(outcome.err,
+              Usage("--plot \\u001B[2J.gif: name a picture file ending in .svg or .png"));
+    outcome = RunInMemory({.sites = "/nonexistent/\x1b[2J.csv"});
+    EXPECT_EQ(outcome.err,
+              "velmarq-design: cannot read the site list /nonexistent/\\u001B[2J.csv: No such "
+              "file or directory\n");
+    outcome = RunInMemory({.sites = "-"}, Edition::E20, nullptr,
+                          "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n"
+                          "\x1b[2JEvil,\x1b[31m0,28,31,1,8\n"
+                          "Short,1\n");
+    EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n', outcome.out.find('\n') + 1)),
+              "Site: \\u001B[2JEvil (line 2)\n"
+              "Elevation = \\u001B[31m0 ft, LoBaro = 28 inHg, HiBaro = 31 inHg, LoVolt = 1 V, "
+              "HiVolt = 8 V");
+    EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos) << outcome.out;
+}
+
+// R3 near the top of the doubles: the standard value above it is beyond them. The design is a
+// fault that says so, and a sweep goes on past it.
+TEST(RunCommand, AStandardValueBeyondTheDoublesIsAFaultNotAnAbort) {
+    DesignCommand command{.typed = Entries("0", "28", "31", "0", "2.5e305")};
+    command.standard.series = Series::E12;
+    const std::string fault =
+        "velmarq-design: Overflow: a result too large for a double while computing the standard "
+        "values for R3.\n";
+    Outcome outcome = RunInMemory(command);
+    EXPECT_EQ(outcome.status, kExitFault);
+    EXPECT_EQ(outcome.err, fault + "Correct the entry and run the command again.\n");
+
+    command.format = OutputFormat::Json;
+    command.typed = Entries("0", "28", "31", "0", "1:2.5e305:1.25e305");
+    outcome = RunInMemory(command);
+    EXPECT_EQ(outcome.status, kExitFault) << outcome.err;
+    const nlohmann::json rows = nlohmann::json::parse(outcome.out);
+    ASSERT_EQ(rows.size(), 3U);
+    EXPECT_TRUE(rows[0]["Error"].is_null());
+    EXPECT_FALSE(rows[0]["StandardValues"].is_null());
+    EXPECT_EQ(rows[2]["Error"]["Message"],
+              "Overflow: a result too large for a double while computing the standard values for "
+              "R3.");
+}
+
+TEST(RunCommand, AGivenR3BelowOneOhmIsShownWithItsDigits) {
+    DesignCommand command;
+    command.standard.givenR3Ohms = 0.4;
+    const Outcome outcome = RunInMemory(command);
+    EXPECT_EQ(outcome.status, kExitOk);
+    EXPECT_NE(outcome.out.find("\nR3 = 0.4 Ohms, as given\n"), std::string::npos) << outcome.out;
 }
 
 TEST(OutputFailed, IsSilentOnlyForAReaderThatHasGone) {

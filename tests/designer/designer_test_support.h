@@ -2,7 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <ios>
+#include <streambuf>
 #include <string>
+#include <system_error>
 
 #include "core/edition_models.h"
 #include "designer/design_record.h"
@@ -54,5 +58,55 @@ class MemoryStream {
     std::size_t size_ = 0;
     std::FILE* stream_;
 };
+
+// A stream buffer that hands out `text` a few bytes at a time, then `repeated` for ever if it
+// is given, and whose read fails with `failure` once `good` bytes are out, as a file on a
+// failing disk does (std::filebuf throws std::ios_base::failure with the system's errno). It
+// counts the bytes it handed out.
+class FaultyBuffer : public std::streambuf {
+  public:
+    FaultyBuffer(std::string text, std::size_t good, std::exception_ptr failure,
+                 std::string repeated = "")
+        : text_(std::move(text)), repeated_(std::move(repeated)), good_(good) {
+        failure_ = std::move(failure);
+    }
+    std::size_t handedOut() const { return handedOut_; }
+
+  protected:
+    int_type underflow() override {
+        if (handedOut_ >= good_) std::rethrow_exception(failure_);
+        chunk_.clear();
+        while (chunk_.size() < 7) {
+            const std::size_t at = handedOut_ + chunk_.size();
+            if (at < text_.size()) {
+                chunk_ += text_[at];
+            } else if (!repeated_.empty()) {
+                chunk_ += repeated_[(at - text_.size()) % repeated_.size()];
+            } else {
+                break;
+            }
+            if (handedOut_ + chunk_.size() == good_) break;
+        }
+        if (chunk_.empty()) return traits_type::eof();
+        handedOut_ += chunk_.size();
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+        return traits_type::to_int_type(chunk_[0]);
+    }
+
+  private:
+    std::string text_;
+    std::string repeated_;
+    std::size_t good_;
+    std::exception_ptr failure_;
+    std::string chunk_;
+    std::size_t handedOut_ = 0;
+};
+
+inline std::exception_ptr ReadFailure(int error) {
+    return std::make_exception_ptr(
+        std::ios_base::failure("read", std::error_code(error, std::system_category())));
+}
+
+inline constexpr std::size_t kForEver = static_cast<std::size_t>(-1);
 
 }  // namespace velmarq::designer::testing

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/edition_models.h"
@@ -151,6 +153,41 @@ TEST(PlotCli, RefusesAPictureItCannotDraw) {
     EXPECT_EQ(RunProgram("--edition 20 --plot picture.gif 2> /dev/null"), 2);
     EXPECT_EQ(RunProgram("--edition 20 --lo-volt 1:2:0.5 --plot picture.png 2> /dev/null"), 2);
     EXPECT_EQ(RunProgram("--edition 20 --plot /nonexistent/folder/picture.png 2> /dev/null"), 2);
+}
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A million elevations for a picture that cannot be written: refused before the first design,
+// with nothing on the output.
+TEST(PlotCli, APictureThatCannotBeWrittenIsRefusedBeforeTheSweep) {
+    const fs::path out = Picture("refused.out");
+    const fs::path err = Picture("refused.err");
+    EXPECT_EQ(RunProgram("--edition 20 --elevation 0:999999:1 --format csv --plot "
+                         "/nonexistent/folder/p.svg > '" +
+                         out.string() + "' 2> '" + err.string() + "'"),
+              2);
+    EXPECT_EQ(Slurp(out), "");
+    EXPECT_EQ(Slurp(err),
+              "velmarq-design: The picture \"p.svg\" could not be written in the folder "
+              "/nonexistent/folder: No such file or directory.\n");
+    fs::remove(out);
+    fs::remove(err);
+}
+
+// A name as long as a name may be, of a file already there: the writer's temporary name must
+// fit beside it.
+TEST(PlotCli, ReplacesAPictureWhoseNameIsAsLongAsANameMayBe) {
+    const fs::path folder = Picture("long-name");
+    fs::create_directories(folder);
+    const fs::path file = folder / (std::string(251, 'n') + ".svg");
+    std::ofstream(file) << "old";
+    EXPECT_EQ(RunProgram("--edition 20 --plot '" + file.string() + "'"), 0);
+    EXPECT_TRUE(QSvgRenderer(QString::fromStdString(file.string())).isValid());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -42,6 +42,14 @@ class PlotFolder : public ::testing::Test {
     fs::path folder_;
 };
 
+// Whether a refusal names the picture and its folder as the report's refusals do:
+// The picture "a.svg" could not be written in the folder /tmp/x: ...
+bool NamesTheFile(const std::string& message, const fs::path& file) {
+    return message.starts_with("The picture \"" + file.filename().string() +
+                               "\" could not be written in the folder " +
+                               file.parent_path().string() + ": ");
+}
+
 // The picture in `file` as a reader sees it: PNG decoded, SVG rendered.
 QImage ReadPicture(const fs::path& file) {
     if (PlotFormatOf(file) == PlotFormat::Svg) return RenderSvg(file);
@@ -427,7 +435,7 @@ TEST_P(BadFigure, IsRefusedWithWhatIsWrongAndNoFile) {
         FAIL() << "no PlotError";
     } catch (const PlotError& error) {
         const std::string message = error.what();
-        EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+        EXPECT_TRUE(NamesTheFile(message, file)) << message;
         EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
     }
     EXPECT_FALSE(fs::exists(file));
@@ -499,7 +507,7 @@ TEST_P(BadFile, IsRefusedNamingTheFileAndTheReason) {
         FAIL() << "no PlotError";
     } catch (const PlotError& error) {
         const std::string message = error.what();
-        EXPECT_NE(message.find("\"" + file.string() + "\""), std::string::npos) << message;
+        EXPECT_TRUE(NamesTheFile(message, file)) << message;
         EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
     }
 }
