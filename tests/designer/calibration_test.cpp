@@ -13,6 +13,9 @@
 #include <tuple>
 
 #include "designer/board_model.h"
+#include "designer/calibration_text.h"
+#include "designer/number_text.h"
+#include "designer/reading_units.h"
 #include "designer/standard_value_report.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
@@ -306,6 +309,39 @@ TEST(SelectOnTest, MendsASensorOffInSpan) {
                                               std::fabs(row->remainingToMillivolts)));
         EXPECT_LT(std::fabs(mended), std::fabs(measured)) << ::testing::PrintToString(edition);
         EXPECT_NE(row->r3.Ohms(), nearest.r3.Ohms());
+    }
+}
+
+// The steps as the technician reads them: in order, with the calibration's own figures, in the
+// unit the test pressure was typed in, and one line of the table for each row.
+TEST(CalibrationText, GivesTheStepsWithTheirFigures) {
+    const DesignRecord r = Designed(Edition::E30, InitialEntryTexts());
+    const FittedR3 nearest = Fitted(r, SeriesRequest());
+    CalibrationRequest request;
+    request.testPressure = ReadTyped("1013hPa", "test pressure");
+    request.selectOnTest = true;
+    const Calibration c =
+        Calibrate(r.state, r.typed, ModelOf(Edition::E30), nearest, request, Series::E96);
+    const std::string text = CalibrationText(c);
+    std::size_t at = 0;
+    for (const std::string& step :
+         {std::string("1. Fit R3 = 1820 Ohms."), std::string("2. Apply 1013.00 hPa (29.914 inHg)"),
+          "3. Turn the trimmer until the output reads " + Fixed(c.test.setOutputVolts, 4) + " V",
+          "falls " + Fixed(-c.test.millivoltsPerOhm, 3) + " mV",
+          "at LoBaro " + Signed(c.test.lo.millivolts, 3) + " mV",
+          "The best test point for this R3 is " + ReadingText(c.best->readingInHg, "hPa"),
+          std::string("4. Apply 948.19 hPa (28.000 inHg)"), std::string("5. Find the error")}) {
+        const std::size_t found = text.find(step, at);
+        ASSERT_NE(found, std::string::npos) << step << " after " << at << " in\n" << text;
+        at = found;
+    }
+    for (const SelectOnTestRow& row : c.selectOnTest->rows) {
+        const std::string line =
+            Signed(row.measuredFromMillivolts, 1) + " to " + Signed(row.measuredToMillivolts, 1);
+        const std::size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " in\n" << text;
+        EXPECT_NE(text.find(CombinationText(row.r3) + " Ohms", found), std::string::npos);
+        at = found;
     }
 }
 
