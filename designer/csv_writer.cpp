@@ -6,7 +6,10 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
+#include "designer/calibration_columns.h"
 #include "designer/number_text.h"
 #include "designer/sweep.h"
 
@@ -67,6 +70,12 @@ class CsvWriter final : public RecordWriter {
                 column(std::string(role) + '_' + std::string(name));
             }
         }
+        if (layout_.standard.calibration.Asked()) {
+            for (const CalibrationColumn& c : kCalibrationColumns) {
+                column(std::string(kCalibrationCsvPrefix) + std::string(c.name));
+            }
+        }
+        column(kWarningsColumn);
         column("error");
         out += "\r\n";
         sink_.Commit();
@@ -100,6 +109,7 @@ class CsvWriter final : public RecordWriter {
             out += std::to_string(s.PassCount);
             out += r.settled ? ",true," : ",false,";
             WriteCandidates(out, r);
+            WriteCalibration(out, r);
         } else {
             // A row that faulted still shows what was typed, so that it can be mended.
             for (int field = 0; field < 5; ++field) {
@@ -108,7 +118,17 @@ class CsvWriter final : public RecordWriter {
             }
             empty(static_cast<int>(std::size(kResultColumns)));
             empty(static_cast<int>(roles_.size() * std::size(kCandidateColumns)));
+            if (layout_.standard.calibration.Asked()) {
+                empty(static_cast<int>(std::size(kCalibrationColumns)));
+            }
         }
+        std::string warnings;
+        for (const DesignWarning& warning : r.warnings) {
+            if (!warnings.empty()) warnings += kWarningsJoint;
+            warnings += warning.text;
+        }
+        AppendField(out, warnings);
+        out += ',';
         if (r.fault) {
             AppendField(out, r.fault->what());
         } else if (!r.malformed.empty()) {
@@ -119,6 +139,27 @@ class CsvWriter final : public RecordWriter {
     }
 
   private:
+    void WriteCalibration(std::string& out, const DesignRecord& r) const {
+        if (!layout_.standard.calibration.Asked()) return;
+        for (const CalibrationColumn& c : kCalibrationColumns) {
+            if (r.calibration) {
+                std::visit(
+                    [&](const auto& v) {
+                        using V = std::decay_t<decltype(v)>;
+                        if constexpr (std::is_same_v<V, double>) {
+                            AppendShortest(out, v);
+                        } else if constexpr (std::is_same_v<V, bool>) {
+                            out += v ? "true" : "false";
+                        } else if constexpr (std::is_same_v<V, std::string_view>) {
+                            AppendField(out, v);
+                        }
+                    },
+                    c.read(*r.calibration, 0));
+            }
+            out += ',';
+        }
+    }
+
     void WriteCandidates(std::string& out, const DesignRecord& r) const {
         for (const std::string_view role : roles_) {
             const Candidate* found = nullptr;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "core/component_values.h"
+#include "designer/calibration_columns.h"
 #include "designer/entry_units.h"
 #include "designer/number_text.h"
 #include "designer/sweep.h"
@@ -125,6 +128,67 @@ Json StandardValues(const StandardValueReport& report) {
     return o;
 }
 
+// A calibration value as a JSON value; nothing for one the calibration does not have.
+std::optional<Json> ToJson(const CalibrationValue& value) {
+    return std::visit(
+        [](const auto& v) -> std::optional<Json> {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::monostate>) {
+                return std::nullopt;
+            } else {
+                return Json(v);
+            }
+        },
+        value);
+}
+
+template <class Source, std::size_t N>
+void AddMembers(Json& object, const CalibrationColumnOf<Source> (&columns)[N],
+                const Source& source) {
+    for (const CalibrationColumnOf<Source>& column : columns) {
+        if (column.count > 1) {
+            Json numbers = Json::array();
+            for (std::size_t i = 0; i < column.count; ++i) {
+                numbers.push_back(ToJson(column.read(source, i)).value_or(Json(nullptr)));
+            }
+            object[std::string(column.name)] = std::move(numbers);
+        } else if (const auto value = ToJson(column.read(source, 0))) {
+            object[std::string(column.name)] = *value;
+        }
+    }
+}
+
+Json CalibrationObject(const Calibration& calibration) {
+    Json o = Json::object();
+    AddMembers(o, kCalibrationColumns, calibration);
+    o["Model"] = "figures of the program's circuit model";
+    return o;
+}
+
+// The select-on-test table: each row with the parts to fit, as R3Options name them.
+Json SelectOnTestRows(const SelectOnTest& table) {
+    Json rows = Json::array();
+    for (const SelectOnTestRow& row : table.rows) {
+        Json item = Json::object();
+        AddMembers(item, kSelectOnTestColumns, row);
+        Json ordered = Json::object();
+        ordered["MeasuredErrorMillivolts"] = item["MeasuredErrorMillivolts"];
+        ordered["Parts"] = row.r3.partsOhms;
+        ordered["Connection"] = ConnectionName(row.r3.connection);
+        for (const auto& [key, value] : item.items()) {
+            if (key != "MeasuredErrorMillivolts") ordered[key] = value;
+        }
+        rows.push_back(std::move(ordered));
+    }
+    return rows;
+}
+
+Json WarningTexts(const DesignRecord& r) {
+    Json texts = Json::array();
+    for (const DesignWarning& warning : r.warnings) texts.push_back(warning.text);
+    return texts;
+}
+
 Json ResultLines(const std::string& text) {
     Json lines = Json::array();
     std::string_view rest = text;
@@ -238,12 +302,23 @@ Json DesignObject(const DesignRecord& r, const RunLayout& layout) {
         o["Settled"] = r.settled;
         o["ResultsText"] = ResultLines(r.resultsText);
         if (layout.standard.any()) o["StandardValues"] = StandardValues(r.standard);
+        if (layout.standard.calibration.Asked()) {
+            o["Calibration"] = r.calibration ? CalibrationObject(*r.calibration) : Json(nullptr);
+            if (layout.standard.calibration.selectOnTest) {
+                o["SelectOnTest"] = r.calibration && r.calibration->selectOnTest
+                                        ? SelectOnTestRows(*r.calibration->selectOnTest)
+                                        : Json(nullptr);
+            }
+        }
+        o["Warnings"] = WarningTexts(r);
         o["Error"] = nullptr;
     } else if (r.fault) {
+        o["Warnings"] = Json::array();
         o["Error"] = {{"Kind", FaultKindName(r.fault->kind())},
                       {"Where", r.fault->where()},
                       {"Message", r.fault->what()}};
     } else {
+        o["Warnings"] = Json::array();
         o["Error"] = {{"Kind", "malformed line"},
                       {"Where", "line " + std::to_string(r.line)},
                       {"Message", "Malformed line " + std::to_string(r.line) + ": " + r.malformed}};

@@ -128,14 +128,14 @@ TEST(Csv, QuotesOnlyWhatNeedsItAndKeepsTheFaultedRow) {
     const std::size_t firstEnd = csv.find("\r\n");
     const std::string header = csv.substr(0, firstEnd);
     EXPECT_EQ(header.rfind("line,site,elevation_ft,lo_baro_inhg,", 0), 0U) << header;
-    EXPECT_TRUE(header.ends_with(",PassCount,Settled,error")) << header;
+    EXPECT_TRUE(header.ends_with(",PassCount,Settled,warnings,error")) << header;
     const std::string row = csv.substr(firstEnd + 2, csv.find("\r\n", firstEnd + 2) - firstEnd - 2);
     EXPECT_EQ(row.rfind("2,\"Summit, \"\"North\"\"\",0,28,31,1.25,8.25," +
                             Shortest(good.state.R3Ohms) + ",",
                         0),
               0U)
         << row;
-    EXPECT_TRUE(row.ends_with(",6,true,")) << row;
+    EXPECT_TRUE(row.ends_with(",6,true,,")) << row;  // no warnings, no error
     EXPECT_NE(csv.find("3,Flat,0,28,28,1.25,8.25,"), std::string::npos) << csv;
     EXPECT_TRUE(csv.ends_with(",Division by zero while computing OverallGain.\r\n")) << csv;
     // every row has as many fields as the header (no field here holds a quoted comma but one)
