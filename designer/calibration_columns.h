@@ -87,7 +87,8 @@ inline constexpr CalibrationColumn kCalibrationColumns[] = {
          if (!c.best) return {};
          return ReadingIn(c.best->readingInHg, c.testPressureTyped.unit);
      }},
-    {"BestLargestErrorMillivolts", "mV", calibration_columns::BestLargest<&ErrorFigures::millivolts>},
+    {"BestLargestErrorMillivolts", "mV",
+     calibration_columns::BestLargest<&ErrorFigures::millivolts>},
     {"BestLargestErrorHectopascals", "hPa",
      calibration_columns::BestLargest<&ErrorFigures::hectopascals>},
     {"SecondPressure", "as typed",

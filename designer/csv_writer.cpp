@@ -1,7 +1,5 @@
-// One header row and one row per design, RFC 4180: CR LF line ends, a field quoted only when it
-// holds a comma, a quote or a line break, its quotes doubled. libcsv's writer quotes every field,
-// numbers included, which doubles the bytes of a million-row sweep for nothing, so the few lines
-// of quoting are written here.
+// One header row and one row per design, RFC 4180: CR LF line ends, each field quoted as
+// csv_field.h says.
 #include "designer/csv_writer.h"
 
 #include <string>
@@ -10,6 +8,7 @@
 #include <variant>
 
 #include "designer/calibration_columns.h"
+#include "designer/csv_field.h"
 #include "designer/number_text.h"
 #include "designer/sweep.h"
 
@@ -28,19 +27,6 @@ constexpr std::string_view kCandidateColumns[] = {"R3Ohms",
                                                   "LoErrorMillivolts",
                                                   "HiErrorMillivolts",
                                                   "WorstErrorMillivolts"};
-
-void AppendField(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (const char c : field) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
 
 class CsvWriter final : public RecordWriter {
   public:
@@ -91,7 +77,7 @@ class CsvWriter final : public RecordWriter {
         if (layout_.siteList) {
             out += std::to_string(r.line);
             out += ',';
-            AppendField(out, r.site);
+            AppendCsvField(out, r.site);
             out += ',';
         }
         const bool designed = !r.Faulted();
@@ -113,7 +99,7 @@ class CsvWriter final : public RecordWriter {
         } else {
             // A row that faulted still shows what was typed, so that it can be mended.
             for (int field = 0; field < 5; ++field) {
-                AppendField(out, EntryAt(r.typed, field));
+                AppendCsvField(out, EntryAt(r.typed, field));
                 out += ',';
             }
             empty(static_cast<int>(std::size(kResultColumns)));
@@ -127,12 +113,12 @@ class CsvWriter final : public RecordWriter {
             if (!warnings.empty()) warnings += kWarningsJoint;
             warnings += warning.text;
         }
-        AppendField(out, warnings);
+        AppendCsvField(out, warnings);
         out += ',';
         if (r.fault) {
-            AppendField(out, r.fault->what());
+            AppendCsvField(out, r.fault->what());
         } else if (!r.malformed.empty()) {
-            AppendField(out, "Malformed line " + std::to_string(r.line) + ": " + r.malformed);
+            AppendCsvField(out, "Malformed line " + std::to_string(r.line) + ": " + r.malformed);
         }
         out += "\r\n";
         sink_.Commit();
@@ -151,7 +137,7 @@ class CsvWriter final : public RecordWriter {
                         } else if constexpr (std::is_same_v<V, bool>) {
                             out += v ? "true" : "false";
                         } else if constexpr (std::is_same_v<V, std::string_view>) {
-                            AppendField(out, v);
+                            AppendCsvField(out, v);
                         }
                     },
                     c.read(*r.calibration, 0));

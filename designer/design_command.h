@@ -1,6 +1,7 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "designer/record_writer.h"
 #include "designer/standard_value_report.h"
 #include "plot/figure.h"
+#include "plot/sheet.h"
 
 // One run of velmarq-design, from its checked options to its exit status: one design, a sweep or
 // a site list onto the output, the picture when asked, and every fault reported. The program
@@ -32,11 +34,23 @@ struct DesignCommand {
     EntryTexts typed = InitialEntryTexts();  // each one a value or a range; unused with `sites`
     std::string sites{};                     // a site list's file, "-" for the input, or empty
     std::string plot{};                      // the picture's file, or empty for none
+    std::string sheet{};                     // the design sheet's file (PDF), or empty
+    std::string bom{};                       // the parts list's file (CSV), or empty
     bool strict = false;                     // a warning makes the exit status kExitFault
 };
 
-// Draws the figures of --plot into picture files. The drawing needs a toolkit that this library
-// goes without, so the program that has one hands it in.
+// A design sheet being drawn, page by page, in memory.
+class SheetDrawing {
+  public:
+    virtual ~SheetDrawing() = default;
+    // Draws `page` as the next page; returns why it could not, for the user, or nothing.
+    virtual std::optional<std::string> AddPage(const plot::SheetPage& page) = 0;
+    // Ends the document and returns its bytes.
+    virtual std::string Finish() = 0;
+};
+
+// Draws the figures of --plot into picture files, and the pages of --sheet. The drawing needs a
+// toolkit that this library goes without, so the program that has one hands it in.
 class PictureWriter {
   public:
     virtual ~PictureWriter() = default;
@@ -49,6 +63,10 @@ class PictureWriter {
     // Draws `figure` into `file`; returns why it could not, for the user, or nothing.
     virtual std::optional<std::string> Draw(const plot::Figure& figure,
                                             const std::string& file) const = 0;
+    // A new design sheet whose document is titled `title`; null when this writer draws none.
+    virtual std::unique_ptr<SheetDrawing> StartSheet(const std::string& /*title*/) const {
+        return nullptr;
+    }
 };
 
 // Where a run writes and reads: the designs onto `out`, the messages onto `err`, and a site list
@@ -59,10 +77,12 @@ struct RunStreams {
     std::istream& in;
 };
 
-// Runs `command` with `model`, drawing pictures with `pictures` (null: this program draws none).
-// Returns the exit status: kExitOk, kExitFault when a design faulted, kExitUsage when the
-// command could not be run as asked (a picture it cannot draw, a site list it cannot read, an
-// output it cannot write, not enough memory).
+// Runs `command` with `model`, drawing pictures and sheets with `pictures` (null: this program
+// draws none). The picture, the sheet and the parts list are written once every design is made,
+// each through the one safe writer (files/safe_file.h); whether each can be written is asked
+// before the first design. Returns the exit status: kExitOk, kExitFault when a design faulted,
+// kExitUsage when the command could not be run as asked (a picture it cannot draw, a site list
+// it cannot read, an output or a file it cannot write, not enough memory).
 int RunCommand(const DesignCommand& command, const CircuitModel& model,
                const PictureWriter* pictures, const RunStreams& streams);
 

@@ -75,6 +75,18 @@ std::string_view DefaultUnit(EntryKind kind) {
     return {};
 }
 
+std::optional<double> UnitsPerDefault(EntryKind kind, std::string_view unit) {
+    for (const Unit& known : kUnits) {
+        if (known.kind == kind && known.name == unit) return known.toDefault;
+    }
+    return std::nullopt;
+}
+
+std::string_view TypedUnit(std::string_view typed, EntryKind kind) {
+    const std::string_view unit = SplitUnit(typed, kind).unit;
+    return unit.empty() ? DefaultUnit(kind) : unit;
+}
+
 UnitSplit SplitUnit(std::string_view typed, EntryKind kind) {
     std::string_view number;
     if (const Unit* unit = FindUnit(typed, kind, number)) return {number, unit->name};

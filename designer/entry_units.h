@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,11 @@ inline constexpr double kHectopascalPerInchOfMercury = 33.8639;
 // The unit of the window's entry: "ft", "inHg" or "V".
 std::string_view DefaultUnit(EntryKind kind);
 
+// How many of `unit` make one of the default unit of `kind` (33.8639 for "hPa" of a reading, 1
+// for the default unit itself); nothing for a name that is no unit of `kind`. Names as listed
+// above, in that case.
+std::optional<double> UnitsPerDefault(EntryKind kind, std::string_view unit);
+
 // `typed` with a trailing unit name of `kind` taken off ("305 m" -> "305" and "m"); the unit is
 // empty when there is none. Unit names are matched in any case and written as listed above.
 struct UnitSplit {
@@ -41,5 +47,8 @@ UnitSplit SplitUnit(std::string_view typed, EntryKind kind);
 // unit in its shortest round-trip form. Throws DesignFault (ConversionFailure, Overflow) for a
 // number that ParseEntry does not take or that leaves the range of a double when converted.
 std::string EntryTextFor(std::string_view typed, const EntryField& field);
+
+// The unit in which `typed` was typed: its unit name, or the default unit when it has none.
+std::string_view TypedUnit(std::string_view typed, EntryKind kind);
 
 }  // namespace velmarq::designer

@@ -23,8 +23,8 @@ inline std::string Shortest(double value) {
     return text;
 }
 
-// `value` with `places` decimals, '.' on every locale, for the figures a person reads; never
-// "-0.000".
+// `value` with `places` decimals, '.' on every locale, never "-0.000": a figure of the
+// standard-value block or the design sheet.
 inline std::string Fixed(double value, int places) {
     // Room for the largest double: a sign, 309 integer digits, the point and the places.
     char buffer[320];
@@ -38,6 +38,13 @@ inline std::string Fixed(double value, int places) {
     return text;
 }
 
+// The same with a sign, "+" for a figure that is not zero at these places.
+inline std::string Signed(double value, int places) {
+    std::string text = Fixed(value, places);
+    return text.front() == '-' || text.find_first_not_of("0.") == std::string::npos ? text
+                                                                                    : "+" + text;
+}
+
 // Beyond this magnitude a figure for a person is given in its shortest form ("1e+300"), not in
 // hundreds of digits.
 inline constexpr double kMostFixedMagnitude = 1e12;
@@ -47,11 +54,16 @@ inline std::string Readable(double value, int places) {
     return std::fabs(value) < kMostFixedMagnitude ? Fixed(value, places) : Shortest(value);
 }
 
-// The same with a '+' before a figure above zero: "+19.610", "-91.886", "0.000".
-inline std::string Signed(double value, int places) {
-    std::string text = Fixed(value, places);
-    return text.front() == '-' || text.find_first_not_of("0.") == std::string::npos ? text
-                                                                                    : "+" + text;
+// `value` to `significant` digits, for a person rather than a script: "1655" for
+// 1655.0000000000002, "5429.79", "28.0535"; trailing zeros dropped, an exponent only where the
+// digits would not show the size (1e+07). Never "-0".
+inline std::string Rounded(double value, int significant = 6) {
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                       std::chars_format::general, significant);
+    std::string text(buffer, written.ptr);
+    if (text == "-0") text = "0";
+    return text;
 }
 
 // Ohms as the results box shows them, in whole ohms with the point ("3420. Ohms"); a value that

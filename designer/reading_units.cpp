@@ -8,8 +8,6 @@ namespace velmarq::designer {
 
 namespace {
 
-const EntryField& ReadingField() { return kEntryFields[1]; }
-
 // The places a reading is shown to: a hundredth of an hPa is about 0.0003 inHg.
 int PlacesOf(std::string_view unit) {
     if (unit == "inHg") return 3;
@@ -31,12 +29,7 @@ TypedReading ReadTyped(std::string_view typed, const char* label) {
 }
 
 double ReadingIn(double inHg, std::string_view unit) {
-    if (unit == DefaultUnit(EntryKind::Reading)) return inHg;
-    // The unit table converts into inHg; one of the unit, converted, is its size in inHg.
-    std::string one = "1";
-    one += unit;
-    const double inHgPerUnit = ParseEntry(EntryTextFor(one, ReadingField()), ReadingField().label);
-    return inHg / inHgPerUnit;
+    return inHg * UnitsPerDefault(EntryKind::Reading, unit).value_or(1);
 }
 
 std::string ReadingText(double inHg, std::string_view unit) {

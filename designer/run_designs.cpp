@@ -19,14 +19,15 @@ RunCounts RunSweep(const Sweep& sweep, const CircuitModel& model,
     return counts;
 }
 
-RunCounts RunSiteList(SiteListReader& sites, const CircuitModel& model,
+RunCounts RunSiteList(const NextSiteRow& next, const CircuitModel& model,
                       const StandardValueRequest& request, RecordWriter& writer,
-                      const std::function<void(std::uint64_t, const std::string&)>& malformedLine) {
+                      const std::function<void(std::uint64_t, const std::string&)>& malformedLine,
+                      const RecordSeen& seen) {
     RunCounts counts;
     SiteRow row;
     DesignRecord record;
     const bool withText = writer.NeedsResultsText();
-    while (sites.Next(row)) {
+    while (next(row)) {
         record.line = row.line;
         record.site = std::move(row.site);
         record.typed = std::move(row.typed);
@@ -34,6 +35,7 @@ RunCounts RunSiteList(SiteListReader& sites, const CircuitModel& model,
         if (!record.malformed.empty() && malformedLine) malformedLine(row.line, record.malformed);
         RunDesign(record, model, request, withText);
         writer.Write(record);
+        if (seen) seen(record);
         ++counts.rows;
         if (record.Faulted()) ++counts.faulted;
     }

@@ -7,8 +7,6 @@
 
 namespace velmarq::designer {
 
-namespace {
-
 Trim TrimFor(const BoardModel& board, double r3Ohms) {
     Trim trim;
     trim.r3Ohms = r3Ohms;
@@ -30,6 +28,8 @@ Trim TrimFor(const BoardModel& board, double r3Ohms) {
     trim.hiErrorPercent = hiError / span * 100;
     return trim;
 }
+
+namespace {
 
 Candidate CandidateFor(const BoardModel& board, std::string_view role, double r3Ohms,
                        std::optional<double> tolerance) {

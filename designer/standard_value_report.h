@@ -35,6 +35,12 @@ struct Candidate {
     double worstErrorPercent = 0;
 };
 
+class BoardModel;
+
+// What fitting an R3 of `r3Ohms` (as fitted, as shown) does to `board`: the wiper re-trimmed at
+// the design point and the errors that remain at both ends.
+Trim TrimFor(const BoardModel& board, double r3Ohms);
+
 struct StandardValueRequest {
     std::optional<Series> series;  // the nearest value, one below and one above
     std::optional<double> givenR3Ohms;

@@ -2,20 +2,18 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgGenerator>
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <memory>
 #include <string>
 
 #include "files/safe_file.h"
 #include "files/write_failure.h"
+#include "plot/displayless_gui.h"
 #include "plot/figure_data.h"
 #include "plot/plot_layout.h"
 #include "plot/plot_painter.h"
@@ -32,44 +30,6 @@ constexpr const char* kPictureContents = "picture";
 [[noreturn]] void Fail(const fs::path& file, const std::string& reason) {
     throw PlotError(DescribeWriteFailure(kPictureContents, file, reason));
 }
-
-QtMessageHandler passOn = nullptr;
-
-// Qt complains on stderr when XDG_RUNTIME_DIR is unset (cron, containers, root): a folder the
-// offscreen platform never uses. A command-line program's stderr is for what the user must
-// know, so that one notice goes while the application starts; everything else passes on.
-void DropRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
-                             const QString& message) {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: "))) return;
-    passOn(type, context, message);
-}
-
-// The application that text and fonts need, when the program has none of its own: made on the
-// offscreen platform (a command-line program has no display) for as long as one picture takes.
-class DisplaylessGui {
-  public:
-    explicit DisplaylessGui(const fs::path& file) {
-        if (QCoreApplication* running = QCoreApplication::instance()) {
-            if (!qobject_cast<QGuiApplication*>(running))
-                Fail(file,
-                     "the program runs a QCoreApplication, and drawing needs a "
-                     "QGuiApplication");
-            return;
-        }
-        // The -platform option wins over QT_QPA_PLATFORM in the environment.
-        passOn = qInstallMessageHandler(DropRuntimeFolderNotice);
-        app_ = std::make_unique<QGuiApplication>(argc_, argv_.data());
-        qInstallMessageHandler(passOn);
-    }
-
-  private:
-    std::array<char, 13> name_{"velmarq-plot"};
-    std::array<char, 10> platformOption_{"-platform"};
-    std::array<char, 10> platform_{"offscreen"};
-    int argc_ = 3;
-    std::array<char*, 4> argv_{name_.data(), platformOption_.data(), platform_.data(), nullptr};
-    std::unique_ptr<QGuiApplication> app_;
-};
 
 QByteArray DrawPng(const Figure& figure, const FigureLayout& layout, const fs::path& file) {
     QImage image(layout.width, layout.height, QImage::Format_RGB32);
@@ -117,7 +77,8 @@ QByteArray DrawSvg(const Figure& figure, const FigureLayout& layout, const fs::p
 
 // The picture, drawn whole in memory.
 QByteArray Draw(const Figure& figure, PlotFormat format, const fs::path& file) {
-    const DisplaylessGui gui(file);
+    const DisplaylessGui gui;
+    if (gui.problem()) Fail(file, *gui.problem());
     const FigureLayout layout = LayOut(figure);
     return format == PlotFormat::Png ? DrawPng(figure, layout, file)
                                      : DrawSvg(figure, layout, file);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "designer/output_sink.h"
 #if VELMARQ_DESIGN_PLOTS
 #include "plot/plot_writer.h"
+#include "plot/sheet_writer.h"
 #endif
 
 namespace {
@@ -23,7 +25,25 @@ namespace {
 using namespace velmarq;
 
 #if VELMARQ_DESIGN_PLOTS
-// The pictures of --plot drawn by the plot writer (Qt, offscreen).
+// The pages of --sheet drawn into a PDF in memory by the sheet writer (Qt, offscreen).
+class PdfSheet final : public designer::SheetDrawing {
+  public:
+    explicit PdfSheet(const std::string& title) : document_(title) {}
+    std::optional<std::string> AddPage(const plot::SheetPage& page) override {
+        try {
+            document_.AddPage(page);
+        } catch (const plot::PlotError& error) {
+            return error.what();
+        }
+        return std::nullopt;
+    }
+    std::string Finish() override { return document_.Finish(); }
+
+  private:
+    plot::SheetDocument document_;
+};
+
+// The pictures of --plot drawn by the plot writer, and the sheets of --sheet (Qt, offscreen).
 class PlotWriterPictures final : public designer::PictureWriter {
   public:
     bool DrawsFormatOf(const std::string& file) const override {
@@ -45,6 +65,9 @@ class PlotWriterPictures final : public designer::PictureWriter {
             return error.what();
         }
         return std::nullopt;
+    }
+    std::unique_ptr<designer::SheetDrawing> StartSheet(const std::string& title) const override {
+        return std::make_unique<PdfSheet>(title);
     }
 };
 #endif

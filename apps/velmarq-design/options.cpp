@@ -8,6 +8,7 @@
 #include "core/entry_conversion.h"
 #include "core/fault.h"
 #include "core/shown_text.h"
+#include "designer/design_sheet.h"
 #include "designer/entry_units.h"
 #include "designer/reading_units.h"
 #include "designer/site_list.h"
@@ -96,6 +97,19 @@ std::string Footer() {
                DesignEnds() +
                ".\n"
                "\n"
+               "Sheets and parts lists:\n"
+               "  --sheet writes a PDF page for each design, a site's page in the list's order\n"
+               "  (at most " +
+               std::to_string(designer::kMostSheetPages) +
+               " pages, refused before any design): the entries as typed and in\n"
+               "  ft and inHg and in m and hPa, the results, the parts with R3 as fitted (--r3,\n"
+               "  else the nearest of --series, else the design's own), the trimmer's setting,\n"
+               "  the errors, the calibration steps and the plots. --bom writes one row per\n"
+               "  distinct part, part,value,series,tolerance,quantity,sites, value in ohms, so\n"
+               "  that one order covers every design; fixed parts at 1 %, the chain at 10 %.\n"
+               "  Each file is written as the report is, whole or the old one kept where the\n"
+               "  system allows it, and checked before the first design.\n"
+               "\n"
                "Calibration:\n"
                "  --test-pressure or --select-on-test gives, for the R3 fitted (--r3, else the\n"
                "  nearest of --series, else the design's own), the steps of the trim at the test\n"
@@ -176,8 +190,16 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_flag("--strict", o.strict,
                  "Exit with status 1 when a design has a warning (a result no board can have)");
     app.add_option("--plot", o.plot,
-                   "Draw the transfer curves of one design, or R3 and the R4 wiper against the "
-                   "elevation of a sweep, into an SVG or PNG file")
+                   "Draw the output and its error against the reading of one design, or R3 and "
+                   "the R4 wiper against the elevation of a sweep or a site list, into an SVG "
+                   "or PNG file")
+        ->type_name("FILE");
+    app.add_option("--sheet", o.sheet,
+                   "Write the design sheet, one page per design or site, into a PDF file")
+        ->type_name("FILE");
+    app.add_option("--bom", o.bom,
+                   "Write the parts list of every design, one row per distinct part, into a CSV "
+                   "file")
         ->type_name("FILE");
 }
 
@@ -197,6 +219,8 @@ CheckedOptions CheckOptions(const Options& o) {
     checked.command.typed = o.typed;
     checked.command.sites = o.sites;
     checked.command.plot = o.plot;
+    checked.command.sheet = o.sheet;
+    checked.command.bom = o.bom;
     if (o.edition.empty()) throw CLI::ValidationError("--edition is required");
     int number = 0;
     const char* end = o.edition.data() + o.edition.size();

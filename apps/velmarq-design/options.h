@@ -22,6 +22,8 @@ struct Options {
     std::string testPressure;
     bool selectOnTest = false;
     bool strict = false;
+    std::string sheet;
+    std::string bom;
 };
 
 // The options, their help and the checks that need nothing but their own text.

@@ -3,12 +3,16 @@
 #include "designer/design_command.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <istream>
+#include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "core/edition_models.h"
+#include "designer/design_sheet.h"
 #include "designer/figures.h"
 #include "designer/reading_units.h"
 #include "tests/common/initial_results.h"
@@ -32,8 +37,22 @@ struct Outcome {
     std::string out, err;
 };
 
+// A design sheet that keeps its pages, its document a line that counts them.
+class KeptSheet final : public SheetDrawing {
+  public:
+    explicit KeptSheet(std::vector<plot::SheetPage>& pages) : pages_(pages) {}
+    std::optional<std::string> AddPage(const plot::SheetPage& page) override {
+        pages_.push_back(page);
+        return std::nullopt;
+    }
+    std::string Finish() override { return "%PDF of " + std::to_string(pages_.size()) + " pages"; }
+
+  private:
+    std::vector<plot::SheetPage>& pages_;
+};
+
 // A picture writer that keeps what it is asked to draw, draws only SVG, and fails with `failure`
-// when that is set.
+// when that is set; its sheets keep their pages.
 class KeptPictures final : public PictureWriter {
   public:
     bool DrawsFormatOf(const std::string& file) const override { return file.ends_with(".svg"); }
@@ -47,11 +66,45 @@ class KeptPictures final : public PictureWriter {
         return failure;
     }
 
+    std::unique_ptr<SheetDrawing> StartSheet(const std::string& title) const override {
+        sheetTitles.push_back(title);
+        return std::make_unique<KeptSheet>(pages);
+    }
+
     std::optional<std::string> failure;
     std::optional<std::string> refusal;  // of CannotWrite
     mutable std::vector<std::pair<plot::Figure, std::string>> drawn;
     mutable std::vector<std::string> asked;  // of CannotWrite
+    mutable std::vector<std::string> sheetTitles;
+    mutable std::vector<plot::SheetPage> pages;
 };
+
+// A fresh folder for the files a test's run writes, removed afterwards.
+class RunFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("velmarq-design-command-" + std::to_string(::getpid()) + "-" + info->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string File(const std::string& name) const { return (folder_ / name).string(); }
+    static std::string Read(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::filesystem::path folder_;
+};
+
+// A site list of three sites, one of which faults, as a user types it.
+constexpr const char* kThreeSites =
+    "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n"
+    "Summit,3000 m,950 hPa,1050 hPa,1.25,8.25\n"
+    "Harbour,4 m,950 hPa,1050 hPa,1.25,8.25\n"
+    "Typo,12x,28,31,1.25,8.25\n"
+    "Valley,800 m,950 hPa,1050 hPa,1.25,8.25\n";
 
 // Runs `command` with `model`, its output and its messages kept in memory and `input` as its
 // standard input.
@@ -354,10 +407,7 @@ TEST(RunCommand, RefusesAPictureItCannotDrawBeforeDesigning) {
          .err = Usage("--plot p.gif: name a picture file ending in .svg or .png")},
         {.command = {.typed = Entries("0", "28:30:1"), .plot = "p.svg"},
          .pictures = &pictures,
-         .err = Usage("--plot draws one design, or a sweep over the elevation alone")},
-        {.command = {.sites = "-", .plot = "p.svg"},
-         .pictures = &pictures,
-         .err = Usage("--plot draws one design, or a sweep over the elevation alone")},
+         .err = Usage("--plot draws one design, a sweep over the elevation alone, or a site list")},
         {.command = {.typed = Entries("0:1000000:1"), .plot = "p.svg"},
          .pictures = &pictures,
          .err = Usage("--plot draws a sweep of at most 1000000 elevations; take a larger step")},
@@ -384,10 +434,12 @@ TEST(RunCommand, DrawsTheTransferCurvesOfOneDesignAfterItsOutput) {
         testing::Designed(Edition::E30, InitialEntryTexts(), command.standard), Edition::E30);
     const plot::Figure& drawn = pictures.drawn[0].first;
     EXPECT_EQ(drawn.title, expected.title);
-    ASSERT_EQ(drawn.panels.size(), 1U);
-    ASSERT_EQ(drawn.panels[0].curves.size(), 4U);  // the design and three candidates
-    for (std::size_t s = 0; s < 4; ++s) {
-        EXPECT_EQ(drawn.panels[0].curves[s].y, expected.panels[0].curves[s].y) << s;
+    ASSERT_EQ(drawn.panels.size(), 2U);  // the output, and its error
+    for (std::size_t panel = 0; panel < 2; ++panel) {
+        ASSERT_EQ(drawn.panels[panel].curves.size(), 4U);  // the design and three candidates
+        for (std::size_t s = 0; s < 4; ++s) {
+            EXPECT_EQ(drawn.panels[panel].curves[s].y, expected.panels[panel].curves[s].y) << s;
+        }
     }
 }
 
@@ -498,6 +550,138 @@ TEST(RunCommand, APictureThatCannotBeWrittenIsRefusedBeforeTheFirstDesign) {
     }
     EXPECT_EQ(pictures.asked, (std::vector<std::string>{"p.svg", "p.svg"}));
     EXPECT_TRUE(pictures.drawn.empty());
+}
+
+TEST(RunCommand, DrawsASiteListsR3AndWiperSiteBySiteInTheOrderOfElevation) {
+    KeptPictures pictures;
+    const Outcome outcome = RunInMemory({.format = OutputFormat::Csv,
+                                         .standard = {Series::E96, {}},
+                                         .sites = "-",
+                                         .plot = "sites.svg"},
+                                        Edition::E30, &pictures, kThreeSites);
+    EXPECT_EQ(outcome.status, kExitFault) << "one site faulted";
+    ASSERT_EQ(pictures.drawn.size(), 1U) << outcome.err;
+    const plot::Figure& figure = pictures.drawn[0].first;
+    EXPECT_EQ(figure.xLabel, "Site elevation (m)");
+    std::vector<std::string> names;
+    for (const plot::Marker& marker : figure.panels.at(0).markers) names.push_back(marker.label);
+    EXPECT_EQ(names, (std::vector<std::string>{"Harbour", "Valley", "Summit"}));
+    ASSERT_EQ(figure.panels[0].curves.size(), 2U);
+    EXPECT_EQ(figure.panels[0].curves[1].style, plot::LineStyle::Steps);
+}
+
+TEST_F(RunFolder, WritesASheetOfOnePagePerSiteAndOnePartsListForTheWholeList) {
+    KeptPictures pictures;
+    const std::string sheet = File("sites.pdf");
+    const std::string bom = File("parts.csv");
+    const Outcome outcome =
+        RunInMemory({.standard = {Series::E96, {}}, .sites = "-", .sheet = sheet, .bom = bom},
+                    Edition::E30, &pictures, kThreeSites);
+    EXPECT_EQ(outcome.status, kExitFault);
+    EXPECT_EQ(outcome.err, "velmarq-design: 1 of 4 designs faulted; their blocks say why.\n");
+    // one page per site, in the list's order, the faulted one too, numbered of the whole
+    ASSERT_EQ(pictures.pages.size(), 4U);
+    const char* titles[] = {"Summit", "Harbour", "Typo", "Valley"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(pictures.pages[i].title.rfind(titles[i], 0), 0U) << pictures.pages[i].title;
+        EXPECT_NE(pictures.pages[i].footer.find("page " + std::to_string(i + 1) + " of 4"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(pictures.sheetTitles,
+              (std::vector<std::string>{"Velmarq edition 30 design sheet: standard input"}));
+    EXPECT_EQ(Read(sheet), "%PDF of 4 pages");
+    // one order: each fixed part once for each of the three sites designed
+    const auto rows = testing::ParseCsv(Read(bom));
+    ASSERT_GT(rows.size(), 1U);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i][0] == "R3") continue;
+        EXPECT_EQ(rows[i][4], "3") << rows[i][0];
+        EXPECT_EQ(rows[i][5], "Summit; Harbour; Valley") << rows[i][0];
+    }
+}
+
+TEST_F(RunFolder, WritesTheSheetAndThePartsListOfOneDesignAndOfASweep) {
+    KeptPictures pictures;
+    const std::string sheet = File("one.PDF");
+    const std::string bom = File("one.csv");
+    Outcome outcome = RunInMemory({.sheet = sheet, .bom = bom}, Edition::E20, &pictures);
+    EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
+    ASSERT_EQ(pictures.pages.size(), 1U);
+    EXPECT_EQ(pictures.pages[0].title, "Velmarq edition 20 design");
+    EXPECT_NE(Read(bom).find("\r\nstage1-feedback,15000,,1%,1,#1\r\n"), std::string::npos)
+        << Read(bom);
+
+    pictures.pages.clear();
+    outcome = RunInMemory({.typed = Entries("0:1000:500"), .sheet = sheet, .bom = bom},
+                          Edition::E20, &pictures);
+    EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
+    ASSERT_EQ(pictures.pages.size(), 3U);
+    EXPECT_EQ(pictures.pages[2].title, "Design 3 of 3 – Velmarq edition 20");
+    EXPECT_NE(Read(bom).find("\r\nstage1-feedback,15000,,1%,3,#1-#3\r\n"), std::string::npos)
+        << Read(bom);
+}
+
+TEST_F(RunFolder, RefusesASheetOrPartsListItCannotMakeBeforeTheFirstDesign) {
+    KeptPictures pictures;
+    const std::string sites = File("sites.csv");
+    std::ofstream(sites) << kThreeSites;
+    const struct {
+        DesignCommand command;
+        const PictureWriter* pictures;
+        std::string err;
+    } cases[] = {
+        {.command = {.sheet = File("s.pdf")},
+         .pictures = nullptr,
+         .err = Usage("--sheet: this velmarq-design was built without pictures (no Qt)")},
+        {.command = {.sheet = File("s.txt")},
+         .pictures = &pictures,
+         .err = Usage("--sheet " + File("s.txt") + ": name a PDF file ending in .pdf")},
+        {.command = {.typed = Entries("0:10000:1"), .sheet = File("s.pdf")},
+         .pictures = &pictures,
+         .err = Usage("--sheet draws at most 10000 pages, one per design, and this sweep makes "
+                      "10001; take a larger step")},
+        {.command = {.bom = "-"},
+         .pictures = &pictures,
+         .err = Usage("--bom -: name a file; standard output takes the designs")},
+        {.command = {.sheet = File("same.pdf"), .bom = File("same.pdf")},
+         .pictures = &pictures,
+         .err = Usage("--sheet and --bom name the same file " + File("same.pdf") +
+                      "; name two files")},
+        {.command = {.sites = sites, .bom = sites},
+         .pictures = &pictures,
+         .err = Usage("--bom " + sites +
+                      " names the site list that the run reads; name "
+                      "another file")},
+        {.command = {.bom = File("missing/parts.csv")},
+         .pictures = &pictures,
+         .err = "velmarq-design: The parts list \"parts.csv\" could not be written in the folder " +
+                File("missing") + ": No such file or directory.\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = RunInMemory(c.command, Edition::E20, c.pictures);
+        EXPECT_EQ(outcome.status, kExitUsage) << c.err;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+    }
+    EXPECT_TRUE(pictures.pages.empty());
+    EXPECT_EQ(Read(sites), kThreeSites) << "the site list is untouched";
+}
+
+TEST(RunCommand, RefusesASiteListOfMoreSitesThanASheetHasPagesBeforeTheFirstDesign) {
+    std::string list = "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n";
+    for (std::uint64_t i = 0; i <= kMostSheetPages; ++i) {
+        list += 's';
+        list += std::to_string(i);
+        list += ",0,28,31,1.25,8.25\n";
+    }
+    KeptPictures pictures;
+    const Outcome outcome =
+        RunInMemory({.sites = "-", .sheet = "never.pdf"}, Edition::E20, &pictures, list);
+    EXPECT_EQ(outcome.status, kExitUsage);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, Usage("--sheet draws at most 10000 pages, one per site, and the site "
+                                 "list standard input has more; split the list"));
+    EXPECT_TRUE(pictures.pages.empty());
 }
 
 // Names from outside reach the messages with their control characters as escapes, as the

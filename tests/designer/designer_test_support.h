@@ -1,5 +1,7 @@
 #pragma once
 
+#include <csv.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -7,6 +9,7 @@
 #include <streambuf>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/edition_models.h"
 #include "designer/design_record.h"
@@ -58,6 +61,25 @@ class MemoryStream {
     std::size_t size_ = 0;
     std::FILE* stream_;
 };
+
+// The rows of a CSV text as libcsv reads them (RFC 4180, strict), the header first; the designer's
+// own quoting is not used to read what it wrote.
+inline std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+    struct Rows {
+        std::vector<std::vector<std::string>> rows{{}};
+    } rows;
+    csv_parser parser{};
+    csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL);
+    const auto field = [](void* data, std::size_t size, void* self) {
+        static_cast<Rows*>(self)->rows.back().emplace_back(static_cast<const char*>(data), size);
+    };
+    const auto record = [](int, void* self) { static_cast<Rows*>(self)->rows.emplace_back(); };
+    csv_parse(&parser, text.data(), text.size(), field, record, &rows);
+    csv_fini(&parser, field, record, &rows);
+    csv_free(&parser);
+    rows.rows.pop_back();  // the one opened after the last record
+    return rows.rows;
+}
 
 // A stream buffer that hands out `text` a few bytes at a time, then `repeated` for ever if it
 // is given, and whose read fails with `failure` once `good` bytes are out, as a file on a

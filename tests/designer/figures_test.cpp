@@ -9,6 +9,7 @@
 
 #include "core/edition_models.h"
 #include "designer/board_model.h"
+#include "designer/error_units.h"
 #include "designer/sweep.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
@@ -37,7 +38,7 @@ TEST_P(TransferOf, SpansTheReadingsAndATenthBeyondThroughTheWantedPoints) {
         Designed(edition, velmarq::testing::Entries("500", "28", "31", "1.25", "8.25"),
                  {Series::E96, 100.0});
     const plot::Figure figure = TransferFigure(record, edition);
-    ASSERT_EQ(figure.panels.size(), 1U);
+    ASSERT_EQ(figure.panels.size(), 2U);
     const plot::Panel& panel = figure.panels[0];
     EXPECT_NE(figure.title.find("edition " + std::to_string(EditionNumber(edition))),
               std::string::npos);
@@ -82,6 +83,34 @@ TEST_P(TransferOf, SpansTheReadingsAndATenthBeyondThroughTheWantedPoints) {
     EXPECT_EQ(panel.markers[0].y, 1.25);
     EXPECT_EQ(panel.markers[1].x, 31);
     EXPECT_EQ(panel.markers[1].y, 8.25);
+
+    // the error panel: each curve of the panel above, less the line from (28, 1.25) to
+    // (31, 8.25), in mV; its right axis in hPa of the reading
+    const plot::Panel& error = figure.panels[1];
+    EXPECT_EQ(error.yLabel, "Error (mV)");
+    EXPECT_FALSE(error.legend) << "the panel above names the same curves";
+    ASSERT_TRUE(error.right.has_value());
+    EXPECT_EQ(error.right->label, "Error (hPa)");
+    const double millivoltsPerHectopascal = 7000 / (3 * 33.8639);
+    EXPECT_NEAR(error.right->scale, 1 / millivoltsPerHectopascal, 1e-15);
+    ASSERT_EQ(error.curves.size(), panel.curves.size());
+    for (std::size_t i = 0; i < panel.curves.size(); ++i) {
+        const plot::Curve& off = error.curves[i];
+        EXPECT_EQ(off.label, panel.curves[i].label);
+        EXPECT_EQ(off.style, panel.curves[i].style);
+        for (const double reading : {27.7, 28.0, 29.5, 31.0, 31.3}) {
+            const double line = 1.25 + (reading - 28) * 7 / 3;
+            EXPECT_NEAR(YAt(off, reading), (YAt(panel.curves[i], reading) - line) * 1000, 1e-6)
+                << off.label << " at " << reading;
+        }
+        EXPECT_NEAR(YAt(off, designReading), 0, 1e-6) << off.label;
+    }
+    // the ideal R3 lies on the line: a flat line at zero, rounding and all
+    for (const double y : error.curves[0].y) EXPECT_EQ(y, 0);
+    // R3 = 100 ohms leaves errors of volts; the nearest E96 value one of millivolts
+    const double farReading = designsHigh ? 27.7 : 31.3;
+    EXPECT_GT(std::fabs(YAt(error.curves[4], farReading)), 500);
+    EXPECT_LT(std::fabs(YAt(error.curves[2], farReading)), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, TransferOf, ::testing::ValuesIn(kEditions),
@@ -89,11 +118,48 @@ INSTANTIATE_TEST_SUITE_P(Editions, TransferOf, ::testing::ValuesIn(kEditions),
                              return "edition" + std::to_string(EditionNumber(edition.param));
                          });
 
+TEST(Transfer, ShowsTheReadingsAndTheElevationInTheUnitsTyped) {
+    const DesignRecord record =
+        Designed(Edition::E30, velmarq::testing::Entries("1655 m", "950hPa", "1050 HPA"));
+    const plot::Figure figure = TransferFigure(record, Edition::E30);
+    EXPECT_EQ(figure.title,
+              "Velmarq edition 30 at 1655 m: output and its error against the barometric reading");
+    EXPECT_EQ(figure.xLabel, "Barometric reading, sea-level corrected (hPa)");
+    const plot::Curve& design = figure.panels[0].curves.at(0);
+    EXPECT_NEAR(design.x.front(), 940, 1e-9);
+    EXPECT_NEAR(design.x.back(), 1060, 1e-9);
+    EXPECT_NEAR(figure.panels[0].markers.at(0).x, 950, 1e-9);
+    EXPECT_NEAR(figure.panels[0].markers.at(1).x, 1050, 1e-9);
+    EXPECT_NEAR(YAt(design, 1050), 8.25, 1e-9);
+
+    // readings typed in two units are shown in the window's
+    const DesignRecord mixed =
+        Designed(Edition::E30, velmarq::testing::Entries("5429.79", "950 hPa", "31"));
+    const plot::Figure inInches = TransferFigure(mixed, Edition::E30);
+    EXPECT_EQ(inInches.xLabel, "Barometric reading, sea-level corrected (inHg)");
+    EXPECT_NE(inInches.title.find(" at 5429.79 ft: "), std::string::npos) << inInches.title;
+}
+
+TEST(Transfer, DrawsAGivenR3EqualToASeriesValueOnceUnderBothNames) {
+    const DesignRecord plain = Designed(Edition::E20, InitialEntryTexts(), {Series::E96, {}});
+    const double nearest = plain.standard.candidates.at(1).trim.r3Ohms;
+    const DesignRecord record = Designed(Edition::E20, InitialEntryTexts(), {Series::E96, nearest});
+    ASSERT_EQ(record.standard.candidates.size(), 4U);
+    const plot::Figure figure = TransferFigure(record, Edition::E20);
+    for (const plot::Panel& panel : figure.panels) {
+        ASSERT_EQ(panel.curves.size(), 4U);  // the design, below, nearest and given, above
+        EXPECT_NE(panel.curves[2].label.find("(the nearest E96 and given)"), std::string::npos)
+            << panel.curves[2].label;
+    }
+}
+
 TEST(Transfer, LeavesOutACandidateThatNoWiperTrims) {
     const DesignRecord record = Designed(
         Edition::E20, velmarq::testing::Entries("0", "28", "31", "1.25", "40"), {{}, 100.0});
     ASSERT_FALSE(record.standard.candidates.at(0).trim.wiper.has_value());
-    EXPECT_EQ(TransferFigure(record, Edition::E20).panels[0].curves.size(), 1U);
+    for (const plot::Panel& panel : TransferFigure(record, Edition::E20).panels) {
+        EXPECT_EQ(panel.curves.size(), 1U);
+    }
 }
 
 TEST(ElevationSweep, PicturesR3TheWiperAndTheStandardStaircase) {
@@ -113,23 +179,40 @@ TEST(ElevationSweep, PicturesR3TheWiperAndTheStandardStaircase) {
     figure.Add(faulted);  // no point
 
     const plot::Figure f = figure.Figure();
-    ASSERT_EQ(f.panels.size(), 2U);
+    ASSERT_EQ(f.panels.size(), 3U);
     EXPECT_EQ(f.xLabel, "Site elevation (ft)");
     EXPECT_EQ(f.panels[0].yLabel, "R3 (Ohms)");
     EXPECT_EQ(f.panels[1].yLabel, "R4 wiper to GND (Ohms)");
+    EXPECT_EQ(f.panels[2].yLabel, "Error at LoBaro (mV)");  // edition 20 trims at HiBaro
     const plot::Curve& r3 = f.panels[0].curves.at(0);
     const plot::Curve& steps = f.panels[0].curves.at(1);
     const plot::Curve& r4 = f.panels[1].curves.at(0);
+    const plot::Curve& error = f.panels[2].curves.at(0);
     EXPECT_EQ(steps.style, plot::LineStyle::Steps);
     ASSERT_EQ(r3.x.size(), 21U);
     ASSERT_EQ(steps.x.size(), 21U);
     ASSERT_EQ(r4.x.size(), 21U);
+    ASSERT_EQ(error.x.size(), 21U);
+    double widestGap = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(r3.x[i], 500.0 * static_cast<double>(i));
         EXPECT_EQ(r3.y[i], records[i].state.R3Ohms);
         EXPECT_EQ(r4.y[i], records[i].state.R4WiperOhms);
         EXPECT_EQ(steps.y[i], Ohms(Series::E24, *NearestByRatio(Series::E24, r3.y[i])));
+        const Trim& nearest = records[i].standard.candidates.at(1).trim;
+        EXPECT_EQ(error.y[i], nearest.loErrorMillivolts);
+        widestGap = std::max(widestGap, std::fabs(nearest.r4WiperOhms - r4.y[i]));
     }
+    // the wiper re-trimmed for the nearest E24 value stays within a few ohms of the designed one
+    // over a span of about a thousand: one curve, which says so, not two drawn over each other
+    const auto [lowest, highest] = std::minmax_element(r4.y.begin(), r4.y.end());
+    ASSERT_LT(widestGap, 0.01 * (*highest - *lowest));
+    ASSERT_EQ(f.panels[1].curves.size(), 1U);
+    EXPECT_NE(r4.label.find("with the nearest E24 R3 within "), std::string::npos) << r4.label;
+    // every row has the same span: the error is also shown in hPa
+    ASSERT_TRUE(f.panels[2].right.has_value());
+    EXPECT_NEAR(f.panels[2].right->scale,
+                1 / ErrorScale(records[0].state).MillivoltsPerHectopascal(), 1e-15);
     // the technician's sheet: several sites share one resistor
     EXPECT_LT(std::set<double>(steps.y.begin(), steps.y.end()).size(), steps.y.size());
 }
@@ -138,9 +221,71 @@ TEST(ElevationSweep, WithoutASeriesHasTheDesignedValuesAlone) {
     ElevationSweepFigure figure(Edition::E30, std::nullopt);
     figure.Add(Designed(Edition::E30, InitialEntryTexts()));
     const plot::Figure f = figure.Figure();
+    ASSERT_EQ(f.panels.size(), 2U);
     EXPECT_EQ(f.panels[0].curves.size(), 1U);
     EXPECT_EQ(f.panels[1].curves.size(), 1U);
     EXPECT_NE(f.title.find("edition 30"), std::string::npos);
+}
+
+TEST(ElevationSweep, DrawsTheWiperReTrimmedBesideTheDesignedOneWhereItDiffersVisibly) {
+    // E12 steps of up to about 20 % move the wiper well apart over a short sweep
+    ElevationSweepFigure figure(Edition::E30, Series::E12);
+    for (const char* elevation : {"0", "100", "200", "300"}) {
+        figure.Add(Designed(Edition::E30, velmarq::testing::Entries(elevation), {Series::E12, {}}));
+    }
+    const plot::Figure f = figure.Figure();
+    ASSERT_EQ(f.panels[1].curves.size(), 2U);
+    EXPECT_EQ(f.panels[1].curves[1].label, "R4 wiper to GND with the nearest E12 R3");
+    EXPECT_EQ(f.panels[1].curves[1].style, plot::LineStyle::Dashed);
+}
+
+TEST(ElevationSweep, ShowsTheElevationInTheUnitTypedUnlessRowsDisagree) {
+    ElevationSweepFigure metres(Edition::E20, std::nullopt);
+    for (const char* elevation : {"0 m", "500 m"}) {
+        metres.Add(Designed(Edition::E20, velmarq::testing::Entries(elevation)));
+    }
+    const plot::Figure f = metres.Figure();
+    EXPECT_EQ(f.xLabel, "Site elevation (m)");
+    ASSERT_EQ(f.panels[0].curves[0].x.size(), 2U);
+    EXPECT_NEAR(f.panels[0].curves[0].x[1], 500, 1e-9);
+
+    ElevationSweepFigure mixed(Edition::E20, std::nullopt);
+    for (const char* elevation : {"0 m", "500"}) {
+        mixed.Add(Designed(Edition::E20, velmarq::testing::Entries(elevation)));
+    }
+    EXPECT_EQ(mixed.Figure().xLabel, "Site elevation (ft)");
+    EXPECT_EQ(mixed.Figure().panels[0].curves[0].x[1], 500);
+}
+
+TEST(SiteListFigure, MarksEachSiteByNameInTheOrderOfElevation) {
+    ElevationSweepFigure figure(Edition::E30, Series::E96, true);
+    const std::pair<const char*, const char*> sites[] = {
+        {"Summit", "3000 m"}, {"Harbour", "2 m"}, {"Valley\x1b", "800 m"}, {"Lake", "800 m"}};
+    for (const auto& [name, elevation] : sites) {
+        DesignRecord record;
+        record.site = name;
+        record.typed = velmarq::testing::Entries(elevation);
+        RunDesign(record, ModelOf(Edition::E30), {Series::E96, {}}, false);
+        figure.Add(record);
+    }
+    const plot::Figure f = figure.Figure();
+    EXPECT_EQ(f.xLabel, "Site elevation (m)");
+    const plot::Panel& r3 = f.panels[0];
+    ASSERT_EQ(r3.markers.size(), 4U);
+    // sorted by elevation, the two at 800 m in the list's order
+    const std::vector<std::string> names = {"Harbour", "Valley\\u001B", "Lake", "Summit"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(r3.markers[i].label, names[i]);
+        EXPECT_EQ(r3.markers[i].x, r3.curves[0].x[i]);
+        EXPECT_EQ(r3.markers[i].y, r3.curves[0].y[i]);
+        EXPECT_EQ(f.panels[1].markers.at(i).x, r3.curves[0].x[i]);
+    }
+    EXPECT_NEAR(r3.markers[0].x, 2, 1e-9);
+    EXPECT_NEAR(r3.markers[3].x, 3000, 1e-9);
+    EXPECT_TRUE(std::is_sorted(r3.curves[0].x.begin(), r3.curves[0].x.end()));
+    ASSERT_EQ(r3.curves.size(), 2U);
+    EXPECT_EQ(r3.curves[1].style, plot::LineStyle::Steps);
+    EXPECT_NE(f.title.find("sites' elevations"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmarq::designer {
+
+// Appends `field` to a CSV row as RFC 4180 has it: quoted only when it holds a comma, a quote or
+// a line break, its quotes doubled. libcsv's writer quotes every field, numbers included, which
+// doubles the bytes of a million-row sweep for nothing, so the few lines of quoting are written
+// here, once for every CSV the designer writes.
+void AppendCsvField(std::string& out, std::string_view field);
+
+}  // namespace velmarq::designer

@@ -1,0 +1,340 @@
+#include "designer/design_sheet.h"
+
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/entry_texts.h"
+#include "core/results_text.h"
+#include "core/shown_text.h"
+#include "designer/board_model.h"
+#include "designer/board_parts.h"
+#include "designer/entry_units.h"
+#include "designer/error_units.h"
+#include "designer/figures.h"
+#include "designer/fitted_r3.h"
+#include "designer/number_text.h"
+#include "designer/sweep.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+using plot::Align;
+using plot::SheetSection;
+
+// How much of an untrusted text (a site's name, an entry as typed) a page shows.
+constexpr std::size_t kShownNameCharacters = 60;
+constexpr std::size_t kShownEntryCharacters = 24;
+
+constexpr const char* kNone = "–";
+constexpr const char* kModelCaveat =
+    "Figures of the program's circuit model, not of a measured board.";
+
+std::string EditionName(const CircuitModel& model) {
+    return "Velmarq edition " + std::to_string(EditionNumber(model.edition()));
+}
+
+// "2.26 kΩ", "15 kΩ", "470 Ω": a part's value as it is printed on a reel.
+std::string PartValue(double ohms) {
+    if (std::fabs(ohms) >= 1e6) return Rounded(ohms / 1e6) + " MΩ";
+    if (std::fabs(ohms) >= 1e3) return Rounded(ohms / 1e3) + " kΩ";
+    return Rounded(ohms) + " Ω";
+}
+
+std::string VoltsText(double volts) { return Fixed(volts, 4) + " V"; }
+
+std::string PercentText(double fraction) { return Rounded(fraction * 100) + " %"; }
+
+// A reading in inHg in both units, the typed one first: "950 hPa (28.0535 inHg)".
+std::string ReadingText(double inHg, std::string_view typedUnit) {
+    const double perInHg = UnitsPerDefault(EntryKind::Reading, "hPa").value_or(1);
+    const std::string inches = Rounded(inHg) + " inHg";
+    const std::string hectopascals = Rounded(inHg * perInHg) + " hPa";
+    return typedUnit == "hPa" ? hectopascals + " (" + inches + ")"
+                              : inches + " (" + hectopascals + ")";
+}
+
+// The entries as typed, and as the design read them in the window's units and in metric ones.
+SheetSection EntriesSection(const DesignRecord& record) {
+    SheetSection section{"Entries"};
+    section.table.columns = {"Entry", "As typed", "ft, inHg, V", "m, hPa, V"};
+    section.table.align = {Align::Left, Align::Left, Align::Right, Align::Right};
+    const bool designed = !record.Faulted();
+    for (int field = 0; field < 5; ++field) {
+        const EntryField& f = kEntryFields[field];
+        const std::string& typed = EntryAt(record.typed, field);
+        std::vector<std::string> row{
+            f.label, typed.empty() ? kNone : ShownText(typed, kShownEntryCharacters)};
+        if (!designed) {
+            row.insert(row.end(), {kNone, kNone});
+        } else {
+            const double value = field == 0   ? record.state.SiteInputs[0]
+                                 : field == 1 ? record.state.SiteInputs[1]
+                                 : field == 2 ? record.state.SiteInputs[2]
+                                 : field == 3 ? record.state.LoVolts
+                                              : record.state.HiVolts;
+            const std::string_view window = DefaultUnit(f.kind);
+            const std::string_view metric = f.kind == EntryKind::Elevation ? "m"
+                                            : f.kind == EntryKind::Reading ? "hPa"
+                                                                           : window;
+            const double perDefault = UnitsPerDefault(f.kind, metric).value_or(1);
+            row.push_back(Rounded(value) + " " + std::string(window));
+            row.push_back(Rounded(value * perDefault) + " " + std::string(metric));
+        }
+        section.table.rows.push_back(std::move(row));
+    }
+    return section;
+}
+
+// The window's ten result lines, each as its name and its figure.
+SheetSection ResultsSection(const DesignRecord& record) {
+    SheetSection section{"Results, as the window shows them"};
+    section.table.align = {Align::Left, Align::Right};
+    std::string text = record.resultsText;
+    if (text.empty()) {
+        try {
+            text = BuildResultsText(record.state);
+        } catch (const DesignFault& fault) {
+            section.lines.emplace_back(fault.what());
+            return section;
+        }
+    }
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const std::size_t equals = line.find(" = ");
+        if (equals == std::string::npos) {
+            section.table.rows.push_back({line, ""});
+        } else {
+            section.table.rows.push_back({line.substr(0, equals), line.substr(equals + 3)});
+        }
+        start = end + 2;
+    }
+    return section;
+}
+
+// The R3 fitted, and what it does to the board.
+struct Fitting {
+    FittedR3 fitted;
+    double r3Ohms = 0;
+    Trim trim;
+    std::optional<Candidate> candidate;  // the standard-value candidate of the same R3, if any
+};
+
+std::optional<Fitting> FittingOf(const DesignRecord& record, const SheetContext& context) {
+    const std::optional<FittedR3> fitted = ChooseFittedR3(record.state, context.request);
+    if (!fitted) return std::nullopt;
+    Fitting fitting{*fitted, fitted->r3.Ohms(), {}, {}};
+    const BoardModel board(record.state, context.model);
+    fitting.trim = TrimFor(board, fitting.r3Ohms);
+    for (const Candidate& candidate : record.standard.candidates) {
+        if (candidate.trim.r3Ohms == fitting.r3Ohms) fitting.candidate = candidate;
+    }
+    return fitting;
+}
+
+std::string FittedSentence(const Fitting& fitting, const StandardValueRequest& request) {
+    const R3Combination& r3 = fitting.fitted.r3;
+    std::string sentence = "R3 fitted: " + std::string(FittedFromText(fitting.fitted.from));
+    if (fitting.fitted.from == FittedFrom::Nearest && request.series) {
+        sentence += " " + std::string(SeriesName(*request.series)) + " value";
+    } else if (fitting.fitted.from == FittedFrom::Design) {
+        sentence += " value; give --series or --r3 for a part that can be bought";
+    }
+    if (r3.partsOhms.size() > 1) {
+        sentence += ", " + CombinationText(r3) + " (" + std::string(ConnectionName(r3.connection)) +
+                    ") = " + PartValue(fitting.r3Ohms);
+    }
+    return sentence + ".";
+}
+
+SheetSection PartsSection(const DesignRecord& record, const SheetContext& context,
+                          const std::optional<Fitting>& fitting) {
+    SheetSection section{"Parts"};
+    if (!fitting) {
+        section.lines.emplace_back("No R3 can be fitted: the design's R3 is not positive.");
+        return section;
+    }
+    section.table.columns = {"Part", "Value", "Series", "Tolerance"};
+    section.table.align = {Align::Left, Align::Right, Align::Left, Align::Right};
+    for (const BoardPartToFit& part :
+         BoardPartsToFit(record.state, context.model, fitting->fitted, context.request)) {
+        section.table.rows.push_back({part.trimmer ? part.name + " (trimmer)" : part.name,
+                                      PartValue(part.ohms),
+                                      part.series ? std::string(SeriesName(*part.series)) : kNone,
+                                      part.tolerance ? PercentText(*part.tolerance) : kNone});
+    }
+    section.notes.push_back(FittedSentence(*fitting, context.request));
+    for (const BoardPart& part : context.model.DescribeBoard(record.state).parts) {
+        if (part.role == PartRole::Supply) {
+            section.notes.push_back("Supply " + Rounded(part.nominal) + " V.");
+        }
+    }
+    return section;
+}
+
+// Where the trimmer goes for the R3 fitted.
+SheetSection TrimmerSection(const Fitting& fitting) {
+    SheetSection section{"Trimmer"};
+    const Trim& trim = fitting.trim;
+    if (!trim.wiper) {
+        std::string line = "No wiper position on the chain trims R3 = " + PartValue(fitting.r3Ohms);
+        if (trim.wiperBeyondChain) {
+            line += ": the model would need " + Fixed(*trim.wiperBeyondChain, 4) + " of the chain";
+        }
+        section.lines.push_back(line + ".");
+        return section;
+    }
+    section.lines.push_back("R4 wiper to GND = " + OhmsText(trim.r4WiperOhms) + ", the wiper at " +
+                            Fixed(*trim.wiper * 100, 1) +
+                            " % of the chain, with R3 = " + PartValue(fitting.r3Ohms) + ".");
+    return section;
+}
+
+// The errors that the R3 fitted leaves at both ends once the wiper is trimmed.
+SheetSection ErrorsSection(const DesignRecord& record, const Fitting& fitting) {
+    SheetSection section{"Errors with R3 = " + PartValue(fitting.r3Ohms) + ", trimmed"};
+    const Trim& trim = fitting.trim;
+    const ErrorScale scale(record.state);
+    const std::string_view unit = ReadingUnitOf(record.typed);
+    section.table.columns = {"At",    "Reading",     "Output",        "Designed",
+                             "Error", "of the span", "of the reading"};
+    section.table.align = {Align::Left,  Align::Right, Align::Right, Align::Right,
+                           Align::Right, Align::Right, Align::Right};
+    const auto row = [&](const char* label, double inHg, double volts, double wanted,
+                         double millivolts) {
+        const ErrorFigures error = scale.Of(millivolts);
+        section.table.rows.push_back({label, ReadingText(inHg, unit), VoltsText(volts),
+                                      VoltsText(wanted), Signed(error.millivolts, 3) + " mV",
+                                      Signed(error.percentOfSpan, 4) + " %",
+                                      Signed(error.hectopascals, 2) + " hPa"});
+    };
+    const DesignState& s = record.state;
+    row(kLoBaroLabel, s.SiteInputs[1], trim.loVolts, s.LoVolts, trim.loErrorMillivolts);
+    row(kHiBaroLabel, s.SiteInputs[2], trim.hiVolts, s.HiVolts, trim.hiErrorMillivolts);
+    if (fitting.candidate && fitting.candidate->tolerance) {
+        const Candidate& c = *fitting.candidate;
+        std::string note = "R3 off by " + PercentText(*c.tolerance) + ", wiper re-trimmed: ";
+        if (c.worstTrimmable) {
+            const ErrorFigures worst = scale.Of(c.worstErrorMillivolts);
+            note += "worst error " + Signed(worst.millivolts, 3) + " mV (" +
+                    Signed(worst.percentOfSpan, 4) + " % of the span, " +
+                    Signed(worst.hectopascals, 2) + " hPa).";
+        } else {
+            note += "no wiper position on the chain trims it.";
+        }
+        section.notes.push_back(note);
+    }
+    return section;
+}
+
+// The steps at the bench: fit the parts, set the trimmer near its place, trim the output at the
+// edition's design point, check it at the other end.
+SheetSection CalibrationSection(const DesignRecord& record, const SheetContext& context,
+                                const Fitting& fitting) {
+    SheetSection section{"Calibration"};
+    section.numbered = true;
+    const DesignState& s = record.state;
+    const std::string_view unit = ReadingUnitOf(record.typed);
+    const Trim& trim = fitting.trim;
+    if (!trim.wiper) {
+        section.numbered = false;  // no steps, one warning
+        section.lines.push_back(
+            "Stop: no setting of the trimmer makes a board with R3 = " + PartValue(fitting.r3Ohms) +
+            " read right (see Trimmer). Fit another R3.");
+        return section;
+    }
+    std::string fit = "Fit R3 = " + PartValue(fitting.r3Ohms);
+    if (fitting.fitted.partTolerance) {
+        fit += " (" + PercentText(*fitting.fitted.partTolerance) + ")";
+    }
+    section.lines.push_back(fit + " and the fixed parts listed under Parts.");
+    section.lines.push_back("Set the trimmer near its place: R4 wiper to GND about " +
+                            OhmsText(trim.r4WiperOhms) +
+                            ", measured with the board unpowered. This is a start only: the "
+                            "trim is made on the output.");
+    const bool low = context.model.designEnd() == DesignEnd::Low;
+    const char* held = low ? kLoBaroLabel : kHiBaroLabel;
+    const char* other = low ? kHiBaroLabel : kLoBaroLabel;
+    section.lines.push_back("Apply " + std::string(held) + ", " +
+                            ReadingText(s.SiteInputs[low ? 1 : 2], unit) +
+                            ", sea-level corrected, and turn the trimmer until the output reads " +
+                            VoltsText(low ? s.LoVolts : s.HiVolts) + ".");
+    const double otherVolts = low ? trim.hiVolts : trim.loVolts;
+    const double otherError = low ? trim.hiErrorMillivolts : trim.loErrorMillivolts;
+    const ErrorFigures error = ErrorScale(s).Of(otherError);
+    section.lines.push_back(
+        "Check at " + std::string(other) + ", " + ReadingText(s.SiteInputs[low ? 2 : 1], unit) +
+        ": the output should read " + VoltsText(otherVolts) +
+        " (the R3 fitted "
+        "leaves " +
+        Signed(error.millivolts, 3) + " mV, " + Signed(error.hectopascals, 2) +
+        " hPa, from the designed " + VoltsText(low ? s.HiVolts : s.LoVolts) + ").");
+    return section;
+}
+
+SheetSection FaultSection(const DesignRecord& record) {
+    SheetSection section{"Not designed"};
+    if (record.fault) {
+        section.lines.push_back(ShownText(record.fault->what(), kShowAll));
+        section.lines.emplace_back("Correct the entry and run the design again.");
+    } else {
+        section.lines.push_back("Malformed line " + std::to_string(record.line) + ": " +
+                                ShownText(record.malformed, kShowAll));
+        section.lines.emplace_back("Correct the line in the site list and run it again.");
+    }
+    return section;
+}
+
+}  // namespace
+
+std::string DesignSheetTitle(const CircuitModel& model, const std::string& source) {
+    std::string title = EditionName(model) + " design sheet";
+    if (!source.empty()) title += ": " + ShownText(source, kShownNameCharacters);
+    return title;
+}
+
+plot::SheetPage DesignSheetPage(const DesignRecord& record, const SheetContext& context) {
+    plot::SheetPage page;
+    const std::string edition = EditionName(context.model);
+    const std::string count =
+        "page " + std::to_string(context.page) + " of " + std::to_string(context.pages);
+    std::string name;
+    if (record.line > 0) {
+        name = record.site.empty() ? "Line " + std::to_string(record.line)
+                                   : ShownText(record.site, kShownNameCharacters);
+        page.title = name + " – " + edition;
+        page.subtitle = "Site list " + ShownText(context.source, kShownNameCharacters) + ", line " +
+                        std::to_string(record.line) + ". " + kModelCaveat;
+    } else if (context.pages > 1) {
+        name = "Design " + std::to_string(context.page) + " of " + std::to_string(context.pages);
+        page.title = name + " – " + edition;
+        page.subtitle = std::string("A sweep of the entries. ") + kModelCaveat;
+    } else {
+        page.title = edition + " design";
+        page.subtitle = kModelCaveat;
+    }
+    page.footer = (name.empty() ? "" : name + " · ") + count + " · velmarq-design, " + edition;
+
+    page.left.push_back(EntriesSection(record));
+    if (record.Faulted()) {
+        page.right.push_back(FaultSection(record));
+        return page;
+    }
+    page.left.push_back(ResultsSection(record));
+    const std::optional<Fitting> fitting = FittingOf(record, context);
+    page.right.push_back(PartsSection(record, context, fitting));
+    if (fitting) {
+        page.right.push_back(TrimmerSection(*fitting));
+        if (fitting->trim.wiper) page.across.push_back(ErrorsSection(record, *fitting));
+        page.across.push_back(CalibrationSection(record, context, *fitting));
+    }
+    page.figure = TransferFigure(record, context.model.edition());
+    return page;
+}
+
+}  // namespace velmarq::designer
