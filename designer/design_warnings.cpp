@@ -1,6 +1,5 @@
 #include "designer/design_warnings.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "core/entry_conversion.h"
@@ -22,12 +21,7 @@ bool SensorCanGive(double volts) { return volts >= 0 && volts <= kSensorSupplyVo
 std::string Volts(double volts) { return Readable(volts, 3) + " V"; }
 
 // A gain to four significant digits: "15.31", "0.0005305".
-std::string Gain(double gain) {
-    char buffer[32];
-    const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, gain, std::chars_format::general, 4);
-    return {buffer, written.ptr};
-}
+std::string Gain(double gain) { return Rounded(gain, 4); }
 
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
