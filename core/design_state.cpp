@@ -22,6 +22,12 @@ void SetComponentValues(DesignState& s, const ComponentValues& values) {
 
 }  // namespace
 
+double ElevationNumber(const DesignState& state) { return state.SiteInputs[0]; }
+double LoBaroNumber(const DesignState& state) { return state.SiteInputs[1]; }
+double HiBaroNumber(const DesignState& state) { return state.SiteInputs[2]; }
+double LoVoltNumber(const DesignState& state) { return state.LoVolts; }
+double HiVoltNumber(const DesignState& state) { return state.HiVolts; }
+
 void Initialize(DesignState& s, const EntryTexts& entries, Edition edition) {
     s.SiteInputs[0] = ParseEntry(entries.Elevation, kElevationLabel);
     s.SiteInputs[1] = ParseEntry(entries.LoBaro, kLoBaroLabel);

@@ -3,44 +3,35 @@
 #include <cmath>
 #include <cstddef>
 #include <string_view>
-#include <variant>
 
 #include "designer/calibration.h"
+#include "designer/output_columns.h"
 
 namespace velmarq::designer {
 
 // The calibration's values as JSON ("Calibration": {...}) and CSV ("calibration_SetOutputVolts")
-// carry them, each declared once: its name, its unit and how it is read. A figure of the trim
+// carry them, each declared once as output_columns.h declares the record's. A figure of the trim
 // needs a wiper that trims the board; the best test point one somewhere in the span; the second
 // reading the select-on-test table. Pressures are in the unit the test pressure was typed in.
-using CalibrationValue = std::variant<std::monostate, double, bool, std::string_view>;
-
-template <class Source>
-struct CalibrationColumnOf {
-    std::string_view name;
-    std::string_view unit;
-    CalibrationValue (*read)(const Source& source, std::size_t index);
-    std::size_t count = 1;  // more than one: that many numbers, read by index; a JSON array
-};
-using CalibrationColumn = CalibrationColumnOf<Calibration>;
-using SelectOnTestColumn = CalibrationColumnOf<SelectOnTestRow>;
+using CalibrationColumn = OutputColumn<Calibration>;
+using SelectOnTestColumn = OutputColumn<SelectOnTestRow>;
 
 namespace calibration_columns {
 
 template <double TestPointTrim::*Member>
-CalibrationValue Trimmed(const Calibration& c, std::size_t /*index*/) {
+OutputValue Trimmed(const Calibration& c, std::size_t /*index*/) {
     if (!c.test.wiper) return {};
     return c.test.*Member;
 }
 
 template <ErrorFigures TestPointTrim::*End, double ErrorFigures::*Unit>
-CalibrationValue ErrorLeft(const Calibration& c, std::size_t /*index*/) {
+OutputValue ErrorLeft(const Calibration& c, std::size_t /*index*/) {
     if (!c.test.wiper) return {};
     return c.test.*End.*Unit;
 }
 
 template <double ErrorFigures::*Unit>
-CalibrationValue BestLargest(const Calibration& c, std::size_t /*index*/) {
+OutputValue BestLargest(const Calibration& c, std::size_t /*index*/) {
     if (!c.best) return {};
     return std::fabs(c.best->Largest().*Unit);
 }
@@ -49,27 +40,21 @@ CalibrationValue BestLargest(const Calibration& c, std::size_t /*index*/) {
 
 inline constexpr CalibrationColumn kCalibrationColumns[] = {
     {"TestPressure", "as typed",
-     [](const Calibration& c, std::size_t) -> CalibrationValue {
-         return c.testPressureTyped.value;
-     }},
+     [](const Calibration& c, std::size_t) -> OutputValue { return c.testPressureTyped.value; }},
     {"TestPressureUnit", "",
-     [](const Calibration& c, std::size_t) -> CalibrationValue {
-         return c.testPressureTyped.unit;
-     }},
+     [](const Calibration& c, std::size_t) -> OutputValue { return c.testPressureTyped.unit; }},
     {"AtDesignPoint", "",
-     [](const Calibration& c, std::size_t) -> CalibrationValue { return c.atDesignPoint; }},
+     [](const Calibration& c, std::size_t) -> OutputValue { return c.atDesignPoint; }},
     {"R3Ohms", "Ohms",
-     [](const Calibration& c, std::size_t) -> CalibrationValue { return c.fitted.r3.Ohms(); }},
+     [](const Calibration& c, std::size_t) -> OutputValue { return c.fitted.r3.Ohms(); }},
     {"R3FittedFrom", "",
-     [](const Calibration& c, std::size_t) -> CalibrationValue {
+     [](const Calibration& c, std::size_t) -> OutputValue {
          return FittedFromText(c.fitted.from);
      }},
     {"SetOutputVolts", "V",
-     [](const Calibration& c, std::size_t) -> CalibrationValue { return c.test.setOutputVolts; }},
+     [](const Calibration& c, std::size_t) -> OutputValue { return c.test.setOutputVolts; }},
     {"Trimmable", "",
-     [](const Calibration& c, std::size_t) -> CalibrationValue {
-         return c.test.wiper.has_value();
-     }},
+     [](const Calibration& c, std::size_t) -> OutputValue { return c.test.wiper.has_value(); }},
     {"R4WiperOhms", "Ohms", calibration_columns::Trimmed<&TestPointTrim::r4WiperOhms>},
     {"MillivoltsPerOhm", "mV/Ohm", calibration_columns::Trimmed<&TestPointTrim::millivoltsPerOhm>},
     {"HectopascalsPerOhm", "hPa/Ohm",
@@ -83,7 +68,7 @@ inline constexpr CalibrationColumn kCalibrationColumns[] = {
     {"HiErrorHectopascals", "hPa",
      calibration_columns::ErrorLeft<&TestPointTrim::hi, &ErrorFigures::hectopascals>},
     {"BestTestPressure", "as typed",
-     [](const Calibration& c, std::size_t) -> CalibrationValue {
+     [](const Calibration& c, std::size_t) -> OutputValue {
          if (!c.best) return {};
          return ReadingIn(c.best->readingInHg, c.testPressureTyped.unit);
      }},
@@ -92,12 +77,12 @@ inline constexpr CalibrationColumn kCalibrationColumns[] = {
     {"BestLargestErrorHectopascals", "hPa",
      calibration_columns::BestLargest<&ErrorFigures::hectopascals>},
     {"SecondPressure", "as typed",
-     [](const Calibration& c, std::size_t) -> CalibrationValue {
+     [](const Calibration& c, std::size_t) -> OutputValue {
          if (!c.selectOnTest) return {};
          return ReadingIn(c.selectOnTest->secondReadingInHg, c.testPressureTyped.unit);
      }},
     {"SecondSetOutputVolts", "V",
-     [](const Calibration& c, std::size_t) -> CalibrationValue {
+     [](const Calibration& c, std::size_t) -> OutputValue {
          if (!c.selectOnTest) return {};
          return c.selectOnTest->setOutputVolts;
      }},
@@ -106,14 +91,14 @@ inline constexpr CalibrationColumn kCalibrationColumns[] = {
 // A row of the select-on-test table, beside its parts and their connection.
 inline constexpr SelectOnTestColumn kSelectOnTestColumns[] = {
     {"MeasuredErrorMillivolts", "mV",
-     [](const SelectOnTestRow& row, std::size_t i) -> CalibrationValue {
+     [](const SelectOnTestRow& row, std::size_t i) -> OutputValue {
          return i == 0 ? row.measuredFromMillivolts : row.measuredToMillivolts;
      },
      2},
     {"Ohms", "Ohms",
-     [](const SelectOnTestRow& row, std::size_t) -> CalibrationValue { return row.r3.Ohms(); }},
+     [](const SelectOnTestRow& row, std::size_t) -> OutputValue { return row.r3.Ohms(); }},
     {"RemainingErrorMillivolts", "mV",
-     [](const SelectOnTestRow& row, std::size_t i) -> CalibrationValue {
+     [](const SelectOnTestRow& row, std::size_t i) -> OutputValue {
          return i == 0 ? row.remainingFromMillivolts : row.remainingToMillivolts;
      },
      2},

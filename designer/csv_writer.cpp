@@ -1,7 +1,10 @@
-// One header row and one row per design, RFC 4180: CR LF line ends, each field quoted as
-// csv_field.h says.
+// One header row and one row per design, RFC 4180: CR LF line ends, a field quoted only when it
+// holds a comma, a quote or a line break, its quotes doubled. libcsv's writer quotes every field,
+// numbers included, which doubles the bytes of a million-row sweep for nothing, so the few lines
+// of quoting are written here.
 #include "designer/csv_writer.h"
 
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -10,174 +13,136 @@
 #include "designer/calibration_columns.h"
 #include "designer/csv_field.h"
 #include "designer/number_text.h"
-#include "designer/sweep.h"
+#include "designer/output_columns.h"
 
 namespace velmarq::designer {
 
 namespace {
 
-constexpr std::string_view kEntryColumns[5] = {"elevation_ft", "lo_baro_inhg", "hi_baro_inhg",
-                                               "lo_volt", "hi_volt"};
-constexpr std::string_view kResultColumns[] = {"R3Ohms", "R4WiperOhms", "LoVin",       "HiVin",
-                                               "Gain1",  "Gain2",       "OverallGain", "V3",
-                                               "Bias1",  "Bias2",       "PassCount",   "Settled"};
-constexpr std::string_view kCandidateColumns[] = {"R3Ohms",
-                                                  "Trimmable",
-                                                  "R4WiperOhms",
-                                                  "LoErrorMillivolts",
-                                                  "HiErrorMillivolts",
-                                                  "WorstErrorMillivolts"};
+// A value and the comma after it; nothing but the comma for none.
+void AppendValue(std::string& out, ShortestForms& shortest, const OutputValue& value) {
+    std::visit(
+        [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, double>) {
+                shortest.Append(out, v);
+            } else if constexpr (std::is_same_v<V, std::uint64_t>) {
+                char buffer[24];
+                out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+            } else if constexpr (std::is_same_v<V, bool>) {
+                out += v ? "true" : "false";
+            } else if constexpr (std::is_same_v<V, std::string_view>) {
+                AppendCsvField(out, v);
+            }
+        },
+        value);
+    out += ',';
+}
+
+void AppendEmpty(std::string& out, std::size_t fields) { out.append(fields, ','); }
 
 class CsvWriter final : public RecordWriter {
   public:
     CsvWriter(const RunLayout& layout, OutputSink& sink) : layout_(layout), sink_(sink) {
-        if (layout.standard.series) roles_.emplace_back("nearest");
-        if (layout.standard.givenR3Ohms) roles_.emplace_back("given");
+        if (layout.standard.series) roles_.push_back(CandidateRole::Nearest);
+        if (layout.standard.givenR3Ohms) roles_.push_back(CandidateRole::Given);
     }
 
     bool NeedsResultsText() const override { return false; }
 
     void Begin() override {
         std::string& out = sink_.text();
-        bool first = true;
         const auto column = [&](std::string_view name) {
-            if (!first) out += ',';
-            first = false;
             out += name;
+            out += ',';
         };
         if (layout_.siteList) {
-            column("line");
-            column("site");
+            for (const RecordColumn& c : kSiteColumns) column(c.CsvName());
         }
-        for (const std::string_view name : kEntryColumns) column(name);
-        for (const std::string_view name : kResultColumns) column(name);
-        for (const std::string_view role : roles_) {
-            for (const std::string_view name : kCandidateColumns) {
-                column(std::string(role) + '_' + std::string(name));
+        for (const EntryField& field : kEntryFields) column(EntryNumberColumn(field));
+        for (const RecordColumn* c : kResultColumns) column(c->CsvName());
+        for (const RecordColumn& c : kRunColumns) column(c.CsvName());
+        for (const CandidateRole role : roles_) {
+            for (const CandidateColumn* c : kCandidateCsvColumns) {
+                column(std::string(RoleName(role)) + '_' + std::string(c->CsvName()));
             }
         }
         if (layout_.standard.calibration.Asked()) {
             for (const CalibrationColumn& c : kCalibrationColumns) {
-                column(std::string(kCalibrationCsvPrefix) + std::string(c.name));
+                column(std::string(kCalibrationCsvPrefix) + std::string(c.CsvName()));
             }
         }
+        for (const EntryField& field : kEntryFields) column(EntryTypedColumn(field));
         column(kWarningsColumn);
-        column("error");
-        out += "\r\n";
+        out += "error\r\n";
         sink_.Commit();
     }
 
     void Write(const DesignRecord& r) override {
         std::string& out = sink_.text();
-        const auto number = [&](double value) {
-            AppendShortest(out, value);
-            out += ',';
-        };
-        const auto empty = [&](int count) { out.append(static_cast<std::size_t>(count), ','); };
         if (layout_.siteList) {
-            out += std::to_string(r.line);
-            out += ',';
-            AppendCsvField(out, r.site);
-            out += ',';
+            for (const RecordColumn& c : kSiteColumns) AppendValue(out, shortest_, c.read(r, 0));
         }
-        const bool designed = !r.Faulted();
-        const DesignState& s = r.state;
-        if (designed) {
-            for (const double value :
-                 {s.SiteInputs[0], s.SiteInputs[1], s.SiteInputs[2], s.LoVolts, s.HiVolts}) {
-                number(value);
-            }
-            for (const double value :
-                 {s.R3Ohms, s.R4WiperOhms, s.LoVin, s.HiVin, s.Gain1, s.Gain2, s.OverallGain, s.V3,
-                  s.Offset1 / s.Gain1, s.Offset2 / s.Gain2}) {
-                number(value);
-            }
-            out += std::to_string(s.PassCount);
-            out += r.settled ? ",true," : ",false,";
-            WriteCandidates(out, r);
-            WriteCalibration(out, r);
+        const std::optional<RecordError> error = ErrorOf(r);
+        if (!error) {
+            for (const EntryField& field : kEntryFields)
+                AppendValue(out, shortest_, field.number(r.state));
+            for (const RecordColumn* c : kResultColumns) AppendValue(out, shortest_, c->read(r, 0));
+            for (const RecordColumn& c : kRunColumns) AppendValue(out, shortest_, c.read(r, 0));
+            for (const CandidateRole role : roles_) AppendCandidate(out, r.standard, role);
+            AppendCalibration(out, r);
         } else {
-            // A row that faulted still shows what was typed, so that it can be mended.
-            for (int field = 0; field < 5; ++field) {
-                AppendCsvField(out, EntryAt(r.typed, field));
-                out += ',';
-            }
-            empty(static_cast<int>(std::size(kResultColumns)));
-            empty(static_cast<int>(roles_.size() * std::size(kCandidateColumns)));
-            if (layout_.standard.calibration.Asked()) {
-                empty(static_cast<int>(std::size(kCalibrationColumns)));
-            }
+            // A row that faulted has no numbers; what was typed stands in the typed columns.
+            AppendEmpty(
+                out,
+                std::size(kEntryFields) + std::size(kResultColumns) + std::size(kRunColumns) +
+                    roles_.size() * std::size(kCandidateCsvColumns) +
+                    (layout_.standard.calibration.Asked() ? std::size(kCalibrationColumns) : 0));
+        }
+        for (const EntryField& field : kEntryFields) {
+            AppendValue(out, shortest_, std::string_view(r.typed.*field.text));
         }
         std::string warnings;
         for (const DesignWarning& warning : r.warnings) {
             if (!warnings.empty()) warnings += kWarningsJoint;
             warnings += warning.text;
         }
-        AppendCsvField(out, warnings);
-        out += ',';
-        if (r.fault) {
-            AppendCsvField(out, r.fault->what());
-        } else if (!r.malformed.empty()) {
-            AppendCsvField(out, "Malformed line " + std::to_string(r.line) + ": " + r.malformed);
-        }
+        AppendValue(out, shortest_, std::string_view(warnings));
+        if (error) AppendCsvField(out, error->message);
         out += "\r\n";
         sink_.Commit();
     }
 
   private:
-    void WriteCalibration(std::string& out, const DesignRecord& r) const {
+    // The calibration's columns, when it is asked for; empty ones for a design with no R3 to fit.
+    void AppendCalibration(std::string& out, const DesignRecord& r) {
         if (!layout_.standard.calibration.Asked()) return;
+        if (!r.calibration) {
+            AppendEmpty(out, std::size(kCalibrationColumns));
+            return;
+        }
         for (const CalibrationColumn& c : kCalibrationColumns) {
-            if (r.calibration) {
-                std::visit(
-                    [&](const auto& v) {
-                        using V = std::decay_t<decltype(v)>;
-                        if constexpr (std::is_same_v<V, double>) {
-                            AppendShortest(out, v);
-                        } else if constexpr (std::is_same_v<V, bool>) {
-                            out += v ? "true" : "false";
-                        } else if constexpr (std::is_same_v<V, std::string_view>) {
-                            AppendCsvField(out, v);
-                        }
-                    },
-                    c.read(*r.calibration, 0));
-            }
-            out += ',';
+            AppendValue(out, shortest_, c.read(*r.calibration, 0));
         }
     }
 
-    void WriteCandidates(std::string& out, const DesignRecord& r) const {
-        for (const std::string_view role : roles_) {
-            const Candidate* found = nullptr;
-            for (const Candidate& candidate : r.standard.candidates) {
-                if (candidate.role == role) found = &candidate;
-            }
-            if (found == nullptr) {  // no standard value for an R3 that is not positive
-                out.append(std::size(kCandidateColumns), ',');
-                continue;
-            }
-            const Trim& trim = found->trim;
-            AppendShortest(out, trim.r3Ohms);
-            out += trim.wiper ? ",true," : ",false,";
-            if (trim.wiper) {
-                for (const double value :
-                     {trim.r4WiperOhms, trim.loErrorMillivolts, trim.hiErrorMillivolts}) {
-                    AppendShortest(out, value);
-                    out += ',';
-                }
-            } else {
-                out += ",,,";
-            }
-            if (trim.wiper && found->tolerance && found->worstTrimmable) {
-                AppendShortest(out, found->worstErrorMillivolts);
-            }
-            out += ',';
+    void AppendCandidate(std::string& out, const StandardValueReport& report, CandidateRole role) {
+        const Candidate* found = nullptr;
+        for (const Candidate& candidate : report.candidates) {
+            if (candidate.role == role) found = &candidate;
         }
+        if (found == nullptr) {  // no standard value for an R3 that is not positive
+            AppendEmpty(out, std::size(kCandidateCsvColumns));
+            return;
+        }
+        for (const CandidateColumn* c : kCandidateCsvColumns)
+            AppendValue(out, shortest_, c->read(*found, 0));
     }
 
     RunLayout layout_;
     OutputSink& sink_;
-    std::vector<std::string> roles_;
+    std::vector<CandidateRole> roles_;
+    ShortestForms shortest_;
 };
 
 }  // namespace

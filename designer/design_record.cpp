@@ -6,13 +6,22 @@
 #include "core/entry_conversion.h"
 #include "core/results_text.h"
 #include "designer/entry_units.h"
-#include "designer/sweep.h"
 
 namespace velmarq::designer {
 
 bool Settled(const DesignState& state) {
     const double relativeChange = std::fabs(state.NextWiper - state.Wiper) / state.NextWiper;
     return !(relativeChange > kWiperTolerance);
+}
+
+std::optional<RecordError> ErrorOf(const DesignRecord& record) {
+    if (record.fault) {
+        return RecordError{FaultKindName(record.fault->kind()), record.fault->where(),
+                           record.fault->what()};
+    }
+    if (record.malformed.empty()) return std::nullopt;
+    const std::string line = "line " + std::to_string(record.line);
+    return RecordError{"malformed line", line, "Malformed " + line + ": " + record.malformed};
 }
 
 void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardValueRequest& request,
@@ -26,14 +35,14 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
     record.warnings.clear();
     if (!record.malformed.empty()) return;
     try {
-        for (int field = 0; field < 5; ++field) {
+        for (const EntryField& field : kEntryFields) {
             try {
-                EntryAt(record.read, field) =
-                    EntryTextFor(EntryAt(record.typed, field), kEntryFields[field]);
+                record.read.*field.text = EntryTextFor(record.typed.*field.text, field);
             } catch (const DesignFault&) {
                 // The window converts the entries in order: an earlier bad one is reported first.
-                for (int earlier = 0; earlier < field; ++earlier) {
-                    ParseEntry(EntryAt(record.read, earlier), kEntryFields[earlier].label);
+                for (const EntryField& earlier : kEntryFields) {
+                    if (&earlier == &field) break;
+                    ParseEntry(record.read.*earlier.text, earlier.label);
                 }
                 throw;
             }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/circuit_model.h"
@@ -34,6 +35,16 @@ struct DesignRecord {
 
     bool Faulted() const { return fault.has_value() || !malformed.empty(); }
 };
+
+// What stopped a record, as every output names it: its kind ("division by zero"), its place (the
+// entry or quantity, or "line 4") and the message ("Malformed line 4: expected 6 fields ...").
+struct RecordError {
+    std::string_view kind;
+    std::string where;
+    std::string message;
+};
+// The error of a record that faulted; nothing for one that did not.
+std::optional<RecordError> ErrorOf(const DesignRecord& record);
 
 // Designs `record` from its typed entries, as the window would from the same texts: each entry's
 // unit converted (entry_units.h), then Calculate on a fresh DesignState with the model of the

@@ -49,7 +49,7 @@ std::string PercentText(double fraction) { return Rounded(fraction * 100) + " %"
 
 // A reading in inHg in both units, the typed one first: "950 hPa (28.0535 inHg)".
 std::string ReadingText(double inHg, std::string_view typedUnit) {
-    const double perInHg = UnitsPerDefault(EntryKind::Reading, "hPa").value_or(1);
+    const double perInHg = UnitsPerWindowUnit(kInchesOfMercury, "hPa").value_or(1);
     const std::string inches = Rounded(inHg) + " inHg";
     const std::string hectopascals = Rounded(inHg * perInHg) + " hPa";
     return typedUnit == "hPa" ? hectopascals + " (" + inches + ")"
@@ -62,26 +62,21 @@ SheetSection EntriesSection(const DesignRecord& record) {
     section.table.columns = {"Entry", "As typed", "ft, inHg, V", "m, hPa, V"};
     section.table.align = {Align::Left, Align::Left, Align::Right, Align::Right};
     const bool designed = !record.Faulted();
-    for (int field = 0; field < 5; ++field) {
-        const EntryField& f = kEntryFields[field];
-        const std::string& typed = EntryAt(record.typed, field);
+    for (const EntryField& f : kEntryFields) {
+        const std::string& typed = record.typed.*f.text;
         std::vector<std::string> row{
             f.label, typed.empty() ? kNone : ShownText(typed, kShownEntryCharacters)};
         if (!designed) {
             row.insert(row.end(), {kNone, kNone});
         } else {
-            const double value = field == 0   ? record.state.SiteInputs[0]
-                                 : field == 1 ? record.state.SiteInputs[1]
-                                 : field == 2 ? record.state.SiteInputs[2]
-                                 : field == 3 ? record.state.LoVolts
-                                              : record.state.HiVolts;
-            const std::string_view window = DefaultUnit(f.kind);
-            const std::string_view metric = f.kind == EntryKind::Elevation ? "m"
-                                            : f.kind == EntryKind::Reading ? "hPa"
-                                                                           : window;
-            const double perDefault = UnitsPerDefault(f.kind, metric).value_or(1);
+            const double value = f.number(record.state);
+            const std::string_view window = f.unit;
+            const std::string_view metric = window == kFeet              ? "m"
+                                            : window == kInchesOfMercury ? "hPa"
+                                                                         : window;
+            const double perWindowUnit = UnitsPerWindowUnit(window, metric).value_or(1);
             row.push_back(Rounded(value) + " " + std::string(window));
-            row.push_back(Rounded(value * perDefault) + " " + std::string(metric));
+            row.push_back(Rounded(value * perWindowUnit) + " " + std::string(metric));
         }
         section.table.rows.push_back(std::move(row));
     }

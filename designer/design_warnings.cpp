@@ -51,11 +51,11 @@ DesignWarning ReadingWarning(std::string_view name, std::string_view number, std
                              double volts, double pressureRatio) {
     const EntryField& field = kEntryFields[1];  // a reading's conversion
     std::string text = std::string(name) + ' ' + std::string(number);
-    text += unit.empty() ? " read as " + std::string(DefaultUnit(field.kind)) : std::string(unit);
+    text += unit.empty() ? " read as " + std::string(field.unit) : std::string(unit);
     text += " gives a sensor voltage of " + Volts(volts) + ", outside the sensor's 0 to " +
             Shortest(kSensorSupplyVolts) + " V";
-    if (const auto likely = LikelyReading(number, unit.empty() ? DefaultUnit(field.kind) : unit,
-                                          field, pressureRatio)) {
+    if (const auto likely = LikelyReading(
+            number, unit.empty() ? std::string_view(field.unit) : unit, field, pressureRatio)) {
         text += "; did you mean " + *likely + '?';
     } else {
         text += "; check the reading and the elevation";
@@ -68,9 +68,8 @@ void SensorWarnings(const EntryTexts& typed, const DesignState& d,
     const double sensorVolts[2] = {d.LoVin, d.HiVin};
     for (int end = 0; end < 2; ++end) {
         if (SensorCanGive(sensorVolts[end])) continue;
-        const int fieldIndex = 1 + end;
-        const EntryField& field = kEntryFields[fieldIndex];
-        const UnitSplit split = SplitUnit(EntryAt(typed, fieldIndex), field.kind);
+        const EntryField& field = kEntryFields[1 + end];
+        const UnitSplit split = SplitUnit(typed.*field.text, field);
         out.push_back(ReadingWarning(field.label, TrimBlanks(split.number), split.unit,
                                      sensorVolts[end], d.PressureRatio));
     }

@@ -44,8 +44,8 @@ struct ShownUnit {
     double perDefault = 1;
 };
 
-ShownUnit Shown(EntryKind kind, std::string_view unit) {
-    return {unit, UnitsPerDefault(kind, unit).value_or(1)};
+ShownUnit Shown(std::string_view windowUnit, std::string_view unit) {
+    return {unit, UnitsPerWindowUnit(windowUnit, unit).value_or(1)};
 }
 
 // The right axis that shows an error in mV as hPa of the reading, when the scale is one.
@@ -56,12 +56,19 @@ std::optional<plot::RightAxis> HectopascalAxis(double millivoltsPerHectopascal) 
     return plot::RightAxis{"Error (hPa)", 1 / millivoltsPerHectopascal};
 }
 
-// What a candidate is, as the text block says it ("below E24" read as below the whole series).
-std::string RoleLabel(const Candidate& candidate, const std::optional<Series>& series) {
-    if (candidate.role == "given" || !series) return std::string(candidate.role);
-    std::string label;
-    if (candidate.role != "nearest") label = "one " + std::string(candidate.role) + " ";
-    return label + "the nearest " + std::string(SeriesName(*series));
+// A candidate's role in its curve's legend, "one below the nearest E24": not "below E24", which
+// would read as below the whole series.
+std::string RoleLegend(CandidateRole role, std::optional<Series> series) {
+    if (role == CandidateRole::Given) return "given";
+    std::string legend;
+    if (role == CandidateRole::Below) legend = "one below ";
+    if (role == CandidateRole::Above) legend = "one above ";
+    legend += "the nearest";
+    if (series) {
+        legend += ' ';
+        legend += SeriesName(*series);
+    }
+    return legend;
 }
 
 // The candidates that a wiper trims, each R3 once: a given R3 equal to a series value is the
@@ -75,7 +82,7 @@ std::vector<Drawn> DistinctTrimmed(const StandardValueReport& report) {
     std::vector<Drawn> drawn;
     for (const Candidate& candidate : report.candidates) {
         if (!candidate.trim.wiper) continue;  // no wiper trims it: no curve to draw
-        const std::string role = RoleLabel(candidate, report.series);
+        const std::string role = RoleLegend(candidate.role, report.series);
         const auto same = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) {
             return d.candidate->trim.r3Ohms == candidate.trim.r3Ohms;
         });
@@ -91,16 +98,15 @@ std::vector<Drawn> DistinctTrimmed(const StandardValueReport& report) {
 }  // namespace
 
 std::string_view ReadingUnitOf(const EntryTexts& typed) {
-    const std::string_view lo = TypedUnit(typed.LoBaro, EntryKind::Reading);
-    const std::string_view hi = TypedUnit(typed.HiBaro, EntryKind::Reading);
-    return lo == hi ? lo : DefaultUnit(EntryKind::Reading);
+    const std::string_view lo = TypedUnit(typed.LoBaro, kInchesOfMercury);
+    const std::string_view hi = TypedUnit(typed.HiBaro, kInchesOfMercury);
+    return lo == hi ? lo : kInchesOfMercury;
 }
 
 plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
     const DesignState& s = record.state;
-    const ShownUnit reading = Shown(EntryKind::Reading, ReadingUnitOf(record.typed));
-    const ShownUnit height =
-        Shown(EntryKind::Elevation, TypedUnit(record.typed.Elevation, EntryKind::Elevation));
+    const ShownUnit reading = Shown(kInchesOfMercury, ReadingUnitOf(record.typed));
+    const ShownUnit height = Shown(kFeet, TypedUnit(record.typed.Elevation, kFeet));
     const double loBaro = s.SiteInputs[1];
     const double hiBaro = s.SiteInputs[2];
     const double low = std::min(loBaro, hiBaro);
@@ -163,7 +169,7 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
 
 void ElevationSweepFigure::Add(const DesignRecord& record) {
     if (record.Faulted()) return;
-    const std::string_view unit = TypedUnit(record.typed.Elevation, EntryKind::Elevation);
+    const std::string_view unit = TypedUnit(record.typed.Elevation, kFeet);
     if (!unit_) {
         unit_ = unit;
     } else if (*unit_ != unit) {
@@ -179,7 +185,7 @@ void ElevationSweepFigure::Add(const DesignRecord& record) {
                 ErrorScale(record.state).MillivoltsPerHectopascal(),
                 siteList_ ? ShownText(record.site, kMarkedNameCharacters) : std::string()};
     for (const Candidate& candidate : record.standard.candidates) {
-        if (candidate.role != "nearest") continue;
+        if (candidate.role != CandidateRole::Nearest) continue;
         point.nearestR3 = candidate.trim.r3Ohms;
         if (!candidate.trim.wiper) continue;
         point.nearestR4 = candidate.trim.r4WiperOhms;
@@ -198,8 +204,7 @@ plot::Figure ElevationSweepFigure::Figure() const {
             return a->elevation < b->elevation;
         });
     }
-    const ShownUnit height = Shown(
-        EntryKind::Elevation, unitsDiffer_ || !unit_ ? DefaultUnit(EntryKind::Elevation) : *unit_);
+    const ShownUnit height = Shown(kFeet, unitsDiffer_ || !unit_ ? kFeet : *unit_);
     const std::string seriesName = series_ ? std::string(SeriesName(*series_)) : std::string();
     const DesignEnd held = ModelOf(edition_).designEnd();
     const std::string freeEnd = held == DesignEnd::Low ? kHiBaroLabel : kLoBaroLabel;

@@ -8,6 +8,9 @@ namespace velmarq::designer {
 
 namespace {
 
+// A reading's entry, LoBaro's, whose conversion the readings share.
+const EntryField& ReadingField() { return kEntryFields[1]; }
+
 // The places a reading is shown to: a hundredth of an hPa is about 0.0003 inHg.
 int PlacesOf(std::string_view unit) {
     if (unit == "inHg") return 3;
@@ -18,10 +21,11 @@ int PlacesOf(std::string_view unit) {
 }  // namespace
 
 TypedReading ReadTyped(std::string_view typed, const char* label) {
-    const EntryField field{label, EntryKind::Reading, "", ""};
-    const UnitSplit split = SplitUnit(typed, EntryKind::Reading);
+    const EntryField& readingEntry = ReadingField();
+    const EntryField field{readingEntry.text, label, readingEntry.unit, readingEntry.number};
+    const UnitSplit split = SplitUnit(typed, field);
     TypedReading reading;
-    reading.unit = split.unit.empty() ? DefaultUnit(EntryKind::Reading) : split.unit;
+    reading.unit = split.unit.empty() ? std::string_view(field.unit) : split.unit;
     reading.unitTyped = !split.unit.empty();
     reading.value = ParseEntry(split.number, label);
     reading.inHg = ParseEntry(EntryTextFor(typed, field), label);
@@ -29,7 +33,7 @@ TypedReading ReadTyped(std::string_view typed, const char* label) {
 }
 
 double ReadingIn(double inHg, std::string_view unit) {
-    return inHg * UnitsPerDefault(EntryKind::Reading, unit).value_or(1);
+    return inHg * UnitsPerWindowUnit(ReadingField().unit, unit).value_or(1);
 }
 
 std::string ReadingText(double inHg, std::string_view unit) {

@@ -6,7 +6,6 @@
 
 #include "core/shown_text.h"
 #include "designer/entry_units.h"
-#include "designer/sweep.h"
 
 namespace velmarq::designer {
 
@@ -229,21 +228,23 @@ void SiteListReader::ReadHeader() {
     }
     headerWidth_ = header.fieldCount;
     std::string missing;
-    for (int column = 0; column < 6; ++column) {
-        const char* wanted = column == 0 ? kSiteColumn : kEntryFields[column - 1].column;
-        columns_[column] = -1;
+    std::size_t next = 0;  // into columns_
+    const auto find = [&](const std::string& wanted) {
+        int& column = columns_[next++];
+        column = -1;
         for (std::size_t i = 0; i < header.fields.size(); ++i) {
             if (Lowered(Trimmed(header.fields[i])) != wanted) continue;
-            if (columns_[column] >= 0) {
-                Refuse(header.line, std::string("the header row names the column ") + wanted +
-                                        " twice (columns " + std::to_string(columns_[column] + 1) +
-                                        " and " + std::to_string(i + 1) +
-                                        "); name each column once");
+            if (column >= 0) {
+                Refuse(header.line, "the header row names the column " + wanted +
+                                        " twice (columns " + std::to_string(column + 1) + " and " +
+                                        std::to_string(i + 1) + "); name each column once");
             }
-            columns_[column] = int(i);
+            column = int(i);
         }
-        if (columns_[column] < 0) missing += missing.empty() ? wanted : std::string(", ") + wanted;
-    }
+        if (column < 0) missing += missing.empty() ? wanted : ", " + wanted;
+    };
+    find(kSiteColumn);
+    for (const EntryField& field : kEntryFields) find(SiteListColumn(field));
     if (!missing.empty()) {
         throw SiteListError(name_ + ": the header row lacks the column" +
                             (missing.find(',') == std::string::npos ? " " : "s ") + missing +
@@ -270,8 +271,9 @@ bool SiteListReader::Next(SiteRow& row) {
                         "found " + std::to_string(record.fieldCount);
         return true;
     }
-    for (int field = 0; field < 5; ++field) {
-        EntryAt(row.typed, field) = record.fields[static_cast<std::size_t>(columns_[field + 1])];
+    std::size_t next = 1;  // columns_ after the site's
+    for (const EntryField& field : kEntryFields) {
+        row.typed.*field.text = record.fields[static_cast<std::size_t>(columns_[next++])];
     }
     return true;
 }

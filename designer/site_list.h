@@ -95,8 +95,9 @@ class SiteListReader {
     std::uint64_t quotedFrom_ = 0;  // the line where the open quoted field began; 0 for none
     std::size_t fieldsThisLine_ = 0;
     bool fieldTooLong_ = false;
-    bool outOfMemory_ = false;      // in a callback, which must not throw through libcsv
-    std::array<int, 6> columns_{};  // the field index of site, elevation, ... hi_volt
+    bool outOfMemory_ = false;  // in a callback, which must not throw through libcsv
+    // The field index of the site's column, then of each entry's in the order of kEntryFields.
+    std::array<int, 1 + std::size(kEntryFields)> columns_{};
     std::size_t headerWidth_ = 0;
 };
 

@@ -31,7 +31,7 @@ Trim TrimFor(const BoardModel& board, double r3Ohms) {
 
 namespace {
 
-Candidate CandidateFor(const BoardModel& board, std::string_view role, double r3Ohms,
+Candidate CandidateFor(const BoardModel& board, CandidateRole role, double r3Ohms,
                        std::optional<double> tolerance) {
     Candidate candidate{role, TrimFor(board, r3Ohms), tolerance};
     if (!tolerance) return candidate;
@@ -76,6 +76,20 @@ bool AllFinite(const Candidate& c) {
 
 }  // namespace
 
+std::string_view RoleName(CandidateRole role) {
+    switch (role) {
+        case CandidateRole::Below:
+            return "below";
+        case CandidateRole::Nearest:
+            return "nearest";
+        case CandidateRole::Above:
+            return "above";
+        case CandidateRole::Given:
+            return "given";
+    }
+    return "candidate";  // not reached: every role is named above
+}
+
 StandardValueReport EvaluateStandardValues(const DesignState& design, Edition edition,
                                            const StandardValueRequest& request) {
     StandardValueReport report;
@@ -87,16 +101,17 @@ StandardValueReport EvaluateStandardValues(const DesignState& design, Edition ed
         const Series series = *request.series;
         tolerance = SeriesTolerance(series);
         if (const auto nearest = NearestByRatio(series, design.R3Ohms)) {
+            report.candidates.push_back(CandidateFor(
+                board, CandidateRole::Below, Ohms(series, NextBelow(series, *nearest)), tolerance));
             report.candidates.push_back(
-                CandidateFor(board, "below", Ohms(series, NextBelow(series, *nearest)), tolerance));
-            report.candidates.push_back(
-                CandidateFor(board, "nearest", Ohms(series, *nearest), tolerance));
-            report.candidates.push_back(
-                CandidateFor(board, "above", Ohms(series, NextAbove(series, *nearest)), tolerance));
+                CandidateFor(board, CandidateRole::Nearest, Ohms(series, *nearest), tolerance));
+            report.candidates.push_back(CandidateFor(
+                board, CandidateRole::Above, Ohms(series, NextAbove(series, *nearest)), tolerance));
         }
     }
     if (request.givenR3Ohms) {
-        report.candidates.push_back(CandidateFor(board, "given", *request.givenR3Ohms, tolerance));
+        report.candidates.push_back(
+            CandidateFor(board, CandidateRole::Given, *request.givenR3Ohms, tolerance));
     }
     for (const Candidate& candidate : report.candidates) {
         if (!AllFinite(candidate)) {

@@ -24,10 +24,22 @@ struct Trim {
     double loErrorPercent = 0, hiErrorPercent = 0;  // of the wanted span HiVolt - LoVolt
 };
 
+// Which R3 a candidate is: of a series, the value nearest to the design's R3 and the one below and
+// above it; or the R3 given on the command line.
+enum class CandidateRole { Below, Nearest, Above, Given };
+
+// The role as the JSON's "Role" and the CSV's column names give it: "below", "nearest", "above",
+// "given". The text output and the pictures say it in words of their own.
+std::string_view RoleName(CandidateRole role);
+
+// What the outputs say of a candidate for which no wiper position on the chain gives the design
+// point: the wiper would have to stand beyond one end of it.
+inline constexpr std::string_view kNoWiperTrims = "no wiper position on the chain trims it";
+
 // One R3 to consider, and the worst case when the part is off by its tolerance and the wiper is
 // re-trimmed the same way.
 struct Candidate {
-    std::string_view role;  // "below", "nearest", "above" (of a series), or "given" (--r3)
+    CandidateRole role = CandidateRole::Given;
     Trim trim;
     std::optional<double> tolerance;  // fraction; with it the worst case below
     bool worstTrimmable = false;      // both tolerance ends have a wiper on the chain

@@ -19,7 +19,7 @@ constexpr double kMostValues = 9007199254740992.0;
 
 std::string RangeProblem(const EntryField& field, std::string_view typed, std::string_view what) {
     std::string message = "--";
-    message += field.option;
+    message += OptionName(field);
     message += " \"";
     message += ShownText(typed);  // as typed, yet nothing in it can hide or reorder the message
     message += "\": ";
@@ -65,7 +65,7 @@ std::string EntryRange::TypedAt(std::uint64_t k) const {
 
 std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& field) {
     if (typed.find(':') == std::string_view::npos) return std::nullopt;
-    const UnitSplit split = SplitUnit(typed, field.kind);
+    const UnitSplit split = SplitUnit(typed, field);
     EntryRange range;
     range.unit = std::string(split.unit);
 
@@ -119,12 +119,13 @@ std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& f
 }
 
 Sweep::Sweep(const EntryTexts& typed) {
-    for (int field = 0; field < 5; ++field) {
-        typed_[field] = EntryAt(typed, field);
-        ranges_[field] = ParseRange(typed_[field], kEntryFields[field]);
-        if (!ranges_[field]) continue;
+    entries_.reserve(std::size(kEntryFields));
+    for (const EntryField& field : kEntryFields) {
+        Entry& entry = entries_.emplace_back(Entry{&field, typed.*field.text, std::nullopt, 1});
+        entry.range = ParseRange(entry.typed, field);
+        if (!entry.range) continue;
         anyRange_ = true;
-        const std::uint64_t count = ranges_[field]->count;
+        const std::uint64_t count = entry.range->count;
         if (size_ > kMostDesigns / count) {
             throw RangeError("the ranges together give more than the " +
                              std::to_string(kMostDesigns) +
@@ -132,26 +133,27 @@ Sweep::Sweep(const EntryTexts& typed) {
         }
         size_ *= count;
     }
+    // The last entry varies fastest: each one's value changes once in every so many rows.
+    std::uint64_t stride = size_;
+    for (Entry& entry : entries_) {
+        if (!entry.range) continue;
+        stride /= entry.range->count;
+        entry.stride = stride;
+    }
 }
 
 bool Sweep::SweepsOnlyElevation() const {
-    if (!ranges_[0]) return false;
-    for (int field = 1; field < 5; ++field) {
-        if (ranges_[field]) return false;
-    }
-    return true;
+    return std::ranges::all_of(entries_, [](const Entry& entry) {
+        return entry.range.has_value() == (entry.field->text == &EntryTexts::Elevation);
+    });
 }
 
 EntryTexts Sweep::RowAt(std::uint64_t index) const {
     EntryTexts row;
-    for (int field = 4; field >= 0; --field) {
-        if (!ranges_[field]) {
-            EntryAt(row, field) = typed_[field];
-            continue;
-        }
-        const std::uint64_t count = ranges_[field]->count;
-        EntryAt(row, field) = ranges_[field]->TypedAt(index % count);
-        index /= count;
+    for (const Entry& entry : entries_) {
+        row.*entry.field->text =
+            entry.range ? entry.range->TypedAt(index / entry.stride % entry.range->count)
+                        : entry.typed;
     }
     return row;
 }

@@ -1,5 +1,6 @@
 #include "designer/text_writer.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "core/results_text.h"
@@ -7,16 +8,24 @@
 #include "designer/calibration_text.h"
 #include "designer/entry_units.h"
 #include "designer/number_text.h"
-#include "designer/sweep.h"
 
 namespace velmarq::designer {
 
 namespace {
 
-std::string RoleText(std::string_view role) {
-    if (role == "given") return "as given";
-    if (role == "nearest") return "the nearest";
-    return "one " + std::string(role) + " the nearest";
+// A candidate's role as the text says it: "one below the nearest", "as given".
+std::string_view RoleText(CandidateRole role) {
+    switch (role) {
+        case CandidateRole::Below:
+            return "one below the nearest";
+        case CandidateRole::Nearest:
+            return "the nearest";
+        case CandidateRole::Above:
+            return "one above the nearest";
+        case CandidateRole::Given:
+            return "as given";
+    }
+    return RoleName(role);
 }
 
 std::string ErrorText(std::string_view where, double volts, double millivolts, double percent) {
@@ -26,9 +35,11 @@ std::string ErrorText(std::string_view where, double volts, double millivolts, d
 
 void AppendCandidate(std::string& out, const Candidate& c) {
     const Trim& t = c.trim;
-    out += "R3 = " + OhmsText(t.r3Ohms) + ", " + RoleText(c.role);
+    out += "R3 = " + OhmsText(t.r3Ohms) + ", ";
+    out += RoleText(c.role);
     if (!t.wiper) {
-        out += ": no wiper position on the chain trims it";
+        out += ": ";
+        out += kNoWiperTrims;
         if (t.wiperBeyondChain) {
             out += " (the model would need " + Fixed(*t.wiperBeyondChain, 4) + " of the chain)";
         }
@@ -45,22 +56,24 @@ void AppendCandidate(std::string& out, const Candidate& c) {
         out += "worst error " + Signed(c.worstErrorMillivolts, 3) + " mV (" +
                Signed(c.worstErrorPercent, 4) + " % of the span)\n";
     } else {
-        out += "no wiper position on the chain trims it\n";
+        out += kNoWiperTrims;
+        out += '\n';
     }
 }
 
-// The entries as the design read them, "Elevation = 1000 ft, LoBaro = 28 inHg, ...".
+// The entries as the design read them, "Elevation = 1000 ft, LoBaro = 28 inHg, ..."; those of a
+// row that faulted as typed, with the window's unit where none was typed.
 std::string EntriesLine(const DesignRecord& r) {
     std::string line;
-    for (int field = 0; field < 5; ++field) {
-        if (field > 0) line += ", ";
-        line += kEntryFields[field].label;
+    for (const EntryField& field : kEntryFields) {
+        if (!line.empty()) line += ", ";
+        line += field.label;
         line += " = ";
-        line += r.Faulted() ? ShownText(EntryAt(r.typed, field), kShowAll) : EntryAt(r.read, field);
-        if (!r.Faulted() ||
-            SplitUnit(EntryAt(r.typed, field), kEntryFields[field].kind).unit.empty()) {
+        const std::string& typed = r.typed.*field.text;
+        line += r.Faulted() ? ShownText(typed, kShowAll) : r.read.*field.text;
+        if (!r.Faulted() || SplitUnit(typed, field).unit.empty()) {
             line += ' ';
-            line += DefaultUnit(kEntryFields[field].kind);
+            line += field.unit;
         }
     }
     return line;
@@ -83,10 +96,11 @@ class TextWriter final : public RecordWriter {
             out += '\n';
         }
         first_ = false;
-        if (r.fault) {
-            out += std::string("Fault: ") + r.fault->what() + '\n';
-        } else if (!r.malformed.empty()) {
-            out += "Malformed line " + std::to_string(r.line) + ": " + r.malformed + '\n';
+        if (const std::optional<RecordError> error = ErrorOf(r)) {
+            // A fault says so; a malformed line's message says what it is.
+            if (r.fault) out += "Fault: ";
+            out += error->message;
+            out += '\n';
         } else {
             AppendResults(out, r);
         }
@@ -113,14 +127,14 @@ class TextWriter final : public RecordWriter {
     // The entries typed in another unit, and what the design read for them.
     static void AppendConverted(std::string& out, const DesignRecord& r) {
         bool any = false;
-        for (int field = 0; field < 5; ++field) {
-            const EntryField& f = kEntryFields[field];
-            const UnitSplit split = SplitUnit(EntryAt(r.typed, field), f.kind);
-            if (split.unit.empty() || split.unit == DefaultUnit(f.kind)) continue;
+        for (const EntryField& field : kEntryFields) {
+            const std::string& typed = r.typed.*field.text;
+            const UnitSplit split = SplitUnit(typed, field);
+            if (split.unit.empty() || split.unit == field.unit) continue;
             if (!any) out += '\n';
             any = true;
-            out += std::string(f.label) + " = " + EntryAt(r.read, field) + ' ' +
-                   std::string(DefaultUnit(f.kind)) + " (typed " + EntryAt(r.typed, field) + ")\n";
+            out += std::string(field.label) + " = " + r.read.*field.text + ' ' + field.unit +
+                   " (typed " + typed + ")\n";
         }
     }
 

@@ -1,9 +1,11 @@
-// Costs of one row of a velmarq-design sweep: the design math of the row, writing it as CSV, and
-// the whole row. bench/core/sweep_process.sh times the same sweep as a whole process.
+// Costs of one row of a velmarq-design sweep: the design math of the row, writing it as CSV or
+// JSON, and the whole row in each. bench/core/sweep_process.sh times the same sweep as a whole
+// process.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
@@ -42,37 +44,56 @@ void BM_SweepRowDesign(benchmark::State& bench) {
 }
 BENCHMARK(BM_SweepRowDesign);
 
-// Writing a designed row as CSV, into a sink that goes to nowhere.
-void BM_SweepRowCsv(benchmark::State& bench) {
-    Rows rows;
-    DesignRecord record;
-    record.typed = rows.Take();
-    RunDesign(record, Model(), {}, false);
+// Writing designed rows in `format`, into a sink that goes to nowhere: a thousand rows of the
+// sweep in its own order, designed beforehand with what that format needs (the results text for
+// JSON), written over and over.
+void WriteRow(benchmark::State& bench, OutputFormat format) {
     std::FILE* nowhere = std::fopen("/dev/null", "w");
     OutputSink sink(nowhere);
-    auto writer = MakeRecordWriter(OutputFormat::Csv, {Edition::E20, false, false, {}}, sink);
-    for (auto _ : bench) writer->Write(record);
+    auto writer = MakeRecordWriter(format, {Edition::E20, false, false, {}}, sink);
+    const Sweep sweep(SweepEntries());
+    std::vector<DesignRecord> records(1000);
+    for (std::size_t row = 0; row < records.size(); ++row) {
+        records[row].typed = sweep.RowAt(row);
+        RunDesign(records[row], Model(), {}, writer->NeedsResultsText());
+    }
+    writer->Begin();
+    std::size_t next = 0;
+    for (auto _ : bench) {
+        writer->Write(records[next]);
+        next = next + 1 == records.size() ? 0 : next + 1;
+    }
+    writer->End();
     sink.Finish();
     std::fclose(nowhere);
 }
+void BM_SweepRowCsv(benchmark::State& bench) { WriteRow(bench, OutputFormat::Csv); }
+void BM_SweepRowJson(benchmark::State& bench) { WriteRow(bench, OutputFormat::Json); }
 BENCHMARK(BM_SweepRowCsv);
+BENCHMARK(BM_SweepRowJson);
 
-// A whole row, design and CSV, as the sweep runs it.
-void BM_SweepRow(benchmark::State& bench) {
+// A whole row, design and output, as the sweep runs it.
+void WholeRow(benchmark::State& bench, OutputFormat format) {
     Rows rows;
     DesignRecord record;
     std::FILE* nowhere = std::fopen("/dev/null", "w");
     OutputSink sink(nowhere);
-    auto writer = MakeRecordWriter(OutputFormat::Csv, {Edition::E20, false, false, {}}, sink);
+    auto writer = MakeRecordWriter(format, {Edition::E20, false, false, {}}, sink);
+    const bool withText = writer->NeedsResultsText();
+    writer->Begin();
     for (auto _ : bench) {
         record.typed = rows.Take();
-        RunDesign(record, Model(), {}, false);
+        RunDesign(record, Model(), {}, withText);
         writer->Write(record);
     }
+    writer->End();
     sink.Finish();
     std::fclose(nowhere);
 }
+void BM_SweepRow(benchmark::State& bench) { WholeRow(bench, OutputFormat::Csv); }
+void BM_SweepRowAsJson(benchmark::State& bench) { WholeRow(bench, OutputFormat::Json); }
 BENCHMARK(BM_SweepRow);
+BENCHMARK(BM_SweepRowAsJson);
 
 }  // namespace
 }  // namespace velmarq::designer

@@ -157,7 +157,7 @@ TEST_P(Calibrating, WithoutATestPressureTheTrimIsTheStandardValuesOwn) {
     const Calibration c = CalibratedAt(r, edition, Fitted(r, request), std::nullopt);
     const Trim* nearest = nullptr;
     for (const Candidate& candidate : r.standard.candidates) {
-        if (candidate.role == "nearest") nearest = &candidate.trim;
+        if (candidate.role == CandidateRole::Nearest) nearest = &candidate.trim;
     }
     ASSERT_NE(nearest, nullptr);
     EXPECT_TRUE(c.atDesignPoint);

@@ -591,7 +591,7 @@ TEST_F(RunFolder, WritesASheetOfOnePagePerSiteAndOnePartsListForTheWholeList) {
               (std::vector<std::string>{"Velmarq edition 30 design sheet: standard input"}));
     EXPECT_EQ(Read(sheet), "%PDF of 4 pages");
     // one order: each fixed part once for each of the three sites designed
-    const auto rows = testing::ParseCsv(Read(bom));
+    const auto rows = testing::CsvRows(Read(bom));
     ASSERT_GT(rows.size(), 1U);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         if (rows[i][0] == "R3") continue;

@@ -13,6 +13,7 @@
 
 #include "core/edition_models.h"
 #include "designer/design_record.h"
+#include "designer/record_writer.h"
 
 namespace velmarq::designer::testing {
 
@@ -61,25 +62,6 @@ class MemoryStream {
     std::size_t size_ = 0;
     std::FILE* stream_;
 };
-
-// The rows of a CSV text as libcsv reads them (RFC 4180, strict), the header first; the designer's
-// own quoting is not used to read what it wrote.
-inline std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
-    struct Rows {
-        std::vector<std::vector<std::string>> rows{{}};
-    } rows;
-    csv_parser parser{};
-    csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL);
-    const auto field = [](void* data, std::size_t size, void* self) {
-        static_cast<Rows*>(self)->rows.back().emplace_back(static_cast<const char*>(data), size);
-    };
-    const auto record = [](int, void* self) { static_cast<Rows*>(self)->rows.emplace_back(); };
-    csv_parse(&parser, text.data(), text.size(), field, record, &rows);
-    csv_fini(&parser, field, record, &rows);
-    csv_free(&parser);
-    rows.rows.pop_back();  // the one opened after the last record
-    return rows.rows;
-}
 
 // A stream buffer that hands out `text` a few bytes at a time, then `repeated` for ever if it
 // is given, and whose read fails with `failure` once `good` bytes are out, as a file on a
@@ -130,5 +112,49 @@ inline std::exception_ptr ReadFailure(int error) {
 }
 
 inline constexpr std::size_t kForEver = static_cast<std::size_t>(-1);
+
+// Writes `records` in `format` into a string, through a temporary file as the program writes its
+// output.
+inline std::string Written(OutputFormat format, const RunLayout& layout,
+                           const std::vector<DesignRecord>& records) {
+    std::FILE* file = std::tmpfile();
+    {
+        OutputSink sink(file);
+        auto writer = MakeRecordWriter(format, layout, sink);
+        writer->Begin();
+        for (const DesignRecord& record : records) writer->Write(record);
+        writer->End();
+        sink.Finish();
+    }
+    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    return text;
+}
+
+// The rows of CSV `text` as libcsv reads them, strictly, the header row first.
+inline std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+    struct Reading {
+        std::vector<std::vector<std::string>> rows{1};
+        static void Field(void* data, std::size_t size, void* self) {
+            static_cast<Reading*>(self)->rows.back().emplace_back(static_cast<const char*>(data),
+                                                                  size);
+        }
+        static void Row(int /*terminator*/, void* self) {
+            static_cast<Reading*>(self)->rows.emplace_back();
+        }
+    } reading;
+    csv_parser parser;
+    csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI);
+    const std::size_t parsed =
+        csv_parse(&parser, text.data(), text.size(), Reading::Field, Reading::Row, &reading);
+    const bool whole =
+        parsed == text.size() && csv_fini(&parser, Reading::Field, Reading::Row, &reading) == 0;
+    csv_free(&parser);
+    reading.rows.pop_back();  // the row begun after the last line end
+    if (!whole) reading.rows.clear();
+    return reading.rows;
+}
 
 }  // namespace velmarq::designer::testing

@@ -59,7 +59,7 @@ TEST_P(PartsListOf, ASiteListsCountsAddUpToOnePartOfEachKindPerDesignedSite) {
     const std::uint64_t designed = sites.size() - 1;
     EXPECT_EQ(list.designs(), designed);
 
-    const auto rows = testing::ParseCsv(list.Csv());
+    const auto rows = testing::CsvRows(list.Csv());
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0], (std::vector<std::string>{"part", "value", "series", "tolerance", "quantity",
                                                  "sites"}));
@@ -123,7 +123,7 @@ TEST(PartsList, NamesTheDesignsOfASweepByTheirNumbersInRuns) {
     for (const DesignRecord* record : {&low, &low, &high, &low, &low, &low}) {
         list.Add(*record, ++number);
     }
-    const auto parts = ByPart(testing::ParseCsv(list.Csv()));
+    const auto parts = ByPart(testing::CsvRows(list.Csv()));
     ASSERT_EQ(parts.count("R3"), 2U);
     auto r3 = parts.equal_range("R3").first;
     EXPECT_EQ(r3->second[4], "5");
@@ -153,7 +153,7 @@ TEST(PartsList, TheDesignsOwnR3IsListedWithoutASeries) {
     PartsList list(ModelOf(Edition::E20), {});
     const DesignRecord record = testing::Designed(Edition::E20, InitialEntryTexts());
     list.Add(record, 1);
-    const auto parts = ByPart(testing::ParseCsv(list.Csv()));
+    const auto parts = ByPart(testing::CsvRows(list.Csv()));
     ASSERT_EQ(parts.count("R3"), 1U);
     const std::vector<std::string>& r3 = parts.find("R3")->second;
     EXPECT_NEAR(std::stod(r3[1]), record.state.R3Ohms, 1e-5 * record.state.R3Ohms);

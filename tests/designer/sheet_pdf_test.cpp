@@ -229,7 +229,7 @@ TEST(SheetCli, TurnsASiteListIntoASheetAndAPartsList) {
     const char* elevations[] = {"4 m", "1380 m", "1655 m"};
     std::ifstream in(bom, std::ios::binary);
     const std::string parts{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto rows = testing::ParseCsv(parts);
+    const auto rows = testing::CsvRows(parts);
     std::uint64_t r3Count = 0;
     for (int i = 0; i < 3; ++i) {
         const std::string text = PdfText(sheet, i + 1);
