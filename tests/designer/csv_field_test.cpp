@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CsvOutput, WritesNoFormulaOfASiteListOrATypedEntry) {
     DesignRecord hostile = testing::Designed(Edition::E20, InitialEntryTexts());
     hostile.line = 2;
-    hostile.site = "=HYPERLINK(\"http://evil.example/\",\"Click\")";
+    hostile.site = R"(=HYPERLINK("http://evil.example/","Click"))";
     DesignRecord typed = testing::Designed(Edition::E20, velmarq::testing::Entries("=1+2"));
     typed.line = 3;
     typed.site = "@SUM(A1)";
