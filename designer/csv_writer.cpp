@@ -12,6 +12,7 @@
 
 #include "designer/calibration_columns.h"
 #include "designer/csv_field.h"
+#include "designer/error_units.h"
 #include "designer/number_text.h"
 #include "designer/output_columns.h"
 
@@ -45,7 +46,7 @@ class CsvWriter final : public RecordWriter {
   public:
     CsvWriter(const RunLayout& layout, OutputSink& sink) : layout_(layout), sink_(sink) {
         if (layout.standard.series) roles_.push_back(CandidateRole::Nearest);
-        if (layout.standard.givenR3Ohms) roles_.push_back(CandidateRole::Given);
+        if (layout.standard.givenR3) roles_.push_back(CandidateRole::Given);
     }
 
     bool NeedsResultsText() const override { return false; }
@@ -65,6 +66,11 @@ class CsvWriter final : public RecordWriter {
         for (const CandidateRole role : roles_) {
             for (const CandidateColumn* c : kCandidateCsvColumns) {
                 column(std::string(RoleName(role)) + '_' + std::string(c->CsvName()));
+            }
+        }
+        if (layout_.standard.r3Parts > 0) {
+            for (const OptionColumn* c : kOptionCsvColumns) {
+                column("best_" + std::string(c->CsvName()));
             }
         }
         if (layout_.standard.calibration.Asked()) {
@@ -90,6 +96,7 @@ class CsvWriter final : public RecordWriter {
             for (const RecordColumn* c : kResultColumns) AppendValue(out, shortest_, c->read(r, 0));
             for (const RecordColumn& c : kRunColumns) AppendValue(out, shortest_, c.read(r, 0));
             for (const CandidateRole role : roles_) AppendCandidate(out, r.standard, role);
+            AppendBestOption(out, r);
             AppendCalibration(out, r);
         } else {
             // A row that faulted has no numbers; what was typed stands in the typed columns.
@@ -97,6 +104,7 @@ class CsvWriter final : public RecordWriter {
                 out,
                 std::size(kEntryFields) + std::size(kResultColumns) + std::size(kRunColumns) +
                     roles_.size() * std::size(kCandidateCsvColumns) +
+                    (layout_.standard.r3Parts > 0 ? std::size(kOptionCsvColumns) : 0) +
                     (layout_.standard.calibration.Asked() ? std::size(kCalibrationColumns) : 0));
         }
         for (const EntryField& field : kEntryFields) {
@@ -137,6 +145,20 @@ class CsvWriter final : public RecordWriter {
         }
         for (const CandidateColumn* c : kCandidateCsvColumns)
             AppendValue(out, shortest_, c->read(*found, 0));
+    }
+
+    // The best option of --r3-parts; empty for an R3 that is not positive, which has none.
+    void AppendBestOption(std::string& out, const DesignRecord& r) {
+        if (layout_.standard.r3Parts == 0) return;
+        if (r.standard.search.options.empty()) {
+            AppendEmpty(out, std::size(kOptionCsvColumns));
+            return;
+        }
+        const R3Option& best = r.standard.search.options.front();
+        const ErrorScale scale(r.state);
+        const OptionRow row{best, scale, CombinationText(best.r3)};
+        for (const OptionColumn* c : kOptionCsvColumns)
+            AppendValue(out, shortest_, c->read(row, 0));
     }
 
     RunLayout layout_;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "core/design_iteration.h"
 #include "core/shown_text.h"
@@ -16,6 +17,7 @@
 #include "designer/parts_list.h"
 #include "designer/run_designs.h"
 #include "designer/site_list.h"
+#include "designer/stock_file.h"
 #include "designer/sweep.h"
 #include "files/safe_file.h"
 #include "files/write_failure.h"
@@ -238,12 +240,25 @@ class RunProducts {
     std::optional<PartsList> parts_;
 };
 
-// One run's state: what was asked, with what, and where it goes.
+// Opens the file `path` for reading into `file`; false, with errno set, when it cannot be read.
+bool OpenToRead(const std::string& path, std::ifstream& file) {
+    // A folder opens as a stream on Linux and only its first read fails.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        errno = EISDIR;
+        return false;
+    }
+    file.open(path, std::ios::binary);
+    return file.is_open();
+}
+
+// One run's state: what was asked (with the values of --stock read), with what, and where it
+// goes.
 class CommandRun {
   public:
-    CommandRun(const DesignCommand& command, const CircuitModel& model,
-               const PictureWriter* pictures, const RunStreams& streams)
-        : command_(command), model_(model), pictures_(pictures), streams_(streams) {}
+    CommandRun(DesignCommand command, const CircuitModel& model, const PictureWriter* pictures,
+               const RunStreams& streams)
+        : command_(std::move(command)), model_(model), pictures_(pictures), streams_(streams) {}
 
     int Run() {
         std::optional<Sweep> sweep;
@@ -270,6 +285,7 @@ class CommandRun {
                 return kExitUsage;
             }
         }
+        if (!command_.stock.empty() && !ReadStockFile()) return kExitUsage;
         RunLayout layout;
         layout.edition = model_.edition();
         layout.standard = command_.standard;
@@ -283,6 +299,23 @@ class CommandRun {
 
   private:
     std::ostream& Message() const { return streams_.err << kProgram << ": "; }
+
+    // The values of --stock into the request; false, with a message, when they cannot be read.
+    bool ReadStockFile() {
+        std::ifstream file;
+        if (!OpenToRead(command_.stock, file)) {
+            Message() << "cannot read the stock file " << Shown(command_.stock) << ": "
+                      << std::strerror(errno) << '\n';
+            return false;
+        }
+        try {
+            command_.standard.stockOhms = ReadStock(file, command_.stock);
+        } catch (const StockError& error) {
+            Message() << error.what() << '\n';
+            return false;
+        }
+        return true;
+    }
 
     int RunSingle(const Sweep& sweep, RecordWriter& writer) const {
         RunProducts products(command_, model_, pictures_, true, false, 1);
@@ -349,19 +382,10 @@ class CommandRun {
         const bool fromInput = command_.sites == "-";
         const std::string name = fromInput ? "standard input" : command_.sites;
         const std::string shownName = Shown(name);
-        if (!fromInput) {
-            // A folder opens as a stream on Linux and only its first read fails.
-            std::error_code ignored;
-            if (std::filesystem::is_directory(command_.sites, ignored)) {
-                errno = EISDIR;
-            } else {
-                file.open(command_.sites, std::ios::binary);
-            }
-            if (!file.is_open()) {
-                Message() << "cannot read the site list " << shownName << ": "
-                          << std::strerror(errno) << '\n';
-                return kExitUsage;
-            }
+        if (!fromInput && !OpenToRead(command_.sites, file)) {
+            Message() << "cannot read the site list " << shownName << ": " << std::strerror(errno)
+                      << '\n';
+            return kExitUsage;
         }
         bool begun = false;
         try {
@@ -421,7 +445,7 @@ class CommandRun {
         return kExitFault;
     }
 
-    const DesignCommand& command_;
+    DesignCommand command_;  // a copy, to hold the values of --stock
     const CircuitModel& model_;
     const PictureWriter* pictures_;
     const RunStreams& streams_;

@@ -34,9 +34,10 @@ struct DesignCommand {
     EntryTexts typed = InitialEntryTexts();  // each one a value or a range; unused with `sites`
     std::string sites{};                     // a site list's file, "-" for the input, or empty
     std::string plot{};                      // the picture's file, or empty for none
-    std::string sheet{};                     // the design sheet's file (PDF), or empty
-    std::string bom{};                       // the parts list's file (CSV), or empty
-    bool strict = false;                     // a warning makes the exit status kExitFault
+    std::string stock{};  // --stock: a file of the values the search joins, or empty
+    std::string sheet{};  // the design sheet's file (PDF), or empty
+    std::string bom{};    // the parts list's file (CSV), or empty
+    bool strict = false;  // a warning makes the exit status kExitFault
 };
 
 // A design sheet being drawn, page by page, in memory.

@@ -52,7 +52,8 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
         if (withResultsText) record.resultsText = BuildResultsText(record.state);
         record.standard = EvaluateStandardValues(record.state, model.edition(), request);
         if (request.calibration.Asked()) {
-            if (const std::optional<FittedR3> fitted = ChooseFittedR3(record.state, request)) {
+            if (const std::optional<FittedR3> fitted =
+                    ChooseFittedR3(record.state, request, record.standard)) {
                 record.calibration = Calibrate(record.state, record.typed, model, *fitted,
                                                request.calibration, request.series);
             }

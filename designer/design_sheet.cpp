@@ -15,6 +15,7 @@
 #include "designer/figures.h"
 #include "designer/fitted_r3.h"
 #include "designer/number_text.h"
+#include "designer/ohms_text.h"
 #include "designer/sweep.h"
 
 namespace velmarq::designer {
@@ -121,7 +122,8 @@ struct Fitting {
 };
 
 std::optional<Fitting> FittingOf(const DesignRecord& record, const SheetContext& context) {
-    const std::optional<FittedR3> fitted = ChooseFittedR3(record.state, context.request);
+    const std::optional<FittedR3> fitted =
+        ChooseFittedR3(record.state, context.request, record.standard);
     if (!fitted) return std::nullopt;
     Fitting fitting{*fitted, fitted->r3.Ohms(), {}, {}};
     const BoardModel board(record.state, context.model);
@@ -138,11 +140,11 @@ std::string FittedSentence(const Fitting& fitting, const StandardValueRequest& r
     if (fitting.fitted.from == FittedFrom::Nearest && request.series) {
         sentence += " " + std::string(SeriesName(*request.series)) + " value";
     } else if (fitting.fitted.from == FittedFrom::Design) {
-        sentence += " value; give --series or --r3 for a part that can be bought";
+        sentence += " value; give --series, --r3 or --r3-parts for parts that can be bought";
     }
     if (r3.partsOhms.size() > 1) {
-        sentence += ", " + CombinationText(r3) + " (" + std::string(ConnectionName(r3.connection)) +
-                    ") = " + PartValue(fitting.r3Ohms);
+        sentence += ", " + CombinationText(r3, OhmsWritten) + " (" +
+                    std::string(ConnectionName(r3.connection)) + ") = " + PartValue(fitting.r3Ohms);
     }
     return sentence + ".";
 }

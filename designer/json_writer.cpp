@@ -7,6 +7,7 @@
 
 #include "core/component_values.h"
 #include "designer/calibration_columns.h"
+#include "designer/error_units.h"
 #include "designer/json_text.h"
 #include "designer/output_columns.h"
 
@@ -25,6 +26,7 @@ static_assert(NamesArePlain(kSiteColumns) && NamesArePlain(kSensorColumns) &&
                   NamesArePlain(kComponentColumns) && NamesArePlain(kPassColumns) &&
                   NamesArePlain(kRunColumns) && NamesArePlain(kCandidateColumns) &&
                   NamesArePlain(kCalibrationColumns) && NamesArePlain(kSelectOnTestColumns) &&
+                  NamesArePlain(kOptionColumns) &&
                   std::ranges::all_of(kEntryFields,
                                       [](const EntryField& f) { return IsPlainJsonKey(f.label); }),
               "a name that needs escaping as a JSON key");
@@ -50,6 +52,8 @@ void WriteValue(JsonText& json, const OutputValue& value) {
 template <class Source>
 void WriteMember(JsonText& json, const OutputColumn<Source>& column, const Source& source) {
     if (column.count > 1) {
+        // An array with no first value is left out, as a single value that is none is.
+        if (std::holds_alternative<std::monostate>(column.read(source, 0))) return;
         json.Key(column.name);
         json.BeginArray(Layout::Numbers);
         for (std::size_t i = 0; i < column.count; ++i) WriteValue(json, column.read(source, i));
@@ -155,6 +159,24 @@ void WriteWarnings(JsonText& json, const DesignRecord& r) {
     json.EndArray();
 }
 
+// The options of the search for R3 from parts, best first; and, only when the search gave up
+// before it was certain, "R3OptionsComplete": false.
+void WriteR3Options(JsonText& json, const DesignRecord& r) {
+    const ErrorScale scale(r.state);
+    json.Key("R3Options");
+    json.BeginArray(Layout::Lines);
+    for (const R3Option& option : r.standard.search.options) {
+        json.BeginObject();
+        WriteMembers(json, kOptionColumns, OptionRow{option, scale, {}});
+        json.EndObject();
+    }
+    json.EndArray();
+    if (!r.standard.search.complete) {
+        json.Key("R3OptionsComplete");
+        json.Bool(false);
+    }
+}
+
 // The window's result lines, CR LF between them in the text, one string each.
 void WriteResultLines(JsonText& json, std::string_view text) {
     json.Key("ResultsText");
@@ -220,7 +242,10 @@ void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& l
         json.EndObject();
         WriteMembers(json, kRunColumns, r);
         WriteResultLines(json, r.resultsText);
-        if (layout.standard.any()) WriteStandardValues(json, r.standard);
+        if (layout.standard.series || layout.standard.givenR3) {
+            WriteStandardValues(json, r.standard);
+        }
+        if (layout.standard.r3Parts > 0) WriteR3Options(json, r);
         if (layout.standard.calibration.Asked())
             WriteCalibration(json, r, layout.standard.calibration);
         WriteWarnings(json, r);

@@ -11,6 +11,8 @@
 #include "core/design_state.h"
 #include "core/entry_texts.h"
 #include "designer/design_record.h"
+#include "designer/error_units.h"
+#include "designer/r3_search.h"
 #include "designer/standard_value_report.h"
 
 namespace velmarq::designer {
@@ -36,8 +38,17 @@ struct OutputColumn {
     std::string_view CsvName() const { return csvName.empty() ? name : csvName; }
 };
 
+// One option of the search for R3 from parts, with what its figures need: the design's error
+// scale, and the option as --r3 takes it (CombinationText), kept while the row is written.
+struct OptionRow {
+    const R3Option& option;
+    const ErrorScale& scale;
+    std::string typed;
+};
+
 using RecordColumn = OutputColumn<DesignRecord>;
 using CandidateColumn = OutputColumn<Candidate>;
+using OptionColumn = OutputColumn<OptionRow>;
 
 namespace columns {
 
@@ -66,6 +77,23 @@ template <double Candidate::*Member>
 OutputValue WorstCaseNumber(const Candidate& candidate, std::size_t /*index*/) {
     if (!candidate.trim.wiper || !candidate.tolerance || !candidate.worstTrimmable) return {};
     return candidate.*Member;
+}
+
+// The parts of R3 joined, by index: none beyond them, and none at all for a single part, where
+// R3Ohms says it all (`SingleToo` for the options, which always list theirs).
+template <bool SingleToo>
+OutputValue PartOhms(const R3Combination& r3, std::size_t index) {
+    if (index >= r3.partsOhms.size() || (!SingleToo && r3.connection == Connection::Single)) {
+        return {};
+    }
+    return r3.partsOhms[index];
+}
+
+// An option's error at one end in one unit, for an option that some wiper position trims.
+template <double Trim::*ErrorMillivolts, double ErrorFigures::*Unit>
+OutputValue OptionError(const OptionRow& row, std::size_t /*index*/) {
+    if (!row.option.Trimmable()) return {};
+    return row.scale.Of(row.option.trim.*ErrorMillivolts).*Unit;
 }
 
 }  // namespace columns
@@ -167,6 +195,17 @@ inline constexpr CandidateColumn kCandidateColumns[] = {
     {"Role", "", [](const Candidate& c, std::size_t) -> OutputValue { return RoleName(c.role); }},
     {"R3Ohms", "Ohms",
      [](const Candidate& c, std::size_t) -> OutputValue { return c.trim.r3Ohms; }},
+    // A given R3 of two or three parts: the parts, as joined.
+    {"Parts", "Ohms",
+     [](const Candidate& c, std::size_t i) -> OutputValue {
+         return columns::PartOhms<false>(c.r3, i);
+     },
+     kMostR3Parts},
+    {"Connection", "",
+     [](const Candidate& c, std::size_t) -> OutputValue {
+         if (c.r3.connection == Connection::Single) return {};
+         return ConnectionName(c.r3.connection);
+     }},
     {"Trimmable", "",
      [](const Candidate& c, std::size_t) -> OutputValue { return c.trim.wiper.has_value(); }},
     {"Note", "",
@@ -225,6 +264,62 @@ inline constexpr const CandidateColumn* kCandidateCsvColumns[] = {
     CandidateColumnNamed("LoErrorMillivolts"),
     CandidateColumnNamed("HiErrorMillivolts"),
     CandidateColumnNamed("WorstErrorMillivolts"),
+};
+
+// An option of the search for R3 from parts (--r3-parts): its parts and how they are joined, its
+// ohms, the error at each end in mV, hPa and % of the span, and whether a wiper trims it. The
+// JSON's "R3Options" holds one object of these for each option, best first.
+inline constexpr OptionColumn kOptionColumns[] = {
+    {"Parts", "Ohms",
+     [](const OptionRow& o, std::size_t i) -> OutputValue {
+         return columns::PartOhms<true>(o.option.r3, i);
+     },
+     kMostR3Parts},
+    {"Connection", "",
+     [](const OptionRow& o, std::size_t) -> OutputValue {
+         return ConnectionName(o.option.r3.connection);
+     }},
+    {"Ohms", "Ohms",
+     [](const OptionRow& o, std::size_t) -> OutputValue { return o.option.trim.r3Ohms; }},
+    {"LoErrorMillivolts", "mV",
+     columns::OptionError<&Trim::loErrorMillivolts, &ErrorFigures::millivolts>},
+    {"HiErrorMillivolts", "mV",
+     columns::OptionError<&Trim::hiErrorMillivolts, &ErrorFigures::millivolts>},
+    {"LoErrorHectopascals", "hPa",
+     columns::OptionError<&Trim::loErrorMillivolts, &ErrorFigures::hectopascals>},
+    {"HiErrorHectopascals", "hPa",
+     columns::OptionError<&Trim::hiErrorMillivolts, &ErrorFigures::hectopascals>},
+    {"LoErrorPercentOfSpan", "%",
+     columns::OptionError<&Trim::loErrorMillivolts, &ErrorFigures::percentOfSpan>},
+    {"HiErrorPercentOfSpan", "%",
+     columns::OptionError<&Trim::hiErrorMillivolts, &ErrorFigures::percentOfSpan>},
+    {"Trimmable", "",
+     [](const OptionRow& o, std::size_t) -> OutputValue { return o.option.Trimmable(); }},
+};
+
+// The declared column of an option named `name`; a name that none has does not compile.
+consteval const OptionColumn* OptionColumnNamed(std::string_view name) {
+    for (const OptionColumn& column : kOptionColumns) {
+        if (column.name == name) return &column;
+    }
+    throw "no column of an option has this name";
+}
+
+// The CSV's columns of the best option, after "best_": the option as --r3 takes it
+// ("best_R3", 3480//2e+05), then the rest of the option's but its parts.
+inline constexpr OptionColumn kOptionTypedColumn = {
+    "R3", "", [](const OptionRow& o, std::size_t) -> OutputValue { return o.typed; }};
+inline constexpr const OptionColumn* kOptionCsvColumns[] = {
+    &kOptionTypedColumn,
+    OptionColumnNamed("Connection"),
+    OptionColumnNamed("Ohms"),
+    OptionColumnNamed("LoErrorMillivolts"),
+    OptionColumnNamed("HiErrorMillivolts"),
+    OptionColumnNamed("LoErrorHectopascals"),
+    OptionColumnNamed("HiErrorHectopascals"),
+    OptionColumnNamed("LoErrorPercentOfSpan"),
+    OptionColumnNamed("HiErrorPercentOfSpan"),
+    OptionColumnNamed("Trimmable"),
 };
 
 // The CSV's column of an entry as a number: the site list's column and the window's unit,

@@ -47,7 +47,7 @@ void AppendSites(std::string& out, const std::vector<std::string>& sites,
 
 void PartsList::Add(const DesignRecord& record, std::uint64_t number) {
     if (record.Faulted()) return;
-    const std::optional<FittedR3> fitted = ChooseFittedR3(record.state, request_);
+    const std::optional<FittedR3> fitted = ChooseFittedR3(record.state, request_, record.standard);
     if (!fitted) return;
     ++designs_;
     // A site list's row is named by its site, or by its line when it has no name.

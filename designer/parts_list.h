@@ -19,8 +19,8 @@ namespace velmarq::designer {
 // those the edition's model describes (board_parts.h).
 class PartsList {
   public:
-    PartsList(const CircuitModel& model, const StandardValueRequest& request)
-        : model_(model), request_(request) {}
+    PartsList(const CircuitModel& model, StandardValueRequest request)
+        : model_(model), request_(std::move(request)) {}
 
     // Adds the parts of the board of `record`; a record that faulted, or whose R3 cannot be
     // fitted, adds none. `number` is the design's place in the run, from 1: it names a design

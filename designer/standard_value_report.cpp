@@ -7,33 +7,12 @@
 
 namespace velmarq::designer {
 
-Trim TrimFor(const BoardModel& board, double r3Ohms) {
-    Trim trim;
-    trim.r3Ohms = r3Ohms;
-    trim.wiper = board.TrimWiper(r3Ohms);
-    if (!trim.wiper) {
-        trim.wiperBeyondChain = board.WiperBeyondChain(r3Ohms);
-        return trim;
-    }
-    const double wiper = *trim.wiper;
-    const double span = board.HiVolts() - board.LoVolts();
-    trim.r4WiperOhms = board.R4WiperOhms(wiper);
-    trim.loVolts = board.OutputVolts(board.LoVin(), wiper, r3Ohms);
-    trim.hiVolts = board.OutputVolts(board.HiVin(), wiper, r3Ohms);
-    const double loError = trim.loVolts - board.LoVolts();
-    const double hiError = trim.hiVolts - board.HiVolts();
-    trim.loErrorMillivolts = loError * 1000;
-    trim.hiErrorMillivolts = hiError * 1000;
-    trim.loErrorPercent = loError / span * 100;
-    trim.hiErrorPercent = hiError / span * 100;
-    return trim;
-}
-
 namespace {
 
 Candidate CandidateFor(const BoardModel& board, CandidateRole role, double r3Ohms,
                        std::optional<double> tolerance) {
     Candidate candidate{role, TrimFor(board, r3Ohms), tolerance};
+    candidate.r3 = SinglePart(r3Ohms);
     if (!tolerance) return candidate;
     candidate.worstTrimmable = true;
     double worst = 0;
@@ -90,6 +69,11 @@ std::string_view RoleName(CandidateRole role) {
     return "candidate";  // not reached: every role is named above
 }
 
+std::vector<double> SearchedValues(const StandardValueRequest& request) {
+    if (!request.stockOhms.empty() || !request.series) return request.stockOhms;
+    return SeriesPartValues(*request.series);
+}
+
 StandardValueReport EvaluateStandardValues(const DesignState& design, Edition edition,
                                            const StandardValueRequest& request) {
     StandardValueReport report;
@@ -109,9 +93,14 @@ StandardValueReport EvaluateStandardValues(const DesignState& design, Edition ed
                 board, CandidateRole::Above, Ohms(series, NextAbove(series, *nearest)), tolerance));
         }
     }
-    if (request.givenR3Ohms) {
+    if (request.givenR3) {
         report.candidates.push_back(
-            CandidateFor(board, CandidateRole::Given, *request.givenR3Ohms, tolerance));
+            CandidateFor(board, CandidateRole::Given, request.givenR3->Ohms(), tolerance));
+        report.candidates.back().r3 = *request.givenR3;
+    }
+    if (request.r3Parts > 0) {
+        report.r3Parts = request.r3Parts;
+        report.search = SearchR3(board, design.R3Ohms, SearchedValues(request), request.r3Parts);
     }
     for (const Candidate& candidate : report.candidates) {
         if (!AllFinite(candidate)) {

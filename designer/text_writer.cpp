@@ -2,16 +2,27 @@
 
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "core/results_text.h"
 #include "core/shown_text.h"
 #include "designer/calibration_text.h"
 #include "designer/entry_units.h"
+#include "designer/error_units.h"
 #include "designer/number_text.h"
+#include "designer/ohms_text.h"
 
 namespace velmarq::designer {
 
 namespace {
+
+// A resistance to ten significant digits, the digits that tell the options apart.
+std::string TenDigits(double ohms) {
+    char buffer[32];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, ohms, std::chars_format::general, 10);
+    return {buffer, written.ptr};
+}
 
 // A candidate's role as the text says it: "one below the nearest", "as given".
 std::string_view RoleText(CandidateRole role) {
@@ -37,6 +48,9 @@ void AppendCandidate(std::string& out, const Candidate& c) {
     const Trim& t = c.trim;
     out += "R3 = " + OhmsText(t.r3Ohms) + ", ";
     out += RoleText(c.role);
+    if (c.r3.connection != Connection::Single) {
+        out += " (" + CombinationText(c.r3, OhmsWritten) + ")";
+    }
     if (!t.wiper) {
         out += ": ";
         out += kNoWiperTrims;
@@ -81,7 +95,7 @@ std::string EntriesLine(const DesignRecord& r) {
 
 class TextWriter final : public RecordWriter {
   public:
-    TextWriter(const RunLayout& layout, OutputSink& sink) : layout_(layout), sink_(sink) {}
+    TextWriter(RunLayout layout, OutputSink& sink) : layout_(std::move(layout)), sink_(sink) {}
 
     void Write(const DesignRecord& r) override {
         std::string& out = sink_.text();
@@ -114,9 +128,13 @@ class TextWriter final : public RecordWriter {
         }
         out += '\n';
         if (layout_.single) AppendConverted(out, r);
-        if (layout_.standard.any()) {
+        if (layout_.standard.series || layout_.standard.givenR3) {
             out += '\n';
             out += StandardValueText(r.standard);
+        }
+        if (layout_.standard.r3Parts > 0) {
+            out += '\n';
+            out += R3OptionsText(r.standard, layout_.standard, ErrorScale(r.state));
         }
         if (layout_.standard.calibration.Asked()) {
             out += '\n';
@@ -156,6 +174,44 @@ std::string StandardValueText(const StandardValueReport& report) {
         out += "R3 is not positive: no standard value comes near it\n";
     }
     for (const Candidate& c : report.candidates) AppendCandidate(out, c);
+    return out;
+}
+
+std::string R3OptionsText(const StandardValueReport& report, const StandardValueRequest& request,
+                          const ErrorScale& scale) {
+    std::string out = "R3 from up to " + std::to_string(report.r3Parts) +
+                      (report.r3Parts == 1 ? " part" : " parts") + " of ";
+    if (!request.stockOhms.empty()) {
+        out += "the " + std::to_string(request.stockOhms.size()) + " values in stock";
+    } else if (request.series) {
+        out += SeriesName(*request.series);
+    }
+    out += ", best first, by the program's circuit model:\n";
+    if (report.search.options.empty()) out += "R3 is not positive: no combination comes near it\n";
+    int rank = 0;
+    for (const R3Option& option : report.search.options) {
+        out += std::to_string(++rank) + ". " + CombinationText(option.r3, OhmsWritten) + " = " +
+               TenDigits(option.r3.Ohms()) + " Ohms, " +
+               std::string(ConnectionName(option.r3.connection));
+        if (!option.Trimmable()) {
+            out += ": ";
+            out += kNoWiperTrims;
+            out += '\n';
+            continue;
+        }
+        out += '\n';
+        const auto end = [&](std::string_view where, double millivolts) {
+            const ErrorFigures e = scale.Of(millivolts);
+            out += "   At " + std::string(where) + ": error " + Signed(e.millivolts, 4) + " mV (" +
+                   Signed(e.percentOfSpan, 5) + " % of the span, " + Signed(e.hectopascals, 5) +
+                   " hPa)\n";
+        };
+        end(kLoBaroLabel, option.trim.loErrorMillivolts);
+        end(kHiBaroLabel, option.trim.hiErrorMillivolts);
+    }
+    if (!report.search.complete) {
+        out += "The search stopped before it was certain: a better option may lie further off.\n";
+    }
     return out;
 }
 

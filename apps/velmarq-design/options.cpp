@@ -8,8 +8,10 @@
 #include "core/entry_conversion.h"
 #include "core/fault.h"
 #include "core/shown_text.h"
+#include "designer/combination_text.h"
 #include "designer/design_sheet.h"
 #include "designer/entry_units.h"
+#include "designer/r3_search.h"
 #include "designer/reading_units.h"
 #include "designer/site_list.h"
 #include "designer/standard_values.h"
@@ -50,16 +52,6 @@ std::string SeriesList() {
     return list;
 }
 
-// No resistor in a parts drawer comes near a gigaohm; far beyond it the model's output volts
-// leave the range of a double. The limit is a power of ten, so that the message can give it as
-// a user types it ("1e9").
-constexpr int kMostR3PowerOfTen = 9;
-constexpr double kMostR3Ohms = [] {
-    double ohms = 1;
-    for (int i = 0; i < kMostR3PowerOfTen; ++i) ohms *= 10;  // exact
-    return ohms;
-}();
-
 constexpr const char* kDescription =
     "Designs the signal conditioner of an electronic barometer as the windowed programs\n"
     "Velmarq20 and Velmarq30 do, from the command line: one design, a sweep or a site list.";
@@ -97,27 +89,39 @@ std::string Footer() {
                DesignEnds() +
                ".\n"
                "\n"
+               "R3 from parts:\n"
+               "  --r3-parts N joins up to N values of --series (1 ohm to 10 megohm) or of\n"
+               "  --stock: two in series or in parallel; three in series, in parallel, as\n"
+               "  a+(b//c) or as (a+b)//c. Every combination is fitted with the wiper re-trimmed,\n"
+               "  and the five best of distinct resistance are listed, ranked by the larger\n"
+               "  error of the two ends (those no wiper trims last), with their errors in mV,\n"
+               "  in % of the span and in hPa of the reading. The search is exact; the figures\n"
+               "  are those of the program's circuit model. A stock file has one value a line;\n"
+               "  '#' starts a comment. Ohms are written 3400, 3.4k, 3k4, 4R7 or 1M.\n"
+               "\n"
                "Sheets and parts lists:\n"
                "  --sheet writes a PDF page for each design, a site's page in the list's order\n"
                "  (at most " +
                std::to_string(designer::kMostSheetPages) +
                " pages, refused before any design): the entries as typed and in\n"
                "  ft and inHg and in m and hPa, the results, the parts with R3 as fitted (--r3,\n"
-               "  else the nearest of --series, else the design's own), the trimmer's setting,\n"
-               "  the errors, the calibration steps and the plots. --bom writes one row per\n"
-               "  distinct part, part,value,series,tolerance,quantity,sites, value in ohms, so\n"
-               "  that one order covers every design; fixed parts at 1 %, the chain at 10 %.\n"
+               "  else the best option of --r3-parts, else the nearest of --series, else the\n"
+               "  design's own), the trimmer's setting, the errors, the calibration steps and\n"
+               "  the plots. --bom writes one row per distinct part, part,value,series,\n"
+               "  tolerance,quantity,sites, value in ohms, so that one order covers every\n"
+               "  design; fixed parts at 1 %, the chain at 10 %.\n"
                "  Each file is written as the report is, whole or the old one kept where the\n"
                "  system allows it, and checked before the first design.\n"
                "\n"
                "Calibration:\n"
                "  --test-pressure or --select-on-test gives, for the R3 fitted (--r3, else the\n"
-               "  nearest of --series, else the design's own), the steps of the trim at the test\n"
-               "  pressure (else at the design point): the output volts to set there on the line\n"
-               "  LoVolt at LoBaro to HiVolt at HiBaro, mV and hPa per ohm of the wiper, the\n"
-               "  errors then left at both ends and the best test point. --select-on-test adds\n"
-               "  the table from the error read at the end of the span farther from the test\n"
-               "  pressure to the R3 to fit instead, for a board off in span.\n"
+               "  best of --r3-parts, else the nearest of --series, else the design's own), the\n"
+               "  steps of the trim at the test pressure (else at the design point): the output\n"
+               "  volts to set there on the line LoVolt at LoBaro to HiVolt at HiBaro, mV and hPa\n"
+               "  per ohm of the wiper, the errors then left at both ends and the best test\n"
+               "  point. --select-on-test adds the table from the error read at the end of the\n"
+               "  span farther from the test pressure to the R3 to fit instead, for a board off\n"
+               "  in span.\n"
                "\n"
                "Warnings:\n"
                "  A result no board can have (a sensor voltage outside 0 to 5 V, a negative gain\n"
@@ -179,7 +183,17 @@ void DescribeOptions(CLI::App& app, Options& o) {
         ->excludes(hiVolt);
     app.add_option("--series", o.series, "Standard values for R3 from " + SeriesList())
         ->type_name("SERIES");
-    app.add_option("--r3", o.r3, "Check an R3 you have, in ohms")->type_name("OHMS");
+    app.add_option("--r3", o.r3,
+                   "Check an R3 you have: ohms (3400, 3k4, 4R7), or parts in series (+) or in "
+                   "parallel (//): 3300+120, 3300+(1k//2k2)")
+        ->type_name("OHMS");
+    app.add_option("--r3-parts", o.r3Parts,
+                   "Find the best five R3 of up to N parts (1, 2 or 3) of --series or --stock")
+        ->type_name("N");
+    app.add_option("--stock", o.stock,
+                   "Join only the values in FILE for --r3-parts: one a line, in ohms, '#' for "
+                   "comments")
+        ->type_name("FILE");
     app.add_option("--test-pressure", o.testPressure,
                    "Calibrate at this sea-level corrected reading, inHg, hPa, mbar or kPa: the "
                    "pressure applied, or today's reading of a station nearby")
@@ -250,18 +264,31 @@ CheckedOptions CheckOptions(const Options& o) {
         }
     }
     if (!o.r3.empty()) {
-        double ohms = 0;
-        try {
-            ohms = ParseEntry(o.r3, "R3");
-        } catch (const DesignFault&) {
-            ohms = 0;
+        const designer::CombinationReading reading = designer::ReadCombination(o.r3);
+        if (!reading.combination) {
+            throw CLI::ValidationError("--r3 " + ShownText(o.r3) + ": " + reading.problem +
+                                       "; give R3 in ohms (3400, 3k4, 4R7) or as parts joined "
+                                       "(3300+120, 3480//200k, 3300+(1k//2k2))");
         }
-        if (!(ohms > 0) || !(ohms <= kMostR3Ohms)) {
-            throw CLI::ValidationError("--r3 " + ShownText(o.r3) +
-                                       ": give R3 as a positive number of ohms up to 1e" +
-                                       std::to_string(kMostR3PowerOfTen) + ", such as 3400");
+        checked.command.standard.givenR3 = *reading.combination;
+    }
+    if (!o.r3Parts.empty()) {
+        const int most = designer::kMostR3Parts;
+        if (o.r3Parts.size() != 1 || o.r3Parts[0] < '1' || o.r3Parts[0] > '0' + most) {
+            throw CLI::ValidationError("--r3-parts " + ShownText(o.r3Parts) +
+                                       ": give the most parts to join, 1, 2 or 3");
         }
-        checked.command.standard.givenR3Ohms = ohms;
+        if (o.series.empty() && o.stock.empty()) {
+            throw CLI::ValidationError(
+                "--r3-parts needs the values to join: --series, or --stock FILE");
+        }
+        checked.command.standard.r3Parts = o.r3Parts[0] - '0';
+    }
+    if (!o.stock.empty()) {
+        if (o.r3Parts.empty()) {
+            throw CLI::ValidationError("--stock needs --r3-parts N, the most parts to join");
+        }
+        checked.command.stock = o.stock;
     }
     if (!o.testPressure.empty()) {
         std::optional<designer::TypedReading> reading;

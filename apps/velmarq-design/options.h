@@ -18,6 +18,8 @@ struct Options {
     std::string sites;
     std::string series;
     std::string r3;
+    std::string r3Parts;
+    std::string stock;
     std::string plot;
     std::string testPressure;
     bool selectOnTest = false;

@@ -92,7 +92,7 @@ StandardValueRequest SeriesRequest(Series series = Series::E96) {
 }
 
 FittedR3 Fitted(const DesignRecord& r, const StandardValueRequest& request) {
-    const std::optional<FittedR3> fitted = ChooseFittedR3(r.state, request);
+    const std::optional<FittedR3> fitted = ChooseFittedR3(r.state, request, r.standard);
     EXPECT_TRUE(fitted.has_value());
     return fitted.value_or(FittedR3{});
 }

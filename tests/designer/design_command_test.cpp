@@ -733,10 +733,37 @@ TEST(RunCommand, AStandardValueBeyondTheDoublesIsAFaultNotAnAbort) {
 
 TEST(RunCommand, AGivenR3BelowOneOhmIsShownWithItsDigits) {
     DesignCommand command;
-    command.standard.givenR3Ohms = 0.4;
+    command.standard.givenR3 = SinglePart(0.4);
     const Outcome outcome = RunInMemory(command);
     EXPECT_EQ(outcome.status, kExitOk);
     EXPECT_NE(outcome.out.find("\nR3 = 0.4 Ohms, as given\n"), std::string::npos) << outcome.out;
+}
+
+TEST(RunCommand, SearchesNoPartsForAnR3ThatIsNotPositiveAndSaysSo) {
+    // Falling output: edition 20's R3 comes out negative.
+    DesignCommand command{.typed = Entries("0", "28", "31", "8.25", "1.25")};
+    command.standard.series = Series::E96;
+    command.standard.r3Parts = 2;
+    const Outcome text = RunInMemory(command);
+    EXPECT_EQ(text.status, kExitOk) << text.err;
+    EXPECT_TRUE(
+        text.out.ends_with("R3 from up to 2 parts of E96, best first, by the program's "
+                           "circuit model:\nR3 is not positive: no combination comes "
+                           "near it\n"))
+        << text.out;
+    command.format = OutputFormat::Json;
+    const nlohmann::json json = nlohmann::json::parse(RunInMemory(command).out);
+    EXPECT_TRUE(json.at("R3Options").empty());
+    command.format = OutputFormat::Csv;
+    const auto rows = testing::CsvRows(RunInMemory(command).out);
+    ASSERT_EQ(rows.size(), 2U);
+    int best = 0;
+    for (std::size_t i = 0; i < rows[0].size(); ++i) {
+        if (!rows[0][i].starts_with("best_")) continue;
+        ++best;
+        EXPECT_EQ(rows[1].at(i), "") << rows[0][i];
+    }
+    EXPECT_EQ(best, 10);
 }
 
 TEST(OutputFailed, IsSilentOnlyForAReaderThatHasGone) {

@@ -199,7 +199,7 @@ TEST(SheetPage, OfAFaultedSiteSaysWhatWentWrongAndDrawsNoPlots) {
 }
 
 TEST(SheetPage, OfAnR3ThatNoWiperTrimsSaysToFitAnother) {
-    const StandardValueRequest request{{}, 100.0};
+    const StandardValueRequest request{{}, SinglePart(100)};
     const DesignRecord record =
         SiteRecord(Edition::E20, "Far off", Entries("0", "28", "31", "1.25", "40"), request);
     const plot::SheetPage page = PageOf(record, Edition::E20, request);

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/design_iteration.h"
 #include "core/edition_models.h"
 #include "designer/design_record.h"
 #include "designer/record_writer.h"
@@ -37,6 +38,13 @@ inline std::string EditionEntriesName(Edition edition, const EntryTexts& e) {
         if (c == '-') c = 'm';
     }
     return name;
+}
+
+// The record of one Calculate on `entries` (in the window's units), as the window leaves it.
+inline DesignState DesignedState(Edition edition, const EntryTexts& entries) {
+    DesignState state;
+    Calculate(state, entries, ModelOf(edition), [](const DesignState&) {});
+    return state;
 }
 
 // A C stream that writes into memory (open_memstream), for an OutputSink under test.

@@ -36,7 +36,7 @@ TEST_P(TransferOf, SpansTheReadingsAndATenthBeyondThroughTheWantedPoints) {
     // three E96 values and a given R3 far below them, each with its curve
     const DesignRecord record =
         Designed(edition, velmarq::testing::Entries("500", "28", "31", "1.25", "8.25"),
-                 {Series::E96, 100.0});
+                 {Series::E96, SinglePart(100)});
     const plot::Figure figure = TransferFigure(record, edition);
     ASSERT_EQ(figure.panels.size(), 2U);
     const plot::Panel& panel = figure.panels[0];
@@ -143,7 +143,8 @@ TEST(Transfer, ShowsTheReadingsAndTheElevationInTheUnitsTyped) {
 TEST(Transfer, DrawsAGivenR3EqualToASeriesValueOnceUnderBothNames) {
     const DesignRecord plain = Designed(Edition::E20, InitialEntryTexts(), {Series::E96, {}});
     const double nearest = plain.standard.candidates.at(1).trim.r3Ohms;
-    const DesignRecord record = Designed(Edition::E20, InitialEntryTexts(), {Series::E96, nearest});
+    const DesignRecord record =
+        Designed(Edition::E20, InitialEntryTexts(), {Series::E96, SinglePart(nearest)});
     ASSERT_EQ(record.standard.candidates.size(), 4U);
     const plot::Figure figure = TransferFigure(record, Edition::E20);
     for (const plot::Panel& panel : figure.panels) {
@@ -154,8 +155,9 @@ TEST(Transfer, DrawsAGivenR3EqualToASeriesValueOnceUnderBothNames) {
 }
 
 TEST(Transfer, LeavesOutACandidateThatNoWiperTrims) {
-    const DesignRecord record = Designed(
-        Edition::E20, velmarq::testing::Entries("0", "28", "31", "1.25", "40"), {{}, 100.0});
+    const DesignRecord record =
+        Designed(Edition::E20, velmarq::testing::Entries("0", "28", "31", "1.25", "40"),
+                 {{}, SinglePart(100)});
     ASSERT_FALSE(record.standard.candidates.at(0).trim.wiper.has_value());
     for (const plot::Panel& panel : TransferFigure(record, Edition::E20).panels) {
         EXPECT_EQ(panel.curves.size(), 1U);

@@ -63,6 +63,26 @@ const std::map<std::string, std::string> kEntryNumberColumns = {
     {"lo_volt", "LoVolt"},         {"hi_volt", "HiVolt"},
 };
 
+// An option of the JSON as --r3 takes it, "3480//2e+05", made here from its parts and connection.
+std::string TypedAsGiven(const Json& option) {
+    std::vector<std::string> parts;
+    for (const Json& part : option.at("Parts")) {
+        char digits[32];
+        const auto written = std::to_chars(digits, digits + sizeof digits, part.get<double>());
+        parts.emplace_back(digits, written.ptr);
+    }
+    const std::string connection = option.at("Connection");
+    if (connection == "single") return parts.at(0);
+    if (connection == "series-parallel")
+        return parts.at(0) + "+(" + parts.at(1) + "//" + parts.at(2) + ")";
+    if (connection == "parallel-series")
+        return "(" + parts.at(0) + "+" + parts.at(1) + ")//" + parts.at(2);
+    const std::string joint = connection == "series" ? "+" : "//";
+    std::string text = parts.at(0);
+    for (std::size_t i = 1; i < parts.size(); ++i) text += joint + parts[i];
+    return text;
+}
+
 // What the JSON object of a design holds for the CSV column `name`: nothing when it has no such
 // value (a faulted design's numbers, a candidate's figures that need a wiper).
 std::optional<Json> JsonFor(const Json& design, const std::string& name) {
@@ -97,6 +117,12 @@ std::optional<Json> JsonFor(const Json& design, const std::string& name) {
     if (name.ends_with("_typed")) {
         const std::string column = name.substr(0, name.size() - 6);
         return at(design.at("Entries").at(kEntryColumnLabels.at(column)), "Typed");
+    }
+    if (name.starts_with("best_")) {
+        if (!design.contains("R3Options") || design.at("R3Options").empty()) return std::nullopt;
+        const Json& best = design.at("R3Options").at(0);
+        if (name == "best_R3") return Json(TypedAsGiven(best));
+        return at(best, name.substr(5));
     }
     for (const std::string role : {"nearest", "given"}) {
         if (!name.starts_with(role + "_")) continue;
@@ -180,12 +206,19 @@ TEST_P(CsvAndJson, SayTheSameOfEveryDesignColumnByColumn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, CsvAndJson,
-    ::testing::Values(AgreeCase{"Edition20", Edition::E20, {}},
-                      AgreeCase{"Edition30", Edition::E30, {}},
-                      AgreeCase{"Edition20WithE24AndR3", Edition::E20, {Series::E24, 100.0}},
-                      AgreeCase{"Edition30WithE96AndR3", Edition::E30, {Series::E96, 1800.0}},
-                      AgreeCase{"Edition20WithE12", Edition::E20, {Series::E12, std::nullopt}},
-                      AgreeCase{"Edition30Calibrated", Edition::E30, Calibrated()}),
+    ::testing::Values(
+        AgreeCase{"Edition20", Edition::E20, {}}, AgreeCase{"Edition30", Edition::E30, {}},
+        AgreeCase{"Edition20WithE24AndR3", Edition::E20, {Series::E24, SinglePart(100)}},
+        AgreeCase{"Edition30WithE96AndR3", Edition::E30, {Series::E96, SinglePart(1800)}},
+        AgreeCase{"Edition20WithE12", Edition::E20, {Series::E12, std::nullopt}},
+        AgreeCase{
+            "Edition20WithThreeE12Parts", Edition::E20, {.series = Series::E12, .r3Parts = 3}},
+        AgreeCase{"Edition30WithTwoPartsOfAFew",
+                  Edition::E30,
+                  {.givenR3 = R3Combination{{3300, 120}, Connection::Series},
+                   .r3Parts = 2,
+                   .stockOhms = {120, 1000, 2200, 4700}}},
+        AgreeCase{"Edition30Calibrated", Edition::E30, Calibrated()}),
     [](const auto& c) { return std::string(c.param.name); });
 
 // The CSV row of each record, by header name.
@@ -216,7 +249,7 @@ const Candidate& CandidateOf(const DesignRecord& record, CandidateRole role) {
 }
 
 TEST(Csv, EachColumnHoldsTheFigureOfTheRecordsOwnFields) {
-    const StandardValueRequest request{Series::E24, 3300.0};
+    const StandardValueRequest request{Series::E24, SinglePart(3300)};
     for (const Edition edition : kEditions) {
         const std::vector<DesignRecord> records = SiteDesigns(edition, request);
         const auto rows = CsvByName(records, {edition, true, false, request});
@@ -283,7 +316,7 @@ TEST(Csv, EachColumnHoldsTheFigureOfTheRecordsOwnFields) {
 TEST(Json, EachFigureIsTheOneItsNeighboursGive) {
     // The biases from the offsets and gains beside them; a candidate's errors from the output it
     // predicts against the wanted one, at the same end.
-    const StandardValueRequest request{Series::E48, 3300.0};
+    const StandardValueRequest request{Series::E48, SinglePart(3300)};
     for (const Edition edition : kEditions) {
         const Json json = Json::parse(Written(OutputFormat::Json, {edition, true, false, request},
                                               SiteDesigns(edition, request)));

@@ -136,7 +136,7 @@ TEST(PartsList, NamesTheDesignsOfASweepByTheirNumbersInRuns) {
 
 TEST(PartsList, WritesValuesAsOhmsAPersonOrdersAndQuotesNamesThatNeedIt) {
     // the model sums edition 30's chain in kilohm: 5.6 + 1.8 + 2 is not 9.4 in a double
-    const StandardValueRequest request{{}, 3480.0};
+    const StandardValueRequest request{{}, SinglePart(3480)};
     PartsList list(ModelOf(Edition::E30), request);
     DesignRecord site = testing::Designed(Edition::E30, InitialEntryTexts(), request);
     site.line = 2;
@@ -147,6 +147,22 @@ TEST(PartsList, WritesValuesAsOhmsAPersonOrdersAndQuotesNamesThatNeedIt) {
         << csv;
     // a given R3 is no series' value, and has E96's tolerance when no series is asked for
     EXPECT_NE(csv.find("\r\nR3,3480,,1%,1,"), std::string::npos) << csv;
+}
+
+TEST(PartsList, ListsEachPartOfTheBestOptionOfTheSearch) {
+    const StandardValueRequest request{.series = Series::E96, .r3Parts = 2};
+    PartsList list(ModelOf(Edition::E20), request);
+    const DesignRecord record = testing::Designed(Edition::E20, InitialEntryTexts(), request);
+    ASSERT_FALSE(record.standard.search.options.empty());
+    list.Add(record, 1);
+    const auto parts = ByPart(testing::CsvRows(list.Csv()));
+    const std::vector<double>& best = record.standard.search.options.front().r3.partsOhms;
+    ASSERT_EQ(best.size(), 2U);
+    ASSERT_EQ(parts.count("R3a"), 1U);
+    ASSERT_EQ(parts.count("R3b"), 1U);
+    EXPECT_EQ(std::stod(parts.find("R3a")->second[1]), best[0]);
+    EXPECT_EQ(std::stod(parts.find("R3b")->second[1]), best[1]);
+    EXPECT_EQ(parts.find("R3a")->second[2], "E96");
 }
 
 TEST(PartsList, TheDesignsOwnR3IsListedWithoutASeries) {

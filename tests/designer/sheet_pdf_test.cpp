@@ -167,7 +167,7 @@ bool Overlap(const plot::PixelRect& a, const plot::PixelRect& b) {
 
 TEST_P(SheetOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
     const Edition edition = GetParam();
-    const StandardValueRequest request{Series::E24, 3300.0};
+    const StandardValueRequest request{Series::E24, SinglePart(3300)};
     std::vector<DesignRecord> records = SiteRecords(edition, request);
     // a name far longer than a title line, with a character that must not pass raw
     records[0].site = std::string(150, 'W') + "\x1b[31m";

@@ -143,7 +143,7 @@ TEST(Csv, QuotesOnlyWhatNeedsItAndKeepsTheFaultedRowsTypedEntries) {
 
 TEST(Csv, HeaderNamesEveryColumnInItsPlace) {
     // The header is what scripts read by position: it changes only on purpose.
-    const StandardValueRequest request{Series::E24, 3300.0};
+    const StandardValueRequest request{Series::E24, SinglePart(3300)};
     const RunLayout layout{Edition::E20, true, false, request};
     const std::string csv = Written(OutputFormat::Csv, layout, {});
     EXPECT_EQ(csv,
@@ -228,7 +228,7 @@ TEST(Json, KeepsItsKeysInTheRecordsOrder) {
 TEST(Text, ShowsTheStandardValuesAndSaysWhenNoWiperTrims) {
     // 40 V wanted at the top: a 100 ohm R3 leaves stage 1 more to do than any wiper can.
     const EntryTexts entries = velmarq::testing::Entries("0", "28", "31", "1.25", "40");
-    const StandardValueRequest request{Series::E12, 100.0};
+    const StandardValueRequest request{Series::E12, SinglePart(100)};
     const DesignRecord record = Designed(Edition::E20, entries, request);
     RunLayout layout{Edition::E20, false, true, request};
     const std::string text = Written(OutputFormat::Text, layout, {record});
