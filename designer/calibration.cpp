@@ -11,6 +11,8 @@
 
 #include "core/sensor.h"
 #include "designer/board_model.h"
+#include "designer/r3_search.h"
+#include "designer/standard_value_report.h"
 
 namespace velmarq::designer {
 
@@ -163,19 +165,41 @@ std::vector<R3Combination> SelectCandidates(const FittedR3& fitted, Series serie
     return candidates;
 }
 
-SelectOnTest SelectOnTestTable(const DesignState& design, const BoardModel& board,
-                               const FittedR3& fitted, Series series, double testInHg,
-                               double secondInHg) {
-    SelectOnTest table;
-    table.secondReadingInHg = secondInHg;
-    table.setOutputVolts = DesignedLineVolts(design, secondInHg);
-    table.series = series;
-    // The error at the second reading, after the trim at the test pressure, of a board with the
-    // sensor off in span by `spanError` and fitted with `r3Ohms`. The board is affine in the
-    // sensor voltage, so that error is the largest of the span.
-    const Remaining remaining = [&](double spanError, double r3Ohms) {
-        return Bench(design, board, spanError).ErrorMillivolts(testInHg, secondInHg, r3Ohms);
-    };
+// Rows of one R3 each, in the order of their span errors, turned to rising measured errors.
+std::vector<SelectOnTestRow> ByMeasuredError(std::vector<SelectOnTestRow> rows) {
+    for (SelectOnTestRow& row : rows) {
+        if (row.measuredFromMillivolts > row.measuredToMillivolts) {
+            std::swap(row.measuredFromMillivolts, row.measuredToMillivolts);
+            std::swap(row.remainingFromMillivolts, row.remainingToMillivolts);
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](const SelectOnTestRow& a, const SelectOnTestRow& b) {
+        return a.measuredFromMillivolts < b.measuredFromMillivolts;
+    });
+    return rows;
+}
+
+// A row from span error `from` to `to` with `r3`, joined to the row before when that has the same
+// R3; nothing is added where a board cannot be trimmed.
+void AddRow(std::vector<SelectOnTestRow>& rows, const Remaining& remaining, const FittedR3& fitted,
+            const R3Combination& r3, double from, double to) {
+    const std::optional<double> measuredFrom = remaining(from, fitted.r3.Ohms());
+    const std::optional<double> measuredTo = remaining(to, fitted.r3.Ohms());
+    const std::optional<double> remainingFrom = remaining(from, r3.Ohms());
+    const std::optional<double> remainingTo = remaining(to, r3.Ohms());
+    if (!measuredFrom || !measuredTo || !remainingFrom || !remainingTo) return;
+    if (!rows.empty() && rows.back().r3.Ohms() == r3.Ohms()) {
+        rows.back().measuredToMillivolts = *measuredTo;
+        rows.back().remainingToMillivolts = *remainingTo;
+        return;
+    }
+    rows.push_back({*measuredFrom, *measuredTo, r3, *remainingFrom, *remainingTo});
+}
+
+// The rows for R3 of one part: the values of the series either side of the one fitted, each row
+// reaching to where its neighbour leaves an error as large and of the other sign.
+std::vector<SelectOnTestRow> SeriesRows(const FittedR3& fitted, Series series,
+                                        const Remaining& remaining) {
     const std::vector<R3Combination> candidates = SelectCandidates(fitted, series, remaining);
 
     // The span errors at which the best R3 changes: between two neighbours in value, where their
@@ -218,30 +242,113 @@ SelectOnTest SelectOnTestTable(const DesignState& design, const BoardModel& boar
         const double from = cuts[i];
         const double to = cuts[i + 1];
         if (!(to > from)) continue;
-        const R3Combination* r3 = best(from + (to - from) / 2);
-        if (r3 == nullptr) continue;
-        const std::optional<double> measuredFrom = remaining(from, fitted.r3.Ohms());
-        const std::optional<double> measuredTo = remaining(to, fitted.r3.Ohms());
-        const std::optional<double> remainingFrom = remaining(from, r3->Ohms());
-        const std::optional<double> remainingTo = remaining(to, r3->Ohms());
-        if (!measuredFrom || !measuredTo || !remainingFrom || !remainingTo) continue;
-        if (!rows.empty() && rows.back().r3.Ohms() == r3->Ohms()) {
-            rows.back().measuredToMillivolts = *measuredTo;
-            rows.back().remainingToMillivolts = *remainingTo;
-            continue;
-        }
-        rows.push_back({*measuredFrom, *measuredTo, *r3, *remainingFrom, *remainingTo});
-    }
-    for (SelectOnTestRow& row : rows) {
-        if (row.measuredFromMillivolts > row.measuredToMillivolts) {
-            std::swap(row.measuredFromMillivolts, row.measuredToMillivolts);
-            std::swap(row.remainingFromMillivolts, row.remainingToMillivolts);
+        if (const R3Combination* r3 = best(from + (to - from) / 2)) {
+            AddRow(rows, remaining, fitted, *r3, from, to);
         }
     }
-    std::sort(rows.begin(), rows.end(), [](const SelectOnTestRow& a, const SelectOnTestRow& b) {
-        return a.measuredFromMillivolts < b.measuredFromMillivolts;
-    });
-    table.rows = std::move(rows);
+    return rows;
+}
+
+// The record of a design whose sensor is off in span by `spanError`: its sensor voltages, all
+// that the board of its model reads of the sensor, scaled about the foot of the span.
+DesignState WithSensorSpanOff(const DesignState& design, double spanError) {
+    DesignState off = design;
+    off.LoVin = SpanScaledSensorVolts(design.LoVin, spanError);
+    off.HiVin = SpanScaledSensorVolts(design.HiVin, spanError);
+    off.DesignVin = SpanScaledSensorVolts(design.DesignVin, spanError);
+    return off;
+}
+
+// The smallest step of 1, 2 or 5 times a power of ten that is at least `at`.
+double RoundStep(double at) {
+    const double decade = std::pow(10.0, std::floor(std::log10(at)));
+    for (const double step : {1.0, 2.0, 5.0, 10.0}) {
+        if (decade * step >= at) return decade * step;
+    }
+    return decade * 10;
+}
+
+// The rows for R3 joined from parts (--r3-parts): so many resistances are within reach that the
+// error read is cut into equal round steps instead, about kSearchedRows of them (the error left is
+// then within half a step), and each step's R3 is the search's best (r3_search.h) for the board
+// whose sensor reads the step's middle. The search ranks its options by the error after a trim at
+// the design point; the error of a board trimmed anywhere is in proportion to it (the board is
+// affine in the sensor voltage), so its best is the best for the trim at the test pressure as well.
+std::vector<SelectOnTestRow> SearchedRows(const DesignState& design, const CircuitModel& model,
+                                          const FittedR3& fitted,
+                                          const StandardValueRequest& standard,
+                                          const Remaining& remaining) {
+    constexpr double kSearchedRows = 30;
+    const auto measured = [&](double spanError) { return remaining(spanError, fitted.r3.Ohms()); };
+    const std::optional<double> atLow = measured(-kSelectOnTestSpanError);
+    const std::optional<double> atHigh = measured(kSelectOnTestSpanError);
+    if (!atLow || !atHigh || *atLow == *atHigh) return {};
+    // The span error at which the fitted board reads `millivolts`; the error read is monotonic
+    // in it.
+    const auto spanReading = [&](double millivolts) {
+        const auto miss = [&](double spanError) {
+            return measured(spanError).value_or(std::numeric_limits<double>::quiet_NaN()) -
+                   millivolts;
+        };
+        std::uintmax_t iterations = 100;
+        const auto [a, b] = boost::math::tools::toms748_solve(
+            miss, -kSelectOnTestSpanError, kSelectOnTestSpanError, *atLow - millivolts,
+            *atHigh - millivolts, boost::math::tools::eps_tolerance<double>(), iterations);
+        return a + (b - a) / 2;
+    };
+    const double low = std::min(*atLow, *atHigh);
+    const double high = std::max(*atLow, *atHigh);
+    const double step = RoundStep((high - low) / kSearchedRows);
+    std::vector<double> cuts = {low};
+    for (double cut = (std::floor(low / step) + 1) * step; cut < high; cut += step) {
+        cuts.push_back(cut);
+    }
+    cuts.push_back(high);
+    std::vector<double> spans;
+    for (const double cut : cuts) {
+        spans.push_back(cut == *atLow    ? -kSelectOnTestSpanError
+                        : cut == *atHigh ? kSelectOnTestSpanError
+                                         : spanReading(cut));
+    }
+    const std::vector<double> values = SearchedValues(standard);
+    std::vector<SelectOnTestRow> rows;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const DesignState off = WithSensorSpanOff(design, spanReading((cuts[i] + cuts[i + 1]) / 2));
+        const BoardModel board(off, model);
+        // The fewest parts that leave next to nothing beside the step's own width: a technician
+        // fits two parts rather than three for a tenth of a millivolt. Else the most parts' best.
+        std::optional<R3Option> chosen;
+        for (int parts = 1; parts <= standard.r3Parts; ++parts) {
+            const R3Search search = SearchR3(board, design.R3Ohms, values, parts, 1);
+            if (search.options.empty() || !search.options.front().Trimmable()) continue;
+            chosen = search.options.front();
+            if (chosen->WorstMillivolts() <= step / 10) break;
+        }
+        if (!chosen) continue;
+        AddRow(rows, remaining, fitted, chosen->r3, spans[i], spans[i + 1]);
+    }
+    return rows;
+}
+
+SelectOnTest SelectOnTestTable(const DesignState& design, const CircuitModel& model,
+                               const BoardModel& board, const FittedR3& fitted,
+                               const StandardValueRequest& standard, double testInHg,
+                               double secondInHg) {
+    SelectOnTest table;
+    table.secondReadingInHg = secondInHg;
+    table.setOutputVolts = DesignedLineVolts(design, secondInHg);
+    table.series = standard.series.value_or(Series::E96);
+    table.parts = std::max(standard.r3Parts, 1);
+    table.fromStock = !standard.stockOhms.empty();
+    // The error at the second reading, after the trim at the test pressure, of a board with the
+    // sensor off in span by `spanError` and fitted with `r3Ohms`. The board is affine in the
+    // sensor voltage, so that error is the largest of the span.
+    const Remaining remaining = [&](double spanError, double r3Ohms) {
+        return Bench(design, board, spanError).ErrorMillivolts(testInHg, secondInHg, r3Ohms);
+    };
+    table.rows = ByMeasuredError(standard.r3Parts > 0
+                                     ? SearchedRows(design, model, fitted, standard, remaining)
+                                     : SeriesRows(fitted, table.series, remaining));
     return table;
 }
 
@@ -261,8 +368,8 @@ double DesignedLineVolts(const DesignState& design, double readingInHg) {
 }
 
 Calibration Calibrate(const DesignState& design, const EntryTexts& typed, const CircuitModel& model,
-                      const FittedR3& fitted, const CalibrationRequest& request,
-                      std::optional<Series> series) {
+                      const FittedR3& fitted, const StandardValueRequest& standard) {
+    const CalibrationRequest& request = standard.calibration;
     const BoardModel board(design, model);
     const ErrorScale scale(design);
     const double r3Ohms = fitted.r3.Ohms();
@@ -289,7 +396,7 @@ Calibration Calibrate(const DesignState& design, const EntryTexts& typed, const 
         const double hi = design.SiteInputs[2];
         const double second = std::fabs(lo - test) > std::fabs(hi - test) ? lo : hi;
         calibration.selectOnTest =
-            SelectOnTestTable(design, board, fitted, series.value_or(Series::E96), test, second);
+            SelectOnTestTable(design, model, board, fitted, standard, test, second);
     }
     return calibration;
 }

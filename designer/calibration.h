@@ -10,6 +10,7 @@
 #include "designer/error_units.h"
 #include "designer/fitted_r3.h"
 #include "designer/r3_combination.h"
+#include "designer/standard_value_report.h"
 #include "designer/standard_values.h"
 
 namespace velmarq::designer {
@@ -50,7 +51,10 @@ struct SelectOnTestRow {
 struct SelectOnTest {
     double secondReadingInHg = 0;  // the end of the span farther from the test pressure
     double setOutputVolts = 0;     // what a board that is right reads there
+    // Where the rows' R3s come from: values of `series`, or of the stock, up to `parts` joined.
     Series series = Series::E96;
+    int parts = 1;
+    bool fromStock = false;
     std::vector<SelectOnTestRow> rows;  // by the measured error, rising
 };
 
@@ -70,12 +74,12 @@ struct Calibration {
 // typical sensor's 1.5 %, so that the fixed parts' share, which acts alike, fits in as well.
 inline constexpr double kSelectOnTestSpanError = 0.05;
 
-// The calibration of the board that `design` (a record after a Calculate from the entries
-// `typed`) describes in `model`, fitted with `fitted`; the select-on-test table steps through
-// `series` (E96 when none is given).
+// The calibration that `standard.calibration` asks for, of the board that `design` (a record after
+// a Calculate from the entries `typed`) describes in `model`, fitted with `fitted`. The
+// select-on-test table's R3s are values of the series (E96 when none is given), one part each, or
+// with --r3-parts the search's best of up to that many parts of the series or the stock.
 Calibration Calibrate(const DesignState& design, const EntryTexts& typed, const CircuitModel& model,
-                      const FittedR3& fitted, const CalibrationRequest& request,
-                      std::optional<Series> series);
+                      const FittedR3& fitted, const StandardValueRequest& standard);
 
 // The output on the designed line at the sea-level corrected reading `readingInHg`.
 double DesignedLineVolts(const DesignState& design, double readingInHg);

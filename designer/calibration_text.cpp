@@ -49,17 +49,16 @@ void AppendSelectOnTest(std::string& out, const Calibration& c, std::string_view
     out +=
         "  5. Find the error in the table, fit the R3 it names instead and trim again as in "
         "step 3.\n     The error then left at either end is within the last column. The "
-        "table steps\n     through " +
-        std::string(SeriesName(table.series)) +
-        " and reads the error as the sensor's span off, by up to " +
+        "table's R3s are\n     " +
+        SelectOnTestPartsText(table) + "; it reads the error as the sensor's span off, by up to " +
         Shortest(kSelectOnTestSpanError * 100) +
-        " % either way;\n     the fixed parts off their values act alike.\n";
+        " %\n     either way; the fixed parts off their values act alike.\n";
     if (table.rows.empty()) {
         out += "     No R3 of the series mends this board: no wiper position trims it.\n";
         return;
     }
     constexpr std::size_t kErrorWidth = 22;
-    constexpr std::size_t kR3Width = 24;
+    constexpr std::size_t kR3Width = 30;
     out += "     " + Column("Error read (mV)", kErrorWidth) + Column("Fit R3", kR3Width) +
            "Then left (mV)\n";
     for (const SelectOnTestRow& row : table.rows) {
@@ -76,6 +75,14 @@ void AppendSelectOnTest(std::string& out, const Calibration& c, std::string_view
 }
 
 }  // namespace
+
+std::string SelectOnTestPartsText(const SelectOnTest& table) {
+    const std::string from =
+        table.fromStock ? std::string("the stock") : std::string(SeriesName(table.series));
+    if (table.parts == 1 && !table.fromStock) return "values of " + from;
+    return "the best of up to " + std::to_string(table.parts) +
+           (table.parts == 1 ? " part" : " parts") + " of " + from;
+}
 
 std::string CalibrationText(const Calibration& c) {
     const std::string_view unit = c.testPressureTyped.unit;

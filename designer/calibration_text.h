@@ -13,6 +13,10 @@ namespace velmarq::designer {
 // entry, without one) and in the other system's unit beside it.
 std::string CalibrationText(const Calibration& calibration);
 
+// Where the select-on-test table's R3s come from: "values of E96", "the best of up to 2 parts of
+// the stock".
+std::string SelectOnTestPartsText(const SelectOnTest& table);
+
 // What the text says when a calibration was asked for but there is no R3 to fit.
 inline constexpr const char* kNoCalibration =
     "Calibration: there is no R3 to fit (R3 is not positive; give one with --r3), so no "

@@ -54,8 +54,7 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
         if (request.calibration.Asked()) {
             if (const std::optional<FittedR3> fitted =
                     ChooseFittedR3(record.state, request, record.standard)) {
-                record.calibration = Calibrate(record.state, record.typed, model, *fitted,
-                                               request.calibration, request.series);
+                record.calibration = Calibrate(record.state, record.typed, model, *fitted, request);
             }
         }
     } catch (const DesignFault& fault) {

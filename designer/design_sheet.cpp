@@ -10,6 +10,7 @@
 #include "core/shown_text.h"
 #include "designer/board_model.h"
 #include "designer/board_parts.h"
+#include "designer/calibration_text.h"
 #include "designer/entry_units.h"
 #include "designer/error_units.h"
 #include "designer/figures.h"
@@ -343,8 +344,8 @@ SheetSection SelectOnTestSection(const Calibration& c) {
                  Signed(row.remainingToMillivolts, 1)});
     }
     section.notes.push_back(
-        "Errors at " + ReadingText(table.secondReadingInHg, c.testPressureTyped.unit) +
-        "; rows of " + std::string(SeriesName(table.series)) + " for a sensor span off by up to " +
+        "Errors at " + ReadingText(table.secondReadingInHg, c.testPressureTyped.unit) + "; R3 " +
+        SelectOnTestPartsText(table) + ", for a sensor span off by up to " +
         Rounded(kSelectOnTestSpanError * 100) + " %.");
     return section;
 }

@@ -99,11 +99,10 @@ FittedR3 Fitted(const DesignRecord& r, const StandardValueRequest& request) {
 
 Calibration CalibratedAt(const DesignRecord& r, Edition edition, const FittedR3& fitted,
                          std::optional<double> testInHg, bool selectOnTest = false,
-                         Series series = Series::E96) {
-    CalibrationRequest request;
-    if (testInHg) request.testPressure = TypedReading{*testInHg, *testInHg, "inHg"};
-    request.selectOnTest = selectOnTest;
-    return Calibrate(r.state, r.typed, ModelOf(edition), fitted, request, series);
+                         StandardValueRequest standard = SeriesRequest()) {
+    if (testInHg) standard.calibration.testPressure = TypedReading{*testInHg, *testInHg, "inHg"};
+    standard.calibration.selectOnTest = selectOnTest;
+    return Calibrate(r.state, r.typed, ModelOf(edition), fitted, standard);
 }
 
 using Case = std::tuple<Edition, EntryTexts>;
@@ -229,15 +228,22 @@ double SpanForMeasured(const DesignRecord& r, Edition edition, double test, doub
 
 // Each row of the table, on a board whose sensor is off in span so that the error measured at
 // the second reading is the row's: its R3 fitted and trimmed again leaves the error it states,
-// and no value of the series nearby leaves less.
+// and no value of the series nearby leaves less; for R3 of one part of the series, and of up to
+// two joined (the search's best).
 TEST_P(Calibrating, EachSelectOnTestRowLeavesTheErrorItStates) {
     const auto& [edition, entries] = GetParam();
     const DesignRecord r = Designed(edition, entries);
     const FittedR3 nearest = Fitted(r, SeriesRequest());
-    for (const std::optional<double> testAt : {std::optional<double>(), std::optional(0.5)}) {
+    StandardValueRequest twoParts = SeriesRequest();
+    twoParts.r3Parts = 2;
+    for (const auto& [testAt, standard] : {std::pair{std::optional<double>(), SeriesRequest()},
+                                           std::pair{std::optional(0.5), SeriesRequest()},
+                                           std::pair{std::optional<double>(), twoParts}}) {
+        SCOPED_TRACE(std::string(testAt ? "mid-span" : "design point") + ", up to " +
+                     std::to_string(std::max(standard.r3Parts, 1)) + " parts");
         std::optional<double> test;
         if (testAt) test = Reading(r.state, *testAt);
-        const Calibration c = CalibratedAt(r, edition, nearest, test, true);
+        const Calibration c = CalibratedAt(r, edition, nearest, test, true, standard);
         ASSERT_TRUE(c.selectOnTest.has_value());
         const SelectOnTest& table = *c.selectOnTest;
         const double p1 = c.test.readingInHg;
@@ -256,7 +262,9 @@ TEST_P(Calibrating, EachSelectOnTestRowLeavesTheErrorItStates) {
             }
             if (row.measuredFromMillivolts <= 0 && 0 <= row.measuredToMillivolts) {
                 coversZero = true;
-                EXPECT_EQ(row.r3.Ohms(), nearest.r3.Ohms()) << "a right board keeps its R3";
+                if (standard.r3Parts == 0) {
+                    EXPECT_EQ(row.r3.Ohms(), nearest.r3.Ohms()) << "a right board keeps its R3";
+                }
             }
             const double middle = (row.measuredFromMillivolts + row.measuredToMillivolts) / 2;
             for (const auto& [measured, stated] :
@@ -294,7 +302,8 @@ TEST(SelectOnTest, MendsASensorOffInSpan) {
     for (const Edition edition : kEditions) {
         const DesignRecord r = Designed(edition, InitialEntryTexts());
         const FittedR3 nearest = Fitted(r, SeriesRequest(Series::E192));
-        const Calibration c = CalibratedAt(r, edition, nearest, std::nullopt, true, Series::E192);
+        const Calibration c =
+            CalibratedAt(r, edition, nearest, std::nullopt, true, SeriesRequest(Series::E192));
         const SelectOnTest& table = c.selectOnTest.value();
         const BenchErrors off =
             TrimmedBench(r, edition, c.test.readingInHg, nearest.r3.Ohms(), 0.015);
@@ -317,11 +326,10 @@ TEST(SelectOnTest, MendsASensorOffInSpan) {
 TEST(CalibrationText, GivesTheStepsWithTheirFigures) {
     const DesignRecord r = Designed(Edition::E30, InitialEntryTexts());
     const FittedR3 nearest = Fitted(r, SeriesRequest());
-    CalibrationRequest request;
-    request.testPressure = ReadTyped("1013hPa", "test pressure");
-    request.selectOnTest = true;
-    const Calibration c =
-        Calibrate(r.state, r.typed, ModelOf(Edition::E30), nearest, request, Series::E96);
+    StandardValueRequest request = SeriesRequest();
+    request.calibration.testPressure = ReadTyped("1013hPa", "test pressure");
+    request.calibration.selectOnTest = true;
+    const Calibration c = Calibrate(r.state, r.typed, ModelOf(Edition::E30), nearest, request);
     const std::string text = CalibrationText(c);
     std::size_t at = 0;
     for (const std::string& step :
