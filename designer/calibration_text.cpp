@@ -50,9 +50,10 @@ void AppendSelectOnTest(std::string& out, const Calibration& c, std::string_view
         "  5. Find the error in the table, fit the R3 it names instead and trim again as in "
         "step 3.\n     The error then left at either end is within the last column. The "
         "table's R3s are\n     " +
-        SelectOnTestPartsText(table) + "; it reads the error as the sensor's span off, by up to " +
+        SelectOnTestPartsText(table) +
+        ". It reads the error as the sensor's span off,\n     by up to " +
         Shortest(kSelectOnTestSpanError * 100) +
-        " %\n     either way; the fixed parts off their values act alike.\n";
+        " % either way; the fixed parts off their values act alike.\n";
     if (table.rows.empty()) {
         out += "     No R3 of the series mends this board: no wiper position trims it.\n";
         return;
