@@ -299,12 +299,12 @@ std::vector<SelectOnTestRow> SearchedRows(const DesignState& design, const Circu
     const double low = std::min(*atLow, *atHigh);
     const double high = std::max(*atLow, *atHigh);
     const double step = RoundStep((high - low) / kSearchedRows);
+    // The cuts at whole steps, each formed afresh from its number, between the two ends.
     std::vector<double> cuts = {low};
-    for (double cut = (std::floor(low / step) + 1) * step; cut < high; cut += step) {
-        cuts.push_back(cut);
-    }
+    for (double k = std::floor(low / step) + 1; k * step < high; ++k) cuts.push_back(k * step);
     cuts.push_back(high);
     std::vector<double> spans;
+    spans.reserve(cuts.size());
     for (const double cut : cuts) {
         spans.push_back(cut == *atLow    ? -kSelectOnTestSpanError
                         : cut == *atHigh ? kSelectOnTestSpanError
