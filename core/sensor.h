@@ -20,16 +20,12 @@ Number SensorVolts(Number reading, Number pressureRatio) {
            kSensorSupplyVolts;
 }
 
-// The foot of the sensor's span: its output at 15 kPa, 0.2 V. A sensor off in span by a factor
-// 1 + s gives its output above this foot scaled by 1 + s.
-inline constexpr double kSensorSpanFootKilopascal = 15;
-inline constexpr double kSensorSpanFootVolts =
-    (kSensorVoltsPerKilopascal * kSensorSpanFootKilopascal - kSensorOffset) * kSensorSupplyVolts;
-
-// What a sensor whose span is off by `spanError` (0.015 for +1.5 %) gives where the nominal one
-// gives `nominalVolts`.
-inline double SpanScaledSensorVolts(double nominalVolts, double spanError) {
-    return kSensorSpanFootVolts + (nominalVolts - kSensorSpanFootVolts) * (1 + spanError);
+// The sensor's output volts at `kilopascal`, 5 x (0.009 x kPa - 0.095): the transfer that
+// SensorVolts applies to the site's pressure.
+inline double SensorVoltsAtKilopascal(double kilopascal) {
+    return (kilopascal * kSensorVoltsPerKilopascal - kSensorOffset) * kSensorSupplyVolts;
 }
+// Its slope, 5 x 0.009 volts per kilopascal.
+inline double SensorVoltsPerKilopascal() { return kSensorVoltsPerKilopascal * kSensorSupplyVolts; }
 
 }  // namespace velmarq

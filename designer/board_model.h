@@ -25,6 +25,11 @@ class BoardModel {
     // The same board with its parts at `parts` (kilohm, as BoardDescription's), for a board whose
     // parts are off their nominal values.
     BoardModel(const DesignState& design, const CircuitModel& model, const PartValues& parts);
+    // The same with a sensor off its nominal transfer as well, whose output at the design point
+    // is `designSensorVolts`: the wiper is then trimmed on that sensor's output, as a technician
+    // trims a board at the design point's pressure. The other sensor volts are OutputVolts'.
+    BoardModel(const DesignState& design, const CircuitModel& model, const PartValues& parts,
+               double designSensorVolts);
 
     const BoardDescription& Description() const { return description_; }
 
@@ -52,8 +57,9 @@ class BoardModel {
     double HiVolts() const { return hiVolts_; }
 
   private:
-    std::optional<double> RootNearDesign(double from, double to, int intervals, double sensorVolts,
-                                         double outputVolts, double r3ShownOhms) const;
+    double DesignPointMiss(double wiper, double r3ShownOhms) const;
+    std::optional<double> RootNearDesign(double from, double to, int intervals,
+                                         double r3ShownOhms) const;
 
     const CircuitModel& model_;
     BoardDescription description_;
@@ -61,6 +67,7 @@ class BoardModel {
     double offsetSign_ = 1;
     double loVin_ = 0, hiVin_ = 0, loVolts_ = 0, hiVolts_ = 0;
     double designWiper_ = 0;
+    double designSensorVolts_ = 0;
 };
 
 }  // namespace velmarq::designer

@@ -13,6 +13,7 @@
 #include "designer/board_model.h"
 #include "designer/r3_search.h"
 #include "designer/standard_value_report.h"
+#include "designer/tolerances.h"
 
 namespace velmarq::designer {
 
@@ -26,7 +27,7 @@ class Bench {
 
     double SensorVoltsAt(double readingInHg) const {
         const double nominal = SensorVolts(readingInHg, design_.PressureRatio);
-        return spanError_ == 0 ? nominal : SpanScaledSensorVolts(nominal, spanError_);
+        return DrawnSensorVolts(nominal, spanError_, 0);  // the nominal itself at 0
     }
     double OutputVolts(double readingInHg, double wiper, double r3Ohms) const {
         return board_.OutputVolts(SensorVoltsAt(readingInHg), wiper, r3Ohms);
@@ -253,9 +254,9 @@ std::vector<SelectOnTestRow> SeriesRows(const FittedR3& fitted, Series series,
 // that the board of its model reads of the sensor, scaled about the foot of the span.
 DesignState WithSensorSpanOff(const DesignState& design, double spanError) {
     DesignState off = design;
-    off.LoVin = SpanScaledSensorVolts(design.LoVin, spanError);
-    off.HiVin = SpanScaledSensorVolts(design.HiVin, spanError);
-    off.DesignVin = SpanScaledSensorVolts(design.DesignVin, spanError);
+    off.LoVin = DrawnSensorVolts(design.LoVin, spanError, 0);
+    off.HiVin = DrawnSensorVolts(design.HiVin, spanError, 0);
+    off.DesignVin = DrawnSensorVolts(design.DesignVin, spanError, 0);
     return off;
 }
 

@@ -15,6 +15,7 @@
 #include "designer/error_units.h"
 #include "designer/number_text.h"
 #include "designer/output_columns.h"
+#include "designer/tolerance_figures.h"
 
 namespace velmarq::designer {
 
@@ -73,6 +74,14 @@ class CsvWriter final : public RecordWriter {
                 column("best_" + std::string(c->CsvName()));
             }
         }
+        toleranceColumns_ = 0;
+        ForEachToleranceFigure(
+            layout_.standard.tolerance, nullptr, nullptr,
+            [&](const FigureKey& key, const FigureValue&) {
+                column(std::string(key.group) + '_' +
+                       (key.object.empty() ? key.name : key.object + '_' + key.name));
+                ++toleranceColumns_;
+            });
         if (layout_.standard.calibration.Asked()) {
             for (const CalibrationColumn& c : kCalibrationColumns) {
                 column(std::string(kCalibrationCsvPrefix) + std::string(c.CsvName()));
@@ -97,6 +106,12 @@ class CsvWriter final : public RecordWriter {
             for (const RecordColumn& c : kRunColumns) AppendValue(out, shortest_, c.read(r, 0));
             for (const CandidateRole role : roles_) AppendCandidate(out, r.standard, role);
             AppendBestOption(out, r);
+            const ErrorScale scale(r.state);
+            ForEachToleranceFigure(layout_.standard.tolerance,
+                                   r.tolerance ? &*r.tolerance : nullptr, &scale,
+                                   [&](const FigureKey&, const FigureValue& value) {
+                                       AppendValue(out, shortest_, value);
+                                   });
             AppendCalibration(out, r);
         } else {
             // A row that faulted has no numbers; what was typed stands in the typed columns.
@@ -105,6 +120,7 @@ class CsvWriter final : public RecordWriter {
                 std::size(kEntryFields) + std::size(kResultColumns) + std::size(kRunColumns) +
                     roles_.size() * std::size(kCandidateCsvColumns) +
                     (layout_.standard.r3Parts > 0 ? std::size(kOptionCsvColumns) : 0) +
+                    toleranceColumns_ +
                     (layout_.standard.calibration.Asked() ? std::size(kCalibrationColumns) : 0));
         }
         for (const EntryField& field : kEntryFields) {
@@ -164,6 +180,7 @@ class CsvWriter final : public RecordWriter {
     RunLayout layout_;
     OutputSink& sink_;
     std::vector<CandidateRole> roles_;
+    std::size_t toleranceColumns_ = 0;  // the tolerance analysis' figures (tolerance_figures.h)
     ShortestForms shortest_;
 };
 

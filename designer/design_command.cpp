@@ -14,7 +14,9 @@
 #include "designer/design_sheet.h"
 #include "designer/design_warnings.h"
 #include "designer/figures.h"
+#include "designer/list_parts.h"
 #include "designer/parts_list.h"
+#include "designer/progress_line.h"
 #include "designer/run_designs.h"
 #include "designer/site_list.h"
 #include "designer/stock_file.h"
@@ -286,6 +288,7 @@ class CommandRun {
             }
         }
         if (!command_.stock.empty() && !ReadStockFile()) return kExitUsage;
+        if (command_.listParts) return ListParts(sweep);
         RunLayout layout;
         layout.edition = model_.edition();
         layout.standard = command_.standard;
@@ -317,11 +320,49 @@ class CommandRun {
         return true;
     }
 
+    // The parts of one design's board, in the format asked for.
+    int ListParts(const std::optional<Sweep>& sweep) const {
+        if (!sweep || !sweep->IsSingle()) {
+            return UsageError(streams_.err,
+                              "--list-parts lists the parts of one design's board: give single "
+                              "entries, no range and no --sites");
+        }
+        DesignRecord record;
+        record.typed = sweep->RowAt(0);
+        StandardValueRequest standard = command_.standard;
+        standard.tolerance = {};
+        RunDesign(record, model_, standard, false);
+        if (record.fault) {
+            Message() << record.fault->what() << '\n'
+                      << "Correct the entry and run the command again.\n";
+            return kExitFault;
+        }
+        const std::optional<TolerancedBoard> board =
+            TolerancedBoardOf(record.state, model_, command_.standard, record.standard,
+                              command_.standard.tolerance.settings);
+        if (!board) {
+            Message() << "R3 is not positive, so there is no board whose parts to list.\n";
+            return kExitFault;
+        }
+        streams_.out.text() += PartsListOutput(
+            command_.format, *board, model_.DescribeBoard(record.state), model_.edition());
+        streams_.out.Finish();
+        return kExitOk;
+    }
+
     int RunSingle(const Sweep& sweep, RecordWriter& writer) const {
         RunProducts products(command_, model_, pictures_, true, false, 1);
         DesignRecord record;
         record.typed = sweep.RowAt(0);
-        RunDesign(record, model_, command_.standard, true);
+        // A long Monte Carlo says how far it has come on a terminal.
+        ProgressLine line(streams_.err, streams_.errIsTerminal);
+        const StatisticsProgress progress = [&](int run, std::uint64_t done, std::uint64_t boards) {
+            line.Show(run, done, boards);
+        };
+        StandardValueRequest standard = command_.standard;
+        standard.tolerance.progress = &progress;
+        RunDesign(record, model_, standard, true);
+        line.Finish();
         // A fault leaves nothing to show in text; JSON and CSV keep the row with its error.
         if (!record.fault || command_.format != OutputFormat::Text) {
             writer.Begin();

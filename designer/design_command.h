@@ -34,10 +34,11 @@ struct DesignCommand {
     EntryTexts typed = InitialEntryTexts();  // each one a value or a range; unused with `sites`
     std::string sites{};                     // a site list's file, "-" for the input, or empty
     std::string plot{};                      // the picture's file, or empty for none
-    std::string stock{};  // --stock: a file of the values the search joins, or empty
-    std::string sheet{};  // the design sheet's file (PDF), or empty
-    std::string bom{};    // the parts list's file (CSV), or empty
-    bool strict = false;  // a warning makes the exit status kExitFault
+    std::string stock{};     // --stock: a file of the values the search joins, or empty
+    std::string sheet{};     // the design sheet's file (PDF), or empty
+    std::string bom{};       // the parts list's file (CSV), or empty
+    bool listParts = false;  // list the parts the tolerance analysis varies, instead of the run
+    bool strict = false;     // a warning makes the exit status kExitFault
 };
 
 // A design sheet being drawn, page by page, in memory.
@@ -76,6 +77,7 @@ struct RunStreams {
     OutputSink& out;
     std::ostream& err;
     std::istream& in;
+    bool errIsTerminal = false;  // a long Monte Carlo shows its progress there
 };
 
 // Runs `command` with `model`, drawing pictures and sheets with `pictures` (null: this program

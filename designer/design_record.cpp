@@ -33,6 +33,7 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
     record.standard = StandardValueReport{};
     record.calibration.reset();
     record.warnings.clear();
+    record.tolerance.reset();
     if (!record.malformed.empty()) return;
     try {
         for (const EntryField& field : kEntryFields) {
@@ -51,6 +52,8 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
         record.settled = Settled(record.state);
         if (withResultsText) record.resultsText = BuildResultsText(record.state);
         record.standard = EvaluateStandardValues(record.state, model.edition(), request);
+        if (request.tolerance.any())
+            record.tolerance = AnalyseTolerances(record.state, model, request, record.standard);
         if (request.calibration.Asked()) {
             if (const std::optional<FittedR3> fitted =
                     ChooseFittedR3(record.state, request, record.standard)) {
@@ -60,6 +63,7 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
     } catch (const DesignFault& fault) {
         record.fault = fault;
         record.standard = StandardValueReport{};
+        record.tolerance.reset();
         record.calibration.reset();
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "core/component_values.h"
@@ -10,6 +11,7 @@
 #include "designer/error_units.h"
 #include "designer/json_text.h"
 #include "designer/output_columns.h"
+#include "designer/tolerance_json.h"
 
 namespace velmarq::designer {
 
@@ -31,23 +33,6 @@ static_assert(NamesArePlain(kSiteColumns) && NamesArePlain(kSensorColumns) &&
                                       [](const EntryField& f) { return IsPlainJsonKey(f.label); }),
               "a name that needs escaping as a JSON key");
 
-void WriteValue(JsonText& json, const OutputValue& value) {
-    std::visit(
-        [&](const auto& v) {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, double>) {
-                json.Number(v);
-            } else if constexpr (std::is_same_v<V, std::uint64_t>) {
-                json.Integer(v);
-            } else if constexpr (std::is_same_v<V, bool>) {
-                json.Bool(v);
-            } else if constexpr (std::is_same_v<V, std::string_view>) {
-                json.String(v);
-            }
-        },
-        value);
-}
-
 // The member of `column` under its name, when `source` has it.
 template <class Source>
 void WriteMember(JsonText& json, const OutputColumn<Source>& column, const Source& source) {
@@ -56,14 +41,15 @@ void WriteMember(JsonText& json, const OutputColumn<Source>& column, const Sourc
         if (std::holds_alternative<std::monostate>(column.read(source, 0))) return;
         json.Key(column.name);
         json.BeginArray(Layout::Numbers);
-        for (std::size_t i = 0; i < column.count; ++i) WriteValue(json, column.read(source, i));
+        for (std::size_t i = 0; i < column.count; ++i)
+            WriteOutputValue(json, column.read(source, i));
         json.EndArray();
         return;
     }
     const OutputValue value = column.read(source, 0);
     if (std::holds_alternative<std::monostate>(value)) return;
     json.Key(column.name);
-    WriteValue(json, value);
+    WriteOutputValue(json, value);
 }
 
 // The members of `columns` that `source` has, each under its name.
@@ -196,8 +182,8 @@ void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& l
 class JsonWriter final : public RecordWriter {
   public:
     // One design's object is indented; a sweep's or a site list's are each on one line.
-    JsonWriter(const RunLayout& layout, OutputSink& sink)
-        : layout_(layout), sink_(sink), json_(layout.single ? 2 : -1) {}
+    JsonWriter(RunLayout layout, OutputSink& sink)
+        : layout_(std::move(layout)), sink_(sink), json_(layout_.single ? 2 : -1) {}
 
     void Begin() override {
         if (!layout_.single) sink_.text() += '[';
@@ -246,6 +232,7 @@ void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& l
             WriteStandardValues(json, r.standard);
         }
         if (layout.standard.r3Parts > 0) WriteR3Options(json, r);
+        if (layout.standard.tolerance.any()) WriteToleranceJson(json, r, layout.standard.tolerance);
         if (layout.standard.calibration.Asked())
             WriteCalibration(json, r, layout.standard.calibration);
         WriteWarnings(json, r);
@@ -267,6 +254,23 @@ void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& l
 }
 
 }  // namespace
+
+void WriteOutputValue(JsonText& json, const OutputValue& value) {
+    std::visit(
+        [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, double>) {
+                json.Number(v);
+            } else if constexpr (std::is_same_v<V, std::uint64_t>) {
+                json.Integer(v);
+            } else if constexpr (std::is_same_v<V, bool>) {
+                json.Bool(v);
+            } else if constexpr (std::is_same_v<V, std::string_view>) {
+                json.String(v);
+            }
+        },
+        value);
+}
 
 std::unique_ptr<RecordWriter> MakeJsonWriter(const RunLayout& layout, OutputSink& sink) {
     return std::make_unique<JsonWriter>(layout, sink);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "designer/json_text.h"
+#include "designer/output_columns.h"
 #include "designer/record_writer.h"
 
 namespace velmarq::designer {
@@ -10,5 +12,8 @@ namespace velmarq::designer {
 // written as that object, indented; a sweep or a site list as an array with one object on each
 // line, streamed. Each object is written straight into the output (json_text.h).
 std::unique_ptr<RecordWriter> MakeJsonWriter(const RunLayout& layout, OutputSink& sink);
+
+// Writes one value as the JSON carries it; none writes nothing (its member is left out first).
+void WriteOutputValue(JsonText& json, const OutputValue& value);
 
 }  // namespace velmarq::designer

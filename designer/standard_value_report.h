@@ -11,6 +11,7 @@
 #include "designer/r3_combination.h"
 #include "designer/r3_search.h"
 #include "designer/standard_values.h"
+#include "designer/tolerance_request.h"
 
 namespace velmarq::designer {
 
@@ -46,6 +47,9 @@ struct StandardValueRequest {
     // The calibration of the R3 fitted from these (fitted_r3.h, calibration.h), when asked for.
     CalibrationRequest calibration{};
     bool any() const { return series || givenR3 || r3Parts > 0; }
+    // What is asked of the board fitted with the R3 that these pick (fitted_r3.h): its tolerance
+    // analysis. Apart from any(), which says whether the standard values are shown.
+    ToleranceRequest tolerance{};
 };
 
 struct StandardValueReport {

@@ -11,6 +11,7 @@
 #include "designer/error_units.h"
 #include "designer/number_text.h"
 #include "designer/ohms_text.h"
+#include "designer/tolerance_text.h"
 
 namespace velmarq::designer {
 
@@ -135,6 +136,10 @@ class TextWriter final : public RecordWriter {
         if (layout_.standard.r3Parts > 0) {
             out += '\n';
             out += R3OptionsText(r.standard, layout_.standard, ErrorScale(r.state));
+        }
+        if (layout_.standard.tolerance.any()) {
+            out += '\n';
+            out += r.tolerance ? ToleranceText(*r.tolerance, r.state) : kNoBoardToAnalyse;
         }
         if (layout_.standard.calibration.Asked()) {
             out += '\n';

@@ -2,6 +2,8 @@
 // a sweep or a site list at a time, with the same entries, faults and results as the windows.
 // This file binds the options to the run (designer/design_command.h): the edition's model, the
 // standard streams, and the plot writer where Qt is built.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
@@ -98,8 +100,9 @@ int Run(const design_cli::Options& options) {
     const designer::PictureWriter* pictures = nullptr;
 #endif
     designer::OutputSink out(stdout);
+    const bool errIsTerminal = isatty(STDERR_FILENO) == 1;
     return designer::RunCommand(checked.command, ModelOf(checked.edition), pictures,
-                                {out, std::cerr, std::cin});
+                                {out, std::cerr, std::cin, errIsTerminal});
 }
 
 int Main(int argc, char** argv) {

@@ -1,7 +1,10 @@
 #include "apps/velmarq-design/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "core/edition_models.h"
@@ -16,6 +19,8 @@
 #include "designer/site_list.h"
 #include "designer/standard_values.h"
 #include "designer/sweep.h"
+#include "designer/tolerance_request.h"
+#include "designer/tolerances.h"
 
 namespace velmarq::design_cli {
 
@@ -99,6 +104,24 @@ std::string Footer() {
                "  are those of the program's circuit model. A stock file has one value a line;\n"
                "  '#' starts a comment. Ohms are written 3400, 3.4k, 3k4, 4R7 or 1M.\n"
                "\n"
+               "Tolerances:\n"
+               "  --worst-case and --boards analyse the board fitted with R3 (--r3, else the\n"
+               "  best option of --r3-parts, else the nearest of --series, else the design's\n"
+               "  own) with every part off its nominal value: each fixed resistor 1 %, the\n"
+               "  chain's total 10 %, each part of R3 at its series' tolerance (E96's 1 % when\n"
+               "  none is given), sensor-span 1.5 % (the sensor's output above its 0.2 V at\n"
+               "  15 kPa, scaled) and sensor-offset 70 mV;\n"
+               "  --list-parts shows them, --tolerance NAME=VALUE sets one (0 holds it exact).\n"
+               "  Each board's wiper is re-trimmed at the design point on its drawn sensor and\n"
+               "  the error left at each end is given in mV, % of the span and hPa; a board no\n"
+               "  wiper position trims is counted apart. --worst-case gives every corner's\n"
+               "  extremes and each part's sensitivity with their root-sum-square; --boards N\n"
+               "  draws N boards (--distribution uniform within the tolerance, or normal with\n"
+               "  the tolerance at 3 sigma) from --seed, the same figures on any --threads, with\n"
+               "  each end's mean, std dev, extremes, 0.135/50/99.865 % points and, with\n"
+               "  --limit, the yield within it at both ends. These too are the figures of the\n"
+               "  program's circuit model.\n"
+               "\n"
                "Sheets and parts lists:\n"
                "  --sheet writes a PDF page for each design, a site's page in the list's order\n"
                "  (at most " +
@@ -134,6 +157,72 @@ std::string Footer() {
                "--strict had a warning; 2 when the command could not be run as asked. The\n"
                "editions are ") +
            EditionList() + ".\n";
+}
+
+// `text` as a whole number from `least` to `most`, or nothing.
+std::optional<std::uint64_t> WholeNumber(const std::string& text, std::uint64_t least,
+                                         std::uint64_t most) {
+    std::uint64_t number = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, number);
+    if (error != std::errc{} || ptr != end || number < least || number > most) return std::nullopt;
+    return number;
+}
+
+// Beyond this, threads only wait for each other; a typing slip is refused instead.
+constexpr std::uint64_t kMostThreads = 1024;
+
+void CheckTolerances(const Options& o, designer::DesignCommand& command) {
+    designer::ToleranceRequest& request = command.standard.tolerance;
+    command.listParts = o.listParts;
+    try {
+        for (const std::string& setting : o.tolerances) {
+            request.settings.push_back(designer::ParseToleranceSetting(setting));
+        }
+        request.worstCase = o.worstCase;
+        if (!o.boards.empty()) {
+            const auto boards = WholeNumber(o.boards, 1, designer::kMostBoards);
+            if (!boards) {
+                throw CLI::ValidationError("--boards " + ShownText(o.boards) +
+                                           ": give the number of boards, a whole number from 1 "
+                                           "to " +
+                                           std::to_string(designer::kMostBoards));
+            }
+            designer::MonteCarloAsked asked;
+            asked.boards = *boards;
+            if (!o.seed.empty()) {
+                const auto seed = WholeNumber(o.seed, 0, UINT64_MAX);
+                if (!seed) {
+                    throw CLI::ValidationError("--seed " + ShownText(o.seed) +
+                                               ": give the seed as a whole number from 0 to " +
+                                               std::to_string(UINT64_MAX));
+                }
+                asked.seed = *seed;
+            }
+            if (!o.distribution.empty()) {
+                const auto distribution = designer::DistributionFromName(o.distribution);
+                if (!distribution) {
+                    throw CLI::ValidationError("--distribution " + ShownText(o.distribution) +
+                                               ": choose uniform or normal");
+                }
+                asked.distribution = *distribution;
+            }
+            if (!o.limit.empty()) asked.limit = designer::ParseErrorLimit(o.limit);
+            request.monteCarlo = asked;
+        }
+    } catch (const designer::ToleranceError& error) {
+        throw CLI::ValidationError(error.what());
+    }
+    request.threads = std::max(1U, std::thread::hardware_concurrency());
+    if (!o.threads.empty()) {
+        const auto threads = WholeNumber(o.threads, 1, kMostThreads);
+        if (!threads) {
+            throw CLI::ValidationError("--threads " + ShownText(o.threads) +
+                                       ": give the number of threads, a whole number from 1 to " +
+                                       std::to_string(kMostThreads));
+        }
+        request.threads = static_cast<unsigned>(*threads);
+    }
 }
 
 }  // namespace
@@ -194,6 +283,36 @@ void DescribeOptions(CLI::App& app, Options& o) {
                    "Join only the values in FILE for --r3-parts: one a line, in ohms, '#' for "
                    "comments")
         ->type_name("FILE");
+    app.add_flag("--list-parts", o.listParts,
+                 "List the parts the tolerance analysis varies, with nominal values and "
+                 "tolerances, and exit");
+    app.add_option("--tolerance", o.tolerances,
+                   "A part's tolerance: % for a resistor or sensor-span, mV for sensor-offset; 0 "
+                   "holds it exact (repeatable)")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false);
+    app.add_flag("--worst-case", o.worstCase,
+                 "Each end's error at every corner of the tolerances, each part's sensitivity and "
+                 "their RSS");
+    auto* boards = app.add_option("--boards", o.boards,
+                                  "A Monte Carlo of N boards, each trimmed at the design point")
+                       ->type_name("N");
+    app.add_option(
+           "--seed", o.seed,
+           "The Monte Carlo's seed (default " + std::to_string(designer::kDefaultSeed) + ")")
+        ->type_name("S")
+        ->needs(boards);
+    app.add_option("--distribution", o.distribution,
+                   "Each part flat within its tolerance (default), or normal, the tolerance 3 "
+                   "sigma")
+        ->type_name("uniform|normal")
+        ->needs(boards);
+    app.add_option("--limit", o.limit, "The yield: the share of boards within +-VALUE at both ends")
+        ->type_name("VALUE[mV|hPa|%]")
+        ->needs(boards);
+    app.add_option("--threads", o.threads,
+                   "Threads for the Monte Carlo (default: every core), the same figures")
+        ->type_name("N");
     app.add_option("--test-pressure", o.testPressure,
                    "Calibrate at this sea-level corrected reading, inHg, hPa, mbar or kPa: the "
                    "pressure applied, or today's reading of a station nearby")
@@ -290,6 +409,7 @@ CheckedOptions CheckOptions(const Options& o) {
         }
         checked.command.stock = o.stock;
     }
+    CheckTolerances(o, checked.command);
     if (!o.testPressure.empty()) {
         std::optional<designer::TypedReading> reading;
         try {

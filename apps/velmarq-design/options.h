@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/edition.h"
 #include "core/entry_texts.h"
@@ -21,6 +22,15 @@ struct Options {
     std::string r3Parts;
     std::string stock;
     std::string plot;
+    // The tolerance analysis of the board fitted with R3.
+    bool listParts = false;
+    std::vector<std::string> tolerances;
+    bool worstCase = false;
+    std::string boards;
+    std::string seed;
+    std::string distribution;
+    std::string limit;
+    std::string threads;
     std::string testPressure;
     bool selectOnTest = false;
     bool strict = false;

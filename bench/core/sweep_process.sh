@@ -5,23 +5,11 @@
 #   bench/core/sweep_process.sh [BUILD_DIR [ROUNDS]]
 # Prints the median of ROUNDS (default 5) of each; the figures go into docs/performance.md.
 set -euo pipefail
-build="${1:-build/release}"
-rounds="${2:-5}"
-program="$build/apps/velmarq-design/velmarq-design"
-[[ -x "$program" ]] || { echo "no $program: build the release preset first" >&2; exit 1; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/core/process_timing.sh
+source "$(dirname "$0")/process_timing.sh" "$@"
 sweep=(--edition 20 --elevation 0:9990:10 --hi-volt 5:9.995:0.005 --format csv)
 json=(--edition 20 --elevation 0:9990:10 --hi-volt 5:9.995:0.005 --format json)
 
-# GNU time's elapsed seconds and peak resident kilobytes of one run.
-measure() { # OUTPUT ARGS...
-    local output="$1"
-    shift
-    /usr/bin/time -f "%e %M" -o "$work/time" "$program" "$@" > "$output"
-    cat "$work/time"
-}
-median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 for ((round = 0; round < rounds; ++round)); do
     measure "$work/sweep.csv" "${sweep[@]}" >> "$work/file"

@@ -341,8 +341,63 @@ INSTANTIATE_TEST_SUITE_P(
                    "take a larger step"},
         BadCommand{"SitesWithAnEntry",
                    {"--edition", "20", "--sites", "-", "--elevation", "5"},
-                   "excludes"}),
+                   "excludes"},
+        BadCommand{
+            "UnknownPart",
+            {"--edition", "20", "--tolerance", "R4=1"},
+            "--tolerance \"R4=1\": there is no part \"R4\"; the parts are stage1-feedback, "},
+        BadCommand{"ToleranceOfTheSupply",
+                   {"--edition", "20", "--tolerance", "supply=1"},
+                   "the supply cancels out of the program's model"},
+        BadCommand{"OffsetInPercent",
+                   {"--edition", "20", "--tolerance", "sensor-offset=5%"},
+                   "give sensor-offset's tolerance in mV"},
+        BadCommand{"BoardsNotAWholeNumber",
+                   {"--edition", "20", "--boards", "1e5"},
+                   "--boards 1e5: give the number of boards, a whole number from 1 to 100000000"},
+        BadCommand{"BoardsBeyondTheLimit",
+                   {"--edition", "20", "--boards", "100000001"},
+                   "a whole number from 1 to 100000000"},
+        BadCommand{
+            "SeedWithoutBoards", {"--edition", "20", "--seed", "5"}, "--seed requires --boards"},
+        BadCommand{"LimitWithoutAUnit",
+                   {"--edition", "20", "--boards", "10", "--limit", "0.5"},
+                   "--limit \"0.5\": give the limit of the error at both ends as a number above 0 "
+                   "and its unit, mV, hPa or % (of the span)"},
+        BadCommand{"UnknownDistribution",
+                   {"--edition", "20", "--boards", "10", "--distribution", "gauss"},
+                   "--distribution gauss: choose uniform or normal"},
+        BadCommand{"NoThreads",
+                   {"--edition", "20", "--threads", "0"},
+                   "--threads 0: give the number of threads, a whole number from 1 to 1024"},
+        BadCommand{"PartsOfASweep",
+                   {"--edition", "20", "--elevation", "0:1000:500", "--list-parts"},
+                   "--list-parts lists the parts of one design's board"},
+        BadCommand{"ToleranceWithAnEscape",
+                   {"--edition", "20", "--tolerance", "\x1b[2J=1"},
+                   "--tolerance \"\\u001B[2J=1\": there is no part \"\\u001B[2J\""}),
     [](const auto& command) { return std::string(command.param.name); });
+
+// The Monte Carlo through the program: the same bytes on one thread and on four, and no progress
+// line on an error stream that is not a terminal.
+TEST(Cli, RunsTheSameMonteCarloOnOneThreadAndOnFour) {
+    Sandbox box;
+    const std::vector<std::string> run = {"--edition",    "30",       "--series", "E96",
+                                          "--worst-case", "--boards", "20000",    "--limit",
+                                          "0.5hPa",       "--format", "json",     "--threads"};
+    std::vector<std::string> one = run;
+    one.emplace_back("1");
+    std::vector<std::string> four = run;
+    four.emplace_back("4");
+    const Outcome a = box.Run(one);
+    const Outcome b = box.Run(four);
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.err, "");
+    EXPECT_EQ(a.out, b.out);
+    const auto design = nlohmann::json::parse(a.out);
+    EXPECT_EQ(design["MonteCarlo"]["Boards"], 20000);
+    EXPECT_TRUE(design["MonteCarlo"]["HiErrorHectopascals"].contains("P99.865"));
+}
 
 TEST(Cli, SaysWhichSiteListItCannotRead) {
     Sandbox box;

@@ -22,7 +22,9 @@
 #include "core/edition_models.h"
 #include "designer/design_sheet.h"
 #include "designer/figures.h"
+#include "designer/number_text.h"
 #include "designer/reading_units.h"
+#include "designer/tolerance_text.h"
 #include "tests/common/initial_results.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
@@ -764,6 +766,166 @@ TEST(RunCommand, SearchesNoPartsForAnR3ThatIsNotPositiveAndSaysSo) {
         EXPECT_EQ(rows[1].at(i), "") << rows[0][i];
     }
     EXPECT_EQ(best, 10);
+}
+
+// --- The tolerance analysis -----------------------------------------------------------------
+
+DesignCommand ToleranceCommand(OutputFormat format = OutputFormat::Text) {
+    DesignCommand command;
+    command.format = format;
+    command.standard.series = Series::E96;
+    command.standard.tolerance.worstCase = true;
+    command.standard.tolerance.monteCarlo = MonteCarloAsked{
+        .boards = 3000, .seed = 7, .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+    return command;
+}
+
+TEST(RunCommand, ListsTheBoardsPartsInEachFormat) {
+    DesignCommand command;
+    command.listParts = true;
+    command.standard.tolerance.settings = {{"chain", 5}};
+    const Outcome text = RunInMemory(command);
+    EXPECT_EQ(text.status, kExitOk) << text.err;
+    for (const char* line : {"  chain                   10000  ohm            5 %  potentiometer",
+                             "  sensor-offset               0  mV           70 mV  sensor offset",
+                             "Not varied: the supply (5 V)"}) {
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
+    }
+    command.format = OutputFormat::Json;
+    const Outcome json = RunInMemory(command, Edition::E30);
+    const nlohmann::json parts = nlohmann::json::parse(json.out);
+    ASSERT_EQ(parts.size(), 8U);
+    EXPECT_EQ(parts[2]["Part"], "chain");
+    // edition 30's chain as its pass sums it, (5.6 + 1.8) + 2 kOhm
+    EXPECT_NEAR(parts[2]["Nominal"].get<double>(), 9400, 1e-9);
+    EXPECT_EQ(parts[2]["Unit"], "ohm");
+    EXPECT_EQ(parts[2]["Tolerance"], 5);
+    EXPECT_EQ(parts[7]["Part"], "sensor-offset");
+    EXPECT_EQ(parts[7]["ToleranceUnit"], "mV");
+
+    command.typed = Entries("0:1000:500");
+    EXPECT_EQ(RunInMemory(command).status, kExitUsage);
+    command.typed = Entries("0", "28", "31", "8.25", "1.25");  // R3 below zero: no board
+    const Outcome none = RunInMemory(command);
+    EXPECT_EQ(none.status, kExitFault);
+    EXPECT_EQ(none.err,
+              "velmarq-design: R3 is not positive, so there is no board whose parts to list.\n");
+}
+
+TEST(RunCommand, ShowsTheWorstCaseAndTheMonteCarloInEveryUnit) {
+    const Outcome outcome = RunInMemory(ToleranceCommand());
+    EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
+    for (const char* piece :
+         {"Tolerances, by the program's circuit model, with R3 = 3400 Ohms (the nearest):\n",
+          "Worst case over 256 corners",
+          "  At LoBaro:\n    lowest  -472.041 mV (-6.7434 % of the span, -6.851 hPa)\n",
+          "  Root-sum-square at the tolerances: at LoBaro 228.259 mV",
+          "Monte Carlo of 3000 boards (seed 7)",
+          "  Yield within +-0.5 hPa (+-34.452 mV) at both ends: ", "    % span ", "    hPa "}) {
+        EXPECT_NE(outcome.out.find(piece), std::string::npos) << piece << "\n" << outcome.out;
+    }
+    EXPECT_EQ(outcome.err, "");  // no progress line but on a terminal
+}
+
+TEST(RunCommand, WritesTheSameMonteCarloOnOneThreadAndOnMany) {
+    DesignCommand command = ToleranceCommand();
+    command.standard.tolerance.threads = 1;
+    const Outcome one = RunInMemory(command);
+    command.standard.tolerance.threads = 7;
+    EXPECT_EQ(RunInMemory(command).out, one.out);
+    command.standard.tolerance.monteCarlo->seed = 8;
+    EXPECT_NE(RunInMemory(command).out, one.out);
+}
+
+TEST(RunCommand, SaysWhereADesignHasNoBoardToAnalyse) {
+    DesignCommand command = ToleranceCommand();
+    command.typed = Entries("0", "28", "31", "8.25", "1.25");  // R3 below zero
+    const Outcome outcome = RunInMemory(command);
+    EXPECT_EQ(outcome.status, kExitOk);
+    EXPECT_TRUE(outcome.out.ends_with(std::string("\n") + kNoBoardToAnalyse)) << outcome.out;
+}
+
+// The JSON's and the CSV's figures are the analysis' own, each in its three units.
+TEST(RunCommand, GivesTheTolerancesInJsonAndCsvByTheSameNames) {
+    const DesignCommand command = ToleranceCommand(OutputFormat::Json);
+    const Outcome json = RunInMemory(command);
+    ASSERT_EQ(json.status, kExitOk) << json.err;
+    const nlohmann::json design = nlohmann::json::parse(json.out);
+
+    const DesignRecord record =
+        testing::Designed(Edition::E20, InitialEntryTexts(), command.standard);
+    const ToleranceReport& report = record.tolerance.value();
+    const ErrorScale scale(record.state);
+    const nlohmann::json& worst = design.at("WorstCase");
+    EXPECT_EQ(worst.at("Corners"), 256);
+    EXPECT_EQ(worst.at("LoErrorMillivolts").at("Min").get<double>(),
+              report.worstCase->lo->min.millivolts);
+    EXPECT_EQ(worst.at("LoErrorHectopascals").at("Max").get<double>(),
+              scale.In(ErrorUnit::Hectopascals, report.worstCase->lo->max.millivolts));
+    EXPECT_EQ(worst.at("LoErrorMillivolts").at("MinCorner").at("chain"), -1);
+    EXPECT_EQ(design.at("Sensitivity").at(0).at("Part"), "sensor-span");
+    EXPECT_EQ(design.at("Sensitivity").at(0).at("LoMillivoltsPerUnit").get<double>(),
+              report.sensitivities->parts[0].loPerUnit.value());
+    EXPECT_EQ(design.at("SensitivityRss").at("LoMillivolts").get<double>(),
+              report.sensitivities->loRssMillivolts.value());
+    const nlohmann::json& mc = design.at("MonteCarlo");
+    EXPECT_EQ(mc.at("Boards"), 3000);
+    EXPECT_EQ(mc.at("Seed"), 7);
+    EXPECT_EQ(mc.at("Distribution"), "uniform");
+    EXPECT_EQ(mc.at("WithinLimit").get<std::uint64_t>(), report.monteCarlo->withinLimit.value());
+    EXPECT_EQ(mc.at("Yield").get<double>(),
+              static_cast<double>(*report.monteCarlo->withinLimit) / 3000);
+    EXPECT_EQ(mc.at("LoErrorMillivolts").at("P99.865").get<double>(),
+              report.monteCarlo->lo->percentiles[2]);
+    EXPECT_EQ(mc.at("LoErrorPercentOfSpan").at("Mean").get<double>(),
+              scale.In(ErrorUnit::PercentOfSpan, report.monteCarlo->lo->mean));
+    EXPECT_EQ(design.at("Tolerances").at("Parts").size(), 8U);
+
+    DesignCommand sweep = ToleranceCommand(OutputFormat::Csv);
+    sweep.typed = Entries("0:1000:1000", "28", "31", "1.25", "1.25:8.25:7");  // the first faults
+    const Outcome csv = RunInMemory(sweep);
+    std::vector<std::string> lines;
+    std::istringstream rows(csv.out);
+    for (std::string line; std::getline(rows, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5U) << csv.out;
+    const auto fields = [](const std::string& line) {
+        return std::count(line.begin(), line.end(), ',');
+    };
+    for (const std::string& line : lines) EXPECT_EQ(fields(line), fields(lines[0])) << line;
+    const std::string& header = lines[0];
+    EXPECT_NE(header.find(",WorstCase_Corners,WorstCase_UntrimmableCorners,"
+                          "WorstCase_LoErrorMillivolts_Min,"),
+              std::string::npos)
+        << header;
+    EXPECT_NE(header.find(",MonteCarlo_HiErrorHectopascals_P99.865,elevation_typed,"),
+              std::string::npos);
+    // The second row is the initial entries: the same worst case as the JSON's.
+    EXPECT_NE(lines[2].find(",256,0," + Shortest(report.worstCase->lo->min.millivolts) + ","),
+              std::string::npos)
+        << lines[2];
+}
+
+// A scale that reverses the errors' order, the readings falling as the output rises: a low
+// extreme in mV is a high one in hPa, and the percentiles swap ends.
+TEST(ErrorsInUnits, SwapTheExtremesWhereTheScaleReverses) {
+    DesignState design;
+    design.LoVolts = 1;
+    design.HiVolts = 5;
+    design.SiteInputs[1] = 31;
+    design.SiteInputs[2] = 28;
+    const ErrorScale scale(design);
+    ASSERT_TRUE(scale.Reverses(ErrorUnit::Hectopascals));
+    const EndStatistics mv{
+        .mean = 1, .stdDev = 2, .min = -3, .max = 4, .percentiles = {-2, 0.5, 3}};
+    const EndStatistics hpa = InUnit(mv, scale, ErrorUnit::Hectopascals);
+    EXPECT_EQ(hpa.min, scale.In(ErrorUnit::Hectopascals, 4));
+    EXPECT_EQ(hpa.max, scale.In(ErrorUnit::Hectopascals, -3));
+    EXPECT_LT(hpa.min, hpa.max);
+    EXPECT_EQ(hpa.percentiles[0], scale.In(ErrorUnit::Hectopascals, 3));
+    EXPECT_EQ(hpa.percentiles[2], scale.In(ErrorUnit::Hectopascals, -2));
+    EXPECT_GT(hpa.stdDev, 0);
+    const EndStatistics percent = InUnit(mv, scale, ErrorUnit::PercentOfSpan);
+    EXPECT_EQ(percent.min, 100 * -3.0 / 4000);  // the span rises: no swap
 }
 
 TEST(OutputFailed, IsSilentOnlyForAReaderThatHasGone) {

@@ -8,13 +8,17 @@
 #include <ios>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
 #include "designer/design_record.h"
+#include "designer/fitted_r3.h"
 #include "designer/record_writer.h"
+#include "designer/tolerances.h"
+#include "designer/trimmed_board.h"
 
 namespace velmarq::designer::testing {
 
@@ -45,6 +49,38 @@ inline DesignState DesignedState(Edition edition, const EntryTexts& entries) {
     DesignState state;
     Calculate(state, entries, ModelOf(edition), [](const DesignState&) {});
     return state;
+}
+
+// R3 the nearest E96 value, the request most tolerance tests fit their boards with.
+inline const StandardValueRequest kE96{Series::E96, std::nullopt};
+
+// The parts varied on a designed record's board with R3 fitted as `request` picks it, each at its
+// default tolerance.
+inline std::vector<ToleratedPart> DefaultParts(const DesignRecord& record, Edition edition,
+                                               const StandardValueRequest& request) {
+    const FittedR3 fitted = ChooseFittedR3(record.state, request, record.standard).value();
+    return ToleratedParts(ModelOf(edition).DescribeBoard(record.state), fitted.r3,
+                          fitted.partTolerance.value_or(SeriesTolerance(Series::E96)), {});
+}
+
+// `parts` with every part held exact but those named.
+inline std::vector<ToleratedPart> Only(std::vector<ToleratedPart> parts,
+                                       std::initializer_list<std::string_view> varied) {
+    for (ToleratedPart& part : parts) {
+        bool keep = false;
+        for (const std::string_view name : varied) keep = keep || part.name == name;
+        if (!keep) part.tolerance = 0;
+    }
+    return parts;
+}
+
+// The boards of a designed record with R3 fitted as `request` picks it, the parts as `parts`.
+inline BoardTrimmer TrimmerOf(const DesignRecord& record, Edition edition,
+                              const StandardValueRequest& request,
+                              std::vector<ToleratedPart> parts) {
+    return BoardTrimmer(record.state, ModelOf(edition),
+                        ChooseFittedR3(record.state, request, record.standard).value().r3,
+                        std::move(parts));
 }
 
 // A C stream that writes into memory (open_memstream), for an OutputSink under test.
