@@ -17,6 +17,8 @@
 #include "designer/number_text.h"
 #include "designer/reading_units.h"
 #include "designer/standard_value_report.h"
+#include "designer/tolerances.h"
+#include "designer/trimmed_board.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -293,6 +295,34 @@ TEST_P(Calibrating, EachSelectOnTestRowLeavesTheErrorItStates) {
             }
         }
         EXPECT_TRUE(coversZero);
+    }
+}
+
+// The tolerance analysis's own board with its sensor drawn off in span (trimmed_board.h), trimmed
+// at the design point as the table's rows are: each row's R3 leaves there what the row states.
+TEST(SelectOnTest, AgreesWithTheToleranceAnalysesDrawnSensor) {
+    for (const Edition edition : kEditions) {
+        const DesignRecord r = Designed(edition, InitialEntryTexts());
+        const FittedR3 nearest = Fitted(r, SeriesRequest());
+        const Calibration c = CalibratedAt(r, edition, nearest, std::nullopt, true);
+        const SelectOnTest& table = c.selectOnTest.value();
+        const double p2 = table.secondReadingInHg;
+        for (const SelectOnTestRow& row : table.rows) {
+            const double span = SpanForMeasured(r, edition, c.test.readingInHg, p2,
+                                                nearest.r3.Ohms(), row.measuredFromMillivolts);
+            const CircuitModel& model = ModelOf(edition);
+            const BoardTrimmer trimmer(r.state, model, row.r3,
+                                       ToleratedParts(model.DescribeBoard(r.state), row.r3, 0, {}));
+            std::vector<double> deviations(trimmer.Parts().size(), 0.0);
+            for (std::size_t i = 0; i < deviations.size(); ++i) {
+                if (trimmer.Parts()[i].kind == ToleranceKind::SensorSpan) deviations[i] = span;
+            }
+            const TrimmedErrors drawn = trimmer.Trim(deviations);
+            ASSERT_TRUE(drawn.trimmable);
+            EXPECT_NEAR(p2 == r.state.SiteInputs[1] ? drawn.loMillivolts : drawn.hiMillivolts,
+                        row.remainingFromMillivolts, 1e-6)
+                << ::testing::PrintToString(edition) << ", " << CombinationText(row.r3);
+        }
     }
 }
 
