@@ -3,22 +3,11 @@
 #include "core/checked.h"
 #include "core/component_values.h"
 #include "core/entry_conversion.h"
+#include "core/sensor.h"
 
 namespace velmarq {
 
 namespace {
-
-// The sensor gives 5 x (0.009 x kPa - 0.095) volts.
-constexpr double kSensorScale = 5;
-constexpr double kSensorVoltsPerKilopascal = 0.009;
-constexpr double kSensorZeroVolts = 0.095;
-
-// The sensor's output voltage for a sea-level corrected reading in inHg: the reading times the
-// pressure ratio is the pressure at the site, times 3.3863 in kilopascal.
-Checked SensorVolts(Checked reading, Checked pressureRatio) {
-    return ((((reading * kSensorVoltsPerKilopascal) * pressureRatio) * 3.3863) - kSensorZeroVolts) *
-           kSensorScale;
-}
 
 void SetComponentValues(DesignState& s, const ComponentValues& values) {
     s.SupplyVolts = values.SupplyVolts;
@@ -32,12 +21,6 @@ void SetComponentValues(DesignState& s, const ComponentValues& values) {
 }
 
 }  // namespace
-
-double SensorVoltsAtKilopascal(double kilopascal) {
-    return (kilopascal * kSensorVoltsPerKilopascal - kSensorZeroVolts) * kSensorScale;
-}
-
-double SensorVoltsPerKilopascal() { return kSensorVoltsPerKilopascal * kSensorScale; }
 
 double ElevationNumber(const DesignState& state) { return state.SiteInputs[0]; }
 double LoBaroNumber(const DesignState& state) { return state.SiteInputs[1]; }
@@ -59,8 +42,8 @@ void Initialize(DesignState& s, const EntryTexts& entries, Edition edition) {
     // (1 - 6.87324e-6 x Elev)^5.256, always through the logarithm and the exponential.
     s.PressureRatio =
         Compute("PressureRatio", [&] { return Exp(Ln(1 - elev * 6.87324e-6) * 5.256); });
-    s.LoVin = Compute("LoVin", [&] { return SensorVolts(loBaro, s.PressureRatio); });
-    s.HiVin = Compute("HiVin", [&] { return SensorVolts(hiBaro, s.PressureRatio); });
+    s.LoVin = Compute("LoVin", [&] { return SensorVolts<Checked>(loBaro, s.PressureRatio); });
+    s.HiVin = Compute("HiVin", [&] { return SensorVolts<Checked>(hiBaro, s.PressureRatio); });
     s.OverallGain = Compute("OverallGain", [&] {
         const Checked outputSpan = Checked(s.HiVolts) - s.LoVolts;
         const Checked sensorSpan = Checked(s.HiVin) - s.LoVin;

@@ -4,6 +4,7 @@
 
 #include "core/edition.h"
 #include "core/entry_texts.h"
+#include "core/sensor.h"  // the sensor that Initialize reads the readings through
 
 namespace velmarq {
 
@@ -53,12 +54,6 @@ struct DesignState {
 // only, the component values. Touches neither IsInitialized nor PassCount nor what a pass writes.
 // Throws DesignFault at the failing step; the steps before it have stored their results.
 void Initialize(DesignState& state, const EntryTexts& entries, Edition edition);
-
-// The sensor's output volts at `kilopascal`, 5 x (0.009 x kPa - 0.095): the transfer by which
-// Initialize turns the readings into LoVin and HiVin (there through the pressure ratio and inHg).
-double SensorVoltsAtKilopascal(double kilopascal);
-// Its slope, 5 x 0.009 volts per kilopascal.
-double SensorVoltsPerKilopascal();
 
 // Marks the record stale, so that the next Calculate starts again from the entries.
 // Changes nothing else.

@@ -71,6 +71,13 @@ std::optional<double> BoardModel::TrimWiper(double r3ShownOhms) const {
     return RootNearDesign(0, 1, 100, r3ShownOhms);
 }
 
+std::optional<double> BoardModel::TrimWiperAt(double sensorVolts, double outputVolts,
+                                              double r3ShownOhms) const {
+    return NearestRoot(
+        [&](double wiper) { return OutputVolts(sensorVolts, wiper, r3ShownOhms) - outputVolts; }, 0,
+        1, 100, designWiper_);
+}
+
 std::optional<double> BoardModel::WiperBeyondChain(double r3ShownOhms) const {
     // Short of the model's edges, where |Offset1| grows without bound.
     const double margin = 1e-6;

@@ -43,6 +43,10 @@ class BoardModel {
     // design point with R3 as built; the one nearest the design's own wiper when there are
     // several. Nothing when no position on the chain trims it.
     std::optional<double> TrimWiper(double r3ShownOhms) const;
+    // The same at any point: the wiper at which the output is `outputVolts` at the sensor
+    // voltage `sensorVolts`, as a technician trims it at a test pressure.
+    std::optional<double> TrimWiperAt(double sensorVolts, double outputVolts,
+                                      double r3ShownOhms) const;
     // Where the model would put the wiper when no position on the chain trims it: a fraction
     // beyond the chain's ends; nothing when the model has no such fraction either.
     std::optional<double> WiperBeyondChain(double r3ShownOhms) const;

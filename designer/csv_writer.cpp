@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "designer/calibration_columns.h"
 #include "designer/csv_field.h"
 #include "designer/error_units.h"
 #include "designer/number_text.h"
@@ -81,7 +82,13 @@ class CsvWriter final : public RecordWriter {
                        (key.object.empty() ? key.name : key.object + '_' + key.name));
                 ++toleranceColumns_;
             });
+        if (layout_.standard.calibration.Asked()) {
+            for (const CalibrationColumn& c : kCalibrationColumns) {
+                column(std::string(kCalibrationCsvPrefix) + std::string(c.CsvName()));
+            }
+        }
         for (const EntryField& field : kEntryFields) column(EntryTypedColumn(field));
+        column(kWarningsColumn);
         out += "error\r\n";
         sink_.Commit();
     }
@@ -105,23 +112,44 @@ class CsvWriter final : public RecordWriter {
                                    [&](const FigureKey&, const FigureValue& value) {
                                        AppendValue(out, shortest_, value);
                                    });
+            AppendCalibration(out, r);
         } else {
             // A row that faulted has no numbers; what was typed stands in the typed columns.
-            AppendEmpty(out, std::size(kEntryFields) + std::size(kResultColumns) +
-                                 std::size(kRunColumns) +
-                                 roles_.size() * std::size(kCandidateCsvColumns) +
-                                 (layout_.standard.r3Parts > 0 ? std::size(kOptionCsvColumns) : 0) +
-                                 toleranceColumns_);
+            AppendEmpty(
+                out,
+                std::size(kEntryFields) + std::size(kResultColumns) + std::size(kRunColumns) +
+                    roles_.size() * std::size(kCandidateCsvColumns) +
+                    (layout_.standard.r3Parts > 0 ? std::size(kOptionCsvColumns) : 0) +
+                    toleranceColumns_ +
+                    (layout_.standard.calibration.Asked() ? std::size(kCalibrationColumns) : 0));
         }
         for (const EntryField& field : kEntryFields) {
             AppendValue(out, shortest_, std::string_view(r.typed.*field.text));
         }
+        std::string warnings;
+        for (const DesignWarning& warning : r.warnings) {
+            if (!warnings.empty()) warnings += kWarningsJoint;
+            warnings += warning.text;
+        }
+        AppendValue(out, shortest_, std::string_view(warnings));
         if (error) AppendCsvField(out, error->message);
         out += "\r\n";
         sink_.Commit();
     }
 
   private:
+    // The calibration's columns, when it is asked for; empty ones for a design with no R3 to fit.
+    void AppendCalibration(std::string& out, const DesignRecord& r) {
+        if (!layout_.standard.calibration.Asked()) return;
+        if (!r.calibration) {
+            AppendEmpty(out, std::size(kCalibrationColumns));
+            return;
+        }
+        for (const CalibrationColumn& c : kCalibrationColumns) {
+            AppendValue(out, shortest_, c.read(*r.calibration, 0));
+        }
+    }
+
     void AppendCandidate(std::string& out, const StandardValueReport& report, CandidateRole role) {
         const Candidate* found = nullptr;
         for (const Candidate& candidate : report.candidates) {

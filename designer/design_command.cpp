@@ -12,6 +12,7 @@
 #include "core/design_iteration.h"
 #include "core/shown_text.h"
 #include "designer/design_sheet.h"
+#include "designer/design_warnings.h"
 #include "designer/figures.h"
 #include "designer/list_parts.h"
 #include "designer/parts_list.h"
@@ -164,6 +165,7 @@ class RunProducts {
 
     void Seen(const DesignRecord& record) {
         ++seen_;
+        warnings_.Add(record.warnings);
         if (!record.Faulted()) ++designed_;
         if (!command_.plot.empty() && single_ && !record.Faulted()) {
             transfer_ = TransferFigure(record, model_.edition());
@@ -181,6 +183,9 @@ class RunProducts {
         }
         if (parts_) parts_->Add(record, seen_);
     }
+
+    // The warnings of the designs seen, once per kind.
+    const WarningTally& Warnings() const { return warnings_; }
 
     // Writes the files that were asked for; false, each with its message on `err`, when any
     // could not be made or written.
@@ -228,6 +233,7 @@ class RunProducts {
     std::string source_;
     std::uint64_t seen_ = 0;
     std::uint64_t designed_ = 0;
+    WarningTally warnings_;
     std::optional<plot::Figure> transfer_;
     std::optional<ElevationSweepFigure> figure_;
     bool tooManyPoints_ = false;
@@ -374,8 +380,16 @@ class CommandRun {
             Message() << "note: the wiper did not settle within " << kPassCap
                       << " passes; the results are those of the last pass.\n";
         }
+        for (const DesignWarning& warning : record.warnings) {
+            Message() << "warning: " << warning.text << '\n';
+        }
         if (!products.Finish(streams_.err)) return kExitUsage;
-        return record.fault ? kExitFault : kExitOk;
+        return record.fault ? kExitFault : StrictStatus(kExitOk, products.Warnings());
+    }
+
+    // A status made kExitFault by a warning under --strict.
+    int StrictStatus(int status, const WarningTally& warnings) const {
+        return status == kExitOk && warnings.Any() && command_.strict ? kExitFault : status;
     }
 
     int RunMany(const std::optional<Sweep>& sweep, RecordWriter& writer) const {
@@ -395,8 +409,11 @@ class CommandRun {
         writer.End();
         streams_.out.Finish();
         const int status = ReportCounts(counts);
+        for (const std::string& line : products.Warnings().Lines(counts.rows)) {
+            Message() << "warning: " << line << '\n';
+        }
         if (!products.Finish(streams_.err)) return kExitUsage;
-        return status;
+        return StrictStatus(status, products.Warnings());
     }
 
     // Designs the site list and writes the run's files; says why, with kExitUsage, when the list

@@ -23,7 +23,7 @@ namespace velmarq::designer {
 inline constexpr const char* kProgram = "velmarq-design";
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFault = 1;  // a design faulted
+inline constexpr int kExitFault = 1;  // a design faulted, or had a warning under --strict
 inline constexpr int kExitUsage = 2;  // the command could not be run as asked
 
 // What the user asked for, once the options are checked. Every member has an initialiser, so
@@ -38,6 +38,7 @@ struct DesignCommand {
     std::string sheet{};     // the design sheet's file (PDF), or empty
     std::string bom{};       // the parts list's file (CSV), or empty
     bool listParts = false;  // list the parts the tolerance analysis varies, instead of the run
+    bool strict = false;     // a warning makes the exit status kExitFault
 };
 
 // A design sheet being drawn, page by page, in memory.

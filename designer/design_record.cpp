@@ -31,6 +31,8 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
     record.settled = false;
     record.resultsText.clear();
     record.standard = StandardValueReport{};
+    record.calibration.reset();
+    record.warnings.clear();
     record.tolerance.reset();
     if (!record.malformed.empty()) return;
     try {
@@ -52,10 +54,24 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
         record.standard = EvaluateStandardValues(record.state, model.edition(), request);
         if (request.tolerance.any())
             record.tolerance = AnalyseTolerances(record.state, model, request, record.standard);
+        if (request.calibration.Asked()) {
+            if (const std::optional<FittedR3> fitted =
+                    ChooseFittedR3(record.state, request, record.standard)) {
+                record.calibration = Calibrate(record.state, record.typed, model, *fitted, request);
+            }
+        }
     } catch (const DesignFault& fault) {
         record.fault = fault;
         record.standard = StandardValueReport{};
         record.tolerance.reset();
+        record.calibration.reset();
+        return;
+    }
+    record.warnings = WarningsFor(record.typed, record.state);
+    if (const auto& test = request.calibration.testPressure) {
+        if (auto warning = TestPressureWarning(*test, record.state)) {
+            record.warnings.push_back(std::move(*warning));
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "core/shown_text.h"
 #include "designer/board_model.h"
 #include "designer/board_parts.h"
+#include "designer/calibration_text.h"
 #include "designer/entry_units.h"
 #include "designer/error_units.h"
 #include "designer/figures.h"
@@ -370,6 +371,81 @@ SheetSection ToleranceSection(const DesignRecord& record, const ToleranceReport&
     return section;
 }
 
+// The steps of a calibration asked for (--test-pressure, --select-on-test): the trim at the test
+// pressure with its sensitivity and what it leaves, the better test point, and the table of the
+// R3 to fit instead for the error read at the second reading.
+SheetSection TestPressureSection(const Calibration& c) {
+    SheetSection section{"Calibration at " +
+                         std::string(c.atDesignPoint ? "the design point" : "a test pressure")};
+    section.numbered = true;
+    const TestPointTrim& t = c.test;
+    const std::string_view unit = c.testPressureTyped.unit;
+    if (!t.wiper) {
+        section.numbered = false;
+        section.lines.push_back("Stop: no setting of the trimmer brings a board with R3 = " +
+                                PartValue(c.fitted.r3.Ohms()) + " to " +
+                                VoltsText(t.setOutputVolts) + " at " +
+                                ReadingText(t.readingInHg, unit) + ". Fit another R3.");
+        return section;
+    }
+    std::string fit = "Fit R3 = " + PartValue(c.fitted.r3.Ohms());
+    if (c.fitted.partTolerance) fit += " (" + PercentText(*c.fitted.partTolerance) + ")";
+    section.lines.push_back(fit + " and the fixed parts listed under Parts.");
+    section.lines.push_back("Set the trimmer near its place: R4 wiper to GND about " +
+                            OhmsText(t.r4WiperOhms) + ", measured with the board unpowered.");
+    section.lines.push_back("Apply " + ReadingText(t.readingInHg, unit) +
+                            ", sea-level corrected (a pressure applied, or today's reading of a "
+                            "station nearby), and turn the trimmer until the output reads " +
+                            VoltsText(t.setOutputVolts) + ".");
+    section.notes.push_back(
+        "The output " + std::string(t.millivoltsPerOhm < 0 ? "falls " : "rises ") +
+        Fixed(std::fabs(t.millivoltsPerOhm), 3) + " mV (" +
+        Fixed(std::fabs(t.hectopascalsPerOhm), 4) +
+        " hPa) for each ohm of the wiper's resistance to ground; no figure per degree: the "
+        "board's description gives the chain only as its total.");
+    section.notes.push_back("Then left: " + Signed(t.lo.millivolts, 3) + " mV (" +
+                            Signed(t.lo.hectopascals, 3) + " hPa) at LoBaro, " +
+                            Signed(t.hi.millivolts, 3) + " mV (" + Signed(t.hi.hectopascals, 3) +
+                            " hPa) at HiBaro.");
+    if (c.best) {
+        section.notes.push_back("The best test point for this R3 is " +
+                                ReadingText(c.best->readingInHg, unit) + ": it leaves at most " +
+                                Fixed(std::fabs(c.best->Largest().millivolts), 3) + " mV (" +
+                                Fixed(std::fabs(c.best->Largest().hectopascals), 3) + " hPa).");
+    }
+    if (!c.selectOnTest) return section;
+    const SelectOnTest& table = *c.selectOnTest;
+    section.lines.push_back("Apply " + ReadingText(table.secondReadingInHg, unit) +
+                            " and read the output; the error is the reading less " +
+                            VoltsText(table.setOutputVolts) +
+                            ". Find it under Select on test, fit the R3 it names instead and trim "
+                            "again as in step 3.");
+    return section;
+}
+
+// The select-on-test table, beside the parts: the R3 to fit for the error read at the second
+// reading, and the error then left.
+SheetSection SelectOnTestSection(const Calibration& c) {
+    SheetSection section{"Select on test"};
+    const SelectOnTest& table = *c.selectOnTest;
+    section.table.columns = {"Error read (mV)", "Fit R3", "Then left (mV)"};
+    section.table.align = {Align::Right, Align::Left, Align::Right};
+    for (const SelectOnTestRow& row : table.rows) {
+        std::string r3 = PartValue(row.r3.Ohms());
+        if (row.r3.Ohms() == c.fitted.r3.Ohms()) r3 += ", as fitted";
+        section.table.rows.push_back(
+            {Signed(row.measuredFromMillivolts, 1) + " to " + Signed(row.measuredToMillivolts, 1),
+             r3,
+             Signed(row.remainingFromMillivolts, 1) + " to " +
+                 Signed(row.remainingToMillivolts, 1)});
+    }
+    section.notes.push_back(
+        "Errors at " + ReadingText(table.secondReadingInHg, c.testPressureTyped.unit) + "; R3 " +
+        SelectOnTestPartsText(table) + ", for a sensor span off by up to " +
+        Rounded(kSelectOnTestSpanError * 100) + " %.");
+    return section;
+}
+
 SheetSection FaultSection(const DesignRecord& record) {
     SheetSection section{"Not designed"};
     if (record.fault) {
@@ -423,9 +499,17 @@ plot::SheetPage DesignSheetPage(const DesignRecord& record, const SheetContext& 
     page.right.push_back(PartsSection(record, context, fitting));
     if (fitting) {
         page.right.push_back(TrimmerSection(*fitting));
-        if (fitting->trim.wiper) page.across.push_back(ErrorsSection(record, *fitting));
+        // A calibration asked for says what its own trim leaves, in place of the design point's.
+        if (fitting->trim.wiper && !record.calibration) {
+            page.across.push_back(ErrorsSection(record, *fitting));
+        }
         if (record.tolerance) page.across.push_back(ToleranceSection(record, *record.tolerance));
-        page.across.push_back(CalibrationSection(record, context, *fitting));
+        page.across.push_back(record.calibration ? TestPressureSection(*record.calibration)
+                                                 : CalibrationSection(record, context, *fitting));
+        if (record.calibration && record.calibration->selectOnTest &&
+            record.calibration->test.wiper) {
+            page.right.push_back(SelectOnTestSection(*record.calibration));
+        }
     }
     // The tolerance figures take the room of the output panel, whose lines lie on each other at
     // a page's scale; the error panel shows what differs.

@@ -19,8 +19,13 @@ struct Unit {
 };
 
 constexpr Unit kUnits[] = {
-    {"ft", "ft", 1},     {"ft", "m", kMetresPerFoot},
-    {"inHg", "inHg", 1}, {"inHg", "hPa", kHectopascalPerInchOfMercury},
+    {"ft", "ft", 1},
+    {"ft", "m", kMetresPerFoot},
+    {"ft", "km", kMetresPerFoot / 1000},
+    {"inHg", "inHg", 1},
+    {"inHg", "hPa", kHectopascalPerInchOfMercury},
+    {"inHg", "mbar", kHectopascalPerInchOfMercury},
+    {"inHg", "kPa", kHectopascalPerInchOfMercury / 10},
     {"V", "V", 1},
 };
 

@@ -8,10 +8,10 @@
 
 namespace velmarq::designer {
 
-// Unit suffixes on the entries: elevation in ft (the window's unit) or m, barometric readings in
-// inHg (the window's) or hPa, volts in V. A value with a unit of its own is converted to the
-// window's unit here; the number itself is read by the window's own conversion (ParseEntry), so
-// it has the same grammar and the same faults. The design then reads the converted value as its
+// Unit suffixes on the entries: elevation in ft (the window's unit), m or km, barometric readings
+// in inHg (the window's), hPa, mbar or kPa, volts in V. A value with a unit of its own is converted
+// to the window's unit here; the number itself is read by the window's own conversion (ParseEntry),
+// so it has the same grammar and the same faults. The design then reads the converted value as its
 // entry. The entries themselves, their labels and their window units are core's kEntryFields.
 
 inline constexpr double kMetresPerFoot = 0.3048;

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/component_values.h"
+#include "designer/calibration_columns.h"
 #include "designer/error_units.h"
 #include "designer/json_text.h"
 #include "designer/output_columns.h"
@@ -26,30 +27,35 @@ consteval bool NamesArePlain(const Column (&columns)[N]) {
 static_assert(NamesArePlain(kSiteColumns) && NamesArePlain(kSensorColumns) &&
                   NamesArePlain(kComponentColumns) && NamesArePlain(kPassColumns) &&
                   NamesArePlain(kRunColumns) && NamesArePlain(kCandidateColumns) &&
+                  NamesArePlain(kCalibrationColumns) && NamesArePlain(kSelectOnTestColumns) &&
                   NamesArePlain(kOptionColumns) &&
                   std::ranges::all_of(kEntryFields,
                                       [](const EntryField& f) { return IsPlainJsonKey(f.label); }),
               "a name that needs escaping as a JSON key");
 
+// The member of `column` under its name, when `source` has it.
+template <class Source>
+void WriteMember(JsonText& json, const OutputColumn<Source>& column, const Source& source) {
+    if (column.count > 1) {
+        // An array with no first value is left out, as a single value that is none is.
+        if (std::holds_alternative<std::monostate>(column.read(source, 0))) return;
+        json.Key(column.name);
+        json.BeginArray(Layout::Numbers);
+        for (std::size_t i = 0; i < column.count; ++i)
+            WriteOutputValue(json, column.read(source, i));
+        json.EndArray();
+        return;
+    }
+    const OutputValue value = column.read(source, 0);
+    if (std::holds_alternative<std::monostate>(value)) return;
+    json.Key(column.name);
+    WriteOutputValue(json, value);
+}
+
 // The members of `columns` that `source` has, each under its name.
 template <class Source, std::size_t N>
 void WriteMembers(JsonText& json, const OutputColumn<Source> (&columns)[N], const Source& source) {
-    for (const OutputColumn<Source>& column : columns) {
-        if (column.count > 1) {
-            // An array with no first value is left out, as a single value that is none is.
-            if (std::holds_alternative<std::monostate>(column.read(source, 0))) continue;
-            json.Key(column.name);
-            json.BeginArray(Layout::Numbers);
-            for (std::size_t i = 0; i < column.count; ++i)
-                WriteOutputValue(json, column.read(source, i));
-            json.EndArray();
-            continue;
-        }
-        const OutputValue value = column.read(source, 0);
-        if (std::holds_alternative<std::monostate>(value)) continue;
-        json.Key(column.name);
-        WriteOutputValue(json, value);
-    }
+    for (const OutputColumn<Source>& column : columns) WriteMember(json, column, source);
 }
 
 void WriteEntries(JsonText& json, const DesignRecord& r, bool designed) {
@@ -91,6 +97,52 @@ void WriteStandardValues(JsonText& json, const StandardValueReport& report) {
     }
     json.EndArray();
     json.EndObject();
+}
+
+// The calibration, under "Calibration": null when there is no R3 to fit; with select on test the
+// table under "SelectOnTest", each row with its parts as R3Options give them.
+void WriteCalibration(JsonText& json, const DesignRecord& r, const CalibrationRequest& asked) {
+    json.Key("Calibration");
+    if (!r.calibration) {
+        json.Null();
+    } else {
+        json.BeginObject();
+        WriteMembers(json, kCalibrationColumns, *r.calibration);
+        json.Key("Model");
+        json.String("figures of the program's circuit model");
+        json.EndObject();
+    }
+    if (!asked.selectOnTest) return;
+    json.Key("SelectOnTest");
+    if (!r.calibration || !r.calibration->selectOnTest) {
+        json.Null();
+        return;
+    }
+    json.BeginArray(Layout::Lines);
+    for (const SelectOnTestRow& row : r.calibration->selectOnTest->rows) {
+        // The error read, then the parts to fit as R3Options name them, then the rest.
+        json.BeginObject();
+        WriteMember(json, kSelectOnTestColumns[0], row);
+        json.Key("Parts");
+        json.BeginArray(Layout::Numbers);
+        for (const double ohms : row.r3.partsOhms) json.Number(ohms);
+        json.EndArray();
+        json.Key("Connection");
+        json.String(ConnectionName(row.r3.connection));
+        for (std::size_t i = 1; i < std::size(kSelectOnTestColumns); ++i) {
+            WriteMember(json, kSelectOnTestColumns[i], row);
+        }
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+// Each warning of the design, as its text; an empty array for none.
+void WriteWarnings(JsonText& json, const DesignRecord& r) {
+    json.Key("Warnings");
+    json.BeginArray(Layout::Lines);
+    for (const DesignWarning& warning : r.warnings) json.String(warning.text);
+    json.EndArray();
 }
 
 // The options of the search for R3 from parts, best first; and, only when the search gave up
@@ -181,9 +233,13 @@ void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& l
         }
         if (layout.standard.r3Parts > 0) WriteR3Options(json, r);
         if (layout.standard.tolerance.any()) WriteToleranceJson(json, r, layout.standard.tolerance);
+        if (layout.standard.calibration.Asked())
+            WriteCalibration(json, r, layout.standard.calibration);
+        WriteWarnings(json, r);
         json.Key("Error");
         json.Null();
     } else {
+        WriteWarnings(json, r);
         json.Key("Error");
         json.BeginObject();
         json.Key("Kind");

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,6 +50,15 @@ inline std::string Signed(double value, int places) {
     std::string text = Fixed(value, places);
     return text.front() == '-' || text.find_first_not_of("0.") == std::string::npos ? text
                                                                                     : "+" + text;
+}
+
+// Beyond this magnitude a figure for a person is given in its shortest form ("1e+300"), not in
+// hundreds of digits.
+inline constexpr double kMostFixedMagnitude = 1e12;
+
+// `value` with `places` decimals as Fixed, or in its shortest form beyond kMostFixedMagnitude.
+inline std::string Readable(double value, int places) {
+    return std::fabs(value) < kMostFixedMagnitude ? Fixed(value, places) : Shortest(value);
 }
 
 // `value` to `significant` digits, for a person rather than a script: "1655" for

@@ -7,6 +7,7 @@
 #include "core/design_state.h"
 #include "core/edition.h"
 #include "designer/board_trim.h"
+#include "designer/calibration_request.h"
 #include "designer/r3_combination.h"
 #include "designer/r3_search.h"
 #include "designer/standard_values.h"
@@ -43,6 +44,8 @@ struct StandardValueRequest {
     std::optional<R3Combination> givenR3{};  // --r3: one part, or two or three joined
     int r3Parts = 0;                         // --r3-parts: the search's most parts; 0 for none
     std::vector<double> stockOhms{};  // --stock: the values the search joins, ascending, once each
+    // The calibration of the R3 fitted from these (fitted_r3.h, calibration.h), when asked for.
+    CalibrationRequest calibration{};
     bool any() const { return series || givenR3 || r3Parts > 0; }
     // What is asked of the board fitted with the R3 that these pick (fitted_r3.h): its tolerance
     // analysis. Apart from any(), which says whether the standard values are shown.

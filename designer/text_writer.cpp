@@ -6,6 +6,7 @@
 
 #include "core/results_text.h"
 #include "core/shown_text.h"
+#include "designer/calibration_text.h"
 #include "designer/entry_units.h"
 #include "designer/error_units.h"
 #include "designer/number_text.h"
@@ -139,6 +140,10 @@ class TextWriter final : public RecordWriter {
         if (layout_.standard.tolerance.any()) {
             out += '\n';
             out += r.tolerance ? ToleranceText(*r.tolerance, r.state) : kNoBoardToAnalyse;
+        }
+        if (layout_.standard.calibration.Asked()) {
+            out += '\n';
+            out += r.calibration ? CalibrationText(*r.calibration) : kNoCalibration;
         }
     }
 

@@ -99,10 +99,10 @@ std::string EndLabel(DesignEnd end, DesignEnd design) {
 
 std::string R3Text(const FittedR3& fitted) {
     // Joined parts as a parts list writes them, and what they come to.
-    const std::string r3 = fitted.r3.partsOhms.size() == 1
-                               ? CombinationText(fitted.r3)
-                               : CombinationText(fitted.r3, OhmsWritten) + " = " +
-                                     Rounded(fitted.r3.Ohms(), 7);
+    const std::string r3 =
+        fitted.r3.partsOhms.size() == 1
+            ? CombinationText(fitted.r3)
+            : CombinationText(fitted.r3, OhmsWritten) + " = " + Rounded(fitted.r3.Ohms(), 7);
     return "R3 = " + r3 + " Ohms (" + std::string(FittedFromText(fitted.from)) + ")";
 }
 

@@ -15,6 +15,7 @@
 #include "designer/design_sheet.h"
 #include "designer/entry_units.h"
 #include "designer/r3_search.h"
+#include "designer/reading_units.h"
 #include "designer/site_list.h"
 #include "designer/standard_values.h"
 #include "designer/sweep.h"
@@ -65,8 +66,9 @@ std::string Footer() {
                "Entries:\n"
                "  Each entry defaults to the window's initial text and goes through the same\n"
                "  conversion and the same faults as the window's entries. A unit may follow the\n"
-               "  number: elevation in ft (default) or m, readings in inHg (default) or hPa\n"
-               "  (1 inHg = 33.8639 hPa, 1 ft = 0.3048 m); the outputs echo the converted value.\n"
+               "  number: elevation in ft (default), m or km, readings in inHg (default), hPa,\n"
+               "  mbar or kPa (1 inHg = 33.8639 hPa, 1 ft = 0.3048 m); the outputs echo the\n"
+               "  converted value.\n"
                "  An entry FROM:TO:STEP[UNIT] is a range, both ends included, its k-th value\n"
                "  FROM + k*STEP; several ranges give every combination, one row per design, the\n"
                "  elevation varying slowest. One run makes at most " +
@@ -134,9 +136,26 @@ std::string Footer() {
                "  Each file is written as the report is, whole or the old one kept where the\n"
                "  system allows it, and checked before the first design.\n"
                "\n"
+               "Calibration:\n"
+               "  --test-pressure or --select-on-test gives, for the R3 fitted (--r3, else the\n"
+               "  best of --r3-parts, else the nearest of --series, else the design's own), the\n"
+               "  steps of the trim at the test pressure (else at the design point): the output\n"
+               "  volts to set there on the line LoVolt at LoBaro to HiVolt at HiBaro, mV and hPa\n"
+               "  per ohm of the wiper, the errors then left at both ends and the best test\n"
+               "  point. --select-on-test adds the table from the error read at the end of the\n"
+               "  span farther from the test pressure to the R3 to fit instead, for a board off\n"
+               "  in span.\n"
+               "\n"
+               "Warnings:\n"
+               "  A result no board can have (a sensor voltage outside 0 to 5 V, a negative gain\n"
+               "  or R3, a wiper off the chain, a stage output outside 0 to 10 V) is shown as\n"
+               "  computed, with a warning on standard error that names the likely cause, such\n"
+               "  as a reading in hPa typed without its unit.\n"
+               "\n"
                "Exit status: 0 when every design succeeded; 1 when a design faulted (a sweep or a\n"
-               "site list still writes every row, the faulted ones with their error); 2 when the\n"
-               "command could not be run as asked. The editions are ") +
+               "site list still writes every row, the faulted ones with their error), or with\n"
+               "--strict had a warning; 2 when the command could not be run as asked. The\n"
+               "editions are ") +
            EditionList() + ".\n";
 }
 
@@ -221,18 +240,19 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_option("--edition", o.edition,
                    "The circuit model to design with: " + EditionList(" or ") + " (required)")
         ->type_name("N");
-    auto* elevation = app.add_option("--elevation", o.typed.Elevation,
-                                     "Site elevation, ft or m (default " + o.typed.Elevation + ")")
-                          ->type_name("N[ft|m]");
+    auto* elevation =
+        app.add_option("--elevation", o.typed.Elevation,
+                       "Site elevation, ft, m or km (default " + o.typed.Elevation + ")")
+            ->type_name("N[ft|m|km]");
     auto* loBaro = app.add_option("--lo-baro", o.typed.LoBaro,
-                                  "Lowest barometric reading shown, sea-level corrected, inHg or "
-                                  "hPa (default " +
+                                  "Lowest barometric reading shown, sea-level corrected, inHg, "
+                                  "hPa, mbar or kPa (default " +
                                       o.typed.LoBaro + ")")
-                       ->type_name("N[inHg|hPa]");
+                       ->type_name("N[inHg|hPa|mbar|kPa]");
     auto* hiBaro = app.add_option("--hi-baro", o.typed.HiBaro,
-                                  "Highest barometric reading shown, inHg or hPa (default " +
+                                  "Highest barometric reading shown, in the same units (default " +
                                       o.typed.HiBaro + ")")
-                       ->type_name("N[inHg|hPa]");
+                       ->type_name("N[inHg|hPa|mbar|kPa]");
     auto* loVolt =
         app.add_option("--lo-volt", o.typed.LoVolt,
                        "Output volts wanted at the lowest reading (default " + o.typed.LoVolt + ")")
@@ -293,6 +313,15 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_option("--threads", o.threads,
                    "Threads for the Monte Carlo (default: every core), the same figures")
         ->type_name("N");
+    app.add_option("--test-pressure", o.testPressure,
+                   "Calibrate at this sea-level corrected reading, inHg, hPa, mbar or kPa: the "
+                   "pressure applied, or today's reading of a station nearby")
+        ->type_name("N[inHg|hPa|mbar|kPa]");
+    app.add_flag("--select-on-test", o.selectOnTest,
+                 "Calibrate, and add the table from the error read at the other end of the span "
+                 "to the R3 to fit instead");
+    app.add_flag("--strict", o.strict,
+                 "Exit with status 1 when a design has a warning (a result no board can have)");
     app.add_option("--plot", o.plot,
                    "Draw the output and its error against the reading of one design, or R3 and "
                    "the R4 wiper against the elevation of a sweep or a site list, into an SVG "
@@ -381,6 +410,22 @@ CheckedOptions CheckOptions(const Options& o) {
         checked.command.stock = o.stock;
     }
     CheckTolerances(o, checked.command);
+    if (!o.testPressure.empty()) {
+        std::optional<designer::TypedReading> reading;
+        try {
+            reading = designer::ReadTyped(o.testPressure, "test pressure");
+        } catch (const DesignFault&) {
+            reading.reset();
+        }
+        if (!reading || !(reading->inHg > 0)) {
+            throw CLI::ValidationError("--test-pressure \"" + ShownText(o.testPressure) +
+                                       "\": give a sea-level corrected reading above 0, such as "
+                                       "29.92, 1013.2hPa, 1013.2mbar or 101.32kPa");
+        }
+        checked.command.standard.calibration.testPressure = reading;
+    }
+    checked.command.standard.calibration.selectOnTest = o.selectOnTest;
+    checked.command.strict = o.strict;
     return checked;
 }
 

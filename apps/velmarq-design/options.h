@@ -31,6 +31,9 @@ struct Options {
     std::string distribution;
     std::string limit;
     std::string threads;
+    std::string testPressure;
+    bool selectOnTest = false;
+    bool strict = false;
     std::string sheet;
     std::string bom;
 };

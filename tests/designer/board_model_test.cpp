@@ -14,6 +14,7 @@
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
 #include "tests/core/test_support.h"
+#include "tests/designer/designer_test_support.h"
 
 namespace velmarq::designer {
 namespace {
@@ -49,15 +50,8 @@ TEST_P(AtTheDesignsOwnR3, ShowsTheDesignsWiperAsTheResultsDo) {
 }
 
 std::string EntriesName(const ::testing::TestParamInfo<AtTheDesignsOwnR3::ParamType>& info) {
-    const auto& [edition, e] = info.param;
-    std::string name = "edition" + std::to_string(EditionNumber(edition)) + "_" + e.Elevation +
-                       "ft_" + e.LoBaro + "to" + e.HiBaro + "inHg_" + e.LoVolt + "to" + e.HiVolt +
-                       "V";
-    for (char& c : name) {
-        if (c == '.') c = 'p';
-        if (c == '-') c = 'm';
-    }
-    return name;
+    const auto& [edition, entries] = info.param;
+    return testing::EditionEntriesName(edition, entries);
 }
 
 // A board whose parts are off their nominal values: the supply cancels out of the model, as the

@@ -296,6 +296,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"R3PartNotANumber",
                    {"--edition", "20", "--r3", "3300+(1k//2x)"},
                    "--r3 3300+(1k//2x): 2x: 'x' is no multiplier; write R, k or M"},
+        BadCommand{"TestPressureNotAReading",
+                   {"--edition", "20", "--test-pressure", "1013hPx"},
+                   "--test-pressure \"1013hPx\": give a sea-level corrected reading above 0, such "
+                   "as 29.92, 1013.2hPa, 1013.2mbar or 101.32kPa"},
+        BadCommand{"TestPressureNotAbove0",
+                   {"--edition", "20", "--test-pressure=-5hPa"},
+                   "--test-pressure \"-5hPa\": give a sea-level corrected reading above 0"},
         BadCommand{"R3PartsNotANumber",
                    {"--edition", "20", "--series", "E96", "--r3-parts", "4"},
                    "--r3-parts 4: give the most parts to join, 1, 2 or 3"},
@@ -657,11 +664,31 @@ TEST(Cli, HelpDescribesTheOptionsAndTheModel) {
     }
 }
 
+// The program's own exit status for a design with a warning: 0, and 1 under --strict; the
+// design is written either way.
+TEST(Cli, AWarningFailsTheRunOnlyUnderStrict) {
+    Sandbox box;
+    const Outcome warned = box.Run({"--edition", "30", "--lo-baro", "950", "--hi-baro", "1050"});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_NE(warned.err.find("warning: LoBaro 950 read as inHg gives a sensor voltage of "),
+              std::string::npos)
+        << warned.err;
+    const Outcome strict =
+        box.Run({"--edition", "30", "--lo-baro", "950", "--hi-baro", "1050", "--strict"});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.out, warned.out);
+    const Outcome right =
+        box.Run({"--edition", "30", "--lo-baro", "950hPa", "--hi-baro", "1050hPa", "--strict"});
+    EXPECT_EQ(right.status, 0);
+    EXPECT_EQ(right.err, "");
+}
+
 TEST(Cli, HelpShowsTheUnitsEachEntryTakes) {
     Sandbox box;
     const Outcome outcome = box.Run({"--help"});
     for (const char* option :
-         {"--elevation N[ft|m] ", "--lo-baro N[inHg|hPa] ", "--hi-baro N[inHg|hPa] "}) {
+         {"--elevation N[ft|m|km] ", "--lo-baro N[inHg|hPa|mbar|kPa] ",
+          "--hi-baro N[inHg|hPa|mbar|kPa] ", "--test-pressure N[inHg|hPa|mbar|kPa]"}) {
         EXPECT_NE(outcome.out.find(option), std::string::npos) << option << " in " << outcome.out;
     }
 }

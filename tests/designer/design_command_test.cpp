@@ -23,6 +23,7 @@
 #include "designer/design_sheet.h"
 #include "designer/figures.h"
 #include "designer/number_text.h"
+#include "designer/reading_units.h"
 #include "designer/tolerance_text.h"
 #include "tests/common/initial_results.h"
 #include "tests/core/test_support.h"
@@ -167,6 +168,115 @@ TEST(RunCommand, AFaultIsTheWindowsMessageAndOnlyJsonAndCsvKeepTheRow) {
     const auto object = nlohmann::json::parse(json.out);
     EXPECT_EQ(object.at("Error").at("Kind"), "division by zero");
     EXPECT_EQ(object.at("Error").at("Where"), "OverallGain");
+}
+
+// Readings in hPa typed without their unit: the design is shown as computed, the warnings go to
+// the error stream, and only --strict makes the status say so.
+TEST(RunCommand, WarnsOfAReadingTypedWithoutItsUnitAndFailsOnlyWhenStrict) {
+    for (const Edition edition : kEditions) {
+        const DesignCommand command{.typed = Entries("0", "950", "1050")};
+        const Outcome warned = RunInMemory(command, edition);
+        EXPECT_EQ(warned.status, kExitOk);
+        EXPECT_EQ(std::count(warned.out.begin(), warned.out.end(), '\n'), 10) << warned.out;
+        EXPECT_TRUE(warned.err.starts_with(
+            "velmarq-design: warning: LoBaro 950 read as inHg gives a sensor voltage of "))
+            << warned.err;
+        EXPECT_NE(warned.err.find("did you mean 950hPa?\n"), std::string::npos) << warned.err;
+        EXPECT_NE(warned.err.find("did you mean 1050hPa?\n"), std::string::npos) << warned.err;
+
+        DesignCommand strict = command;
+        strict.strict = true;
+        const Outcome failed = RunInMemory(strict, edition);
+        EXPECT_EQ(failed.status, kExitFault);
+        EXPECT_EQ(failed.out, warned.out);
+        EXPECT_EQ(failed.err, warned.err);
+
+        strict.typed = Entries("0", "950hPa", "1050hPa");
+        const Outcome right = RunInMemory(strict, edition);
+        EXPECT_EQ(right.status, kExitOk);
+        EXPECT_EQ(right.err, "");
+    }
+}
+
+// The calibration in JSON under the names scripts read, with the figures of the calibration
+// itself; each design's warnings, none for a board that can be built.
+TEST(RunCommand, JsonCarriesTheCalibrationTheTableAndTheWarnings) {
+    DesignCommand command{.format = OutputFormat::Json};
+    command.standard.series = Series::E96;
+    command.standard.calibration.testPressure = ReadTyped("1013hPa", "test pressure");
+    command.standard.calibration.selectOnTest = true;
+    const Outcome outcome = RunInMemory(command, Edition::E30);
+    ASSERT_EQ(outcome.status, kExitOk) << outcome.err;
+    const auto object = nlohmann::json::parse(outcome.out);
+    const DesignRecord r = testing::Designed(Edition::E30, InitialEntryTexts(), command.standard);
+    ASSERT_TRUE(r.calibration.has_value());
+    const Calibration& c = *r.calibration;
+    const auto& json = object.at("Calibration");
+    EXPECT_EQ(json.at("TestPressure"), 1013);
+    EXPECT_EQ(json.at("TestPressureUnit"), "hPa");
+    EXPECT_EQ(json.at("SetOutputVolts"), c.test.setOutputVolts);
+    EXPECT_EQ(json.at("MillivoltsPerOhm"), c.test.millivoltsPerOhm);
+    EXPECT_EQ(json.at("HectopascalsPerOhm"), c.test.hectopascalsPerOhm);
+    EXPECT_EQ(json.at("LoErrorMillivolts"), c.test.lo.millivolts);
+    EXPECT_EQ(json.at("HiErrorMillivolts"), c.test.hi.millivolts);
+    EXPECT_EQ(json.at("R3Ohms"), 1820);
+    const auto& rows = object.at("SelectOnTest");
+    ASSERT_EQ(rows.size(), c.selectOnTest->rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SelectOnTestRow& row = c.selectOnTest->rows[i];
+        EXPECT_EQ(rows[i].at("MeasuredErrorMillivolts"),
+                  nlohmann::json::array({row.measuredFromMillivolts, row.measuredToMillivolts}));
+        EXPECT_EQ(rows[i].at("Parts"), nlohmann::json::array({row.r3.Ohms()}));
+        EXPECT_EQ(rows[i].at("Connection"), "single");
+        EXPECT_EQ(rows[i].at("Ohms"), row.r3.Ohms());
+        EXPECT_EQ(rows[i].at("RemainingErrorMillivolts"),
+                  nlohmann::json::array({row.remainingFromMillivolts, row.remainingToMillivolts}));
+    }
+    EXPECT_EQ(object.at("Warnings"), nlohmann::json::array());
+
+    const Outcome slipped =
+        RunInMemory({.format = OutputFormat::Json, .typed = Entries("0", "950", "1050hPa")});
+    const auto warnings = nlohmann::json::parse(slipped.out).at("Warnings");
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_TRUE(warnings[0].get<std::string>().ends_with("did you mean 950hPa?"));
+}
+
+// CSV: the calibration's columns when asked for, and the warnings of each row in one column.
+TEST(RunCommand, CsvCarriesTheCalibrationAndTheWarnings) {
+    DesignCommand command{.format = OutputFormat::Csv, .typed = Entries("0", "28:29:1")};
+    command.standard.calibration.testPressure = ReadTyped("29.5", "test pressure");
+    const Outcome outcome = RunInMemory(command);
+    ASSERT_EQ(outcome.status, kExitOk) << outcome.err;
+    const std::string header = outcome.out.substr(0, outcome.out.find("\r\n"));
+    for (const char* column :
+         {",calibration_TestPressure,calibration_TestPressureUnit,", ",calibration_SetOutputVolts,",
+          ",calibration_MillivoltsPerOhm,",
+          ",calibration_LoErrorMillivolts,calibration_HiErrorMillivolts,", ",warnings,error"}) {
+        EXPECT_NE(header.find(column), std::string::npos) << column << " in " << header;
+    }
+    EXPECT_NE(outcome.out.find(",29.5,inHg,false,"), std::string::npos) << outcome.out;
+
+    const Outcome slipped =
+        RunInMemory({.format = OutputFormat::Csv, .typed = Entries("0", "950", "1050hPa")});
+    EXPECT_NE(slipped.out.find("\"LoBaro 950 read as inHg gives a sensor voltage of "),
+              std::string::npos)
+        << slipped.out;
+}
+
+// A sweep says each kind of warning once, with the number of designs that had it.
+TEST(RunCommand, ASweepWarnsOncePerKindWithTheCount) {
+    DesignCommand command{.format = OutputFormat::Csv, .typed = Entries("0", "28:31:1")};
+    command.typed.HiBaro = "1050";
+    const Outcome outcome = RunInMemory(command);
+    EXPECT_EQ(outcome.status, kExitOk);
+    const std::string first =
+        "velmarq-design: warning: HiBaro 1050 read as inHg gives a sensor voltage of ";
+    EXPECT_TRUE(outcome.err.starts_with(first)) << outcome.err;
+    EXPECT_NE(outcome.err.find("did you mean 1050hPa? (in 4 of 4 designs)\n"), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find(first, 1), std::string::npos) << outcome.err;
+    command.strict = true;
+    EXPECT_EQ(RunInMemory(command).status, kExitFault);
 }
 
 // Edition 20's pass, but the wiper swings between 0.34 and 0.66 and never settles.

@@ -12,6 +12,7 @@
 #include "core/results_text.h"
 #include "designer/board_parts.h"
 #include "designer/number_text.h"
+#include "designer/reading_units.h"
 #include "designer/standard_values.h"
 #include "tests/common/initial_results.h"
 #include "tests/core/test_support.h"
@@ -241,6 +242,36 @@ TEST_P(PageOfEdition, WithoutToleranceRequestsKeepsItsSectionsAndBothPanels) {
     ASSERT_TRUE(page.figure.has_value());
     ASSERT_EQ(page.figure->panels.size(), 2U);
     EXPECT_NE(page.figure->panels[0].curves.at(1).label.find("R4 wiper to GND"), std::string::npos);
+}
+
+// With a test pressure and select on test, the steps are the calibration's own: the trim at the
+// test pressure, then the second reading and its table.
+TEST_P(PageOfEdition, GivesTheCalibrationAtTheTestPressureAndTheSelectOnTestTable) {
+    const Edition edition = GetParam();
+    StandardValueRequest request{Series::E96, {}};
+    request.calibration.testPressure = ReadTyped("1013 hPa", "test pressure");
+    request.calibration.selectOnTest = true;
+    const DesignRecord record =
+        SiteRecord(edition, "Harbour", Entries("0", "950 hPa", "1050 hPa"), request);
+    ASSERT_TRUE(record.calibration.has_value());
+    const Calibration& c = *record.calibration;
+    const plot::SheetPage page = PageOf(record, edition, request);
+    const plot::SheetSection& steps = Section(page.across, "Calibration at a test pressure");
+    EXPECT_TRUE(steps.numbered);
+    ASSERT_EQ(steps.lines.size(), 4U);
+    EXPECT_EQ(steps.lines[2].find("Apply 1013 hPa (29.9139 inHg)"), 0U) << steps.lines[2];
+    EXPECT_TRUE(steps.lines[2].ends_with("until the output reads " +
+                                         Fixed(c.test.setOutputVolts, 4) + " V."))
+        << steps.lines[2];
+    EXPECT_EQ(steps.lines[3].find("Apply 950 hPa (28.0535 inHg)"), 0U) << steps.lines[3];
+    const plot::SheetTable& table = Section(page.right, "Select on test").table;
+    ASSERT_EQ(table.rows.size(), c.selectOnTest->rows.size());
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        const SelectOnTestRow& row = c.selectOnTest->rows[i];
+        EXPECT_EQ(table.rows[i][0], Signed(row.measuredFromMillivolts, 1) + " to " +
+                                        Signed(row.measuredToMillivolts, 1));
+        EXPECT_EQ(table.rows[i][1].find(Rounded(row.r3.Ohms() / 1000) + " kΩ"), 0U);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, PageOfEdition, ::testing::ValuesIn(kEditions),

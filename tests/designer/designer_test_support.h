@@ -31,6 +31,19 @@ inline DesignRecord Designed(Edition edition, const EntryTexts& typed,
     return record;
 }
 
+// A test's name for a design of `edition` from `e`, that ctest -R can pick:
+// "edition20_0ft_28to31inHg_1p25to8p25V".
+inline std::string EditionEntriesName(Edition edition, const EntryTexts& e) {
+    std::string name = "edition" + std::to_string(EditionNumber(edition)) + "_" + e.Elevation +
+                       "ft_" + e.LoBaro + "to" + e.HiBaro + "inHg_" + e.LoVolt + "to" + e.HiVolt +
+                       "V";
+    for (char& c : name) {
+        if (c == '.') c = 'p';
+        if (c == '-') c = 'm';
+    }
+    return name;
+}
+
 // The record of one Calculate on `entries` (in the window's units), as the window leaves it.
 inline DesignState DesignedState(Edition edition, const EntryTexts& entries) {
     DesignState state;

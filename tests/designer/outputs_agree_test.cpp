@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "designer/reading_units.h"
 #include "designer/record_writer.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
@@ -96,6 +97,20 @@ std::optional<Json> JsonFor(const Json& design, const std::string& name) {
         return error.is_null() ? Json("") : error.at("Message");
     }
     if (name == "PassCount" || name == "Settled") return at(design, name);
+    if (name == "warnings") {
+        std::string joined;
+        for (const Json& text : design.at("Warnings")) {
+            if (!joined.empty()) joined += " | ";
+            joined += text.get<std::string>();
+        }
+        return Json(joined);
+    }
+    if (name.starts_with("calibration_")) {
+        if (!design.contains("Calibration") || design.at("Calibration").is_null()) {
+            return std::nullopt;
+        }
+        return at(design.at("Calibration"), name.substr(std::string("calibration_").size()));
+    }
     if (const auto entry = kEntryNumberColumns.find(name); entry != kEntryNumberColumns.end()) {
         return at(design.at("Entries").at(entry->second), "Value");
     }
@@ -148,6 +163,14 @@ void ExpectSame(const std::string& field, const std::optional<Json>& json,
     }
 }
 
+// E96 values calibrated at a test pressure in hPa, with the select-on-test table.
+StandardValueRequest Calibrated() {
+    StandardValueRequest request{Series::E96, std::nullopt};
+    request.calibration.testPressure = ReadTyped("1013hPa", "test pressure");
+    request.calibration.selectOnTest = true;
+    return request;
+}
+
 struct AgreeCase {
     const char* name;
     Edition edition;
@@ -194,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Edition::E30,
                   {.givenR3 = R3Combination{{3300, 120}, Connection::Series},
                    .r3Parts = 2,
-                   .stockOhms = {120, 1000, 2200, 4700}}}),
+                   .stockOhms = {120, 1000, 2200, 4700}}},
+        AgreeCase{"Edition30Calibrated", Edition::E30, Calibrated()}),
     [](const auto& c) { return std::string(c.param.name); });
 
 // The CSV row of each record, by header name.

@@ -41,6 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitCase{"305M", 0, Shortest(305 / 0.3048)},
                       UnitCase{"948.2 hPa", 1, Shortest(948.2 / 33.8639)},
                       UnitCase{"1013.25hpa", 2, Shortest(1013.25 / 33.8639)},
+                      UnitCase{"1013.25 mbar", 2, Shortest(1013.25 / 33.8639)},
+                      UnitCase{"101.325kPa", 2, Shortest(101.325 / 3.38639)},
+                      // km: a thousand metres, as the m row reads them
+                      UnitCase{"1.5 km", 0, Shortest(1.5 / (0.3048 / 1000))},
+                      UnitCase{"28 kpa", 1, Shortest(28 / 3.38639)},
                       UnitCase{"28 hPa", 0, "28 hPa"},  // not an elevation's unit: no number
                       UnitCase{"abc m", 0, "abc m"}));  // no number before the unit
 

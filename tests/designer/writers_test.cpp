@@ -118,7 +118,7 @@ TEST(Csv, QuotesOnlyWhatNeedsItAndKeepsTheFaultedRowsTypedEntries) {
     EXPECT_EQ(header.rfind("line,site,elevation_ft,lo_baro_inhg,", 0), 0U) << header;
     EXPECT_TRUE(
         header.ends_with(",PassCount,Settled,elevation_typed,lo_baro_typed,"
-                         "hi_baro_typed,lo_volt_typed,hi_volt_typed,error"))
+                         "hi_baro_typed,lo_volt_typed,hi_volt_typed,warnings,error"))
         << header;
     const std::string row = csv.substr(firstEnd + 2, csv.find("\r\n", firstEnd + 2) - firstEnd - 2);
     EXPECT_EQ(row.rfind("2,\"Summit, \"\"North\"\"\"," + Shortest(100 / 0.3048) +
@@ -126,11 +126,11 @@ TEST(Csv, QuotesOnlyWhatNeedsItAndKeepsTheFaultedRowsTypedEntries) {
                         0),
               0U)
         << row;
-    EXPECT_TRUE(row.ends_with(",true,100 m,28,31,1.25,8.25,")) << row;
+    EXPECT_TRUE(row.ends_with(",true,100 m,28,31,1.25,8.25,,")) << row;  // no warnings, no error
     // A faulted row leaves every number empty: what was typed, units and all, has its own columns.
     // (the entries' numbers, the ten results, PassCount and Settled all empty)
     EXPECT_NE(csv.find("\r\n3,Flat," + std::string(5 + 10 + 2, ',') +
-                       "0,28,28 inHg,1.25,8.25,"
+                       "0,28,28 inHg,1.25,8.25,,"
                        "Division by zero while computing OverallGain.\r\n"),
               std::string::npos)
         << csv;
@@ -154,10 +154,30 @@ TEST(Csv, HeaderNamesEveryColumnInItsPlace) {
               "nearest_HiErrorMillivolts,nearest_WorstErrorMillivolts,"
               "given_R3Ohms,given_Trimmable,given_R4WiperOhms,given_LoErrorMillivolts,"
               "given_HiErrorMillivolts,given_WorstErrorMillivolts,"
-              "elevation_typed,lo_baro_typed,hi_baro_typed,lo_volt_typed,hi_volt_typed,error\r\n");
+              "elevation_typed,lo_baro_typed,hi_baro_typed,lo_volt_typed,hi_volt_typed,"
+              "warnings,error\r\n");
     const std::string plain = Written(OutputFormat::Csv, {Edition::E30, false, false, {}}, {});
     EXPECT_EQ(plain.rfind("elevation_ft,", 0), 0U) << plain;
     EXPECT_EQ(plain.find("nearest_"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("calibration_"), std::string::npos) << plain;
+
+    // With a calibration asked for, its columns stand after the candidates'.
+    StandardValueRequest calibrated{Series::E96, std::nullopt};
+    calibrated.calibration.selectOnTest = true;
+    const std::string withCalibration =
+        Written(OutputFormat::Csv, {Edition::E30, false, false, calibrated}, {});
+    EXPECT_NE(withCalibration.find(
+                  "nearest_WorstErrorMillivolts,calibration_TestPressure,"
+                  "calibration_TestPressureUnit,calibration_AtDesignPoint,calibration_R3Ohms,"
+                  "calibration_R3FittedFrom,calibration_SetOutputVolts,calibration_Trimmable,"
+                  "calibration_R4WiperOhms,calibration_MillivoltsPerOhm,"
+                  "calibration_HectopascalsPerOhm,calibration_LoErrorMillivolts,"
+                  "calibration_HiErrorMillivolts,calibration_LoErrorHectopascals,"
+                  "calibration_HiErrorHectopascals,calibration_BestTestPressure,"
+                  "calibration_BestLargestErrorMillivolts,calibration_BestLargestErrorHectopascals,"
+                  "calibration_SecondPressure,calibration_SecondSetOutputVolts,elevation_typed,"),
+              std::string::npos)
+        << withCalibration;
 }
 
 TEST(Json, KeepsItsKeysInTheRecordsOrder) {
@@ -171,7 +191,8 @@ TEST(Json, KeepsItsKeysInTheRecordsOrder) {
         return names;
     };
     EXPECT_EQ(keys(json),
-              "Edition Entries Design PassCount Settled ResultsText StandardValues Error ");
+              "Edition Entries Design PassCount Settled ResultsText StandardValues Warnings "
+              "Error ");
     EXPECT_EQ(keys(json.at("Entries")), "Elevation LoBaro HiBaro LoVolt HiVolt ");
     EXPECT_EQ(keys(json.at("Entries").at("LoBaro")), "Typed Value Unit ");
     EXPECT_EQ(keys(json.at("Design")),
@@ -185,6 +206,23 @@ TEST(Json, KeepsItsKeysInTheRecordsOrder) {
               "PredictedHiVolts LoErrorMillivolts HiErrorMillivolts LoErrorPercentOfSpan "
               "HiErrorPercentOfSpan Tolerance WorstTrimmable WorstErrorMillivolts "
               "WorstErrorPercentOfSpan ");
+
+    StandardValueRequest calibrated = request;
+    calibrated.calibration.selectOnTest = true;
+    const DesignRecord withCalibration = Designed(Edition::E30, InitialEntryTexts(), calibrated);
+    const auto calibratedJson = nlohmann::ordered_json::parse(
+        Written(OutputFormat::Json, {Edition::E30, false, true, calibrated}, {withCalibration}));
+    EXPECT_EQ(keys(calibratedJson),
+              "Edition Entries Design PassCount Settled ResultsText StandardValues Calibration "
+              "SelectOnTest Warnings Error ");
+    EXPECT_EQ(keys(calibratedJson.at("Calibration")),
+              "TestPressure TestPressureUnit AtDesignPoint R3Ohms R3FittedFrom SetOutputVolts "
+              "Trimmable R4WiperOhms MillivoltsPerOhm HectopascalsPerOhm LoErrorMillivolts "
+              "HiErrorMillivolts LoErrorHectopascals HiErrorHectopascals BestTestPressure "
+              "BestLargestErrorMillivolts BestLargestErrorHectopascals SecondPressure "
+              "SecondSetOutputVolts Model ");
+    EXPECT_EQ(keys(calibratedJson.at("SelectOnTest").at(0)),
+              "MeasuredErrorMillivolts Parts Connection Ohms RemainingErrorMillivolts ");
 }
 
 TEST(Text, ShowsTheStandardValuesAndSaysWhenNoWiperTrims) {
