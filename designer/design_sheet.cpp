@@ -1,5 +1,6 @@
 #include "designer/design_sheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -339,9 +340,15 @@ SheetSection ToleranceSection(const DesignRecord& record, const ToleranceReport&
         section.table.rows.push_back(std::move(row));
     }
     if (columns.size() == 1) section.table = {};  // no board trimmed: no figures, the note says so
-    // The board is the one the errors above speak of, every part within its tolerance,
-    // trimmed as the calibration below says; what each column is taken over.
+    // The board is the one the errors above speak of, every part within its tolerance, trimmed
+    // at the design point; what each column is taken over.
     std::vector<std::string> over;
+    if (record.calibration && !record.calibration->atDesignPoint) {
+        over.push_back(
+            "Each board trimmed at " +
+            std::string(report.designEnd == DesignEnd::Low ? kLoBaroLabel : kHiBaroLabel) +
+            ", the design point, not at the test pressure");
+    }
     if (report.worstCase) {
         const WorstCase& w = *report.worstCase;
         std::string item = "Worst case: " + std::to_string(w.corners) + " corners";
@@ -403,15 +410,16 @@ SheetSection TestPressureSection(const Calibration& c) {
         Fixed(std::fabs(t.hectopascalsPerOhm), 4) +
         " hPa) for each ohm of the wiper's resistance to ground; no figure per degree: the "
         "board's description gives the chain only as its total.");
-    section.notes.push_back("Then left: " + Signed(t.lo.millivolts, 3) + " mV (" +
-                            Signed(t.lo.hectopascals, 3) + " hPa) at LoBaro, " +
-                            Signed(t.hi.millivolts, 3) + " mV (" + Signed(t.hi.hectopascals, 3) +
-                            " hPa) at HiBaro.");
+    section.notes.push_back("Then left: " + Signed(t.lo.millivolts, kMillivoltPlaces) + " mV (" +
+                            Signed(t.lo.hectopascals, kHectopascalPlaces) + " hPa) at LoBaro, " +
+                            Signed(t.hi.millivolts, kMillivoltPlaces) + " mV (" +
+                            Signed(t.hi.hectopascals, kHectopascalPlaces) + " hPa) at HiBaro.");
     if (c.best) {
-        section.notes.push_back("The best test point for this R3 is " +
-                                ReadingText(c.best->readingInHg, unit) + ": it leaves at most " +
-                                Fixed(std::fabs(c.best->Largest().millivolts), 3) + " mV (" +
-                                Fixed(std::fabs(c.best->Largest().hectopascals), 3) + " hPa).");
+        section.notes.push_back(
+            "The best test point for this R3 is " + ReadingText(c.best->readingInHg, unit) +
+            ": it leaves at most " +
+            Fixed(std::fabs(c.best->Largest().millivolts), kMillivoltPlaces) + " mV (" +
+            Fixed(std::fabs(c.best->Largest().hectopascals), kHectopascalPlaces) + " hPa).");
     }
     if (!c.selectOnTest) return section;
     const SelectOnTest& table = *c.selectOnTest;
@@ -424,25 +432,78 @@ SheetSection TestPressureSection(const Calibration& c) {
 }
 
 // The select-on-test table, beside the parts: the R3 to fit for the error read at the second
-// reading, and the error then left.
+// reading, and the error then left. A table longer than kMostSelectRowsBeside stands across the
+// page instead, its rows in two halves side by side, the errors rising down the left half and on
+// down the right. Beyond kMostSelectRowsOnPage rows (a board so far off that the table runs
+// over many steps) the page keeps those about the R3 fitted and says what it leaves out.
+constexpr std::size_t kMostSelectRowsBeside = 8;
+constexpr std::size_t kMostSelectRowsOnPage = 20;
+
+bool SelectOnTestBeside(const Calibration& c) {
+    return c.selectOnTest->rows.size() <= kMostSelectRowsBeside;
+}
+
 SheetSection SelectOnTestSection(const Calibration& c) {
     SheetSection section{"Select on test"};
     const SelectOnTest& table = *c.selectOnTest;
-    section.table.columns = {"Error read (mV)", "Fit R3", "Then left (mV)"};
-    section.table.align = {Align::Right, Align::Left, Align::Right};
+    const std::vector<std::string> columns = {"Error read (mV)", "Fit R3", "Then left (mV)"};
+    const std::vector<Align> align = {Align::Right, Align::Left, Align::Right};
+    std::vector<std::vector<std::string>> rows;
     for (const SelectOnTestRow& row : table.rows) {
-        std::string r3 = PartValue(row.r3.Ohms());
+        // Joined parts as a parts list writes them, so that the board can be built from it.
+        std::string r3 = row.r3.partsOhms.size() > 1 ? CombinationText(row.r3, OhmsWritten)
+                                                     : PartValue(row.r3.Ohms());
         if (row.r3.Ohms() == c.fitted.r3.Ohms()) r3 += ", as fitted";
-        section.table.rows.push_back(
+        rows.push_back(
             {Signed(row.measuredFromMillivolts, 1) + " to " + Signed(row.measuredToMillivolts, 1),
              r3,
              Signed(row.remainingFromMillivolts, 1) + " to " +
                  Signed(row.remainingToMillivolts, 1)});
     }
-    section.notes.push_back(
+    if (rows.size() > kMostSelectRowsOnPage) {
+        std::size_t fitted = 0;
+        while (fitted + 1 < table.rows.size() &&
+               table.rows[fitted].r3.Ohms() != c.fitted.r3.Ohms()) {
+            ++fitted;
+        }
+        if (table.rows[fitted].r3.Ohms() != c.fitted.r3.Ohms()) fitted = rows.size() / 2;
+        const std::size_t first = std::min(fitted - std::min(fitted, kMostSelectRowsOnPage / 2),
+                                           rows.size() - kMostSelectRowsOnPage);
+        const std::size_t last = first + kMostSelectRowsOnPage - 1;
+        section.notes.push_back("The page keeps the errors read from " +
+                                Signed(table.rows[first].measuredFromMillivolts, 1) + " to " +
+                                Signed(table.rows[last].measuredToMillivolts, 1) +
+                                " mV; the text output (" + "--select-on-test) gives all " +
+                                std::to_string(rows.size()) + " rows.");
+        rows = std::vector<std::vector<std::string>>(rows.begin() + first, rows.begin() + last + 1);
+    }
+    if (SelectOnTestBeside(c)) {
+        section.table = {columns, align, rows};
+    } else {
+        // Two halves, an empty column between them.
+        section.table.columns = columns;
+        section.table.columns.emplace_back();
+        section.table.columns.insert(section.table.columns.end(), columns.begin(), columns.end());
+        section.table.align = align;
+        section.table.align.push_back(Align::Left);
+        section.table.align.insert(section.table.align.end(), align.begin(), align.end());
+        const std::size_t half = (rows.size() + 1) / 2;
+        for (std::size_t i = 0; i < half; ++i) {
+            std::vector<std::string> both = rows[i];
+            both.emplace_back();
+            if (half + i < rows.size()) {
+                both.insert(both.end(), rows[half + i].begin(), rows[half + i].end());
+            } else {
+                both.insert(both.end(), columns.size(), "");
+            }
+            section.table.rows.push_back(std::move(both));
+        }
+    }
+    section.notes.insert(
+        section.notes.begin(),
         "Errors at " + ReadingText(table.secondReadingInHg, c.testPressureTyped.unit) + "; R3 " +
-        SelectOnTestPartsText(table) + ", for a sensor span off by up to " +
-        Rounded(kSelectOnTestSpanError * 100) + " %.");
+            SelectOnTestPartsText(table) + ", for a sensor span off by up to " +
+            Rounded(kSelectOnTestSpanError * 100) + " %.");
     return section;
 }
 
@@ -508,14 +569,17 @@ plot::SheetPage DesignSheetPage(const DesignRecord& record, const SheetContext& 
                                                  : CalibrationSection(record, context, *fitting));
         if (record.calibration && record.calibration->selectOnTest &&
             record.calibration->test.wiper) {
-            page.right.push_back(SelectOnTestSection(*record.calibration));
+            (SelectOnTestBeside(*record.calibration) ? page.right : page.across)
+                .push_back(SelectOnTestSection(*record.calibration));
         }
     }
-    // The tolerance figures take the room of the output panel, whose lines lie on each other at
-    // a page's scale; the error panel shows what differs.
-    page.figure = TransferFigure(
-        record, context.model.edition(),
-        record.tolerance ? TransferPanels::ErrorAlone : TransferPanels::OutputAndError);
+    // The tolerance figures and the select-on-test table take the room of the output panel,
+    // whose lines lie on each other at a page's scale; the error panel shows what differs.
+    const bool fuller =
+        record.tolerance || (record.calibration && record.calibration->selectOnTest);
+    page.figure =
+        TransferFigure(record, context.model.edition(),
+                       fuller ? TransferPanels::ErrorAlone : TransferPanels::OutputAndError);
     return page;
 }
 

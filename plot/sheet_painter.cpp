@@ -272,8 +272,11 @@ SheetPageLayout PaintSheetPage(QPainter& painter, const SheetPage& page, double 
     const double least =
         page.figure->panels.size() == 1 ? kLeastOnePanelFigureHeight : kLeastFigureHeight;
     if (room < pen.Pt(least)) {
-        pen.Paragraph("(The plots do not fit on this page.)", pen.Font(kBodyPoints), kQuiet, left,
-                      top, across);
+        // Said where there is a line's room for it, above the footer.
+        const QFont font = pen.Font(kBodyPoints);
+        if (top + pen.Metrics(font).height() <= footerTop - pen.Pt(kFigureGap)) {
+            pen.Paragraph("(The plots do not fit on this page.)", font, kQuiet, left, top, across);
+        }
         return layout;
     }
     // The figure laid out in its own units, then scaled onto its room on the page.

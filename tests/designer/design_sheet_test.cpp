@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "core/results_text.h"
 #include "designer/board_parts.h"
 #include "designer/number_text.h"
+#include "designer/ohms_text.h"
+#include "designer/r3_combination.h"
 #include "designer/reading_units.h"
 #include "designer/standard_values.h"
 #include "tests/common/initial_results.h"
@@ -272,6 +275,51 @@ TEST_P(PageOfEdition, GivesTheCalibrationAtTheTestPressureAndTheSelectOnTestTabl
                                         Signed(row.measuredToMillivolts, 1));
         EXPECT_EQ(table.rows[i][1].find(Rounded(row.r3.Ohms() / 1000) + " kΩ"), 0U);
     }
+}
+
+// A table of many steps (two-part R3s correct 20 mV) stands across the page in two halves, the
+// errors rising down the left half and on down the right, each joined R3 as a parts list writes
+// it; and the page keeps at most twenty rows, about the R3 fitted, saying which.
+TEST_P(PageOfEdition, SetsALongSelectOnTestTableAcrossInTwoHalvesOfBuildableParts) {
+    const Edition edition = GetParam();
+    StandardValueRequest request{Series::E96, {}};
+    request.r3Parts = 2;
+    request.calibration.selectOnTest = true;
+    const DesignRecord record = SiteRecord(edition, "Harbour", InitialEntryTexts(), request);
+    ASSERT_TRUE(record.calibration && record.calibration->selectOnTest);
+    const std::vector<SelectOnTestRow>& rows = record.calibration->selectOnTest->rows;
+    ASSERT_GT(rows.size(), 8U);
+    const plot::SheetPage page = PageOf(record, edition, request);
+    for (const plot::SheetSection& section : page.right)
+        EXPECT_NE(section.heading, "Select on test");
+    const plot::SheetTable& table = Section(page.across, "Select on test").table;
+    ASSERT_EQ(table.columns.size(), 7U);
+    const std::size_t kept = std::min<std::size_t>(rows.size(), 20);
+    const std::size_t half = (kept + 1) / 2;
+    ASSERT_EQ(table.rows.size(), half);
+    // the rows kept: all, or twenty in a run
+    std::size_t first = 0;
+    while (first < rows.size() &&
+           table.rows[0][0] != Signed(rows[first].measuredFromMillivolts, 1) + " to " +
+                                   Signed(rows[first].measuredToMillivolts, 1)) {
+        ++first;
+    }
+    ASSERT_LE(first + kept, rows.size());
+    for (std::size_t k = 0; k < kept; ++k) {
+        const SelectOnTestRow& row = rows[first + k];
+        const std::vector<std::string>& cells = table.rows[k % half];
+        const std::size_t at = k < half ? 0 : 4;
+        EXPECT_EQ(cells[at], Signed(row.measuredFromMillivolts, 1) + " to " +
+                                 Signed(row.measuredToMillivolts, 1));
+        if (row.r3.partsOhms.size() > 1) {
+            EXPECT_EQ(cells[at + 1].find(CombinationText(row.r3, OhmsWritten)), 0U)
+                << cells[at + 1];
+        }
+        EXPECT_EQ(cells[at + 2], Signed(row.remainingFromMillivolts, 1) + " to " +
+                                     Signed(row.remainingToMillivolts, 1));
+    }
+    const std::vector<std::string>& notes = Section(page.across, "Select on test").notes;
+    EXPECT_EQ(notes.size() == 2, rows.size() > 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, PageOfEdition, ::testing::ValuesIn(kEditions),

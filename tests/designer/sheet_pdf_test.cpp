@@ -20,6 +20,7 @@
 #include "core/edition_models.h"
 #include "core/results_text.h"
 #include "designer/design_sheet.h"
+#include "designer/reading_units.h"
 #include "designer/standard_values.h"
 #include "designer/tolerance_report.h"
 #include "plot/sheet_painter.h"
@@ -167,22 +168,33 @@ bool Overlap(const plot::PixelRect& a, const plot::PixelRect& b) {
     return a.left < b.right() && b.left < a.right() && a.top < b.bottom() && b.top < a.bottom();
 }
 
-// With and without the tolerance analysis, whose figures take the output panel's room.
-StandardValueRequest LayoutRequest(bool tolerances) {
+// What a page carries beyond its design: the tolerance analysis, a calibration at a test
+// pressure with its select-on-test table, or both.
+struct Asked {
+    bool tolerances = false;
+    bool calibration = false;
+};
+
+StandardValueRequest LayoutRequest(Asked asked) {
     StandardValueRequest request{Series::E24, SinglePart(3300)};
-    if (tolerances) {
+    if (asked.tolerances) {
         request.tolerance.worstCase = true;
         request.tolerance.monteCarlo =
             MonteCarloAsked{.boards = 500, .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
     }
+    if (asked.calibration) {
+        request.calibration.testPressure = ReadTyped("1013 hPa", "test pressure");
+        request.calibration.selectOnTest = true;
+        request.r3Parts = 2;  // a select-on-test table in steps of 20 mV: across, in two halves
+    }
     return request;
 }
 
-class SheetLayoutOf : public ::testing::TestWithParam<std::tuple<Edition, bool>> {};
+class SheetLayoutOf : public ::testing::TestWithParam<std::tuple<Edition, bool, bool>> {};
 
 TEST_P(SheetLayoutOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
-    const auto [edition, tolerances] = GetParam();
-    const StandardValueRequest request = LayoutRequest(tolerances);
+    const auto [edition, tolerances, calibration] = GetParam();
+    const StandardValueRequest request = LayoutRequest({tolerances, calibration});
     std::vector<DesignRecord> records = SiteRecords(edition, request);
     // a name far longer than a title line, with a character that must not pass raw
     records[0].site = std::string(150, 'W') + "\x1b[31m";
@@ -210,14 +222,18 @@ TEST_P(SheetLayoutOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
                 EXPECT_FALSE(Overlap(block, *layout.figure)) << "page " << i + 1 << " block " << a;
             }
         }
-        EXPECT_EQ(layout.figure.has_value(), !records[i].Faulted()) << "page " << i + 1;
+        // a select-on-test table of 20 mV steps may leave the plots no room; nothing else does
+        if (!calibration || layout.figure) {
+            EXPECT_EQ(layout.figure.has_value(), !records[i].Faulted()) << "page " << i + 1;
+        }
         if (layout.figure) {
             EXPECT_TRUE(Inside(*layout.figure, inMargins));
             EXPECT_LE(layout.figure->bottom(), layout.footer.top);
             // room enough to read: a quarter of the page at the least for the two panels, an
-            // eighth for the error panel that a page with the tolerance analysis keeps
+            // eighth for the error panel that a page with the tolerance analysis or the
+            // select-on-test table keeps
             const std::size_t panels = page.figure->panels.size();
-            EXPECT_EQ(panels, tolerances ? 1U : 2U);
+            EXPECT_EQ(panels, tolerances || calibration ? 1U : 2U);
             EXPECT_GT(layout.figure->height, 1684 / 8.0 * static_cast<double>(panels))
                 << "page " << i + 1;
         }
@@ -225,18 +241,20 @@ TEST_P(SheetLayoutOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, SheetLayoutOf,
-                         ::testing::Combine(::testing::ValuesIn(kEditions), ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(kEditions), ::testing::Bool(),
+                                            ::testing::Bool()),
                          [](const auto& named) {
                              return "edition" +
                                     std::to_string(EditionNumber(std::get<0>(named.param))) +
-                                    (std::get<1>(named.param) ? "_WithTolerances" : "");
+                                    (std::get<1>(named.param) ? "_WithTolerances" : "") +
+                                    (std::get<2>(named.param) ? "_WithCalibration" : "");
                          });
 
 // The figures of the tolerance analysis as the technician's viewer reads them: the yield and
 // each end's worst case, as the record's own report has them.
 TEST_P(SheetOf, HoldsTheYieldAndTheWorstCaseOfTheRecordsToleranceReport) {
     const Edition edition = GetParam();
-    const StandardValueRequest request = LayoutRequest(true);
+    const StandardValueRequest request = LayoutRequest({.tolerances = true});
     const std::vector<DesignRecord> records = SiteRecords(edition, request);
     plot::SheetDocument document(DesignSheetTitle(ModelOf(edition), "sites.csv"));
     for (std::size_t i = 0; i < records.size(); ++i) {
