@@ -434,16 +434,20 @@ SheetSection TestPressureSection(const Calibration& c) {
 // The select-on-test table, beside the parts: the R3 to fit for the error read at the second
 // reading, and the error then left. A table longer than kMostSelectRowsBeside stands across the
 // page instead, its rows in two halves side by side, the errors rising down the left half and on
-// down the right. Beyond kMostSelectRowsOnPage rows (a board so far off that the table runs
-// over many steps) the page keeps those about the R3 fitted and says what it leaves out.
+// down the right. Beyond the rows a page has room for (32, the 20 mV steps of two or three
+// parts over the span errors it covers; twenty beside the tolerance figures) the page keeps
+// those about the R3 fitted and says what it leaves out.
 constexpr std::size_t kMostSelectRowsBeside = 8;
-constexpr std::size_t kMostSelectRowsOnPage = 20;
+constexpr std::size_t kMostSelectRowsOnPage = 32;
+constexpr std::size_t kMostSelectRowsBesideTolerances = 20;
 
 bool SelectOnTestBeside(const Calibration& c) {
     return c.selectOnTest->rows.size() <= kMostSelectRowsBeside;
 }
 
-SheetSection SelectOnTestSection(const Calibration& c) {
+SheetSection SelectOnTestSection(const Calibration& c, bool besideTolerances) {
+    const std::size_t most =
+        besideTolerances ? kMostSelectRowsBesideTolerances : kMostSelectRowsOnPage;
     SheetSection section{"Select on test"};
     const SelectOnTest& table = *c.selectOnTest;
     const std::vector<std::string> columns = {"Error read (mV)", "Fit R3", "Then left (mV)"};
@@ -460,16 +464,15 @@ SheetSection SelectOnTestSection(const Calibration& c) {
              Signed(row.remainingFromMillivolts, 1) + " to " +
                  Signed(row.remainingToMillivolts, 1)});
     }
-    if (rows.size() > kMostSelectRowsOnPage) {
+    if (rows.size() > most) {
         std::size_t fitted = 0;
         while (fitted + 1 < table.rows.size() &&
                table.rows[fitted].r3.Ohms() != c.fitted.r3.Ohms()) {
             ++fitted;
         }
         if (table.rows[fitted].r3.Ohms() != c.fitted.r3.Ohms()) fitted = rows.size() / 2;
-        const std::size_t first = std::min(fitted - std::min(fitted, kMostSelectRowsOnPage / 2),
-                                           rows.size() - kMostSelectRowsOnPage);
-        const std::size_t last = first + kMostSelectRowsOnPage - 1;
+        const std::size_t first = std::min(fitted - std::min(fitted, most / 2), rows.size() - most);
+        const std::size_t last = first + most - 1;
         section.notes.push_back("The page keeps the errors read from " +
                                 Signed(table.rows[first].measuredFromMillivolts, 1) + " to " +
                                 Signed(table.rows[last].measuredToMillivolts, 1) +
@@ -570,7 +573,7 @@ plot::SheetPage DesignSheetPage(const DesignRecord& record, const SheetContext& 
         if (record.calibration && record.calibration->selectOnTest &&
             record.calibration->test.wiper) {
             (SelectOnTestBeside(*record.calibration) ? page.right : page.across)
-                .push_back(SelectOnTestSection(*record.calibration));
+                .push_back(SelectOnTestSection(*record.calibration, record.tolerance.has_value()));
         }
     }
     // The tolerance figures and the select-on-test table take the room of the output panel,

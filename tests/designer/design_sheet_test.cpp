@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/edition_models.h"
@@ -279,12 +280,18 @@ TEST_P(PageOfEdition, GivesTheCalibrationAtTheTestPressureAndTheSelectOnTestTabl
 
 // A table of many steps (two-part R3s correct 20 mV) stands across the page in two halves, the
 // errors rising down the left half and on down the right, each joined R3 as a parts list writes
-// it; and the page keeps at most twenty rows, about the R3 fitted, saying which.
-TEST_P(PageOfEdition, SetsALongSelectOnTestTableAcrossInTwoHalvesOfBuildableParts) {
-    const Edition edition = GetParam();
+// it; beside the tolerance figures the page keeps twenty rows, about the R3 fitted, saying which.
+class LongSelectOnTest : public ::testing::TestWithParam<std::tuple<Edition, bool>> {};
+
+TEST_P(LongSelectOnTest, StandsAcrossThePageInTwoHalvesOfBuildableParts) {
+    const auto [edition, tolerances] = GetParam();
     StandardValueRequest request{Series::E96, {}};
     request.r3Parts = 2;
     request.calibration.selectOnTest = true;
+    if (tolerances) {
+        request.tolerance.monteCarlo =
+            MonteCarloAsked{.boards = 100, .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+    }
     const DesignRecord record = SiteRecord(edition, "Harbour", InitialEntryTexts(), request);
     ASSERT_TRUE(record.calibration && record.calibration->selectOnTest);
     const std::vector<SelectOnTestRow>& rows = record.calibration->selectOnTest->rows;
@@ -294,7 +301,9 @@ TEST_P(PageOfEdition, SetsALongSelectOnTestTableAcrossInTwoHalvesOfBuildablePart
         EXPECT_NE(section.heading, "Select on test");
     const plot::SheetTable& table = Section(page.across, "Select on test").table;
     ASSERT_EQ(table.columns.size(), 7U);
-    const std::size_t kept = std::min<std::size_t>(rows.size(), 20);
+    ASSERT_GT(rows.size(), 20U);
+    ASSERT_LE(rows.size(), 32U);
+    const std::size_t kept = tolerances ? 20 : rows.size();
     const std::size_t half = (kept + 1) / 2;
     ASSERT_EQ(table.rows.size(), half);
     // the rows kept: all, or twenty in a run
@@ -319,8 +328,23 @@ TEST_P(PageOfEdition, SetsALongSelectOnTestTableAcrossInTwoHalvesOfBuildablePart
                                      Signed(row.remainingToMillivolts, 1));
     }
     const std::vector<std::string>& notes = Section(page.across, "Select on test").notes;
-    EXPECT_EQ(notes.size() == 2, rows.size() > 20);
+    ASSERT_EQ(notes.size(), tolerances ? 2U : 1U);
+    if (tolerances) {
+        EXPECT_EQ(notes[1], "The page keeps the errors read from " +
+                                Signed(rows[first].measuredFromMillivolts, 1) + " to " +
+                                Signed(rows[first + 19].measuredToMillivolts, 1) +
+                                " mV; the text output (--select-on-test) gives all " +
+                                std::to_string(rows.size()) + " rows.");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Editions, LongSelectOnTest,
+                         ::testing::Combine(::testing::ValuesIn(kEditions), ::testing::Bool()),
+                         [](const auto& named) {
+                             return "edition" +
+                                    std::to_string(EditionNumber(std::get<0>(named.param))) +
+                                    (std::get<1>(named.param) ? "_WithTolerances" : "");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Editions, PageOfEdition, ::testing::ValuesIn(kEditions),
                          [](const auto& edition) {
