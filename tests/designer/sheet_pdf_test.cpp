@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 
 #include "core/edition_models.h"
 #include "core/results_text.h"
+#include "designer/calibration.h"
 #include "designer/design_sheet.h"
 #include "designer/reading_units.h"
 #include "designer/standard_values.h"
@@ -295,6 +297,53 @@ TEST_P(SheetOf, HoldsTheYieldAndTheWorstCaseOfTheRecordsToleranceReport) {
                                                                                          : range;
                 EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
             }
+        }
+    }
+}
+
+// The calibration at a test pressure as the technician's viewer reads it: the output to set, the
+// trim's sensitivity, what it leaves at both ends, the better test point, and each row of the
+// select-on-test table, as the record's own calibration has them.
+TEST_P(SheetOf, HoldsTheCalibrationAtATestPressureAndItsSelectOnTestTable) {
+    const Edition edition = GetParam();
+    StandardValueRequest request{Series::E96, {}};
+    request.calibration.testPressure = ReadTyped("1013 hPa", "test pressure");
+    request.calibration.selectOnTest = true;
+    const std::vector<DesignRecord> records = SiteRecords(edition, request);
+    plot::SheetDocument document(DesignSheetTitle(ModelOf(edition), "sites.csv"));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        document.AddPage(DesignSheetPage(
+            records[i], {ModelOf(edition), request, "sites.csv", i + 1, records.size()}));
+    }
+    const fs::path file =
+        SheetFolder() / ("calibration-edition" + std::to_string(EditionNumber(edition)) + ".pdf");
+    std::ofstream(file, std::ios::binary) << document.Finish();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].Faulted()) continue;
+        const std::string text = PdfText(file, static_cast<int>(i + 1));
+        ASSERT_TRUE(records[i].calibration && records[i].calibration->selectOnTest);
+        const Calibration& c = *records[i].calibration;
+        ASSERT_TRUE(c.test.wiper && c.best);
+        char figure[512];
+        std::snprintf(figure, sizeof figure,
+                      "Apply 1013 hPa (29.9139 inHg), sea-level corrected (a pressure applied, or "
+                      "today's reading of a station nearby), and turn the trimmer until the output "
+                      "reads %.4f V.",
+                      c.test.setOutputVolts);
+        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+        std::snprintf(figure, sizeof figure, "%.3f mV (%.4f hPa) for each ohm",
+                      std::fabs(c.test.millivoltsPerOhm), std::fabs(c.test.hectopascalsPerOhm));
+        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+        std::snprintf(figure, sizeof figure, "Then left: %+.3f mV (%+.2f hPa) at LoBaro",
+                      c.test.lo.millivolts, c.test.lo.hectopascals);
+        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+        std::snprintf(figure, sizeof figure, "it leaves at most %.3f mV",
+                      std::fabs(c.best->Largest().millivolts));
+        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+        for (const SelectOnTestRow& row : c.selectOnTest->rows) {
+            std::snprintf(figure, sizeof figure, "%+.1f to %+.1f %g kΩ", row.measuredFromMillivolts,
+                          row.measuredToMillivolts, row.r3.Ohms() / 1000);
+            EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
         }
     }
 }
