@@ -108,6 +108,20 @@ fs::path SheetFolder() {
     return folder;
 }
 
+// The sheet of `records` written into the build's sheet folder as NAME-editionN.pdf, for a look.
+fs::path WrittenSheet(Edition edition, const StandardValueRequest& request,
+                      const std::vector<DesignRecord>& records, const std::string& name) {
+    plot::SheetDocument document(DesignSheetTitle(ModelOf(edition), "sites.csv"));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        document.AddPage(DesignSheetPage(
+            records[i], {ModelOf(edition), request, "sites.csv", i + 1, records.size()}));
+    }
+    const fs::path file =
+        SheetFolder() / (name + "-edition" + std::to_string(EditionNumber(edition)) + ".pdf");
+    std::ofstream(file, std::ios::binary) << document.Finish();
+    return file;
+}
+
 class SheetOf : public ::testing::TestWithParam<Edition> {};
 
 TEST_P(SheetOf, ASiteListGivesOnePagePerSiteWhoseTextHoldsItsNamePartsAndSetOutput) {
@@ -258,14 +272,7 @@ TEST_P(SheetOf, HoldsTheYieldAndTheWorstCaseOfTheRecordsToleranceReport) {
     const Edition edition = GetParam();
     const StandardValueRequest request = LayoutRequest({.tolerances = true});
     const std::vector<DesignRecord> records = SiteRecords(edition, request);
-    plot::SheetDocument document(DesignSheetTitle(ModelOf(edition), "sites.csv"));
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        document.AddPage(DesignSheetPage(
-            records[i], {ModelOf(edition), request, "sites.csv", i + 1, records.size()}));
-    }
-    const fs::path file =
-        SheetFolder() / ("tolerances-edition" + std::to_string(EditionNumber(edition)) + ".pdf");
-    std::ofstream(file, std::ios::binary) << document.Finish();
+    const fs::path file = WrittenSheet(edition, request, records, "tolerances");
     EXPECT_EQ(PdfInfo(file, "Pages"), std::to_string(records.size()));
     for (std::size_t i = 0; i < records.size(); ++i) {
         const std::string text = PdfText(file, static_cast<int>(i + 1));
@@ -310,14 +317,7 @@ TEST_P(SheetOf, HoldsTheCalibrationAtATestPressureAndItsSelectOnTestTable) {
     request.calibration.testPressure = ReadTyped("1013 hPa", "test pressure");
     request.calibration.selectOnTest = true;
     const std::vector<DesignRecord> records = SiteRecords(edition, request);
-    plot::SheetDocument document(DesignSheetTitle(ModelOf(edition), "sites.csv"));
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        document.AddPage(DesignSheetPage(
-            records[i], {ModelOf(edition), request, "sites.csv", i + 1, records.size()}));
-    }
-    const fs::path file =
-        SheetFolder() / ("calibration-edition" + std::to_string(EditionNumber(edition)) + ".pdf");
-    std::ofstream(file, std::ios::binary) << document.Finish();
+    const fs::path file = WrittenSheet(edition, request, records, "calibration");
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (records[i].Faulted()) continue;
         const std::string text = PdfText(file, static_cast<int>(i + 1));
