@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -476,9 +477,10 @@ SheetSection SelectOnTestSection(const Calibration& c, bool besideTolerances) {
         section.notes.push_back("The page keeps the errors read from " +
                                 Signed(table.rows[first].measuredFromMillivolts, 1) + " to " +
                                 Signed(table.rows[last].measuredToMillivolts, 1) +
-                                " mV; the text output (" + "--select-on-test) gives all " +
+                                " mV; the text output (--select-on-test) gives all " +
                                 std::to_string(rows.size()) + " rows.");
-        rows = std::vector<std::vector<std::string>>(rows.begin() + first, rows.begin() + last + 1);
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(last + 1), rows.end());
+        rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(first));
     }
     if (SelectOnTestBeside(c)) {
         section.table = {columns, align, rows};

@@ -116,7 +116,7 @@ fs::path WrittenSheet(Edition edition, const StandardValueRequest& request,
         document.AddPage(DesignSheetPage(
             records[i], {ModelOf(edition), request, "sites.csv", i + 1, records.size()}));
     }
-    const fs::path file =
+    fs::path file =
         SheetFolder() / (name + "-edition" + std::to_string(EditionNumber(edition)) + ".pdf");
     std::ofstream(file, std::ios::binary) << document.Finish();
     return file;
