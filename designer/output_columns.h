@@ -72,6 +72,13 @@ OutputValue TrimmedNumber(const Candidate& candidate, std::size_t /*index*/) {
     return candidate.trim.*Member;
 }
 
+// A figure of the candidate's own that, like the trim's, needs a wiper on the chain.
+template <double Candidate::*Member>
+OutputValue CandidateTrimmedNumber(const Candidate& candidate, std::size_t /*index*/) {
+    if (!candidate.trim.wiper) return {};
+    return candidate.*Member;
+}
+
 // A figure of the worst case, which needs a tolerance and a wiper for both of its ends.
 template <double Candidate::*Member>
 OutputValue WorstCaseNumber(const Candidate& candidate, std::size_t /*index*/) {
@@ -234,6 +241,10 @@ inline constexpr CandidateColumn kCandidateColumns[] = {
     {"HiErrorMillivolts", "mV", columns::TrimmedNumber<&Trim::hiErrorMillivolts>},
     {"LoErrorPercentOfSpan", "%", columns::TrimmedNumber<&Trim::loErrorPercent>},
     {"HiErrorPercentOfSpan", "%", columns::TrimmedNumber<&Trim::hiErrorPercent>},
+    {"LoErrorHectopascals", "hPa",
+     columns::CandidateTrimmedNumber<&Candidate::loErrorHectopascals>},
+    {"HiErrorHectopascals", "hPa",
+     columns::CandidateTrimmedNumber<&Candidate::hiErrorHectopascals>},
     {"Tolerance", "",
      [](const Candidate& c, std::size_t) -> OutputValue {
          if (!c.trim.wiper || !c.tolerance) return {};
@@ -246,6 +257,7 @@ inline constexpr CandidateColumn kCandidateColumns[] = {
      }},
     {"WorstErrorMillivolts", "mV", columns::WorstCaseNumber<&Candidate::worstErrorMillivolts>},
     {"WorstErrorPercentOfSpan", "%", columns::WorstCaseNumber<&Candidate::worstErrorPercent>},
+    {"WorstErrorHectopascals", "hPa", columns::WorstCaseNumber<&Candidate::worstErrorHectopascals>},
 };
 
 // The declared column of a candidate named `name`; a name that none has does not compile.
@@ -264,6 +276,9 @@ inline constexpr const CandidateColumn* kCandidateCsvColumns[] = {
     CandidateColumnNamed("LoErrorMillivolts"),
     CandidateColumnNamed("HiErrorMillivolts"),
     CandidateColumnNamed("WorstErrorMillivolts"),
+    CandidateColumnNamed("LoErrorHectopascals"),
+    CandidateColumnNamed("HiErrorHectopascals"),
+    CandidateColumnNamed("WorstErrorHectopascals"),
 };
 
 // An option of the search for R3 from parts (--r3-parts): its parts and how they are joined, its

@@ -4,6 +4,7 @@
 
 #include "core/fault.h"
 #include "designer/board_model.h"
+#include "designer/error_units.h"
 
 namespace velmarq::designer {
 
@@ -102,7 +103,11 @@ StandardValueReport EvaluateStandardValues(const DesignState& design, Edition ed
         report.r3Parts = request.r3Parts;
         report.search = SearchR3(board, design.R3Ohms, SearchedValues(request), request.r3Parts);
     }
-    for (const Candidate& candidate : report.candidates) {
+    const ErrorScale scale(design);
+    for (Candidate& candidate : report.candidates) {
+        candidate.loErrorHectopascals = scale.Of(candidate.trim.loErrorMillivolts).hectopascals;
+        candidate.hiErrorHectopascals = scale.Of(candidate.trim.hiErrorMillivolts).hectopascals;
+        candidate.worstErrorHectopascals = scale.Of(candidate.worstErrorMillivolts).hectopascals;
         if (!AllFinite(candidate)) {
             throw DesignFault::InQuantity(FaultKind::Overflow, "the standard values for R3");
         }

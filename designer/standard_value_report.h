@@ -36,6 +36,10 @@ struct Candidate {
     bool worstTrimmable = false;      // both tolerance ends have a wiper on the chain
     double worstErrorMillivolts = 0;  // the largest error at either end, with its sign
     double worstErrorPercent = 0;
+    // The same errors in hectopascals of the reading (error_units.h): at each end with a wiper,
+    // and the worst case's with it.
+    double loErrorHectopascals = 0, hiErrorHectopascals = 0;
+    double worstErrorHectopascals = 0;
     R3Combination r3{};  // the parts: one for a series' value, as given for "given"
 };
 

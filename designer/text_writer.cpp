@@ -40,9 +40,11 @@ std::string_view RoleText(CandidateRole role) {
     return RoleName(role);
 }
 
-std::string ErrorText(std::string_view where, double volts, double millivolts, double percent) {
+std::string ErrorText(std::string_view where, double volts, double millivolts, double percent,
+                      double hectopascals) {
     return "  At " + std::string(where) + ": " + Fixed(volts, 4) + " Volts, error " +
-           Signed(millivolts, 3) + " mV (" + Signed(percent, 4) + " % of the span)\n";
+           Signed(millivolts, 3) + " mV (" + Signed(percent, 4) + " % of the span, " +
+           Signed(hectopascals, 3) + " hPa)\n";
 }
 
 void AppendCandidate(std::string& out, const Candidate& c) {
@@ -63,13 +65,16 @@ void AppendCandidate(std::string& out, const Candidate& c) {
     }
     out += '\n';
     out += "  R4 wiper to GND = " + OhmsText(t.r4WiperOhms) + '\n';
-    out += ErrorText(kLoBaroLabel, t.loVolts, t.loErrorMillivolts, t.loErrorPercent);
-    out += ErrorText(kHiBaroLabel, t.hiVolts, t.hiErrorMillivolts, t.hiErrorPercent);
+    out += ErrorText(kLoBaroLabel, t.loVolts, t.loErrorMillivolts, t.loErrorPercent,
+                     c.loErrorHectopascals);
+    out += ErrorText(kHiBaroLabel, t.hiVolts, t.hiErrorMillivolts, t.hiErrorPercent,
+                     c.hiErrorHectopascals);
     if (!c.tolerance) return;
     out += "  R3 off by " + Shortest(*c.tolerance * 100) + " %, wiper re-trimmed: ";
     if (c.worstTrimmable) {
         out += "worst error " + Signed(c.worstErrorMillivolts, 3) + " mV (" +
-               Signed(c.worstErrorPercent, 4) + " % of the span)\n";
+               Signed(c.worstErrorPercent, 4) + " % of the span, " +
+               Signed(c.worstErrorHectopascals, 3) + " hPa)\n";
     } else {
         out += kNoWiperTrims;
         out += '\n';

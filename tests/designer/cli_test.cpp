@@ -232,7 +232,8 @@ TEST(Cli, ShowsTheStandardValues) {
     EXPECT_NE(outcome.out.find("R3 = 1870. Ohms, one above the nearest\n"), std::string::npos);
     EXPECT_NE(outcome.out.find("R3 = 1800. Ohms, as given\n"), std::string::npos);
     // edition 30 trims at the low end: no error there
-    EXPECT_NE(outcome.out.find("  At LoBaro: 1.2500 Volts, error 0.000 mV (0.0000 % of the span)"),
+    EXPECT_NE(outcome.out.find("  At LoBaro: 1.2500 Volts, error 0.000 mV (0.0000 % of the span, "
+                               "0.000 hPa)"),
               std::string::npos);
 }
 

@@ -152,8 +152,12 @@ TEST(Csv, HeaderNamesEveryColumnInItsPlace) {
               "PassCount,Settled,"
               "nearest_R3Ohms,nearest_Trimmable,nearest_R4WiperOhms,nearest_LoErrorMillivolts,"
               "nearest_HiErrorMillivolts,nearest_WorstErrorMillivolts,"
+              "nearest_LoErrorHectopascals,nearest_HiErrorHectopascals,"
+              "nearest_WorstErrorHectopascals,"
               "given_R3Ohms,given_Trimmable,given_R4WiperOhms,given_LoErrorMillivolts,"
               "given_HiErrorMillivolts,given_WorstErrorMillivolts,"
+              "given_LoErrorHectopascals,given_HiErrorHectopascals,"
+              "given_WorstErrorHectopascals,"
               "elevation_typed,lo_baro_typed,hi_baro_typed,lo_volt_typed,hi_volt_typed,"
               "warnings,error\r\n");
     const std::string plain = Written(OutputFormat::Csv, {Edition::E30, false, false, {}}, {});
@@ -167,7 +171,7 @@ TEST(Csv, HeaderNamesEveryColumnInItsPlace) {
     const std::string withCalibration =
         Written(OutputFormat::Csv, {Edition::E30, false, false, calibrated}, {});
     EXPECT_NE(withCalibration.find(
-                  "nearest_WorstErrorMillivolts,calibration_TestPressure,"
+                  "nearest_WorstErrorHectopascals,calibration_TestPressure,"
                   "calibration_TestPressureUnit,calibration_AtDesignPoint,calibration_R3Ohms,"
                   "calibration_R3FittedFrom,calibration_SetOutputVolts,calibration_Trimmable,"
                   "calibration_R4WiperOhms,calibration_MillivoltsPerOhm,"
@@ -204,8 +208,20 @@ TEST(Json, KeepsItsKeysInTheRecordsOrder) {
     EXPECT_EQ(keys(json.at("StandardValues").at("Candidates")[1]),
               "Role R3Ohms Trimmable Wiper R4WiperOhms LoVolts HiVolts PredictedLoVolts "
               "PredictedHiVolts LoErrorMillivolts HiErrorMillivolts LoErrorPercentOfSpan "
-              "HiErrorPercentOfSpan Tolerance WorstTrimmable WorstErrorMillivolts "
-              "WorstErrorPercentOfSpan ");
+              "HiErrorPercentOfSpan LoErrorHectopascals HiErrorHectopascals Tolerance "
+              "WorstTrimmable WorstErrorMillivolts WorstErrorPercentOfSpan "
+              "WorstErrorHectopascals ");
+    // The initial entries span 7000 mV over 3 inHg of reading: 7000 / (3 x 33.8639) mV per hPa.
+    const double millivoltsPerHectopascal = 7000 / (3 * 33.8639);
+    for (const auto& candidate : json.at("StandardValues").at("Candidates")) {
+        for (const char* end : {"Lo", "Hi", "Worst"}) {
+            EXPECT_NEAR(candidate.at(std::string(end) + "ErrorHectopascals").get<double>(),
+                        candidate.at(std::string(end) + "ErrorMillivolts").get<double>() /
+                            millivoltsPerHectopascal,
+                        1e-12)
+                << end;
+        }
+    }
 
     StandardValueRequest calibrated = request;
     calibrated.calibration.selectOnTest = true;
