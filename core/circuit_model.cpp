@@ -6,8 +6,8 @@ namespace velmarq {
 
 void SolveWiperQuadratic(DesignState& s) {
     s.QuadA = -1;
-    s.QuadB = Compute("QuadB", [&] { return 1 - 15 / Abs(s.Offset1); });
-    s.QuadC = 0.27;
+    s.QuadB = Compute("QuadB", [&] { return 1 - kWiperQuadScale / Abs(s.Offset1); });
+    s.QuadC = kWiperQuadC;
     s.NextWiper = Compute("NextWiper", [&] {
         const Checked a = s.QuadA;
         const Checked b = s.QuadB;

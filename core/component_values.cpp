@@ -6,12 +6,12 @@
 namespace velmarq {
 
 const ComponentValues* ComponentValuesOf(Edition edition) {
-    // No default: the compiler names every edition of the list that is missing here.
     switch (edition) {
-        case Edition::E20:
-            return nullptr;
-        case Edition::E30:
-            return &kEdition30Components;
+#define VELMARQ_COMPONENT_VALUES_CASE(number) \
+    case Edition::E##number:                  \
+        return Edition##number##ComponentValues();
+        VELMARQ_FOR_EACH_EDITION(VELMARQ_COMPONENT_VALUES_CASE)
+#undef VELMARQ_COMPONENT_VALUES_CASE
     }
     // Only a value cast from outside the list gets here.
     std::fprintf(stderr, "velmarq: no component values for edition %d\n", EditionNumber(edition));

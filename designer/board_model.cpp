@@ -5,42 +5,28 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/edition_models.h"
+
 namespace velmarq::designer {
 
 namespace {
 
-// The wiper quadratic's constant term: |Offset1| = 15 x / (0.27 + x (1 - x)) holds for x inside
-// the roots of 0.27 + x (1 - x), (1 -+ sqrt(2.08)) / 2; beyond them the model means nothing.
-constexpr double kQuadC = 0.27;
-const double kModelWiperLow = (1 - std::sqrt(1 + 4 * kQuadC)) / 2;
-const double kModelWiperHigh = (1 + std::sqrt(1 + 4 * kQuadC)) / 2;
+// |Offset1| = kWiperQuadScale x / (kWiperQuadC + x (1 - x)) holds for x inside the roots of
+// kWiperQuadC + x (1 - x), (1 -+ sqrt(1 + 4 kWiperQuadC)) / 2; beyond them the model means nothing.
+const double kModelWiperLow = (1 - std::sqrt(1 + 4 * kWiperQuadC)) / 2;
+const double kModelWiperHigh = (1 + std::sqrt(1 + 4 * kWiperQuadC)) / 2;
 
 }  // namespace
 
-BoardModel::BoardModel(const DesignState& design, Edition edition) : edition_(edition) {
-    // The constants that each edition's pass uses for stage 1 (F, B, S) and for sizing R3 and
-    // Offset2 (P, L); edition 20 builds them in, edition 30 keeps them in the record.
-    switch (edition) {
-        case Edition::E20:
-            feedback_ = 15;
-            base_ = 2.7;
-            chain_ = 10;
-            parallel_ = 1.2122;
-            leg_ = 2.7;
-            designVin_ = design.DesignVin;
-            designVout_ = design.DesignVout;
-            break;
-        case Edition::E30:
-            feedback_ = design.Stage1Feedback;
-            base_ = design.Stage1Base;
-            chain_ = (design.ChainB + design.ChainC) + design.ChainA;
-            parallel_ =
-                (design.Stage2LegB * design.Stage2LegA) / (design.Stage2LegB + design.Stage2LegA);
-            leg_ = design.Stage2LegB;
-            designVin_ = design.LoVin;
-            designVout_ = design.LoVolts;
-            break;
-    }
+BoardModel::BoardModel(const DesignState& design, Edition edition)
+    : BoardModel(design, ModelOf(edition)) {}
+
+BoardModel::BoardModel(const DesignState& design, const CircuitModel& model)
+    : BoardModel(design, model, model.DescribeBoard(design).Nominal()) {}
+
+BoardModel::BoardModel(const DesignState& design, const CircuitModel& model,
+                       const PartValues& parts)
+    : model_(model), description_(model.DescribeBoard(design)), stages_(model.Stages(parts)) {
     offsetSign_ = design.Offset1 < 0 ? -1 : 1;
     loVin_ = design.LoVin;
     hiVin_ = design.HiVin;
@@ -49,29 +35,25 @@ BoardModel::BoardModel(const DesignState& design, Edition edition) : edition_(ed
     designWiper_ = design.NextWiper;
 }
 
-double BoardModel::Gain1(double wiper) const {
-    return 1 + feedback_ / (base_ + (wiper * (1 - wiper)) * chain_);
-}
+double BoardModel::Gain1(double wiper) const { return Stage1Gain(stages_, wiper); }
 
 double BoardModel::Offset1(double wiper) const {
-    return offsetSign_ * ((15 * wiper) / (kQuadC + wiper * (1 - wiper)));
+    return offsetSign_ * Stage1OffsetMagnitude(wiper);
 }
 
 double BoardModel::OutputVolts(double sensorVolts, double wiper, double r3ShownOhms) const {
-    const double r3 = (r3ShownOhms + 53) / 1000;
-    const double gain2 = 1 + r3 / parallel_;
-    const double offset2 = (10 * r3) / leg_;
-    return gain2 * (Gain1(wiper) * sensorVolts - Offset1(wiper)) - offset2;
+    // The shown R3 carries the trim; the model's R3 is in kilohm.
+    const double r3 = (r3ShownOhms + description_.trims.r3Ohms) / 1000;
+    return TwoStageOutputVolts(stages_, sensorVolts, wiper, r3, offsetSign_);
 }
 
 double BoardModel::R4WiperOhms(double wiper) const {
-    // The same grouping as each edition's results, so that the design's own wiper shows alike.
-    if (edition_ == Edition::E20) return wiper * 10000 - 77;
-    return (wiper * chain_) * 1000 - 77;
+    return model_.ShownR4WiperOhms(wiper, stages_.chain);
 }
 
 double BoardModel::DesignPointMiss(double wiper, double r3ShownOhms) const {
-    return OutputVolts(designVin_, wiper, r3ShownOhms) - designVout_;
+    const DesignPoint& point = description_.designPoint;
+    return OutputVolts(point.sensorVolts, wiper, r3ShownOhms) - point.outputVolts;
 }
 
 std::optional<double> BoardModel::RootNearDesign(double from, double to, int intervals,

@@ -39,14 +39,14 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
         readings.push_back(low - margin + (high - low + 2 * margin) * i / (kCurvePoints - 1));
     }
     const auto curve = [&](std::string label, plot::LineStyle style, auto&& output) {
-        plot::Series series{std::move(label), readings, {}, style};
-        for (const double reading : readings) series.y.push_back(output(sensorVolts(reading)));
-        return series;
+        plot::Curve line{std::move(label), readings, {}, style};
+        for (const double reading : readings) line.y.push_back(output(sensorVolts(reading)));
+        return line;
     };
 
     plot::Panel panel;
     panel.yLabel = "Output (V)";
-    panel.series.push_back(
+    panel.curves.push_back(
         curve("Design, R3 = " + OhmsLabel(s.R3Ohms), plot::LineStyle::Solid,
               [&](double vin) { return s.Gain2 * (s.Gain1 * vin - s.Offset1) - s.Offset2; }));
     const BoardModel board(s, edition);
@@ -63,7 +63,7 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
             label += "the nearest " + std::string(SeriesName(*record.standard.series));
         }
         label += "), R4 wiper to GND = " + OhmsLabel(candidate.trim.r4WiperOhms);
-        panel.series.push_back(curve(std::move(label), plot::LineStyle::Dashed, [&](double vin) {
+        panel.curves.push_back(curve(std::move(label), plot::LineStyle::Dashed, [&](double vin) {
             return board.OutputVolts(vin, wiper, r3);
         }));
     }
@@ -91,10 +91,10 @@ void ElevationSweepFigure::Add(const DesignRecord& record) {
 
 plot::Figure ElevationSweepFigure::Figure() const {
     const std::string seriesName = series_ ? std::string(SeriesName(*series_)) : std::string();
-    plot::Series r3{"R3 as designed", {}, {}, plot::LineStyle::Solid};
-    plot::Series r4{"R4 wiper to GND as designed", {}, {}, plot::LineStyle::Solid};
-    plot::Series nearestR3{"Nearest " + seriesName + " R3", {}, {}, plot::LineStyle::Steps};
-    plot::Series nearestR4{
+    plot::Curve r3{"R3 as designed", {}, {}, plot::LineStyle::Solid};
+    plot::Curve r4{"R4 wiper to GND as designed", {}, {}, plot::LineStyle::Solid};
+    plot::Curve nearestR3{"Nearest " + seriesName + " R3", {}, {}, plot::LineStyle::Steps};
+    plot::Curve nearestR4{
         "R4 wiper to GND with the nearest " + seriesName + " R3", {}, {}, plot::LineStyle::Dashed};
     for (const Point& p : points_) {
         r3.x.push_back(p.elevation);
@@ -113,8 +113,8 @@ plot::Figure ElevationSweepFigure::Figure() const {
     plot::Panel r3Panel{"R3 (Ohms)", {std::move(r3)}, {}};
     plot::Panel r4Panel{"R4 wiper to GND (Ohms)", {std::move(r4)}, {}};
     if (series_) {
-        if (!nearestR3.x.empty()) r3Panel.series.push_back(std::move(nearestR3));
-        if (!nearestR4.x.empty()) r4Panel.series.push_back(std::move(nearestR4));
+        if (!nearestR3.x.empty()) r3Panel.curves.push_back(std::move(nearestR3));
+        if (!nearestR4.x.empty()) r4Panel.curves.push_back(std::move(nearestR4));
     }
     plot::Figure figure;
     figure.title = EditionTitle(edition_) + ": R3 and the R4 wiper against the site elevation";

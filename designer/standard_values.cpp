@@ -36,8 +36,9 @@ constexpr int kE192[] = {
     698, 706, 715, 723, 732, 741, 750, 759, 768, 777, 787, 796, 806, 816, 825, 835, 845, 856,
     866, 876, 887, 898, 909, 920, 931, 942, 953, 965, 976, 988};
 
-// Ten to `power`, correctly rounded (for a negative power the quotient rounds once).
-double PowerOfTen(int power) {
+// Ten to the absolute value of `power`: exact up to 1e22. Ohms divides by it for a negative
+// exponent, so that 10^-n is never rounded before the mantissa meets it.
+double TenToTheAbsolute(int power) {
     double result = 1;
     for (int i = 0; i < std::abs(power); ++i) result *= 10;  // exact up to 1e22
     return result;
@@ -109,8 +110,8 @@ std::span<const int> SeriesMantissas(Series series) {
 
 double Ohms(Series series, StandardValue value) {
     const double mantissa = SeriesMantissas(series)[value.index];
-    return value.exponent >= 0 ? mantissa * PowerOfTen(value.exponent)
-                               : mantissa / PowerOfTen(value.exponent);
+    return value.exponent >= 0 ? mantissa * TenToTheAbsolute(value.exponent)
+                               : mantissa / TenToTheAbsolute(value.exponent);
 }
 
 StandardValue NextAbove(Series series, StandardValue value) {

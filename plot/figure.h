@@ -9,7 +9,7 @@ namespace velmarq::plot {
 
 enum class LineStyle { Solid, Dashed, Steps };  // Steps: horizontal then vertical (a staircase)
 
-struct Series {
+struct Curve {
     std::string label;         // shown in the legend
     std::vector<double> x, y;  // same length; drawn in order
     LineStyle style = LineStyle::Solid;
@@ -22,7 +22,7 @@ struct Marker {  // a marked point, e.g. a wanted output
 
 struct Panel {           // one chart; panels are stacked top to bottom, sharing x
     std::string yLabel;  // with its unit, e.g. "Output (V)"
-    std::vector<Series> series;
+    std::vector<Curve> curves;
     std::vector<Marker> markers;
 };
 

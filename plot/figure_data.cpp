@@ -27,9 +27,9 @@ bool Finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 
 // Calls `visit` with every (x, y) that the panel draws.
 void ForEachPoint(const Panel& panel, const std::function<void(double, double)>& visit) {
-    for (const Series& series : panel.series) {
-        const std::size_t count = std::min(series.x.size(), series.y.size());
-        for (std::size_t i = 0; i < count; ++i) visit(series.x[i], series.y[i]);
+    for (const Curve& curve : panel.curves) {
+        const std::size_t count = std::min(curve.x.size(), curve.y.size());
+        for (std::size_t i = 0; i < count; ++i) visit(curve.x[i], curve.y[i]);
     }
     for (const Marker& marker : panel.markers) visit(marker.x, marker.y);
 }
@@ -53,18 +53,18 @@ std::optional<std::string> SpanProblem(const char* axis, Extent extent, const st
 
 std::optional<std::string> PanelProblem(const Panel& panel, std::size_t index) {
     const std::string name = PanelName(panel, index);
-    if (panel.series.empty() && panel.markers.empty())
+    if (panel.curves.empty() && panel.markers.empty())
         return name + " has nothing to draw: no series and no markers";
-    for (const Series& series : panel.series) {
-        const std::string seriesName = "series \"" + series.label + "\" in " + name;
-        if (series.x.size() != series.y.size())
-            return seriesName + " has " + std::to_string(series.x.size()) + " x values but " +
-                   std::to_string(series.y.size()) + " y values";
-        if (series.x.empty()) return seriesName + " has no points";
-        for (std::size_t i = 0; i < series.x.size(); ++i) {
-            if (!Finite(series.x[i], series.y[i]))
-                return seriesName + " has a point that is not a finite number (point " +
-                       std::to_string(i + 1) + ": " + Point(series.x[i], series.y[i]) + ")";
+    for (const Curve& curve : panel.curves) {
+        const std::string curveName = "series \"" + curve.label + "\" in " + name;
+        if (curve.x.size() != curve.y.size())
+            return curveName + " has " + std::to_string(curve.x.size()) + " x values but " +
+                   std::to_string(curve.y.size()) + " y values";
+        if (curve.x.empty()) return curveName + " has no points";
+        for (std::size_t i = 0; i < curve.x.size(); ++i) {
+            if (!Finite(curve.x[i], curve.y[i]))
+                return curveName + " has a point that is not a finite number (point " +
+                       std::to_string(i + 1) + ": " + Point(curve.x[i], curve.y[i]) + ")";
         }
     }
     for (const Marker& marker : panel.markers) {

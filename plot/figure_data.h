@@ -9,7 +9,7 @@
 // extent of its numbers.
 namespace velmarq::plot {
 
-// What makes `figure` impossible to draw (no panels, a panel without points, a series whose x
+// What makes `figure` impossible to draw (no panels, a panel without points, a curve whose x
 // and y differ in length or that has no points, a number that is not finite, values too far
 // apart for a double to hold their span), as a sentence for the user; nothing when it can be
 // drawn.
@@ -19,10 +19,10 @@ struct Extent {
     double lo = 0, hi = 0;
 };
 
-// The smallest and largest x of every series and marker of every panel; the panels share it.
+// The smallest and largest x of every curve and marker of every panel; the panels share it.
 Extent XExtent(const Figure& figure);
 
-// The smallest and largest y of the panel's series and markers.
+// The smallest and largest y of the panel's curves and markers.
 Extent YExtent(const Panel& panel);
 
 }  // namespace velmarq::plot

@@ -48,38 +48,38 @@ double LegendWidth(const Figure& figure) {
     const QFontMetricsF metrics(LegendFont());
     double widest = 0;
     for (const Panel& panel : figure.panels) {
-        for (const Series& series : panel.series)
-            widest = std::max(widest, metrics.horizontalAdvance(Text(series.label)));
+        for (const Curve& curve : panel.curves)
+            widest = std::max(widest, metrics.horizontalAdvance(Text(curve.label)));
     }
     const bool any = std::any_of(figure.panels.begin(), figure.panels.end(),
-                                 [](const Panel& panel) { return !panel.series.empty(); });
+                                 [](const Panel& panel) { return !panel.curves.empty(); });
     if (!any) return 0;
     const double frame = 2 * kLegendPadding + kSwatchLength + kSwatchGap;
     return std::min(widest, kWidth * kLegendMaxShare - frame) + frame;
 }
 
-// The legend beside the panel, from its top: one row per series, its label wrapped, as many
+// The legend beside the panel, from its top: one row per curve, its label wrapped, as many
 // rows as the panel's height holds.
 void LayOutLegend(const Panel& panel, double left, double width, PanelLayout& chart) {
-    if (panel.series.empty()) return;
+    if (panel.curves.empty()) return;
     const QFontMetricsF metrics(LegendFont());
     const double textLeft = left + kLegendPadding + kSwatchLength + kSwatchGap;
     const double textWidth = left + width - kLegendPadding - textLeft;
     const double lowest = chart.plot.bottom() - kLegendPadding;
     double top = chart.plot.top + kLegendPadding;
-    for (std::size_t i = 0; i < panel.series.size(); ++i) {
+    for (std::size_t i = 0; i < panel.curves.size(); ++i) {
         const double height = metrics
                                   .boundingRect(QRectF(0, 0, textWidth, 1e6), Qt::TextWordWrap,
-                                                Text(panel.series[i].label))
+                                                Text(panel.curves[i].label))
                                   .height();
         // The last row may end at the bottom; any other leaves room for the count below it.
-        const bool last = i + 1 == panel.series.size();
+        const bool last = i + 1 == panel.curves.size();
         const double room = last ? 0 : kLegendRowGap + metrics.height();
         if (top + height + room > lowest && i > 0) break;
         chart.legendLabels.push_back({textLeft, top, textWidth, height});
         top += height + kLegendRowGap;
     }
-    if (chart.legendLabels.size() < panel.series.size()) top += metrics.height() + kLegendRowGap;
+    if (chart.legendLabels.size() < panel.curves.size()) top += metrics.height() + kLegendRowGap;
     chart.legend = {left, chart.plot.top, width,
                     top - kLegendRowGap + kLegendPadding - chart.plot.top};
 }

@@ -31,8 +31,8 @@ struct AxisLayout {
 struct PanelLayout {
     PixelRect plot;  // the framed area the curves are drawn in
     AxisLayout y;
-    PixelRect legend;  // right of the plot area; zero size when the panel has no series
-    // The label of each series named in the legend, wrapped to the legend's width; the series
+    PixelRect legend;  // right of the plot area; zero size when the panel has no curves
+    // The label of each curve named in the legend, wrapped to the legend's width; the curves
     // that do not fit beside the panel are counted in a last row below them.
     std::vector<PixelRect> legendLabels;
 };

@@ -98,25 +98,25 @@ void PaintAxisTitles(QPainter& painter, const Figure& figure, const FigureLayout
     }
 }
 
-// The points of a series as drawn: a staircase goes across to the next x, then up or down.
-QPolygonF Outline(const FigureLayout& layout, std::size_t panel, const Series& series) {
+// The points of a curve as drawn: a staircase goes across to the next x, then up or down.
+QPolygonF Outline(const FigureLayout& layout, std::size_t panel, const Curve& curve) {
     QPolygonF outline;
-    for (std::size_t i = 0; i < series.x.size(); ++i) {
-        if (series.style == LineStyle::Steps && i > 0)
-            outline << At(layout, panel, series.x[i], series.y[i - 1]);
-        outline << At(layout, panel, series.x[i], series.y[i]);
+    for (std::size_t i = 0; i < curve.x.size(); ++i) {
+        if (curve.style == LineStyle::Steps && i > 0)
+            outline << At(layout, panel, curve.x[i], curve.y[i - 1]);
+        outline << At(layout, panel, curve.x[i], curve.y[i]);
     }
     return outline;
 }
 
-void PaintSeries(QPainter& painter, const Figure& figure, const FigureLayout& layout,
+void PaintCurves(QPainter& painter, const Figure& figure, const FigureLayout& layout,
                  std::size_t index) {
     const Panel& panel = figure.panels[index];
-    const std::vector<QPen> pens = SeriesPens(panel);
+    const std::vector<QPen> pens = CurvePens(panel);
     painter.save();
     painter.setClipRect(Rect(layout.panels[index].plot));
-    for (std::size_t i = 0; i < panel.series.size(); ++i) {
-        const QPolygonF outline = Outline(layout, index, panel.series[i]);
+    for (std::size_t i = 0; i < panel.curves.size(); ++i) {
+        const QPolygonF outline = Outline(layout, index, panel.curves[i]);
         if (outline.size() == 1) {  // a lone point has no line to show it: a dot instead
             painter.setPen(Qt::NoPen);
             painter.setBrush(pens[i].color());
@@ -160,17 +160,17 @@ void PaintMarkers(QPainter& painter, const Figure& figure, const FigureLayout& l
     }
 }
 
-// A short piece of the series' line; a staircase shows one step, a lone point its dot.
-void PaintSwatch(QPainter& painter, const QPen& pen, const Series& series, QPointF from) {
+// A short piece of the curve's line; a staircase shows one step, a lone point its dot.
+void PaintSwatch(QPainter& painter, const QPen& pen, const Curve& curve, QPointF from) {
     const QPointF to = from + QPointF(kSwatchLength, 0);
-    if (series.x.size() == 1) {
+    if (curve.x.size() == 1) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(pen.color());
         painter.drawEllipse((from + to) / 2, kSinglePointRadius, kSinglePointRadius);
         return;
     }
     painter.setPen(pen);
-    if (series.style != LineStyle::Steps) {
+    if (curve.style != LineStyle::Steps) {
         painter.drawLine(from, to);
         return;
     }
@@ -184,31 +184,31 @@ void PaintLegend(QPainter& painter, const Figure& figure, const FigureLayout& la
                  std::size_t index) {
     const PanelLayout& chart = layout.panels[index];
     const Panel& panel = figure.panels[index];
-    if (panel.series.empty()) return;
+    if (panel.curves.empty()) return;
     painter.setPen(QPen(kGrid.darker(115), 1));
     painter.setBrush(Qt::white);
     painter.drawRect(Rect(chart.legend));
 
     painter.setFont(LegendFont());
     const QFontMetricsF metrics(LegendFont());
-    const std::vector<QPen> pens = SeriesPens(panel);
+    const std::vector<QPen> pens = CurvePens(panel);
     const std::size_t named = chart.legendLabels.size();
     for (std::size_t i = 0; i < named; ++i) {
         const PixelRect& label = chart.legendLabels[i];
-        PaintSwatch(painter, pens[i], panel.series[i],
+        PaintSwatch(painter, pens[i], panel.curves[i],
                     QPointF(chart.legend.left + kLegendPadding, label.top + metrics.height() / 2));
         painter.setPen(kText);
         painter.drawText(Rect(label), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         Text(panel.series[i].label));
+                         Text(panel.curves[i].label));
     }
-    if (named < panel.series.size()) {
+    if (named < panel.curves.size()) {
         const double top = named == 0 ? chart.legend.top + kLegendPadding
                                       : chart.legendLabels.back().bottom() + kLegendRowGap;
         painter.setPen(kText);
         painter.drawText(QRectF(chart.legend.left + kLegendPadding, top,
                                 chart.legend.width - 2 * kLegendPadding, metrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("… and %1 more").arg(panel.series.size() - named));
+                         QStringLiteral("… and %1 more").arg(panel.curves.size() - named));
     }
 }
 
@@ -222,7 +222,7 @@ void PaintFigure(QPainter& painter, const Figure& figure, const FigureLayout& la
     PaintAxisTitles(painter, figure, layout);
     for (std::size_t i = 0; i < layout.panels.size(); ++i) {
         PaintAxes(painter, layout, i);
-        PaintSeries(painter, figure, layout, i);
+        PaintCurves(painter, figure, layout, i);
         PaintFrame(painter, layout, i);
         PaintMarkers(painter, figure, layout, i);
         PaintLegend(painter, figure, layout, i);

@@ -62,16 +62,14 @@ inline const QColor kGrid = QColor(0xdd, 0xdd, 0xdd);
 inline const QColor kMarker = QColor(0x10, 0x10, 0x10);
 
 // The Okabe-Ito colours that keep apart for colour-blind eyes, less black (the markers') and
-// yellow (too pale on white); the k-th series of a panel takes the k-th, round again after.
-inline const std::array<QColor, 6> kSeriesColours = {
+// yellow (too pale on white); the k-th curve of a panel takes the k-th, round again after.
+inline const std::array<QColor, 6> kCurveColours = {
     QColor(0x00, 0x72, 0xb2), QColor(0xd5, 0x5e, 0x00), QColor(0x00, 0x9e, 0x73),
     QColor(0xcc, 0x79, 0xa7), QColor(0xe6, 0x9f, 0x00), QColor(0x56, 0xb4, 0xe9)};
 
-inline QColor SeriesColour(std::size_t index) {
-    return kSeriesColours[index % kSeriesColours.size()];
-}
+inline QColor CurveColour(std::size_t index) { return kCurveColours[index % kCurveColours.size()]; }
 
-// The k-th dashed series of a panel takes the k-th pattern (in line widths), so that dashed
+// The k-th dashed curve of a panel takes the k-th pattern (in line widths), so that dashed
 // curves keep apart in grey print as well.
 inline QVector<qreal> DashPattern(std::size_t dashedIndex) {
     static const std::array<QVector<qreal>, 5> patterns = {
@@ -80,15 +78,15 @@ inline QVector<qreal> DashPattern(std::size_t dashedIndex) {
     return patterns[dashedIndex % patterns.size()];
 }
 
-// The pen of every series of a panel, in order.
-inline std::vector<QPen> SeriesPens(const Panel& panel) {
+// The pen of every curve of a panel, in order.
+inline std::vector<QPen> CurvePens(const Panel& panel) {
     std::vector<QPen> pens;
     std::size_t dashed = 0;
-    for (std::size_t i = 0; i < panel.series.size(); ++i) {
-        QPen pen(SeriesColour(i), kLineWidth);
+    for (std::size_t i = 0; i < panel.curves.size(); ++i) {
+        QPen pen(CurveColour(i), kLineWidth);
         pen.setJoinStyle(Qt::RoundJoin);
         pen.setCapStyle(Qt::FlatCap);
-        if (panel.series[i].style == LineStyle::Dashed) pen.setDashPattern(DashPattern(dashed++));
+        if (panel.curves[i].style == LineStyle::Dashed) pen.setDashPattern(DashPattern(dashed++));
         pens.push_back(pen);
     }
     return pens;

@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <iostream>
 #include <vector>
 
+#include "core/edition_models.h"
 #include "core/entry_conversion.h"
 #include "core/fault.h"
 #include "designer/entry_units.h"
@@ -26,6 +26,17 @@ std::string EditionList(const char* last = " and ") {
     return list;
 }
 
+// "edition 20 the high end, edition 30 the low end", as each edition's model says.
+std::string DesignEnds() {
+    std::string list;
+    for (const Edition edition : kEditions) {
+        if (!list.empty()) list += ", ";
+        list += "edition " + std::to_string(EditionNumber(edition)) + " the " +
+                std::string(DesignEndName(ModelOf(edition).designEnd())) + " end";
+    }
+    return list;
+}
+
 std::string SeriesList() {
     std::string list;
     for (const designer::Series series : designer::kSeries) {
@@ -36,8 +47,14 @@ std::string SeriesList() {
 }
 
 // No resistor in a parts drawer comes near a gigaohm; far beyond it the model's output volts
-// leave the range of a double.
-constexpr double kMostR3Ohms = 1e9;
+// leave the range of a double. The limit is a power of ten, so that the message can give it as
+// a user types it ("1e9").
+constexpr int kMostR3PowerOfTen = 9;
+constexpr double kMostR3Ohms = [] {
+    double ohms = 1;
+    for (int i = 0; i < kMostR3PowerOfTen; ++i) ohms *= 10;  // exact
+    return ohms;
+}();
 
 constexpr const char* kDescription =
     "Designs the signal conditioner of an electronic barometer as the windowed programs\n"
@@ -63,10 +80,12 @@ std::string Footer() {
                "Standard values:\n"
                "  --series gives, for R3, the nearest value of the series and one below and one\n"
                "  above it; --r3 checks a value you have. For each, the wiper is re-trimmed so\n"
-               "  that the output is exact at the edition's design point (edition 20 the high\n"
-               "  end, edition 30 the low end), and the output error at both ends is shown, also\n"
-               "  with R3 off by the series' tolerance. These figures are those of the program's\n"
-               "  circuit model, not of a measured board.\n"
+               "  that the output is exact at the edition's design point, and the output error\n"
+               "  at both ends is shown, also with R3 off by the series' tolerance. These\n"
+               "  figures are those of the program's circuit model, not of a measured board.\n"
+               "  Design points: " +
+               DesignEnds() +
+               ".\n"
                "\n"
                "Exit status: 0 when every design succeeded; 1 when a design faulted (a sweep or a\n"
                "site list still writes every row, the faulted ones with their error); 2 when the\n"
@@ -77,7 +96,7 @@ std::string Footer() {
 }  // namespace
 
 void DescribeOptions(CLI::App& app, Options& o) {
-    app.name(kProgram);
+    app.name(designer::kProgram);
     app.description(kDescription);
     app.footer(Footer());
     app.set_version_flag("--version", "", "Print the version and exit");
@@ -91,16 +110,16 @@ void DescribeOptions(CLI::App& app, Options& o) {
         ->type_name("N");
     auto* elevation = app.add_option("--elevation", o.typed.Elevation,
                                      "Site elevation, ft or m (default " + o.typed.Elevation + ")")
-                          ->type_name("FT");
+                          ->type_name("N[ft|m]");
     auto* loBaro = app.add_option("--lo-baro", o.typed.LoBaro,
                                   "Lowest barometric reading shown, sea-level corrected, inHg or "
                                   "hPa (default " +
                                       o.typed.LoBaro + ")")
-                       ->type_name("INHG");
+                       ->type_name("N[inHg|hPa]");
     auto* hiBaro = app.add_option("--hi-baro", o.typed.HiBaro,
                                   "Highest barometric reading shown, inHg or hPa (default " +
                                       o.typed.HiBaro + ")")
-                       ->type_name("INHG");
+                       ->type_name("N[inHg|hPa]");
     auto* loVolt =
         app.add_option("--lo-volt", o.typed.LoVolt,
                        "Output volts wanted at the lowest reading (default " + o.typed.LoVolt + ")")
@@ -138,8 +157,11 @@ void ReportUnknown(const CLI::App& app) {
                                "\"; every value follows its option");
 }
 
-Checked CheckOptions(const Options& o) {
-    Checked checked;
+CheckedOptions CheckOptions(const Options& o) {
+    CheckedOptions checked;
+    checked.command.typed = o.typed;
+    checked.command.sites = o.sites;
+    checked.command.plot = o.plot;
     if (o.edition.empty()) throw CLI::ValidationError("--edition is required");
     int number = 0;
     const char* end = o.edition.data() + o.edition.size();
@@ -159,11 +181,11 @@ Checked CheckOptions(const Options& o) {
         throw CLI::ValidationError("--format " + o.format +
                                    ": not a format; choose text, json or csv");
     }
-    checked.format = *format;
+    checked.command.format = *format;
 
     if (!o.series.empty()) {
-        checked.standard.series = designer::SeriesFromName(o.series);
-        if (!checked.standard.series) {
+        checked.command.standard.series = designer::SeriesFromName(o.series);
+        if (!checked.command.standard.series) {
             throw CLI::ValidationError("--series " + o.series + ": not a series; choose " +
                                        SeriesList());
         }
@@ -177,18 +199,12 @@ Checked CheckOptions(const Options& o) {
         }
         if (!(ohms > 0) || !(ohms <= kMostR3Ohms)) {
             throw CLI::ValidationError("--r3 " + o.r3 +
-                                       ": give R3 as a positive number of ohms up to 1e9, such "
-                                       "as 3400");
+                                       ": give R3 as a positive number of ohms up to 1e" +
+                                       std::to_string(kMostR3PowerOfTen) + ", such as 3400");
         }
-        checked.standard.givenR3Ohms = ohms;
+        checked.command.standard.givenR3Ohms = ohms;
     }
     return checked;
-}
-
-int UsageError(std::string_view message) {
-    std::cerr << kProgram << ": " << message << "\nTry '" << kProgram
-              << " --help' for more information.\n";
-    return kExitUsage;
 }
 
 }  // namespace velmarq::design_cli

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/edition30/edition30_model.h"
 #include "core/fault.h"
 #include "tests/core/test_support.h"
 
@@ -14,10 +15,13 @@ using testing::CalculatePasses;
 using testing::Entries;
 
 // A model whose NextWiper is a chosen function of the record (of Wiper, say, or PassCount).
-class ChosenWiperModel final : public CircuitModel {
+// The board is edition 30's; these tests drive only the iteration.
+const Edition30Model kEdition30;
+
+class ChosenWiperModel final : public testing::OnTheBoardOf {
   public:
     explicit ChosenWiperModel(std::function<double(const DesignState&)> next)
-        : next_(std::move(next)) {}
+        : OnTheBoardOf(kEdition30), next_(std::move(next)) {}
     Edition edition() const override { return Edition::E30; }
     void EvaluatePass(DesignState& s) const override { s.NextWiper = next_(s); }
 

@@ -19,23 +19,15 @@ using testing::Entries;
     return ::testing::AssertionFailure() << std::setprecision(17) << a << " != " << b;
 }
 
-// Where an edition designs: the sensor volts and output volts that its stages must join.
-struct DesignPoint {
-    double vin;
-    double vout;
-};
-
-// Every edition of the list is named here, so a new one fails to build until it says where it
-// designs.
-DesignPoint DesignPointOf(Edition edition, const DesignState& p) {
-    switch (edition) {
-        case Edition::E20:
-            return {p.DesignVin, p.DesignVout};  // the design point, the high end of the span
-        case Edition::E30:
-            return {p.LoVin, p.LoVolts};  // the low end of the span
-    }
-    ADD_FAILURE() << "no design point for edition " << EditionNumber(edition);
-    return {};
+// Where the model says it designs: the sensor volts and output volts that its stages must join,
+// checked to lie at the end of the span that it names.
+DesignPoint DesignPointOf(const CircuitModel& model, const DesignState& p) {
+    const DesignPoint point = model.DescribeBoard(p).designPoint;
+    EXPECT_EQ(point.end, model.designEnd());
+    const bool high = point.end == DesignEnd::High;
+    EXPECT_TRUE(Close(point.sensorVolts, high ? p.HiVin : p.LoVin));
+    EXPECT_TRUE(Close(point.outputVolts, high ? p.HiVolts : p.LoVolts));
+    return point;
 }
 
 struct Spread {
@@ -62,10 +54,34 @@ class StageEquations : public ::testing::TestWithParam<std::tuple<Edition, Sprea
 TEST_P(StageEquations, HoldAfterEveryPass) {
     const auto& [edition, spread] = GetParam();
     for (const DesignState& p : testing::CalculateFresh(spread.entries, ModelOf(edition))) {
-        const auto [vin, vout] = DesignPointOf(edition, p);
+        const DesignPoint point = DesignPointOf(ModelOf(edition), p);
+        const double vin = point.sensorVolts;
+        const double vout = point.outputVolts;
         EXPECT_TRUE(Close(p.Gain1 * p.Gain2, p.OverallGain)) << "pass " << p.PassCount;
         EXPECT_TRUE(Close(p.Gain1 * vin - p.Offset1, p.V3)) << "pass " << p.PassCount;
         EXPECT_TRUE(Close(p.Gain2 * p.V3 - p.Offset2, vout)) << "pass " << p.PassCount;
+    }
+}
+
+// The board that the model describes, run with its parts at their nominal values, is the board
+// the pass designed: the same stage-1 gain bit for bit, the same stage 2 for the R3 it shows, the
+// same wiper quadratic, and the wiper shown the same way.
+TEST_P(StageEquations, TheDescribedBoardIsTheOneThePassDesigns) {
+    const auto& [edition, spread] = GetParam();
+    const CircuitModel& model = ModelOf(edition);
+    for (const DesignState& p : testing::CalculateFresh(spread.entries, model)) {
+        const BoardDescription board = model.DescribeBoard(p);
+        const StageConstants stages = model.Stages(board.Nominal());
+        EXPECT_EQ(Stage1Gain(stages, p.Wiper), p.Gain1) << "pass " << p.PassCount;
+        const double r3Kilohm = (p.R3Ohms + board.trims.r3Ohms) / 1000;
+        EXPECT_TRUE(Close(1 + r3Kilohm / stages.legsParallel, p.Gain2)) << "pass " << p.PassCount;
+        EXPECT_TRUE(Close(kStage2OffsetVolts * r3Kilohm / stages.legB, p.Offset2))
+            << "pass " << p.PassCount;
+        EXPECT_NEAR(Stage1OffsetMagnitude(p.NextWiper), std::fabs(p.Offset1),
+                    1e-9 * std::fmax(1.0, std::fabs(p.Offset1)))
+            << "pass " << p.PassCount;
+        EXPECT_EQ(model.ShownR4WiperOhms(p.NextWiper, stages.chain), p.R4WiperOhms)
+            << "pass " << p.PassCount;
     }
 }
 
@@ -111,6 +127,46 @@ TEST(WiperQuadratic, AZeroOffset1DividesByZeroAtQuadB) {
     EXPECT_TRUE(
         testing::Faults([&] { SolveWiperQuadratic(s); }, FaultKind::DivisionByZero, "QuadB"));
 }
+
+class EachBoard : public ::testing::TestWithParam<Edition> {};
+
+double Parallel(double a, double b) { return 1 / (1 / a + 1 / b); }
+
+DesignState InitialDesign(const CircuitModel& model) {
+    return testing::CalculateFresh(InitialEntryTexts(), model).back();
+}
+
+// Every part the model reads is described once, in the order of kPartRoles, with a positive value.
+TEST_P(EachBoard, DescribesEachPartOnceWithAPositiveValue) {
+    const CircuitModel& model = ModelOf(GetParam());
+    const BoardDescription board = model.DescribeBoard(InitialDesign(model));
+    ASSERT_EQ(board.parts.size(), kPartRoleCount);
+    for (std::size_t i = 0; i < kPartRoleCount; ++i) {
+        EXPECT_EQ(board.parts[i].role, kPartRoles[i]);
+        EXPECT_GT(board.parts[i].nominal, 0) << PartName(board.parts[i].role);
+    }
+}
+
+// Stage 2's legs in parallel, as the stages use them, are the parallel value of the two legs
+// described (edition 20 builds it in rounded to five figures), and follow a leg that is off.
+TEST_P(EachBoard, Stage2SeesItsTwoLegsInParallel) {
+    const CircuitModel& model = ModelOf(GetParam());
+    const PartValues nominal = model.DescribeBoard(InitialDesign(model)).Nominal();
+    const double legA = nominal[PartRole::Stage2LegA];
+    const double legB = nominal[PartRole::Stage2LegB];
+    const double used = model.Stages(nominal).legsParallel;
+    EXPECT_NEAR(used, Parallel(legA, legB), 5e-5);
+    PartValues off = nominal;
+    off[PartRole::Stage2LegA] = legA * 1.01;
+    EXPECT_NEAR(model.Stages(off).legsParallel / used,
+                Parallel(legA * 1.01, legB) / Parallel(legA, legB), 1e-12);
+    EXPECT_EQ(model.Stages(off).legB, legB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, EachBoard, ::testing::ValuesIn(kEditions),
+                         [](const auto& param) {
+                             return "Edition" + std::to_string(EditionNumber(param.param));
+                         });
 
 }  // namespace
 }  // namespace velmarq

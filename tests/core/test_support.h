@@ -35,6 +35,24 @@ inline void PrintTo(const EntryTexts& entries, std::ostream* os) {
 
 namespace velmarq::testing {
 
+// A model for tests that choose their own pass: the board is that of a real edition's model, to
+// which the description is handed on; the test defines edition() and EvaluatePass.
+class OnTheBoardOf : public CircuitModel {
+  public:
+    explicit OnTheBoardOf(const CircuitModel& board) : board_(board) {}
+    DesignEnd designEnd() const override { return board_.designEnd(); }
+    BoardDescription DescribeBoard(const DesignState& s) const override {
+        return board_.DescribeBoard(s);
+    }
+    StageConstants Stages(const PartValues& parts) const override { return board_.Stages(parts); }
+    double ShownR4WiperOhms(double wiper, double chain) const override {
+        return board_.ShownR4WiperOhms(wiper, chain);
+    }
+
+  private:
+    const CircuitModel& board_;
+};
+
 // Entries as on a new window, the first ones replaced, in the window's order:
 // Entries("1000") differs from InitialEntryTexts() in the elevation alone.
 template <class... Texts>

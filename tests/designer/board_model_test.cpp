@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "core/board.h"
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
 #include "tests/core/test_support.h"
@@ -54,6 +55,30 @@ std::string EntriesName(const ::testing::TestParamInfo<AtTheDesignsOwnR3::ParamT
         if (c == '-') c = 'm';
     }
     return name;
+}
+
+// A board whose parts are off their nominal values: the supply cancels out of the model, as the
+// description says, and each part that acts moves the output at the far end of the span.
+TEST_P(AtTheDesignsOwnR3, OnlyThePartsThatActMoveTheOutput) {
+    const auto& [edition, entries] = GetParam();
+    const DesignState design = Designed(edition, entries);
+    const CircuitModel& model = ModelOf(edition);
+    const BoardModel nominal(design, model);
+    const double farVin =
+        nominal.Description().designPoint.end == DesignEnd::High ? design.LoVin : design.HiVin;
+    const double wiper = design.NextWiper;
+    for (const PartRole role : kPartRoles) {
+        PartValues parts = nominal.Description().Nominal();
+        parts[role] *= 1.01;
+        const BoardModel off(design, model, parts);
+        const double moved = off.OutputVolts(farVin, wiper, design.R3Ohms) -
+                             nominal.OutputVolts(farVin, wiper, design.R3Ohms);
+        if (ActsOnOutput(role)) {
+            EXPECT_NE(moved, 0) << PartName(role);
+        } else {
+            EXPECT_EQ(moved, 0) << PartName(role);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -385,6 +387,35 @@ TEST(Cli, HelpDescribesTheOptionsAndTheModel) {
           "program's", "circuit model", "Exit status", "at most 100000000 designs"}) {
         EXPECT_NE(outcome.out.find(text), std::string::npos) << text;
     }
+}
+
+TEST(Cli, HelpShowsTheUnitsEachEntryTakes) {
+    Sandbox box;
+    const Outcome outcome = box.Run({"--help"});
+    for (const char* option :
+         {"--elevation N[ft|m] ", "--lo-baro N[inHg|hPa] ", "--hi-baro N[inHg|hPa] "}) {
+        EXPECT_NE(outcome.out.find(option), std::string::npos) << option << " in " << outcome.out;
+    }
+}
+
+TEST(Cli, R3IsRefusedJustBeyondTheLimitThatItsMessageNames) {
+    Sandbox box;
+    const std::string says = "give R3 as a positive number of ohms up to ";
+    const Outcome huge = box.Run({"--edition", "20", "--r3", "1e300"});
+    const std::size_t from = huge.err.find(says);
+    ASSERT_NE(from, std::string::npos) << huge.err;
+    const std::size_t start = from + says.size();
+    const std::string limit = huge.err.substr(start, huge.err.find(',', start) - start);
+
+    const Outcome atTheLimit = box.Run({"--edition", "20", "--r3", limit});
+    EXPECT_EQ(atTheLimit.status, 0) << limit << ": " << atTheLimit.err;
+    char beyond[32];
+    const auto written =
+        std::to_chars(beyond, beyond + sizeof beyond, std::nextafter(std::stod(limit), INFINITY));
+    const Outcome overTheLimit = box.Run({"--edition", "20", "--r3", {beyond, written.ptr}});
+    EXPECT_EQ(overTheLimit.status, 2);
+    EXPECT_NE(overTheLimit.err.find(says + limit + ", such as 3400"), std::string::npos)
+        << overTheLimit.err;
 }
 
 TEST(Cli, VersionIs100) {

@@ -18,14 +18,14 @@ namespace {
 
 using testing::Designed;
 
-// The y of `series` at the x nearest to `x`.
-double YAt(const plot::Series& series, double x) {
+// The y of `curve` at the x nearest to `x`.
+double YAt(const plot::Curve& curve, double x) {
     std::size_t best = 0;
-    for (std::size_t i = 1; i < series.x.size(); ++i) {
-        if (std::fabs(series.x[i] - x) < std::fabs(series.x[best] - x)) best = i;
+    for (std::size_t i = 1; i < curve.x.size(); ++i) {
+        if (std::fabs(curve.x[i] - x) < std::fabs(curve.x[best] - x)) best = i;
     }
-    EXPECT_NEAR(series.x[best], x, 1e-12) << series.label;
-    return series.y[best];
+    EXPECT_NEAR(curve.x[best], x, 1e-12) << curve.label;
+    return curve.y[best];
 }
 
 class TransferOf : public ::testing::TestWithParam<Edition> {};
@@ -45,19 +45,20 @@ TEST_P(TransferOf, SpansTheReadingsAndATenthBeyondThroughTheWantedPoints) {
     EXPECT_EQ(figure.xLabel, "Barometric reading, sea-level corrected (inHg)");
     EXPECT_EQ(panel.yLabel, "Output (V)");
 
-    const plot::Series& design = panel.series.at(0);
+    const plot::Curve& design = panel.curves.at(0);
     EXPECT_NEAR(design.x.front(), 27.7, 1e-12);
     EXPECT_NEAR(design.x.back(), 31.3, 1e-12);
     EXPECT_NEAR(YAt(design, 28), 1.25, 1e-9);
     EXPECT_NEAR(YAt(design, 31), 8.25, 1e-9);
 
-    ASSERT_EQ(panel.series.size(), 1 + record.standard.candidates.size());
+    ASSERT_EQ(panel.curves.size(), 1 + record.standard.candidates.size());
     const BoardModel board(record.state, edition);
-    const double designReading = edition == Edition::E20 ? 31 : 28;
-    const double designVolts = edition == Edition::E20 ? 8.25 : 1.25;
+    const bool designsHigh = ModelOf(edition).designEnd() == DesignEnd::High;
+    const double designReading = designsHigh ? 31 : 28;
+    const double designVolts = designsHigh ? 8.25 : 1.25;
     for (std::size_t i = 0; i < record.standard.candidates.size(); ++i) {
         const Trim& trim = record.standard.candidates[i].trim;
-        const plot::Series& curve = panel.series[i + 1];
+        const plot::Curve& curve = panel.curves[i + 1];
         EXPECT_EQ(curve.style, plot::LineStyle::Dashed);
         EXPECT_NEAR(YAt(curve, designReading), designVolts, 1e-9) << curve.label;
         EXPECT_DOUBLE_EQ(
@@ -72,8 +73,8 @@ TEST_P(TransferOf, SpansTheReadingsAndATenthBeyondThroughTheWantedPoints) {
                              " (one above the nearest E96), R4 wiper to GND = ",
                              "R3 = 100. Ohms (given), R4 wiper to GND = "}) {
         const bool labelled = std::any_of(
-            panel.series.begin(), panel.series.end(),
-            [&](const plot::Series& curve) { return curve.label.find(role) != std::string::npos; });
+            panel.curves.begin(), panel.curves.end(),
+            [&](const plot::Curve& curve) { return curve.label.find(role) != std::string::npos; });
         EXPECT_TRUE(labelled) << role;
     }
     ASSERT_EQ(panel.markers.size(), 2U);
@@ -92,7 +93,7 @@ TEST(Transfer, LeavesOutACandidateThatNoWiperTrims) {
     const DesignRecord record = Designed(
         Edition::E20, velmarq::testing::Entries("0", "28", "31", "1.25", "40"), {{}, 100.0});
     ASSERT_FALSE(record.standard.candidates.at(0).trim.wiper.has_value());
-    EXPECT_EQ(TransferFigure(record, Edition::E20).panels[0].series.size(), 1U);
+    EXPECT_EQ(TransferFigure(record, Edition::E20).panels[0].curves.size(), 1U);
 }
 
 TEST(ElevationSweep, PicturesR3TheWiperAndTheStandardStaircase) {
@@ -116,9 +117,9 @@ TEST(ElevationSweep, PicturesR3TheWiperAndTheStandardStaircase) {
     EXPECT_EQ(f.xLabel, "Site elevation (ft)");
     EXPECT_EQ(f.panels[0].yLabel, "R3 (Ohms)");
     EXPECT_EQ(f.panels[1].yLabel, "R4 wiper to GND (Ohms)");
-    const plot::Series& r3 = f.panels[0].series.at(0);
-    const plot::Series& steps = f.panels[0].series.at(1);
-    const plot::Series& r4 = f.panels[1].series.at(0);
+    const plot::Curve& r3 = f.panels[0].curves.at(0);
+    const plot::Curve& steps = f.panels[0].curves.at(1);
+    const plot::Curve& r4 = f.panels[1].curves.at(0);
     EXPECT_EQ(steps.style, plot::LineStyle::Steps);
     ASSERT_EQ(r3.x.size(), 21U);
     ASSERT_EQ(steps.x.size(), 21U);
@@ -137,8 +138,8 @@ TEST(ElevationSweep, WithoutASeriesHasTheDesignedValuesAlone) {
     ElevationSweepFigure figure(Edition::E30, std::nullopt);
     figure.Add(Designed(Edition::E30, InitialEntryTexts()));
     const plot::Figure f = figure.Figure();
-    EXPECT_EQ(f.panels[0].series.size(), 1U);
-    EXPECT_EQ(f.panels[1].series.size(), 1U);
+    EXPECT_EQ(f.panels[0].curves.size(), 1U);
+    EXPECT_EQ(f.panels[1].curves.size(), 1U);
     EXPECT_NE(f.title.find("edition 30"), std::string::npos);
 }
 

@@ -55,8 +55,8 @@ bool ColourNear(const QImage& image, plot::PixelPoint at, const QColor& colour, 
     return false;
 }
 
-// A dozen points of each series of panel `panel` (not its ends, where the chart's frame is drawn
-// over it) lie on a pixel of the series' own colour. Points where another curve, a marker or its
+// A dozen points of each curve of panel `panel` (not its ends, where the chart's frame is drawn
+// over it) lie on a pixel of the curve's own colour. Points where another curve, a marker or its
 // label is drawn within a few pixels are passed over.
 // Returns how many points were checked.
 int ExpectCurvesWhereTheNumbersSay(const QImage& image, const plot::Figure& figure,
@@ -64,35 +64,35 @@ int ExpectCurvesWhereTheNumbersSay(const QImage& image, const plot::Figure& figu
     const plot::FigureLayout layout = plot::LayOut(figure);
     EXPECT_EQ(image.width(), layout.width);
     EXPECT_EQ(image.height(), layout.height);
-    const auto& series = figure.panels[panel].series;
+    const auto& curves = figure.panels[panel].curves;
     const auto covered = [&](std::size_t s, plot::PixelPoint at) {
         for (const plot::Marker& marker : figure.panels[panel].markers) {
             const plot::PixelPoint m = plot::PixelOf(layout, panel, marker.x, marker.y);
             if (std::hypot(m.x - at.x, m.y - at.y) < 10) return true;
             if (at.x > m.x && at.x < m.x + 150 && std::fabs(at.y - m.y) < 35) return true;
         }
-        for (std::size_t other = 0; other < series.size(); ++other) {
+        for (std::size_t other = 0; other < curves.size(); ++other) {
             if (other == s) continue;
-            for (std::size_t i = 0; i < series[other].x.size(); ++i) {
+            for (std::size_t i = 0; i < curves[other].x.size(); ++i) {
                 const plot::PixelPoint p =
-                    plot::PixelOf(layout, panel, series[other].x[i], series[other].y[i]);
+                    plot::PixelOf(layout, panel, curves[other].x[i], curves[other].y[i]);
                 if (std::hypot(p.x - at.x, p.y - at.y) < 8) return true;
             }
         }
         return false;
     };
     int checked = 0;
-    for (std::size_t s = 0; s < series.size(); ++s) {
-        const std::size_t step = std::max<std::size_t>(1, series[s].x.size() / 12);
-        for (std::size_t i = step / 2; i + 1 < series[s].x.size(); i += step) {
+    for (std::size_t s = 0; s < curves.size(); ++s) {
+        const std::size_t step = std::max<std::size_t>(1, curves[s].x.size() / 12);
+        for (std::size_t i = step / 2; i + 1 < curves[s].x.size(); i += step) {
             const plot::PixelPoint at =
-                plot::PixelOf(layout, panel, series[s].x[i], series[s].y[i]);
+                plot::PixelOf(layout, panel, curves[s].x[i], curves[s].y[i]);
             if (covered(s, at)) continue;
             ++checked;
             // a dashed curve may have a gap here: look along it a little further
-            const int radius = series[s].style == plot::LineStyle::Dashed ? 6 : 2;
-            EXPECT_TRUE(ColourNear(image, at, plot::style::SeriesColour(s), radius))
-                << series[s].label << " at x " << series[s].x[i];
+            const int radius = curves[s].style == plot::LineStyle::Dashed ? 6 : 2;
+            EXPECT_TRUE(ColourNear(image, at, plot::style::CurveColour(s), radius))
+                << curves[s].label << " at x " << curves[s].x[i];
         }
     }
     return checked;
@@ -105,7 +105,7 @@ TEST(PlotCli, DrawsTheTransferCurvesOfOneDesignIntoAPng) {
     ASSERT_FALSE(image.isNull());
     const plot::Figure figure = TransferFigure(
         testing::Designed(Edition::E20, InitialEntryTexts(), {Series::E12, {}}), Edition::E20);
-    ASSERT_EQ(figure.panels[0].series.size(), 4U);  // the design and three candidates
+    ASSERT_EQ(figure.panels[0].curves.size(), 4U);  // the design and three candidates
     EXPECT_GE(ExpectCurvesWhereTheNumbersSay(image, figure, 0), 12);
     const plot::FigureLayout layout = plot::LayOut(figure);
     for (const plot::Marker& marker : figure.panels[0].markers) {
@@ -115,7 +115,7 @@ TEST(PlotCli, DrawsTheTransferCurvesOfOneDesignIntoAPng) {
     }
     // far from every curve: the bottom right of the chart is empty
     EXPECT_FALSE(
-        ColourNear(image, plot::PixelOf(layout, 0, 31, 1), plot::style::SeriesColour(0), 6));
+        ColourNear(image, plot::PixelOf(layout, 0, 31, 1), plot::style::CurveColour(0), 6));
     fs::remove(png);
 }
 

@@ -21,13 +21,13 @@ inline Figure TransferFigure() {
     const char* labels[] = {"Ideal design (R3 3420 Ω)", "E24 3300 Ω, wiper 2104 Ω",
                             "E24 3600 Ω, wiper 2517 Ω"};
     for (int c = 0; c < 3; ++c) {
-        Series series{labels[c], {}, {}, c == 0 ? LineStyle::Solid : LineStyle::Dashed};
+        Curve curve{labels[c], {}, {}, c == 0 ? LineStyle::Solid : LineStyle::Dashed};
         for (int k = 0; k <= 42; ++k) {
             const double inHg = 27.65 + k * 0.1;
-            series.x.push_back(inHg);
-            series.y.push_back(TransferVolts(inHg, gains[c]));
+            curve.x.push_back(inHg);
+            curve.y.push_back(TransferVolts(inHg, gains[c]));
         }
-        panel.series.push_back(series);
+        panel.curves.push_back(curve);
     }
     panel.markers = {{"Low end: 28.00 inHg → 0.500 V", 28.0, 0.5},
                      {"High end: 31.50 inHg → 4.500 V", 31.5, 4.5}};
@@ -42,9 +42,9 @@ inline Figure SweepFigure() {
     figure.xLabel = "Elevation (ft)";
     Panel r3{"R3 (Ω)", {}, {}};
     Panel wiper{"R4 wiper to GND (Ω)", {}, {}};
-    Series ideal{"R3 as designed", {}, {}, LineStyle::Solid};
-    Series standard{"E12 standard R3", {}, {}, LineStyle::Steps};
-    Series trim{"R4 wiper to GND", {}, {}, LineStyle::Solid};
+    Curve ideal{"R3 as designed", {}, {}, LineStyle::Solid};
+    Curve standard{"E12 standard R3", {}, {}, LineStyle::Steps};
+    Curve trim{"R4 wiper to GND", {}, {}, LineStyle::Solid};
     const double e12[] = {2200, 2700, 3300, 3900, 4700};
     for (int k = 0; k <= 20; ++k) {
         const double feet = k * 500.0;
@@ -61,8 +61,8 @@ inline Figure SweepFigure() {
         trim.x.push_back(feet);
         trim.y.push_back(1850 + 35 * std::sin(feet / 1800));
     }
-    r3.series = {ideal, standard};
-    wiper.series = {trim};
+    r3.curves = {ideal, standard};
+    wiper.curves = {trim};
     figure.panels = {r3, wiper};
     return figure;
 }

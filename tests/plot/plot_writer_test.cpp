@@ -85,21 +85,21 @@ bool Inside(PixelPoint p, const PixelRect& rect) {
     return p.x >= rect.left && p.x < rect.right() && p.y >= rect.top && p.y < rect.bottom();
 }
 
-// The line a series should make on the picture, worked out from its numbers here, not taken
+// The line a curve should make on the picture, worked out from its numbers here, not taken
 // from the drawing code: a staircase runs across first, then up or down.
 std::vector<PixelPoint> ExpectedLine(const FigureLayout& layout, std::size_t panel,
-                                     const Series& series) {
+                                     const Curve& curve) {
     std::vector<PixelPoint> line;
-    for (std::size_t i = 0; i < series.x.size(); ++i) {
-        if (series.style == LineStyle::Steps && i > 0)
-            line.push_back(PixelOf(layout, panel, series.x[i], series.y[i - 1]));
-        line.push_back(PixelOf(layout, panel, series.x[i], series.y[i]));
+    for (std::size_t i = 0; i < curve.x.size(); ++i) {
+        if (curve.style == LineStyle::Steps && i > 0)
+            line.push_back(PixelOf(layout, panel, curve.x[i], curve.y[i - 1]));
+        line.push_back(PixelOf(layout, panel, curve.x[i], curve.y[i]));
     }
     return line;
 }
 
 // A zigzag whose every corner is somewhere else, so that a wrong joining order shows.
-Series Zigzag(LineStyle style) {
+Curve Zigzag(LineStyle style) {
     return {"zigzag", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 3, 1, 4, 1, 5, 9, 2, 6, 5, 3}, style};
 }
 
@@ -133,9 +133,9 @@ TEST_P(CurveIsDrawnWhereTheNumbersSay, AndNowhereElse) {
     const FigureLayout layout = LayOut(figure);
     ASSERT_EQ(image.width(), layout.width);
     ASSERT_EQ(image.height(), layout.height);
-    const QColor colour = style::SeriesColour(0);
+    const QColor colour = style::CurveColour(0);
     const std::vector<PixelPoint> line =
-        ExpectedLine(layout, panel, figure.panels[panel].series[0]);
+        ExpectedLine(layout, panel, figure.panels[panel].curves[0]);
 
     // On the line: every sampled point of every segment (a dashed line only in its dashes).
     int sampled = 0, found = 0;
@@ -155,7 +155,7 @@ TEST_P(CurveIsDrawnWhereTheNumbersSay, AndNowhereElse) {
         EXPECT_LT(found, sampled);  // and gaps between the dashes
     }
 
-    // Off the line: no pixel of the series' colour but in the legend's swatch.
+    // Off the line: no pixel of the curve's colour but in the legend's swatch.
     int coloured = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -194,7 +194,7 @@ TEST_F(PlotFolder, AStaircaseDoesNotCutTheCorner) {
     WritePlot(figure, file);
     const QImage image(QtPath(file));
     const FigureLayout layout = LayOut(figure);
-    const QColor colour = style::SeriesColour(0);
+    const QColor colour = style::CurveColour(0);
     // Across at the low level to x = 10, then up: the corner is drawn, the diagonal is not.
     EXPECT_TRUE(ColourNear(image, PixelOf(layout, 0, 9.5, 0), colour));
     EXPECT_TRUE(ColourNear(image, PixelOf(layout, 0, 10, 0.5), colour));
@@ -225,7 +225,7 @@ TEST_F(PlotFolder, AFlatSeriesRunsThroughTheMiddleOfItsPanel) {
     EXPECT_NEAR(PixelOf(layout, 0, 5, 4.5).y, plot.top + plot.height / 2, 1e-9);
     EXPECT_GE(layout.panels[0].y.ticks.size(), 3u);
     const QImage image(QtPath(file));
-    EXPECT_TRUE(ColourNear(image, PixelOf(layout, 0, 2.5, 4.5), style::SeriesColour(0)));
+    EXPECT_TRUE(ColourNear(image, PixelOf(layout, 0, 2.5, 4.5), style::CurveColour(0)));
 }
 
 TEST_F(PlotFolder, ALonePointIsADotInTheMiddle) {
@@ -237,7 +237,7 @@ TEST_F(PlotFolder, ALonePointIsADotInTheMiddle) {
     const PixelPoint at = PixelOf(layout, 0, 3, 7);
     EXPECT_NEAR(at.x, plot.left + plot.width / 2, 1e-9);
     EXPECT_NEAR(at.y, plot.top + plot.height / 2, 1e-9);
-    EXPECT_TRUE(ColourNear(RenderSvg(file), at, style::SeriesColour(0), 1));
+    EXPECT_TRUE(ColourNear(RenderSvg(file), at, style::CurveColour(0), 1));
 }
 
 TEST_F(PlotFolder, PictureSizeGrowsWithThePanels) {
@@ -296,7 +296,7 @@ TEST_P(LayoutOf, KeepsEverythingApartAndOnThePicture) {
         EXPECT_GE(panel.plot.top, above) << "panels overlap or cover the title";
         EXPECT_GT(panel.legend.left, panel.plot.right()) << "legend over the curves";
         EXPECT_EQ(panel.legendLabels.size(),
-                  figure.panels[&panel - layout.panels.data()].series.size());
+                  figure.panels[&panel - layout.panels.data()].curves.size());
         for (const PixelRect& label : panel.legendLabels) EXPECT_TRUE(Within(label, panel.legend));
         above = panel.plot.bottom();
         EXPECT_EQ(panel.plot.left, layout.panels[0].plot.left) << "x axis not shared";
@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, LayoutOf,
 TEST(Legend, WrapsLongLabelsAndCountsWhatDoesNotFit) {
     Panel panel{"Output (V)", {}, {}};
     const std::string longLabel = "E96 candidate: R3 3320 Ω, R4 wiper to GND 2100 Ω, error +1.2 mV";
-    for (int i = 0; i < 30; ++i) panel.series.push_back({i == 0 ? longLabel : "s", {0, 1}, {0, 1}});
+    for (int i = 0; i < 30; ++i) panel.curves.push_back({i == 0 ? longLabel : "s", {0, 1}, {0, 1}});
     const FigureLayout layout = LayOut({"Many", "x (s)", {panel}});
     const PanelLayout& chart = layout.panels[0];
     const double lineHeight = chart.legendLabels[1].height;
@@ -372,8 +372,8 @@ TEST(ExamplePictures, OpenInRealReaders) {
         std::string texts;
         for (const std::string& text : testing::SvgTexts(svg)) texts += text;
         for (const Panel& panel : figure.panels) {
-            for (const Series& series : panel.series)
-                EXPECT_NE(texts.find(series.label), std::string::npos) << series.label;
+            for (const Curve& curve : panel.curves)
+                EXPECT_NE(texts.find(curve.label), std::string::npos) << curve.label;
         }
     }
 }
@@ -408,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PlotFormatOfTest,
                                                       std::nullopt}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-Figure WithSeries(Series series) { return {"t", "x", {{"Output (V)", {std::move(series)}, {}}}}; }
+Figure WithCurve(Curve curve) { return {"t", "x", {{"Output (V)", {std::move(curve)}, {}}}}; }
 
 struct BadFigureCase {
     const char* name;
@@ -450,22 +450,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "panel 2 (\"Wiper (Ω)\") has nothing to draw"},
         BadFigureCase{"SeriesWithoutPoints",
                       [] {
-                          return WithSeries({"ideal", {}, {}});
+                          return WithCurve({"ideal", {}, {}});
                       },
                       "series \"ideal\" in panel 1 (\"Output (V)\") has no points"},
         BadFigureCase{"LengthsDiffer",
                       [] {
-                          return WithSeries({"ideal", {1, 2, 3}, {1, 2}});
+                          return WithCurve({"ideal", {1, 2, 3}, {1, 2}});
                       },
                       "has 3 x values but 2 y values"},
         BadFigureCase{"NanY",
                       [] {
-                          return WithSeries({"ideal", {1, 2, 3}, {1, NAN, 3}});
+                          return WithCurve({"ideal", {1, 2, 3}, {1, NAN, 3}});
                       },
                       "not a finite number (point 2: x = 2, y = nan)"},
         BadFigureCase{"InfiniteX",
                       [] {
-                          return WithSeries({"ideal", {1, INFINITY}, {1, 2}});
+                          return WithCurve({"ideal", {1, INFINITY}, {1, 2}});
                       },
                       "(point 2: x = inf, y = 2)"},
         BadFigureCase{"MarkerAtNan",
@@ -477,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "marker \"high end\" in panel 1 (\"Output (V)\") is not at a finite point"},
         BadFigureCase{"SpanBeyondDouble",
                       [] {
-                          return WithSeries({"wide", {0, 1}, {-1e308, 1e308}});
+                          return WithCurve({"wide", {0, 1}, {-1e308, 1e308}});
                       },
                       "y values of panel 1 (\"Output (V)\") are too far apart to draw"}),
     [](const auto& row) { return std::string(row.param.name); });

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -42,21 +43,10 @@ enum class Setting {
     NoNewProcess,     // RLIMIT_NPROC of 0 for an unprivileged user: fork fails
 };
 
-struct Outcome {
-    bool exited = false;  // ended through _exit, not by a signal
-    int signal = 0;       // the signal that ended it, if one did
-    std::string message;  // the writer's error, "" when it wrote
-};
-
 // Runs the writer in a child set up as `setting`, in `folder`.
-Outcome WriteInChild(const fs::path& folder, Setting setting, TemporaryFile temporary,
-                     const std::string& bytes) {
-    int channel[2];
-    if (::pipe(channel) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string result;
+testing::ChildOutcome WriteInChild(const fs::path& folder, Setting setting, TemporaryFile temporary,
+                                   const std::string& bytes) {
+    return testing::RunInChild([&]() -> std::string {
         bool ready = ::chdir(folder.c_str()) == 0;
         switch (setting) {
             case Setting::FileSizeLimit: {
@@ -75,30 +65,9 @@ Outcome WriteInChild(const fs::path& folder, Setting setting, TemporaryFile temp
                 break;
             }
         }
-        if (!ready) {
-            result = "could not set up the child";
-        } else {
-            try {
-                WriteOutputFile("Output.txt", bytes, temporary);
-            } catch (const OutputFileError& error) {
-                result = error.what();
-                if (result.empty()) result = "empty message";
-            }
-        }
-        (void)!::write(channel[1], result.data(), result.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    Outcome outcome;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        outcome.message.append(buffer, static_cast<std::size_t>(got));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    outcome.exited = WIFEXITED(status);
-    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return outcome;
+        if (!ready) return "could not set up the child";
+        return testing::MessageOf([&] { WriteOutputFile("Output.txt", bytes, temporary); });
+    });
 }
 
 std::vector<std::string> Names(const fs::path& folder) {
@@ -113,12 +82,8 @@ class OutputFileProcess
   protected:
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "the cases drop to another user: run as root";
-        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(test.begin(), test.end(), '/', '-');
-        folder_ = fs::temp_directory_path() /
-                  ("velmarq-process-" + std::to_string(::getpid()) + "-" + test);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        scratch_.emplace("process");
+        folder_ = scratch_->path();
         const Before before = std::get<1>(GetParam());
         if (before != Before::NoFile) std::ofstream(folder_ / "Output.txt") << kOld;
         if (before == Before::HardLinkedFile)
@@ -130,18 +95,15 @@ class OutputFileProcess
             if (before != Before::NoFile) fs::permissions(folder_ / "Output.txt", fs::perms::all);
         }
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
 
+    std::optional<testing::ScratchFolder> scratch_;
     fs::path folder_;
 };
 
 TEST_P(OutputFileProcess, EndsInAMessageOrAReportNeverInASignalOrAStrayName) {
     const auto [setting, before, temporary] = GetParam();
     const std::string report = ReportBytes(std::string(1000, 'r'));
-    const Outcome outcome = WriteInChild(folder_, setting, temporary, report);
+    const testing::ChildOutcome outcome = WriteInChild(folder_, setting, temporary, report);
 
     ASSERT_TRUE(outcome.exited) << "the writer was killed by signal " << outcome.signal;
     std::vector<std::string> expectedNames{"Output.txt"};
@@ -166,52 +128,29 @@ TEST_P(OutputFileProcess, EndsInAMessageOrAReportNeverInASignalOrAStrayName) {
 // A program reading the named pipe that quits before the report is whole: the write fails with
 // a message; the signal that such a write raises (SIGPIPE) does not end the program.
 TEST(OutputFilePipe, AReaderThatQuitsHalfWayEndsInAMessage) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("velmarq-pipe-reader-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const testing::ScratchFolder scratch("pipe-reader");
+    const fs::path& folder = scratch.path();
     ASSERT_EQ(::mkfifo((folder / "Output.txt").c_str(), 0644), 0);
     // The reader first, so that the writer finds one; it takes a little and quits while the
     // writer still waits for room (the report is far larger than the pipe holds).
     const int reader = ::open((folder / "Output.txt").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
 
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        ::close(channel[0]);
+    testing::ChildProcess writer([&]() -> std::string {
         ::close(reader);
-        std::string result = "written";
-        if (::chdir(folder.c_str()) == 0) {
-            try {
-                WriteOutputFile("Output.txt", std::string(std::size_t{1} << 20, 'r'));
-            } catch (const OutputFileError& error) {
-                result = error.what();
-            }
-        }
-        (void)!::write(channel[1], result.data(), result.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
+        if (::chdir(folder.c_str()) != 0) return "could not enter the folder";
+        return testing::MessageOf(
+            [] { WriteOutputFile("Output.txt", std::string(std::size_t{1} << 20, 'r')); });
+    });
     pollfd some{reader, POLLIN, 0};
     ASSERT_EQ(::poll(&some, 1, 10000), 1) << "the writer sent nothing";
     char taken[16];
     EXPECT_GT(::read(reader, taken, sizeof taken), 0);
     ::close(reader);
 
-    std::string message;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, static_cast<std::size_t>(got));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(writer, &status, 0);
-    fs::remove_all(folder);
-
-    ASSERT_TRUE(WIFEXITED(status))
-        << "the writer was killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(message, kReaderLeftReason);
+    const testing::ChildOutcome outcome = writer.Wait();
+    ASSERT_TRUE(outcome.exited) << "the writer was killed by signal " << outcome.signal;
+    EXPECT_EQ(outcome.message, kReaderLeftReason);
 }
 
 const char* const kSettings[] = {"file_size_limit_with_sigxfsz_at_its_default", "sigchld_ignored",

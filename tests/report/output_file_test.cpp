@@ -80,17 +80,20 @@ std::string File(const char* mode, const std::string& bytes, int links = 1, uid_
 
 enum class User { Root, Nobody };
 
-// One row: how the folder is made, who writes the report, what it holds afterwards.
+using Files = std::map<std::string, std::string>;
+
+// One row: how the folder is made, who writes the report, what it holds afterwards. A row names
+// what it sets; the rest is as below.
 struct FileCase {
     const char* name;  // the fault it catches
     User user;
-    void (*setUp)(const fs::path& folder);
-    bool bigReport;       // a report larger than the small disk
-    bool fullDisk;        // the folder is a small file system
-    bool deleteFolder;    // the folder is deleted under the writer
-    const char* pipe;     // a named pipe the test reads from ("" for none)
-    const char* message;  // part of the expected refusal, "" when the report is written
-    std::map<std::string, std::string> (*expected)();
+    void (*setUp)(const fs::path& folder) = [](const fs::path&) {};
+    bool bigReport = false;     // a report larger than the small disk
+    bool fullDisk = false;      // the folder is a small file system
+    bool deleteFolder = false;  // the folder is deleted under the writer
+    const char* pipe = "";      // a named pipe the test reads from ("" for none)
+    const char* message = "";   // part of the expected refusal, "" when the report is written
+    Files (*expected)() = [] { return Files{}; };
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
@@ -99,50 +102,36 @@ void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 // to `user` first, so that the system's permission checks apply as they would to a user.
 std::string RunWriter(const fs::path& folder, User user, bool bigReport, bool deleteFolder,
                       bool limitSize, TemporaryFile temporary) {
-    int channel[2];
-    if (::pipe(channel) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string result;
-        ::umask(022);
-        if (user == User::Nobody &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0)) {
-            result = "could not become an unprivileged user";
-        } else if (::chdir(folder.c_str()) != 0 || (deleteFolder && ::rmdir(folder.c_str()) != 0)) {
-            result = "could not enter the folder";
-        } else {
-            try {
-                // The full disk without a mount: a size limit makes the write fail half way.
-                std::optional<testing::FileSizeLimit> limit;
-                if (limitSize) limit.emplace(16);
-                if (temporary == TemporaryFile::UnnamedWhereOffered) {
-                    WriteReportFile("", InitialEntryTexts(), bigReport ? kBigBody : "");
-                } else {
-                    try {
-                        WriteOutputFile(kReportFileName, ReportBytes(bigReport ? kBigBody : ""),
-                                        temporary);
-                    } catch (const OutputFileError& error) {
-                        throw ReportWriteError(kReportFileName, error.what());
-                    }
-                }
-            } catch (const ReportWriteError& error) {
-                result = error.what();
-                if (result.empty()) result = "empty message";
-            }
-        }
-        (void)!::write(channel[1], result.data(), result.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string result;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, got);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return result;
+    return testing::RunInChild([&]() -> std::string {
+               ::umask(022);
+               if (user == User::Nobody && (::setgroups(0, nullptr) != 0 ||
+                                            ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0)) {
+                   return "could not become an unprivileged user";
+               }
+               if (::chdir(folder.c_str()) != 0 || (deleteFolder && ::rmdir(folder.c_str()) != 0)) {
+                   return "could not enter the folder";
+               }
+               try {
+                   // The full disk without a mount: a size limit makes the write fail half way.
+                   std::optional<testing::FileSizeLimit> limit;
+                   if (limitSize) limit.emplace(16);
+                   if (temporary == TemporaryFile::UnnamedWhereOffered) {
+                       WriteReportFile("", InitialEntryTexts(), bigReport ? kBigBody : "");
+                   } else {
+                       try {
+                           WriteOutputFile(kReportFileName, ReportBytes(bigReport ? kBigBody : ""),
+                                           temporary);
+                       } catch (const OutputFileError& error) {
+                           throw ReportWriteError(kReportFileName, error.what());
+                       }
+                   }
+               } catch (const ReportWriteError& error) {
+                   const std::string message = error.what();
+                   return message.empty() ? "empty message" : message;
+               }
+               return "";
+           })
+        .message;
 }
 
 // Each case both ways of making the new file: unnamed where the file system offers it (here),
@@ -214,177 +203,236 @@ TEST_P(OutputFileCases, LeaveTheFolderAsTheSystemsRulesAllow) {
     }
 }
 
-using Files = std::map<std::string, std::string>;
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputFileCases,
     ::testing::Combine(
         ::testing::Values(
-            FileCase{"no_file_yet_is_created", User::Nobody, [](const fs::path&) {}, false, false,
-                     false, "", "",
-                     [] {
-                         return Files{
-                             {"Output.txt", File("0644", ReportBytes(""), 1, kNobody, kNogroup)}};
-                     }},
-            FileCase{"read_only_file_is_refused", User::Nobody,
-                     [](const fs::path& f) {
-                         MakeFile(f / "Output.txt", kOld, 0444, kNobody, kNogroup);
-                     },
-                     false, false, false, "", "Permission denied",
-                     [] {
-                         return Files{{"Output.txt", File("0444", kOld, 1, kNobody, kNogroup)}};
-                     }},
-            FileCase{"read_only_file_is_refused_to_root", User::Root,
-                     [](const fs::path& f) { MakeFile(f / "Output.txt", kOld, 0444); }, false,
-                     false, false, "", "Permission denied",
-                     [] {
-                         return Files{{"Output.txt", File("0444", kOld)}};
-                     }},
-            FileCase{"private_file_stays_private", User::Nobody,
-                     [](const fs::path& f) {
-                         MakeFile(f / "Output.txt", kOld, 0600, kNobody, kNogroup);
-                     },
-                     false, false, false, "", "",
-                     [] {
-                         return Files{
-                             {"Output.txt", File("0600", ReportBytes(""), 1, kNobody, kNogroup)}};
-                     }},
-            FileCase{"root_keeps_the_owner_and_group", User::Root,
-                     [](const fs::path& f) {
-                         MakeFile(f / "Output.txt", kOld, 0640, kNobody, kNogroup);
-                     },
-                     false, false, false, "", "",
-                     [] {
-                         return Files{
-                             {"Output.txt", File("0640", ReportBytes(""), 1, kNobody, kNogroup)}};
-                     }},
-            FileCase{"symbolic_link_to_a_file_is_written_through", User::Root,
-                     [](const fs::path& f) {
-                         fs::create_directory(f / "reports");
-                         MakeFile(f / "reports/latest.txt", kOld, 0640);
-                         fs::create_symlink("reports/latest.txt", f / "Output.txt");
-                     },
-                     false, false, false, "", "",
-                     [] {
-                         return Files{{"Output.txt", "link -> reports/latest.txt"},
-                                      {"reports", "folder 0755"},
-                                      {"reports/latest.txt", File("0640", ReportBytes(""))}};
-                     }},
-            FileCase{"dangling_symbolic_link_creates_its_target", User::Root,
-                     [](const fs::path& f) {
-                         fs::create_directory(f / "reports");
-                         fs::create_symlink("reports/new.txt", f / "Output.txt");
-                     },
-                     false, false, false, "", "",
-                     [] {
-                         return Files{{"Output.txt", "link -> reports/new.txt"},
-                                      {"reports", "folder 0755"},
-                                      {"reports/new.txt", File("0644", ReportBytes(""))}};
-                     }},
-            FileCase{"symbolic_link_to_a_pipe_feeds_the_pipe", User::Root,
-                     [](const fs::path& f) {
-                         ASSERT_EQ(::mkfifo((f / "pipe").c_str(), 0644), 0);
-                         fs::create_symlink("pipe", f / "Output.txt");
-                     },
-                     false, false, false, "pipe", "",
-                     [] {
-                         return Files{{"Output.txt", "link -> pipe"}, {"pipe", "pipe 0644"}};
-                     }},
+            FileCase{.name = "no_file_yet_is_created",
+                     .user = User::Nobody,
+                     .expected =
+                         [] {
+                             return Files{{"Output.txt",
+                                           File("0644", ReportBytes(""), 1, kNobody, kNogroup)}};
+                         }},
+            FileCase{.name = "read_only_file_is_refused",
+                     .user = User::Nobody,
+                     .setUp =
+                         [](const fs::path& f) {
+                             MakeFile(f / "Output.txt", kOld, 0444, kNobody, kNogroup);
+                         },
+                     .message = "Permission denied",
+                     .expected =
+                         [] {
+                             return Files{{"Output.txt", File("0444", kOld, 1, kNobody, kNogroup)}};
+                         }},
+            FileCase{.name = "read_only_file_is_refused_to_root",
+                     .user = User::Root,
+                     .setUp = [](const fs::path& f) { MakeFile(f / "Output.txt", kOld, 0444); },
+                     .message = "Permission denied",
+                     .expected =
+                         [] {
+                             return Files{{"Output.txt", File("0444", kOld)}};
+                         }},
+            FileCase{.name = "private_file_stays_private",
+                     .user = User::Nobody,
+                     .setUp =
+                         [](const fs::path& f) {
+                             MakeFile(f / "Output.txt", kOld, 0600, kNobody, kNogroup);
+                         },
+                     .expected =
+                         [] {
+                             return Files{{"Output.txt",
+                                           File("0600", ReportBytes(""), 1, kNobody, kNogroup)}};
+                         }},
             FileCase{
-                "pipe_with_a_reader_gets_the_report", User::Root,
-                [](const fs::path& f) { ASSERT_EQ(::mkfifo((f / "Output.txt").c_str(), 0644), 0); },
-                false, false, false, "Output.txt", "",
-                [] {
-                    return Files{{"Output.txt", "pipe 0644"}};
-                }},
+                .name = "root_keeps_the_owner_and_group",
+                .user = User::Root,
+                .setUp =
+                    [](const fs::path& f) {
+                        MakeFile(f / "Output.txt", kOld, 0640, kNobody, kNogroup);
+                    },
+                .expected =
+                    [] {
+                        return Files{
+                            {"Output.txt", File("0640", ReportBytes(""), 1, kNobody, kNogroup)}};
+                    }},
             FileCase{
-                "pipe_without_a_reader_is_reported_at_once", User::Root,
-                [](const fs::path& f) { ASSERT_EQ(::mkfifo((f / "Output.txt").c_str(), 0644), 0); },
-                false, false, false, "", "a named pipe that no program is reading from",
-                [] {
-                    return Files{{"Output.txt", "pipe 0644"}};
-                }},
-            FileCase{"hard_link_keeps_both_names", User::Root,
-                     [](const fs::path& f) {
-                         MakeFile(f / "Output.txt", kOld, 0640);
-                         fs::create_hard_link(f / "Output.txt", f / "copy.txt");
-                     },
-                     false, false, false, "", "",
-                     [] {
-                         return Files{{"Output.txt", File("0640", ReportBytes(""), 2)},
-                                      {"copy.txt", File("0640", ReportBytes(""), 2)}};
-                     }},
-            FileCase{"hard_link_with_a_longer_old_report_keeps_none_of_its_tail", User::Root,
-                     [](const fs::path& f) {
-                         MakeFile(f / "Output.txt", std::string(500, 'o'), 0640);
-                         fs::create_hard_link(f / "Output.txt", f / "copy.txt");
-                     },
-                     false, false, false, "", "",
-                     [] {
-                         return Files{{"Output.txt", File("0640", ReportBytes(""), 2)},
-                                      {"copy.txt", File("0640", ReportBytes(""), 2)}};
-                     }},
-            FileCase{"link_planted_in_a_sticky_folder_is_not_followed", User::Root,
-                     [](const fs::path& f) {
-                         ASSERT_EQ(::chmod(f.c_str(), 01777), 0);
-                         MakeFile(f / "private.txt", "secret", 0600);
-                         fs::create_symlink("private.txt", f / "Output.txt");
-                         ASSERT_EQ(::lchown((f / "Output.txt").c_str(), kNobody, kNogroup), 0);
-                     },
-                     false, false, false, "",
-                     "another user made in a folder that anyone may write to",
-                     [] {
-                         return Files{{"Output.txt", "link -> private.txt"},
-                                      {"private.txt", File("0600", "secret")}};
-                     }},
-            FileCase{"own_link_in_a_sticky_folder_is_followed", User::Root,
-                     [](const fs::path& f) {
-                         ASSERT_EQ(::chmod(f.c_str(), 01777), 0);
-                         MakeFile(f / "mine.txt", kOld, 0600);
-                         fs::create_symlink("mine.txt", f / "Output.txt");
-                     },
-                     false, false, false, "", "",
-                     [] {
-                         return Files{{"Output.txt", "link -> mine.txt"},
-                                      {"mine.txt", File("0600", ReportBytes(""))}};
-                     }},
-            FileCase{"read_only_folder_with_a_writable_file_is_written_in_place", User::Nobody,
-                     [](const fs::path& f) {
-                         MakeFile(f / "Output.txt", kOld, 0644, kNobody, kNogroup);
-                         ASSERT_EQ(::chmod(f.c_str(), 0555), 0);
-                     },
-                     false, false, false, "", "",
-                     [] {
-                         return Files{
-                             {"Output.txt", File("0644", ReportBytes(""), 1, kNobody, kNogroup)}};
-                     }},
-            FileCase{"read_only_folder_without_a_file_is_refused", User::Nobody,
-                     [](const fs::path& f) { ASSERT_EQ(::chmod(f.c_str(), 0555), 0); }, false,
-                     false, false, "", "Permission denied", [] { return Files{}; }},
-            FileCase{"full_disk_keeps_the_old_report", User::Root,
-                     [](const fs::path& f) { MakeFile(f / "Output.txt", kOld, 0644); }, true, true,
-                     false, "", "could not be written",  // the reason is the system's own
-                     [] {
-                         return Files{{"Output.txt", File("0644", kOld)}};
-                     }},
-            FileCase{"full_disk_keeps_a_hard_linked_report", User::Root,
-                     [](const fs::path& f) {
-                         MakeFile(f / "Output.txt", kOld, 0644);
-                         fs::create_hard_link(f / "Output.txt", f / "copy.txt");
-                     },
-                     true, true, false, "", "could not be written",
-                     [] {
-                         return Files{{"Output.txt", File("0644", kOld, 2)},
-                                      {"copy.txt", File("0644", kOld, 2)}};
-                     }},
-            FileCase{"deleted_working_folder_is_named", User::Root, [](const fs::path&) {}, false,
-                     false, true, "", "the folder no longer exists", [] { return Files{}; }},
-            FileCase{"folder_named_output_txt_is_left_alone", User::Root,
-                     [](const fs::path& f) { fs::create_directory(f / "Output.txt"); }, false,
-                     false, false, "", "Is a directory",
-                     [] {
-                         return Files{{"Output.txt", "folder 0755"}};
-                     }}),
+                .name = "symbolic_link_to_a_file_is_written_through",
+                .user = User::Root,
+                .setUp =
+                    [](const fs::path& f) {
+                        fs::create_directory(f / "reports");
+                        MakeFile(f / "reports/latest.txt", kOld, 0640);
+                        fs::create_symlink("reports/latest.txt", f / "Output.txt");
+                    },
+                .expected =
+                    [] {
+                        return Files{{"Output.txt", "link -> reports/latest.txt"},
+                                     {"reports", "folder 0755"},
+                                     {"reports/latest.txt", File("0640", ReportBytes(""))}};
+                    }},
+            FileCase{
+                .name = "dangling_symbolic_link_creates_its_target",
+                .user = User::Root,
+                .setUp =
+                    [](const fs::path& f) {
+                        fs::create_directory(f / "reports");
+                        fs::create_symlink("reports/new.txt", f / "Output.txt");
+                    },
+                .expected =
+                    [] {
+                        return Files{{"Output.txt", "link -> reports/new.txt"},
+                                     {"reports", "folder 0755"},
+                                     {"reports/new.txt", File("0644", ReportBytes(""))}};
+                    }},
+            FileCase{
+                .name = "symbolic_link_to_a_pipe_feeds_the_pipe",
+                .user = User::Root,
+                .setUp =
+                    [](const fs::path& f) {
+                        ASSERT_EQ(::mkfifo((f / "pipe").c_str(), 0644), 0);
+                        fs::create_symlink("pipe", f / "Output.txt");
+                    },
+                .pipe = "pipe",
+                .expected =
+                    [] {
+                        return Files{{"Output.txt", "link -> pipe"}, {"pipe", "pipe 0644"}};
+                    }},
+            FileCase{
+                .name = "pipe_with_a_reader_gets_the_report",
+                .user = User::Root,
+                .setUp =
+                    [](const fs::path& f) {
+                        ASSERT_EQ(::mkfifo((f / "Output.txt").c_str(), 0644), 0);
+                    },
+                .pipe = "Output.txt",
+                .expected =
+                    [] {
+                        return Files{{"Output.txt", "pipe 0644"}};
+                    }},
+            FileCase{
+                .name = "pipe_without_a_reader_is_reported_at_once",
+                .user = User::Root,
+                .setUp =
+                    [](const fs::path& f) {
+                        ASSERT_EQ(::mkfifo((f / "Output.txt").c_str(), 0644), 0);
+                    },
+                .message = "a named pipe that no program is reading from",
+                .expected =
+                    [] {
+                        return Files{{"Output.txt", "pipe 0644"}};
+                    }},
+            FileCase{
+                .name = "hard_link_keeps_both_names",
+                .user = User::Root,
+                .setUp =
+                    [](const fs::path& f) {
+                        MakeFile(f / "Output.txt", kOld, 0640);
+                        fs::create_hard_link(f / "Output.txt", f / "copy.txt");
+                    },
+                .expected =
+                    [] {
+                        return Files{{"Output.txt", File("0640", ReportBytes(""), 2)},
+                                     {"copy.txt", File("0640", ReportBytes(""), 2)}};
+                    }},
+            FileCase{
+                .name = "hard_link_with_a_longer_old_report_keeps_none_of_its_tail",
+                .user = User::Root,
+                .setUp =
+                    [](const fs::path& f) {
+                        MakeFile(f / "Output.txt", std::string(500, 'o'), 0640);
+                        fs::create_hard_link(f / "Output.txt", f / "copy.txt");
+                    },
+                .expected =
+                    [] {
+                        return Files{{"Output.txt", File("0640", ReportBytes(""), 2)},
+                                     {"copy.txt", File("0640", ReportBytes(""), 2)}};
+                    }},
+            FileCase{
+                .name = "link_planted_in_a_sticky_folder_is_not_followed",
+                .user = User::Root,
+                .setUp =
+                    [](const fs::path& f) {
+                        ASSERT_EQ(::chmod(f.c_str(), 01777), 0);
+                        MakeFile(f / "private.txt", "secret", 0600);
+                        fs::create_symlink("private.txt", f / "Output.txt");
+                        ASSERT_EQ(::lchown((f / "Output.txt").c_str(), kNobody, kNogroup), 0);
+                    },
+                .message = "another user made in a folder that anyone may write to",
+                .expected =
+                    [] {
+                        return Files{{"Output.txt", "link -> private.txt"},
+                                     {"private.txt", File("0600", "secret")}};
+                    }},
+            FileCase{
+                .name = "own_link_in_a_sticky_folder_is_followed",
+                .user = User::Root,
+                .setUp =
+                    [](const fs::path& f) {
+                        ASSERT_EQ(::chmod(f.c_str(), 01777), 0);
+                        MakeFile(f / "mine.txt", kOld, 0600);
+                        fs::create_symlink("mine.txt", f / "Output.txt");
+                    },
+                .expected =
+                    [] {
+                        return Files{{"Output.txt", "link -> mine.txt"},
+                                     {"mine.txt", File("0600", ReportBytes(""))}};
+                    }},
+            FileCase{
+                .name = "read_only_folder_with_a_writable_file_is_written_in_place",
+                .user = User::Nobody,
+                .setUp =
+                    [](const fs::path& f) {
+                        MakeFile(f / "Output.txt", kOld, 0644, kNobody, kNogroup);
+                        ASSERT_EQ(::chmod(f.c_str(), 0555), 0);
+                    },
+                .expected =
+                    [] {
+                        return Files{
+                            {"Output.txt", File("0644", ReportBytes(""), 1, kNobody, kNogroup)}};
+                    }},
+            FileCase{.name = "read_only_folder_without_a_file_is_refused",
+                     .user = User::Nobody,
+                     .setUp = [](const fs::path& f) { ASSERT_EQ(::chmod(f.c_str(), 0555), 0); },
+                     .message = "Permission denied"},
+            FileCase{.name = "full_disk_keeps_the_old_report",
+                     .user = User::Root,
+                     .setUp = [](const fs::path& f) { MakeFile(f / "Output.txt", kOld, 0644); },
+                     .bigReport = true,
+                     .fullDisk = true,
+                     .message = "could not be written",  // the reason is the system's own
+                     .expected =
+                         [] {
+                             return Files{{"Output.txt", File("0644", kOld)}};
+                         }},
+            FileCase{
+                .name = "full_disk_keeps_a_hard_linked_report",
+                .user = User::Root,
+                .setUp =
+                    [](const fs::path& f) {
+                        MakeFile(f / "Output.txt", kOld, 0644);
+                        fs::create_hard_link(f / "Output.txt", f / "copy.txt");
+                    },
+                .bigReport = true,
+                .fullDisk = true,
+                .message = "could not be written",
+                .expected =
+                    [] {
+                        return Files{{"Output.txt", File("0644", kOld, 2)},
+                                     {"copy.txt", File("0644", kOld, 2)}};
+                    }},
+            FileCase{.name = "deleted_working_folder_is_named",
+                     .user = User::Root,
+                     .deleteFolder = true,
+                     .message = "the folder no longer exists"},
+            FileCase{.name = "folder_named_output_txt_is_left_alone",
+                     .user = User::Root,
+                     .setUp = [](const fs::path& f) { fs::create_directory(f / "Output.txt"); },
+                     .message = "Is a directory",
+                     .expected =
+                         [] {
+                             return Files{{"Output.txt", "folder 0755"}};
+                         }}),
         ::testing::Values(TemporaryFile::UnnamedWhereOffered, TemporaryFile::Named)),
     [](const ::testing::TestParamInfo<std::tuple<FileCase, TemporaryFile>>& row) {
         return std::string(std::get<0>(row.param).name) +

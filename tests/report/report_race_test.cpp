@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/entry_texts.h"
@@ -104,59 +105,83 @@ Aftermath Interrupt(const fs::path& folder, const std::string& first, const std:
     return after;
 }
 
+// The set-up of the interrupt tests: the old report A in the folder, and writers of B and A in
+// turn interrupted at random moments. The moments are spread over one and a half times the
+// measured time of a writer's first two reports, on this machine and build, so that they land
+// before the first report is whole, during the second, and later. While it lives, the test
+// process is the subreaper of the writers' helpers, so that each round can wait for them.
+class Interruptions {
+  public:
+    Interruptions(fs::path folder, TemporaryFile temporary, std::uint32_t seed)
+        : folder_(std::move(folder)),
+          temporary_(temporary),
+          subreaper_(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0),
+          random_(seed) {
+        std::ofstream(folder_ / "Output.txt", std::ios::binary) << reportA;
+        twoReports_ = TimeOfTwoReports(folder_, kBodyB, kBodyA, temporary_);
+        delay_ = std::uniform_int_distribution<long>(0, window().count());  // microseconds
+    }
+    ~Interruptions() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    Interruptions(const Interruptions&) = delete;
+    Interruptions& operator=(const Interruptions&) = delete;
+
+    // Whether orphans come to this process; without it the rounds cannot wait for them.
+    bool subreaper() const { return subreaper_; }
+    std::chrono::microseconds twoReports() const { return twoReports_; }
+    std::chrono::microseconds window() const { return twoReports_ * 3 / 2; }
+
+    // One round: a writer of B (the new report) and A in turn, sent `signal` at a random moment
+    // of the window, to its whole process group when `toGroup`.
+    Aftermath Next(int signal, bool toGroup) {
+        return Interrupt(folder_, kBodyB, kBodyA, temporary_,
+                         std::chrono::microseconds(delay_(random_)), signal, toGroup);
+    }
+
+    const std::string reportA = ReportBytes(kBodyA);
+    const std::string reportB = ReportBytes(kBodyB);
+
+  private:
+    inline static const std::string kBodyA = std::string(std::size_t{64} * 1024, 'a');
+    inline static const std::string kBodyB = std::string(std::size_t{16} * 1024, 'b');
+
+    fs::path folder_;
+    TemporaryFile temporary_;
+    bool subreaper_;
+    std::mt19937 random_;
+    std::chrono::microseconds twoReports_{};
+    std::uniform_int_distribution<long> delay_;
+};
+
 // Each way of making the new file: unnamed where the file system offers it (here), and named.
 class ReportRace : public ::testing::TestWithParam<TemporaryFile> {
   protected:
-    void SetUp() override {
-        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(test.begin(), test.end(), '/', '-');
-        folder_ =
-            fs::temp_directory_path() / ("velmarq-race-" + std::to_string(::getpid()) + "-" + test);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path folder_;
+    const testing::ScratchFolder scratch_{"race"};
+    const fs::path& folder_ = scratch_.path();
 };
 
 TEST_P(ReportRace, AKillDuringTheWriteLeavesOneWholeReportAndNothingElse) {
-    // Orphans (the writer's own helpers) come to this process, so that it can wait for them.
-    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    const std::string bodyA(std::size_t{64} * 1024, 'a');
-    const std::string bodyB(std::size_t{16} * 1024, 'b');
-    const std::string reportA = ReportBytes(bodyA);
-    const std::string reportB = ReportBytes(bodyB);
-    std::ofstream(folder_ / "Output.txt", std::ios::binary) << reportA;
-
-    // How long a writer takes to start and write its first two reports, on this machine and
-    // build: the kills are spread over one and a half times that, so that they land before the
-    // first report is whole, during the second, and later.
-    const auto twoReports = TimeOfTwoReports(folder_, bodyB, bodyA, GetParam());
-    RecordProperty("two_reports_us", static_cast<int>(twoReports.count()));
+    Interruptions rounds(folder_, GetParam(), 12345);
+    ASSERT_TRUE(rounds.subreaper());
+    RecordProperty("two_reports_us", static_cast<int>(rounds.twoReports().count()));
 
 #if defined(__SANITIZE_ADDRESS__)
     constexpr int kKills = 100;  // a sanitized process forks ten times slower
 #else
     constexpr int kKills = 300;
 #endif
-    std::mt19937 random(12345);
-    std::uniform_int_distribution<long> delay(0, twoReports.count() * 3 / 2);  // microseconds
     int keptA = 0;
     int keptB = 0;
     int leftovers = 0;
     int torn = 0;
     for (int kill = 0; kill < kKills; ++kill) {
-        // B first: the new one.
-        const Aftermath after = Interrupt(folder_, bodyB, bodyA, GetParam(),
-                                          std::chrono::microseconds(delay(random)), SIGKILL, false);
+        const Aftermath after = rounds.Next(SIGKILL, false);
         if (!after.strays.empty()) {
             ++leftovers;
             ADD_FAILURE() << "kill " << kill << " left " << ::testing::PrintToString(after.strays);
         }
-        if (after.report == reportA) {
+        if (after.report == rounds.reportA) {
             ++keptA;
-        } else if (after.report == reportB) {
+        } else if (after.report == rounds.reportB) {
             ++keptB;
         } else {
             ++torn;
@@ -164,14 +189,13 @@ TEST_P(ReportRace, AKillDuringTheWriteLeavesOneWholeReportAndNothingElse) {
                           << " bytes";
         }
     }
-    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
     RecordProperty("kills", kKills);
     RecordProperty("left_report_a", keptA);
     RecordProperty("left_report_b", keptB);
     std::printf(
         "%d kills within %ld us: %d left report A, %d report B, %d a torn report, %d a "
         "stray name\n",
-        kKills, static_cast<long>(twoReports.count() * 3 / 2), keptA, keptB, torn, leftovers);
+        kKills, static_cast<long>(rounds.window().count()), keptA, keptB, torn, leftovers);
     EXPECT_GT(keptA, 0);
     EXPECT_GT(keptB, 0) << "no kill landed after a report was written";
 }
@@ -217,34 +241,24 @@ TEST_P(ReportRace, TwoWritersNeverShowAReaderATornReport) {
 // helper too: the helper holds such signals back and finishes its steps, so the folder again
 // holds one whole report and nothing else.
 TEST_P(ReportRace, ASignalToTheWholeProcessGroupLeavesOneWholeReportAndNothingElse) {
-    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    const std::string bodyA(std::size_t{64} * 1024, 'a');
-    const std::string bodyB(std::size_t{16} * 1024, 'b');
-    const std::string reportA = ReportBytes(bodyA);
-    const std::string reportB = ReportBytes(bodyB);
-    std::ofstream(folder_ / "Output.txt", std::ios::binary) << reportA;
-    const auto twoReports = TimeOfTwoReports(folder_, bodyB, bodyA, GetParam());
+    Interruptions rounds(folder_, GetParam(), 54321);
+    ASSERT_TRUE(rounds.subreaper());
 
     constexpr int kSignals = 100;
-    std::mt19937 random(54321);
-    std::uniform_int_distribution<long> delay(0, twoReports.count() * 3 / 2);  // microseconds
     int leftovers = 0;
     int torn = 0;
     for (int round = 0; round < kSignals; ++round) {
-        const Aftermath after =
-            Interrupt(folder_, bodyB, bodyA, GetParam(), std::chrono::microseconds(delay(random)),
-                      round % 2 == 0 ? SIGTERM : SIGHUP, true);
+        const Aftermath after = rounds.Next(round % 2 == 0 ? SIGTERM : SIGHUP, true);
         for (const std::string& name : after.strays) {
             ++leftovers;
             ADD_FAILURE() << "signal " << round << " left " << name;
         }
-        if (after.report != reportA && after.report != reportB) {
+        if (after.report != rounds.reportA && after.report != rounds.reportB) {
             ++torn;
             ADD_FAILURE() << "signal " << round << " left a report of " << after.report.size()
                           << " bytes";
         }
     }
-    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
     std::printf("%d signals to the process group: %d torn reports, %d stray names\n", kSignals,
                 torn, leftovers);
 }
@@ -256,10 +270,8 @@ TEST_P(ReportRace, ASignalToTheWholeProcessGroupLeavesOneWholeReportAndNothingEl
 // in many containers; the writer applies the rule itself.)
 TEST(ReportRaceSticky, APipeSwappedForAPlantedLinkNeverLeadsToThePrivateFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "the case makes a link of another user: run as root";
-    const fs::path folder =
-        fs::temp_directory_path() / ("velmarq-swap-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const testing::ScratchFolder scratch("swap");
+    const fs::path& folder = scratch.path();
     ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
     const std::string secret = "secret\n";
     std::ofstream(folder / "private.txt") << secret;
@@ -296,7 +308,6 @@ TEST(ReportRaceSticky, APipeSwappedForAPlantedLinkNeverLeadsToThePrivateFile) {
     ::close(ready[0]);
     if (started != 'r') {
         ::waitpid(swapper, nullptr, 0);
-        fs::remove_all(folder);
         GTEST_SKIP() << "the file system here cannot exchange two names (RENAME_EXCHANGE)";
     }
     const fs::path previous = fs::current_path();
@@ -320,7 +331,6 @@ TEST(ReportRaceSticky, APipeSwappedForAPlantedLinkNeverLeadsToThePrivateFile) {
 
     EXPECT_TRUE(WIFSIGNALED(status)) << "the swapper stopped early";
     EXPECT_EQ(ReadBytes(folder / "private.txt"), secret) << "written through the planted link";
-    fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(

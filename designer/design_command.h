@@ -1,0 +1,71 @@
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "core/circuit_model.h"
+#include "core/entry_texts.h"
+#include "designer/output_sink.h"
+#include "designer/record_writer.h"
+#include "designer/standard_value_report.h"
+#include "plot/figure.h"
+
+// One run of velmarq-design, from its checked options to its exit status: one design, a sweep or
+// a site list onto the output, the picture when asked, and every fault reported. The program
+// adds the option parser and binds the edition's model and the picture writer.
+namespace velmarq::designer {
+
+inline constexpr const char* kProgram = "velmarq-design";
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFault = 1;  // a design faulted
+inline constexpr int kExitUsage = 2;  // the command could not be run as asked
+
+// What the user asked for, once the options are checked. Every member has an initialiser, so
+// that a command can be written with the designated ones it needs.
+struct DesignCommand {
+    OutputFormat format = OutputFormat::Text;
+    StandardValueRequest standard{};
+    EntryTexts typed = InitialEntryTexts();  // each one a value or a range; unused with `sites`
+    std::string sites{};                     // a site list's file, "-" for the input, or empty
+    std::string plot{};                      // the picture's file, or empty for none
+};
+
+// Draws the figures of --plot into picture files. The drawing needs a toolkit that this library
+// goes without, so the program that has one hands it in.
+class PictureWriter {
+  public:
+    virtual ~PictureWriter() = default;
+    // Whether the name of `file` asks for a format that this writer draws.
+    virtual bool DrawsFormatOf(const std::string& file) const = 0;
+    // Draws `figure` into `file`; returns why it could not, for the user, or nothing.
+    virtual std::optional<std::string> Draw(const plot::Figure& figure,
+                                            const std::string& file) const = 0;
+};
+
+// Where a run writes and reads: the designs onto `out`, the messages onto `err`, and a site list
+// named "-" from `in`.
+struct RunStreams {
+    OutputSink& out;
+    std::ostream& err;
+    std::istream& in;
+};
+
+// Runs `command` with `model`, drawing pictures with `pictures` (null: this program draws none).
+// Returns the exit status: kExitOk, kExitFault when a design faulted, kExitUsage when the
+// command could not be run as asked (a picture it cannot draw, a site list it cannot read, an
+// output it cannot write).
+int RunCommand(const DesignCommand& command, const CircuitModel& model,
+               const PictureWriter* pictures, const RunStreams& streams);
+
+// Writes "velmarq-design: MESSAGE" and the pointer to --help onto `err`; returns kExitUsage.
+int UsageError(std::ostream& err, std::string_view message);
+
+// Says on `err` why the output could not be written and returns kExitUsage. A reader that has
+// gone away (`| head`) wants no more and no message, as with any command-line tool.
+int OutputFailed(std::ostream& err, const OutputError& failure);
+
+}  // namespace velmarq::designer

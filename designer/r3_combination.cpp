@@ -1,0 +1,87 @@
+#include "designer/r3_combination.h"
+
+#include "designer/number_text.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+double Parallel(double a, double b) { return (a * b) / (a + b); }
+
+}  // namespace
+
+std::string_view ConnectionName(Connection connection) {
+    switch (connection) {
+        case Connection::Single:
+            return "single";
+        case Connection::Series:
+            return "series";
+        case Connection::Parallel:
+            return "parallel";
+        case Connection::SeriesParallel:
+            return "series-parallel";
+        case Connection::ParallelSeries:
+            return "parallel-series";
+    }
+    return "?";
+}
+
+double R3Combination::Ohms() const {
+    const std::vector<double>& p = partsOhms;
+    switch (connection) {
+        case Connection::Single:
+            return p.at(0);
+        case Connection::Series:
+            return p.size() == 2 ? p.at(0) + p.at(1) : (p.at(0) + p.at(1)) + p.at(2);
+        case Connection::Parallel:
+            return p.size() == 2 ? Parallel(p.at(0), p.at(1))
+                                 : 1 / ((1 / p.at(0) + 1 / p.at(1)) + 1 / p.at(2));
+        case Connection::SeriesParallel:
+            return p.at(0) + Parallel(p.at(1), p.at(2));
+        case Connection::ParallelSeries:
+            return Parallel(p.at(0) + p.at(1), p.at(2));
+    }
+    return p.at(0);
+}
+
+std::string CombinationText(const R3Combination& combination) {
+    const std::vector<double>& p = combination.partsOhms;
+    std::string text;
+    const auto value = [&](std::size_t i) { AppendShortest(text, p.at(i)); };
+    const auto all = [&](std::string_view joint) {
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            if (i > 0) text += joint;
+            value(i);
+        }
+    };
+    switch (combination.connection) {
+        case Connection::Single:
+            value(0);
+            break;
+        case Connection::Series:
+            all("+");
+            break;
+        case Connection::Parallel:
+            all("//");
+            break;
+        case Connection::SeriesParallel:
+            value(0);
+            text += "+(";
+            value(1);
+            text += "//";
+            value(2);
+            text += ')';
+            break;
+        case Connection::ParallelSeries:
+            text += '(';
+            value(0);
+            text += '+';
+            value(1);
+            text += ")//";
+            value(2);
+            break;
+    }
+    return text;
+}
+
+}  // namespace velmarq::designer
