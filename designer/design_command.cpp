@@ -66,7 +66,10 @@ class CommandRun {
         const std::unique_ptr<RecordWriter> writer =
             MakeRecordWriter(command_.format, layout, streams_.out);
         if (layout.single) return RunSingle(*sweep, *writer);
-        return RunMany(sweep, *writer);
+        const RunOutput output{*writer, streams_.out, [&](OutputSink& sink) {
+                                   return MakeRecordWriter(command_.format, layout, sink);
+                               }};
+        return RunMany(sweep, output);
     }
 
   private:
@@ -109,7 +112,8 @@ class CommandRun {
         return kExitOk;
     }
 
-    int RunMany(const std::optional<Sweep>& sweep, RecordWriter& writer) const {
+    int RunMany(const std::optional<Sweep>& sweep, const RunOutput& output) const {
+        RecordWriter& writer = output.writer;
         RunCounts counts;
         // A picture of the sweep keeps five numbers of each row until the end.
         std::optional<ElevationSweepFigure> figure;
@@ -118,8 +122,8 @@ class CommandRun {
             writer.Begin();
             RecordSeen seen;
             if (figure) seen = [&](const DesignRecord& record) { figure->Add(record); };
-            counts = RunSweep(*sweep, model_, command_.standard, writer, seen);
-        } else if (const auto siteCounts = RunSites(writer)) {
+            counts = RunSweep(*sweep, model_, command_.standard, output, command_.threads, seen);
+        } else if (const auto siteCounts = RunSites(output)) {
             counts = *siteCounts;
         } else {
             return kExitUsage;
@@ -136,7 +140,7 @@ class CommandRun {
     }
 
     // Designs the site list; nothing, with a message, when it cannot be read.
-    std::optional<RunCounts> RunSites(RecordWriter& writer) const {
+    std::optional<RunCounts> RunSites(const RunOutput& output) const {
         std::ifstream file;
         const bool fromInput = command_.sites == "-";
         const std::string name = fromInput ? "standard input" : command_.sites;
@@ -156,8 +160,8 @@ class CommandRun {
         }
         try {
             SiteListReader sites(fromInput ? streams_.in : file, name);
-            writer.Begin();
-            return RunSiteList(sites, model_, command_.standard, writer,
+            output.writer.Begin();
+            return RunSiteList(sites, model_, command_.standard, output, command_.threads,
                                [&](std::uint64_t line, const std::string& why) {
                                    Message() << name << ':' << line << ": malformed line: " << why
                                              << '\n';

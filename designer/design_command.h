@@ -32,6 +32,7 @@ struct DesignCommand {
     EntryTexts typed = InitialEntryTexts();  // each one a value or a range; unused with `sites`
     std::string sites{};                     // a site list's file, "-" for the input, or empty
     std::string plot{};                      // the picture's file, or empty for none
+    unsigned threads = 1;  // the most threads that design a sweep's or a site list's rows at once
 };
 
 // Draws the figures of --plot into picture files. The drawing needs a toolkit that this library

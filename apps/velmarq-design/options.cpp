@@ -7,7 +7,9 @@
 #include "core/edition_models.h"
 #include "core/entry_conversion.h"
 #include "core/fault.h"
+#include "core/shown_text.h"
 #include "designer/entry_units.h"
+#include "designer/ordered_parallel_map.h"
 #include "designer/standard_values.h"
 #include "designer/sweep.h"
 
@@ -56,6 +58,9 @@ constexpr double kMostR3Ohms = [] {
     return ohms;
 }();
 
+// Far more threads than any machine has cores is a number typed wrong.
+constexpr unsigned kMostThreads = 1024;
+
 constexpr const char* kDescription =
     "Designs the signal conditioner of an electronic barometer as the windowed programs\n"
     "Velmarq20 and Velmarq30 do, from the command line: one design, a sweep or a site list.";
@@ -76,6 +81,12 @@ std::string Footer() {
                "Site lists:\n"
                "  --sites reads CSV with a header row naming the columns site, elevation,\n"
                "  lo_baro, hi_baro, lo_volt and hi_volt; '-' reads standard input.\n"
+               "\n"
+               "Threads:\n"
+               "  A sweep or a site list is designed on --threads threads at once, by default\n"
+               "  on every core (" +
+               std::to_string(designer::EveryCore()) +
+               " here); its output is the same, byte for byte, on any number.\n"
                "\n"
                "Standard values:\n"
                "  --series gives, for R3, the nearest value of the series and one below and one\n"
@@ -144,6 +155,9 @@ void DescribeOptions(CLI::App& app, Options& o) {
                    "Draw the transfer curves of one design, or R3 and the R4 wiper against the "
                    "elevation of a sweep, into an SVG or PNG file")
         ->type_name("FILE");
+    app.add_option("--threads", o.threads,
+                   "Design a sweep or a site list on N threads at once (default: every core)")
+        ->type_name("N");
 }
 
 void ReportUnknown(const CLI::App& app) {
@@ -169,7 +183,7 @@ CheckedOptions CheckOptions(const Options& o) {
     const std::optional<Edition> edition =
         error == std::errc{} && ptr == end ? EditionFromNumber(number) : std::nullopt;
     if (!edition) {
-        throw CLI::ValidationError("--edition " + o.edition +
+        throw CLI::ValidationError("--edition " + ShownText(o.edition) +
                                    ": there is no such edition; the "
                                    "editions are " +
                                    EditionList());
@@ -178,7 +192,7 @@ CheckedOptions CheckOptions(const Options& o) {
 
     const auto format = designer::OutputFormatFromName(o.format);
     if (!format) {
-        throw CLI::ValidationError("--format " + o.format +
+        throw CLI::ValidationError("--format " + ShownText(o.format) +
                                    ": not a format; choose text, json or csv");
     }
     checked.command.format = *format;
@@ -186,8 +200,8 @@ CheckedOptions CheckOptions(const Options& o) {
     if (!o.series.empty()) {
         checked.command.standard.series = designer::SeriesFromName(o.series);
         if (!checked.command.standard.series) {
-            throw CLI::ValidationError("--series " + o.series + ": not a series; choose " +
-                                       SeriesList());
+            throw CLI::ValidationError("--series " + ShownText(o.series) +
+                                       ": not a series; choose " + SeriesList());
         }
     }
     if (!o.r3.empty()) {
@@ -198,11 +212,24 @@ CheckedOptions CheckOptions(const Options& o) {
             ohms = 0;
         }
         if (!(ohms > 0) || !(ohms <= kMostR3Ohms)) {
-            throw CLI::ValidationError("--r3 " + o.r3 +
+            throw CLI::ValidationError("--r3 " + ShownText(o.r3) +
                                        ": give R3 as a positive number of ohms up to 1e" +
                                        std::to_string(kMostR3PowerOfTen) + ", such as 3400");
         }
         checked.command.standard.givenR3Ohms = ohms;
+    }
+    checked.command.threads = designer::EveryCore();
+    if (o.threads) {
+        unsigned threads = 0;
+        const char* last = o.threads->data() + o.threads->size();
+        const auto [at, failure] = std::from_chars(o.threads->data(), last, threads);
+        if (failure != std::errc{} || at != last || threads < 1 || threads > kMostThreads) {
+            throw CLI::ValidationError("--threads " + ShownText(*o.threads) +
+                                       ": give the number of threads as a whole number from 1 "
+                                       "to " +
+                                       std::to_string(kMostThreads));
+        }
+        checked.command.threads = threads;
     }
     return checked;
 }

@@ -19,6 +19,7 @@ struct Options {
     std::string series;
     std::string r3;
     std::string plot;
+    std::optional<std::string> threads;  // nothing: every core
 };
 
 // The options, their help and the checks that need nothing but their own text.
