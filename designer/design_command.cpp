@@ -17,10 +17,6 @@ namespace velmarq::designer {
 
 namespace {
 
-// A picture of a sweep keeps each row's figures until the end, and no picture shows more points
-// than this apart.
-constexpr std::uint64_t kMostPlottedDesigns = 1'000'000;
-
 // Why --plot cannot be done for this command, or nothing when it can.
 std::optional<std::string> PlotProblem(const DesignCommand& command, const PictureWriter* pictures,
                                        const std::optional<Sweep>& sweep) {
@@ -33,10 +29,6 @@ std::optional<std::string> PlotProblem(const DesignCommand& command, const Pictu
     }
     if (!sweep || !(sweep->IsSingle() || sweep->SweepsOnlyElevation())) {
         return "--plot draws one design, or a sweep over the elevation alone";
-    }
-    if (sweep->size() > kMostPlottedDesigns) {
-        return "--plot draws a sweep of at most " + std::to_string(kMostPlottedDesigns) +
-               " elevations; take a larger step";
     }
     return std::nullopt;
 }
@@ -115,7 +107,7 @@ class CommandRun {
     int RunMany(const std::optional<Sweep>& sweep, const RunOutput& output) const {
         RecordWriter& writer = output.writer;
         RunCounts counts;
-        // A picture of the sweep keeps five numbers of each row until the end.
+        // A picture of the sweep keeps what it can show of the rows, not the rows.
         std::optional<ElevationSweepFigure> figure;
         if (!command_.plot.empty()) figure.emplace(model_.edition(), command_.standard.series);
         if (sweep) {

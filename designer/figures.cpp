@@ -79,14 +79,16 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
 }
 
 void ElevationSweepFigure::Add(const DesignRecord& record) {
+    const std::uint64_t row = rows_++;
     if (record.Faulted()) return;
-    Point point{record.state.SiteInputs[0], record.state.R3Ohms, record.state.R4WiperOhms, {}, {}};
+    const double elevation = record.state.SiteInputs[0];
+    r3_.Add(row, elevation, record.state.R3Ohms);
+    r4_.Add(row, elevation, record.state.R4WiperOhms);
     for (const Candidate& candidate : record.standard.candidates) {
         if (candidate.role != "nearest") continue;
-        point.nearestR3 = candidate.trim.r3Ohms;
-        if (candidate.trim.wiper) point.nearestR4 = candidate.trim.r4WiperOhms;
+        nearestR3_.Add(row, elevation, candidate.trim.r3Ohms);
+        if (candidate.trim.wiper) nearestR4_.Add(row, elevation, candidate.trim.r4WiperOhms);
     }
-    points_.push_back(point);
 }
 
 plot::Figure ElevationSweepFigure::Figure() const {
@@ -96,20 +98,10 @@ plot::Figure ElevationSweepFigure::Figure() const {
     plot::Curve nearestR3{"Nearest " + seriesName + " R3", {}, {}, plot::LineStyle::Steps};
     plot::Curve nearestR4{
         "R4 wiper to GND with the nearest " + seriesName + " R3", {}, {}, plot::LineStyle::Dashed};
-    for (const Point& p : points_) {
-        r3.x.push_back(p.elevation);
-        r3.y.push_back(p.r3);
-        r4.x.push_back(p.elevation);
-        r4.y.push_back(p.r4);
-        if (p.nearestR3) {
-            nearestR3.x.push_back(p.elevation);
-            nearestR3.y.push_back(*p.nearestR3);
-        }
-        if (p.nearestR4) {
-            nearestR4.x.push_back(p.elevation);
-            nearestR4.y.push_back(*p.nearestR4);
-        }
-    }
+    r3_.AppendTo(r3);
+    r4_.AppendTo(r4);
+    nearestR3_.AppendTo(nearestR3);
+    nearestR4_.AppendTo(nearestR4);
     plot::Panel r3Panel{"R3 (Ohms)", {std::move(r3)}, {}};
     plot::Panel r4Panel{"R4 wiper to GND (Ohms)", {std::move(r4)}, {}};
     if (series_) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "core/edition.h"
 #include "designer/design_record.h"
+#include "designer/reduced_curve.h"
 #include "designer/standard_values.h"
 #include "plot/figure.h"
 
@@ -18,13 +20,15 @@ namespace velmarq::designer {
 // trims, with the two wanted points marked. `record` must hold a design that did not fault.
 plot::Figure TransferFigure(const DesignRecord& record, Edition edition);
 
-// The points of a sweep over the elevation, gathered row by row as the sweep is written.
+// The points of a sweep over the elevation, gathered row by row as the sweep is written and
+// reduced as they come to what the picture can show (reduced_curve.h): its memory is that of the
+// picture, however many rows.
 class ElevationSweepFigure {
   public:
     ElevationSweepFigure(Edition edition, std::optional<Series> series)
         : edition_(edition), series_(series) {}
 
-    // Takes the row's numbers; a row that faulted has none.
+    // Takes the next row's numbers, in the order of the sweep; a row that faulted has none.
     void Add(const DesignRecord& record);
 
     // Two panels against the elevation: R3, and the R4 wiper to ground, as designed; with a
@@ -32,13 +36,14 @@ class ElevationSweepFigure {
     plot::Figure Figure() const;
 
   private:
-    struct Point {
-        double elevation, r3, r4;
-        std::optional<double> nearestR3, nearestR4;
-    };
+    // Twice the picture's width: a reduced curve keeps between one and two runs of rows to each
+    // pixel column of the picture, and more to each column of its narrower plot area.
+    static constexpr std::size_t kMostRuns = 2 * plot::kPictureWidth;
+
     Edition edition_;
     std::optional<Series> series_;
-    std::vector<Point> points_;
+    std::uint64_t rows_ = 0;  // each row is a step of the elevation, the faulted ones too
+    ReducedCurve r3_{kMostRuns}, r4_{kMostRuns}, nearestR3_{kMostRuns}, nearestR4_{kMostRuns};
 };
 
 }  // namespace velmarq::designer

@@ -143,5 +143,116 @@ TEST(ElevationSweep, WithoutASeriesHasTheDesignedValuesAlone) {
     EXPECT_NE(f.title.find("edition 30"), std::string::npos);
 }
 
+// The reduced curves of a million rows, gathered once for the tests below.
+const plot::Figure& MillionRowFigure() {
+    static const plot::Figure figure = [] {
+        ElevationSweepFigure gathering(Edition::E20, Series::E24);
+        for (std::uint64_t row = 0; row < testing::MadeUpSweep::kRows; ++row) {
+            gathering.Add(testing::MadeUpSweep::Row(row));
+        }
+        return gathering.Figure();
+    }();
+    return figure;
+}
+
+std::uint64_t RowAt(double elevation) { return static_cast<std::uint64_t>(elevation * 2); }
+
+TEST(ElevationSweep, OfAMillionRowsKeepsWhatThePictureCanShowAndNoMore) {
+    using testing::MadeUpSweep;
+    const plot::Figure& f = MillionRowFigure();
+    ASSERT_EQ(f.panels.at(0).curves.size(), 2U);
+    ASSERT_EQ(f.panels.at(1).curves.size(), 1U) << "no re-trimmed wiper: no curve of it";
+    for (const plot::Curve* curve :
+         {&f.panels[0].curves[0], &f.panels[0].curves[1], &f.panels[1].curves[0]}) {
+        // at least a point to each pixel column, at most four to each of twice as many
+        EXPECT_GE(curve->x.size(), static_cast<std::size_t>(plot::kPictureWidth)) << curve->label;
+        EXPECT_LE(curve->x.size(), 8U * plot::kPictureWidth) << curve->label;
+        // every point kept is a row's own, in the order of the rows
+        for (std::size_t i = 0; i < curve->x.size(); ++i) {
+            const std::uint64_t row = RowAt(curve->x[i]);
+            ASSERT_FALSE(MadeUpSweep::Faults(row));
+            if (i > 0) {
+                ASSERT_GT(curve->x[i], curve->x[i - 1]);
+            }
+            const double y = curve == &f.panels[0].curves[0]   ? MadeUpSweep::R3(row)
+                             : curve == &f.panels[0].curves[1] ? MadeUpSweep::NearestR3(row)
+                                                               : MadeUpSweep::R4(row);
+            ASSERT_EQ(curve->y[i], y) << curve->label << " at row " << row;
+        }
+    }
+}
+
+TEST(ElevationSweep, OfAMillionRowsKeepsTheEndsOfTheCurveAndOfItsGap) {
+    using testing::MadeUpSweep;
+    // The line runs from the first row that succeeded (row 0 faults) to the last (row 999999
+    // faults too), and joins across the stretch of faulted rows from the row before it to the
+    // row after it, as drawn from every row.
+    for (const plot::Curve& curve : MillionRowFigure().panels[0].curves) {
+        EXPECT_EQ(curve.x.front(), MadeUpSweep::Elevation(1)) << curve.label;
+        EXPECT_EQ(curve.x.back(), MadeUpSweep::Elevation(MadeUpSweep::kRows - 2)) << curve.label;
+        const auto after =
+            std::find(curve.x.begin(), curve.x.end(), MadeUpSweep::Elevation(310'000));
+        ASSERT_NE(after, curve.x.end()) << curve.label;
+        EXPECT_EQ(*(after - 1), MadeUpSweep::Elevation(299'999)) << curve.label;
+    }
+}
+
+TEST(ElevationSweep, OfAMillionRowsKeepsTheSingleSpike) {
+    using testing::MadeUpSweep;
+    const plot::Curve& r3 = MillionRowFigure().panels[0].curves[0];
+    const auto highest = std::max_element(r3.y.begin(), r3.y.end());
+    EXPECT_EQ(*highest, MadeUpSweep::kSpikeOhms);
+    EXPECT_EQ(r3.x[static_cast<std::size_t>(highest - r3.y.begin())],
+              MadeUpSweep::Elevation(MadeUpSweep::kSpikeRow));
+}
+
+TEST(ElevationSweep, OfAMillionRowsKeepsTheHighestAndLowestOfEveryPixelColumn) {
+    using testing::MadeUpSweep;
+    const plot::Curve& r3 = MillionRowFigure().panels[0].curves[0];
+    // The columns of a picture as wide as the data; each kept point may stand up to a column
+    // beside the rows it speaks for.
+    const double first = r3.x.front();
+    const double width = (r3.x.back() - first) / plot::kPictureWidth;
+    const auto column = [&](double x) { return static_cast<int>((x - first) / width); };
+    std::vector<double> lowest(plot::kPictureWidth + 1, INFINITY);
+    std::vector<double> highest(plot::kPictureWidth + 1, -INFINITY);
+    for (std::uint64_t row = 0; row < MadeUpSweep::kRows; ++row) {
+        if (MadeUpSweep::Faults(row)) continue;
+        const int c = column(MadeUpSweep::Elevation(row));
+        lowest[c] = std::min(lowest[c], MadeUpSweep::R3(row));
+        highest[c] = std::max(highest[c], MadeUpSweep::R3(row));
+    }
+    for (int c = 0; c <= plot::kPictureWidth; ++c) {
+        if (lowest[c] == INFINITY) continue;  // the stretch of faulted rows
+        double keptLowest = INFINITY;
+        double keptHighest = -INFINITY;
+        for (std::size_t i = 0; i < r3.x.size(); ++i) {
+            if (std::abs(column(r3.x[i]) - c) > 1) continue;
+            keptLowest = std::min(keptLowest, r3.y[i]);
+            keptHighest = std::max(keptHighest, r3.y[i]);
+        }
+        EXPECT_LE(keptLowest, lowest[c]) << "column " << c;
+        EXPECT_GE(keptHighest, highest[c]) << "column " << c;
+    }
+}
+
+TEST(ElevationSweep, OfAMillionRowsKeepsEveryStepOfTheStaircaseWhereItIs) {
+    using testing::MadeUpSweep;
+    const plot::Curve& steps = MillionRowFigure().panels[0].curves[1];
+    ASSERT_EQ(steps.style, plot::LineStyle::Steps);
+    // Drawn as a staircase, the kept points give every row the value of its own step.
+    std::size_t at = 0;
+    int stepsSeen = 0;
+    for (std::uint64_t row = 0; row < MadeUpSweep::kRows; ++row) {
+        if (MadeUpSweep::Faults(row)) continue;
+        const double x = MadeUpSweep::Elevation(row);
+        while (at + 1 < steps.x.size() && steps.x[at + 1] <= x) ++at;
+        ASSERT_EQ(steps.y[at], MadeUpSweep::NearestR3(row)) << "row " << row;
+        if (at > 0 && steps.x[at] == x && steps.y[at] != steps.y[at - 1]) ++stepsSeen;
+    }
+    // about a hundred steps, up and down; one in the stretch of faulted rows shows after it
+    EXPECT_EQ(stepsSeen, static_cast<int>(MadeUpSweep::kRows / MadeUpSweep::kStepRows));
+}
+
 }  // namespace
 }  // namespace velmarq::designer
