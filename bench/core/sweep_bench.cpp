@@ -1,5 +1,6 @@
 // Costs of one row of a velmarq-design sweep: the design math of the row, writing it as CSV, and
-// the whole row. bench/core/sweep_process.sh times the same sweep as a whole process.
+// the whole row; each for rows that design and for rows that fault. bench/core/sweep_process.sh
+// times the same sweeps as whole processes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,13 +16,16 @@ namespace velmarq::designer {
 namespace {
 
 // The million-design sweep of docs/performance.md: 1000 elevations by 1000 high volts.
-EntryTexts SweepEntries() { return {"0:9990:10", "28", "31", "1.25", "5:9.995:0.005"}; }
+EntryTexts GoodSweep() { return {"0:9990:10", "28", "31", "1.25", "5:9.995:0.005"}; }
+// The same beyond the logarithm's limit (145492 ft): every row faults at PressureRatio.
+EntryTexts FaultedSweep() { return {"145500:155490:10", "28", "31", "1.25", "5:9.995:0.005"}; }
 
 const CircuitModel& Model() { return ModelOf(Edition::E20); }
 
 // Cycles through the rows so that each iteration designs different entries.
 struct Rows {
-    Sweep sweep{SweepEntries()};
+    explicit Rows(const EntryTexts& entries) : sweep(entries) {}
+    Sweep sweep;
     std::uint64_t next = 0;
     EntryTexts Take() {
         EntryTexts row = sweep.RowAt(next);
@@ -30,9 +34,10 @@ struct Rows {
     }
 };
 
-// The design math of a row: its entries made, converted and designed (Initialize and passes).
-void BM_SweepRowDesign(benchmark::State& bench) {
-    Rows rows;
+// The design math of a row: its entries made, converted and designed (Initialize and passes),
+// or the fault that stopped it kept in the record.
+void BM_SweepRowDesign(benchmark::State& bench, const EntryTexts& entries) {
+    Rows rows(entries);
     DesignRecord record;
     for (auto _ : bench) {
         record.typed = rows.Take();
@@ -40,11 +45,12 @@ void BM_SweepRowDesign(benchmark::State& bench) {
         benchmark::DoNotOptimize(record.state.NextWiper);
     }
 }
-BENCHMARK(BM_SweepRowDesign);
+BENCHMARK_CAPTURE(BM_SweepRowDesign, good, GoodSweep());
+BENCHMARK_CAPTURE(BM_SweepRowDesign, faulted, FaultedSweep());
 
 // Writing a designed row as CSV, into a sink that goes to nowhere.
-void BM_SweepRowCsv(benchmark::State& bench) {
-    Rows rows;
+void BM_SweepRowCsv(benchmark::State& bench, const EntryTexts& entries) {
+    Rows rows(entries);
     DesignRecord record;
     record.typed = rows.Take();
     RunDesign(record, Model(), {}, false);
@@ -55,11 +61,12 @@ void BM_SweepRowCsv(benchmark::State& bench) {
     sink.Finish();
     std::fclose(nowhere);
 }
-BENCHMARK(BM_SweepRowCsv);
+BENCHMARK_CAPTURE(BM_SweepRowCsv, good, GoodSweep());
+BENCHMARK_CAPTURE(BM_SweepRowCsv, faulted, FaultedSweep());
 
 // A whole row, design and CSV, as the sweep runs it.
-void BM_SweepRow(benchmark::State& bench) {
-    Rows rows;
+void BM_SweepRow(benchmark::State& bench, const EntryTexts& entries) {
+    Rows rows(entries);
     DesignRecord record;
     std::FILE* nowhere = std::fopen("/dev/null", "w");
     OutputSink sink(nowhere);
@@ -72,7 +79,8 @@ void BM_SweepRow(benchmark::State& bench) {
     sink.Finish();
     std::fclose(nowhere);
 }
-BENCHMARK(BM_SweepRow);
+BENCHMARK_CAPTURE(BM_SweepRow, good, GoodSweep());
+BENCHMARK_CAPTURE(BM_SweepRow, faulted, FaultedSweep());
 
 }  // namespace
 }  // namespace velmarq::designer
