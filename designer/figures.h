@@ -38,7 +38,7 @@ class ElevationSweepFigure {
   private:
     // Twice the picture's width: a reduced curve keeps between one and two runs of rows to each
     // pixel column of the picture, and more to each column of its narrower plot area.
-    static constexpr std::size_t kMostRuns = 2 * plot::kPictureWidth;
+    static constexpr std::size_t kMostRuns = std::size_t{2} * plot::kPictureWidth;
 
     Edition edition_;
     std::optional<Series> series_;

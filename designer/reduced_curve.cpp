@@ -21,7 +21,7 @@ void ReducedCurve::Add(std::uint64_t step, double x, double y) {
         runs_ = std::move(joined);
         length_ *= 2;
     }
-    const std::size_t index = static_cast<std::size_t>((step - origin_) / length_);
+    const auto index = static_cast<std::size_t>((step - origin_) / length_);
     if (index >= runs_.size()) runs_.resize(index + 1);  // steps without points leave runs empty
     Run& run = runs_[index];
     const Point point{step, x, y};

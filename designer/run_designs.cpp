@@ -22,7 +22,10 @@ constexpr std::size_t kBatchRows = 32;
 // the output is joined, and each batch's writer writes its first row twice, the first time for
 // nothing, before it writes rows for the output: every row then comes out as the one writer of a
 // single thread would have written it.
-struct alignas(64) Batch {    // a cache line of its own: its thread writes it row by row
+//
+// Each batch has cache lines of its own: its thread writes it row by row, and a neighbour on the
+// same line would make every other thread's writes wait.
+struct alignas(64) Batch {
     std::uint64_t first = 0;  // the run's index of its first row
     std::size_t size = 0;
     std::vector<DesignRecord> records = std::vector<DesignRecord>(kBatchRows);

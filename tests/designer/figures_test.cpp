@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "core/edition_models.h"
@@ -207,6 +208,7 @@ TEST(ElevationSweep, OfAMillionRowsKeepsTheSingleSpike) {
 }
 
 TEST(ElevationSweep, OfAMillionRowsKeepsTheHighestAndLowestOfEveryPixelColumn) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
     using testing::MadeUpSweep;
     const plot::Curve& r3 = MillionRowFigure().panels[0].curves[0];
     // The columns of a picture as wide as the data; each kept point may stand up to a column
@@ -214,8 +216,8 @@ TEST(ElevationSweep, OfAMillionRowsKeepsTheHighestAndLowestOfEveryPixelColumn) {
     const double first = r3.x.front();
     const double width = (r3.x.back() - first) / plot::kPictureWidth;
     const auto column = [&](double x) { return static_cast<int>((x - first) / width); };
-    std::vector<double> lowest(plot::kPictureWidth + 1, INFINITY);
-    std::vector<double> highest(plot::kPictureWidth + 1, -INFINITY);
+    std::vector<double> lowest(plot::kPictureWidth + 1, kInfinity);
+    std::vector<double> highest(plot::kPictureWidth + 1, -kInfinity);
     for (std::uint64_t row = 0; row < MadeUpSweep::kRows; ++row) {
         if (MadeUpSweep::Faults(row)) continue;
         const int c = column(MadeUpSweep::Elevation(row));
@@ -223,9 +225,9 @@ TEST(ElevationSweep, OfAMillionRowsKeepsTheHighestAndLowestOfEveryPixelColumn) {
         highest[c] = std::max(highest[c], MadeUpSweep::R3(row));
     }
     for (int c = 0; c <= plot::kPictureWidth; ++c) {
-        if (lowest[c] == INFINITY) continue;  // the stretch of faulted rows
-        double keptLowest = INFINITY;
-        double keptHighest = -INFINITY;
+        if (lowest[c] == kInfinity) continue;  // the stretch of faulted rows
+        double keptLowest = kInfinity;
+        double keptHighest = -kInfinity;
         for (std::size_t i = 0; i < r3.x.size(); ++i) {
             if (std::abs(column(r3.x[i]) - c) > 1) continue;
             keptLowest = std::min(keptLowest, r3.y[i]);

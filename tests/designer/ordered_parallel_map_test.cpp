@@ -35,7 +35,7 @@ class OrderedMap : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(OrderedMap, DrainsEveryPieceOnceInTheOrderOfTheInput) {
     constexpr std::uint64_t kPieces = 20000;
-    std::vector<Slot> slots(2 * GetParam());
+    std::vector<Slot> slots(std::size_t{2} * GetParam());
     std::uint64_t next = 0;
     std::vector<std::uint64_t> drained;
     std::atomic<int> inFlight = 0;

@@ -34,7 +34,7 @@ std::string SiteList() {
         const std::string n = std::to_string(i);
         switch (i % 7) {
             case 0:
-                list += "\"Hut, \"\"north\"\" " + n + "\",305 m,28,31,1.25,8.25\n";
+                list += R"("Hut, ""north"" )" + n + "\",305 m,28,31,1.25,8.25\n";
                 break;
             case 1:
                 list += "Short " + n + ",1,2\n";  // malformed: three fields
@@ -184,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(EachFormat, ManyThreads, ::testing::ValuesIn(RunCases()
                          });
 
 TEST(ManyThreads, AnEmptySiteListWritesWhatOneWriterDoes) {
-    for (const auto& [name, format] : kFormats) {
+    for (const NamedFormat& named : kFormats) {
+        const OutputFormat format = named.format;
         const auto run = [&](unsigned threads) {
             testing::MemoryStream stream;
             OutputSink sink(stream.get());
@@ -203,7 +204,7 @@ TEST(ManyThreads, AnEmptySiteListWritesWhatOneWriterDoes) {
             sink.Finish();
             return stream.Text();
         };
-        EXPECT_EQ(run(4), run(1)) << name;
+        EXPECT_EQ(run(4), run(1)) << named.name;
     }
 }
 
