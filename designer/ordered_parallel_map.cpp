@@ -15,11 +15,11 @@ unsigned EveryCore() {
 
 void OrderedParallelMap(unsigned threads, std::size_t slotCount,
                         const std::function<bool(std::size_t slot)>& fill,
-                        const std::function<void(std::size_t slot)>& work,
+                        const std::function<void(std::size_t slot, unsigned worker)>& work,
                         const std::function<void(std::size_t slot)>& drain) {
     if (threads <= 1 || slotCount <= 1) {
         while (fill(0)) {
-            work(0);
+            work(0, 0);
             drain(0);
         }
         return;
@@ -29,27 +29,28 @@ void OrderedParallelMap(unsigned threads, std::size_t slotCount,
     // pieces still in flight are the fewer than slotCount just before it: piece n - slotCount,
     // whose slot n takes again, is drained.
     std::size_t next = 0;
+    const auto take = [&](tbb::flow_control& control) -> std::size_t {
+        const std::size_t slot = next % slotCount;
+        if (!fill(slot)) {
+            control.stop();
+            return 0;
+        }
+        ++next;
+        return slot;
+    };
+    const auto process = [&](std::size_t slot) {
+        // The arena numbers its threads from 0 to threads - 1.
+        work(slot, static_cast<unsigned>(tbb::this_task_arena::current_thread_index()));
+        return slot;
+    };
+    const auto hand = [&](std::size_t slot) { drain(slot); };
     tbb::task_arena arena(static_cast<int>(threads));
     arena.execute([&] {
         tbb::parallel_pipeline(
             slotCount,
-            tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
-                                                [&](tbb::flow_control& control) -> std::size_t {
-                                                    const std::size_t slot = next % slotCount;
-                                                    if (!fill(slot)) {
-                                                        control.stop();
-                                                        return 0;
-                                                    }
-                                                    ++next;
-                                                    return slot;
-                                                }) &
-                tbb::make_filter<std::size_t, std::size_t>(tbb::filter_mode::parallel,
-                                                           [&](std::size_t slot) {
-                                                               work(slot);
-                                                               return slot;
-                                                           }) &
-                tbb::make_filter<std::size_t, void>(tbb::filter_mode::serial_in_order,
-                                                    [&](std::size_t slot) { drain(slot); }));
+            tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order, take) &
+                tbb::make_filter<std::size_t, std::size_t>(tbb::filter_mode::parallel, process) &
+                tbb::make_filter<std::size_t, void>(tbb::filter_mode::serial_in_order, hand));
     });
 }
 

@@ -9,10 +9,12 @@ namespace velmarq::designer {
 
 namespace {
 
-// Rows cross from thread to thread in batches, so that a hand-over, a few microseconds, is small
-// beside the designs of a batch (one to two microseconds a row) and the text of a batch stays
-// small: at most two batches a thread are in flight.
-constexpr std::size_t kBatchRows = 32;
+// Rows cross from thread to thread in batches, so that a hand-over, some microseconds, is small
+// beside the designs of a batch (one to two microseconds a row), while the text of a batch stays
+// small: at most two batches a thread are in flight. Measured on eight threads, batches of 32
+// rows cost a sweep a tenth more time than batches of 64, and batches of 128 a third more
+// memory in JSON for a few percent of time.
+constexpr std::size_t kBatchRows = 64;
 
 // A batch of rows in flight: designed and written on one thread, its text joined to the output
 // in order on another.
@@ -28,57 +30,84 @@ constexpr std::size_t kBatchRows = 32;
 struct alignas(64) Batch {
     std::uint64_t first = 0;  // the run's index of its first row
     std::size_t size = 0;
-    std::vector<DesignRecord> records = std::vector<DesignRecord>(kBatchRows);
-    OutputSink text;  // in memory
+    std::vector<SiteRow> sites;      // a site list's rows, as read
+    std::vector<DesignRecord> kept;  // the rows as designed, for a caller that looks at them
+    OutputSink text;                 // in memory
     std::unique_ptr<RecordWriter> writer;
     bool primed = false;
+    // Counted where the rows are designed: the stage that joins the batches in order then reads
+    // the rows only for a caller that asks for them.
+    std::size_t faulted = 0;
+    bool anyMalformed = false;
+};
+
+// A record of its own for each thread to design its rows in, unless they are kept: the same
+// memory row after row stays in the thread's cache, where a batch's records would come from
+// whichever thread had the batch before.
+struct alignas(64) Scratch {
+    DesignRecord record;
 };
 
 // One run of many designs through the threads.
 class BatchRun {
   public:
+    // `keep`: the rows are kept in their batch until it is joined, for the caller to look at.
     BatchRun(const CircuitModel& model, const StandardValueRequest& request,
-             const RunOutput& output, unsigned threads)
-        : model_(model), request_(request), output_(output), threads_(std::max(threads, 1U)) {
-        // More threads than cores run no faster, and each would only hold batches in memory.
-        batches_.resize(2 * static_cast<std::size_t>(std::min(threads_, EveryCore())));
-        for (Batch& batch : batches_) batch.writer = output_.makeWriter(batch.text);
+             const RunOutput& output, unsigned threads, bool keep)
+        : model_(model),
+          request_(request),
+          output_(output),
+          // More threads than cores run no faster, and each would only hold batches in memory.
+          threads_(std::clamp(threads, 1U, EveryCore())),
+          keep_(keep),
+          scratch_(threads_) {
+        batches_.resize(2 * static_cast<std::size_t>(threads_));
+        for (Batch& batch : batches_) {
+            batch.writer = output_.makeWriter(batch.text);
+            if (keep_) batch.kept.resize(kBatchRows);
+        }
     }
 
-    // Runs the batches that `fill` makes; `prepare` readies a row of a batch on its thread before
-    // it is designed (the sweep makes its entries there).
+    // Runs the batches that `fill` makes; `prepare` makes row `i` of a batch ready in `record`
+    // on its thread before it is designed: its entries, and a site list's line and site.
+    // `joined` hears of every row of a batch, in order, as the batch is joined to the output.
     RunCounts Run(const std::function<bool(Batch&)>& fill,
-                  const std::function<void(Batch&, std::size_t)>& prepare,
-                  const std::function<void(const DesignRecord&)>& joined) {
+                  const std::function<void(const Batch&, std::size_t, DesignRecord&)>& prepare,
+                  const std::function<void(const Batch&, std::size_t)>& joined) {
         RunCounts counts;
         const bool withText = output_.writer.NeedsResultsText();
         OrderedParallelMap(
             threads_, batches_, fill,
-            [&](Batch& batch) {
+            [&](Batch& batch, unsigned worker) {
+                batch.faulted = 0;
+                batch.anyMalformed = false;
                 for (std::size_t i = 0; i < batch.size; ++i) {
-                    if (prepare) prepare(batch, i);
-                    RunDesign(batch.records[i], model_, request_, withText);
-                    if (batch.first + i == 0) continue;  // the run's first row: see Batch
+                    DesignRecord& record = keep_ ? batch.kept[i] : scratch_[worker].record;
+                    prepare(batch, i, record);
+                    RunDesign(record, model_, request_, withText);
+                    if (record.Faulted()) ++batch.faulted;
+                    if (!record.malformed.empty()) batch.anyMalformed = true;
+                    if (batch.first + i == 0) {
+                        first_ = record;  // the run's first row: see Batch
+                        continue;
+                    }
                     if (!batch.primed) {
-                        batch.writer->Write(batch.records[i]);
+                        batch.writer->Write(record);
                         batch.text.text().clear();
                         batch.primed = true;
                     }
-                    batch.writer->Write(batch.records[i]);
+                    batch.writer->Write(record);
                 }
             },
             [&](Batch& batch) {
-                if (batch.first == 0 && batch.size > 0) {
-                    output_.writer.Write(batch.records[0]);
-                }
+                if (batch.first == 0 && batch.size > 0) output_.writer.Write(first_);
                 output_.sink.text() += batch.text.text();
                 batch.text.text().clear();
                 output_.sink.Commit();
-                for (std::size_t i = 0; i < batch.size; ++i) {
-                    const DesignRecord& record = batch.records[i];
-                    if (joined) joined(record);
-                    ++counts.rows;
-                    if (record.Faulted()) ++counts.faulted;
+                counts.rows += batch.size;
+                counts.faulted += batch.faulted;
+                if (joined) {
+                    for (std::size_t i = 0; i < batch.size; ++i) joined(batch, i);
                 }
             });
         return counts;
@@ -89,7 +118,10 @@ class BatchRun {
     const StandardValueRequest& request_;
     const RunOutput& output_;
     unsigned threads_;
+    bool keep_;
+    std::vector<Scratch> scratch_;
     std::vector<Batch> batches_;
+    DesignRecord first_;
 };
 
 }  // namespace
@@ -98,7 +130,7 @@ RunCounts RunSweep(const Sweep& sweep, const CircuitModel& model,
                    const StandardValueRequest& request, const RunOutput& output, unsigned threads,
                    const RecordSeen& seen) {
     std::uint64_t next = 0;
-    return BatchRun(model, request, output, threads)
+    return BatchRun(model, request, output, threads, static_cast<bool>(seen))
         .Run(
             [&](Batch& batch) {
                 if (next == sweep.size()) return false;
@@ -108,10 +140,11 @@ RunCounts RunSweep(const Sweep& sweep, const CircuitModel& model,
                 next += batch.size;
                 return true;
             },
-            [&](Batch& batch, std::size_t i) {
-                batch.records[i].typed = sweep.RowAt(batch.first + i);
+            [&](const Batch& batch, std::size_t i, DesignRecord& record) {
+                record.typed = sweep.RowAt(batch.first + i);
             },
-            seen);
+            seen ? [&](const Batch& batch, std::size_t i) { seen(batch.kept[i]); }
+                 : std::function<void(const Batch&, std::size_t)>());
 }
 
 RunCounts RunSiteList(SiteListReader& sites, const CircuitModel& model,
@@ -119,26 +152,29 @@ RunCounts RunSiteList(SiteListReader& sites, const CircuitModel& model,
                       unsigned threads,
                       const std::function<void(std::uint64_t, const std::string&)>& malformedLine) {
     std::uint64_t next = 0;
-    SiteRow row;
-    return BatchRun(model, request, output, threads)
+    return BatchRun(model, request, output, threads, false)
         .Run(
             [&](Batch& batch) {
                 batch.first = next;
                 batch.size = 0;
-                while (batch.size < kBatchRows && sites.Next(row)) {
-                    DesignRecord& record = batch.records[batch.size++];
-                    record.line = row.line;
-                    record.site = std::move(row.site);
-                    record.typed = std::move(row.typed);
-                    record.malformed = std::move(row.malformed);
+                batch.sites.resize(kBatchRows);
+                while (batch.size < kBatchRows && sites.Next(batch.sites[batch.size])) {
+                    ++batch.size;
                 }
                 next += batch.size;
                 return batch.size > 0;
             },
-            {},
-            [&](const DesignRecord& record) {
-                if (!record.malformed.empty() && malformedLine) {
-                    malformedLine(record.line, record.malformed);
+            [&](const Batch& batch, std::size_t i, DesignRecord& record) {
+                const SiteRow& row = batch.sites[i];
+                record.line = row.line;
+                record.site = row.site;
+                record.typed = row.typed;
+                record.malformed = row.malformed;
+            },
+            [&](const Batch& batch, std::size_t i) {
+                const SiteRow& row = batch.sites[i];
+                if (batch.anyMalformed && malformedLine && !row.malformed.empty()) {
+                    malformedLine(row.line, row.malformed);
                 }
             });
 }

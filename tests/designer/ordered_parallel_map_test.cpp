@@ -51,7 +51,7 @@ TEST_P(OrderedMap, DrainsEveryPieceOnceInTheOrderOfTheInput) {
             mostInFlight = std::max(mostInFlight, ++inFlight);
             return true;
         },
-        [](Slot& slot) { slot.result = Work(slot.input); },
+        [](Slot& slot, unsigned) { slot.result = Work(slot.input); },
         [&](Slot& slot) {
             drained.push_back(slot.input);
             EXPECT_EQ(slot.result, Work(slot.input));
@@ -74,29 +74,48 @@ TEST(OrderedMap, WithOneThreadRunsOnTheCallingThread) {
     int pieces = 0;
     bool elsewhere = false;
     const auto here = std::this_thread::get_id();
+    unsigned mostWorker = 0;
     const auto check = [&](Slot&) { elsewhere |= std::this_thread::get_id() != here; };
     OrderedParallelMap(
-        1, slots, [&](Slot& slot) { return check(slot), ++pieces <= 100; }, check, check);
+        1, slots, [&](Slot& slot) { return check(slot), ++pieces <= 100; },
+        [&](Slot& slot, unsigned worker) {
+            check(slot);
+            mostWorker = std::max(mostWorker, worker);
+        },
+        check);
+    EXPECT_EQ(mostWorker, 0U);
     EXPECT_FALSE(elsewhere);
 }
 
-TEST(OrderedMap, WorksOnSeveralPiecesAtOnce) {
+TEST(OrderedMap, WorksOnSeveralPiecesAtOnceEachOnAWorkerOfItsOwn) {
     if (EveryCore() < 2) GTEST_SKIP() << "one core";
     std::vector<Slot> slots(8);
     int pieces = 0;
     std::atomic<int> working = 0;
     std::atomic<int> mostWorking = 0;
+    std::atomic<bool> workerBusy[4] = {};
+    std::atomic<bool> sharedAWorker = false;
+    std::atomic<bool> workerBeyond = false;
     OrderedParallelMap(
         4, slots, [&](Slot&) { return ++pieces <= 64; },
-        [&](Slot&) {
+        [&](Slot&, unsigned worker) {
+            if (worker >= 4) {
+                workerBeyond = true;
+                return;
+            }
+            // What a worker keeps for itself is used by one piece at a time.
+            if (workerBusy[worker].exchange(true)) sharedAWorker = true;
             const int now = ++working;
             int most = mostWorking;
             while (now > most && !mostWorking.compare_exchange_weak(most, now)) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             --working;
+            workerBusy[worker] = false;
         },
         [](Slot&) {});
+    EXPECT_FALSE(workerBeyond.load()) << "workers are numbered 0 to threads - 1";
+    EXPECT_FALSE(sharedAWorker.load());
     EXPECT_GE(mostWorking.load(), 2);
     EXPECT_LE(mostWorking.load(), 4) << "no more threads than asked for";
 }
@@ -112,7 +131,7 @@ TEST(OrderedMap, AThrowEndsAnEndlessRunAndComesOut) {
                              slot.input = next++;
                              return true;  // input without end
                          },
-                         [](Slot&) {},
+                         [](Slot&, unsigned) {},
                          [&](Slot& slot) {
                              if (slot.input == 1000) throw std::runtime_error("disk full");
                              ++drained;
@@ -126,7 +145,8 @@ TEST(OrderedMap, AnEmptyInputDrainsNothing) {
     std::vector<Slot> slots(4);
     int worked = 0;
     OrderedParallelMap(
-        4, slots, [](Slot&) { return false; }, [&](Slot&) { ++worked; }, [&](Slot&) { ++worked; });
+        4, slots, [](Slot&) { return false; }, [&](Slot&, unsigned) { ++worked; },
+        [&](Slot&) { ++worked; });
     EXPECT_EQ(worked, 0);
 }
 
