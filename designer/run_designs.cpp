@@ -61,7 +61,10 @@ class BatchRun {
           threads_(std::clamp(threads, 1U, EveryCore())),
           keep_(keep),
           scratch_(threads_) {
-        batches_.resize(2 * static_cast<std::size_t>(threads_));
+        // Two batches a thread keep every thread busy while the others wait for their turn to
+        // be joined. Batches that keep their rows cost a kilobyte and more a row, and their rows
+        // take longer (a picture asks for the standard values): one a thread and two over do.
+        batches_.resize(keep_ ? threads_ + 2 : 2 * static_cast<std::size_t>(threads_));
         for (Batch& batch : batches_) {
             batch.writer = output_.makeWriter(batch.text);
             if (keep_) batch.kept.resize(kBatchRows);
