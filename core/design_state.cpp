@@ -3,17 +3,11 @@
 #include "core/checked.h"
 #include "core/component_values.h"
 #include "core/entry_conversion.h"
+#include "core/sensor.h"
 
 namespace velmarq {
 
 namespace {
-
-// The sensor's output voltage for a sea-level corrected reading in inHg: the reading times the
-// pressure ratio is the pressure at the site, times 3.3863 in kilopascal, and the sensor gives
-// 5 x (0.009 x kPa - 0.095) volts.
-Checked SensorVolts(Checked reading, Checked pressureRatio) {
-    return ((((reading * 0.009) * pressureRatio) * 3.3863) - 0.095) * 5;
-}
 
 // The entry converted as ParseEntry converts it; a fault is raised (fault_trap.h).
 double ReadEntry(std::string_view text, std::string_view label) {
@@ -37,6 +31,12 @@ void SetComponentValues(DesignState& s, const ComponentValues& values) {
 
 }  // namespace
 
+double ElevationNumber(const DesignState& state) { return state.SiteInputs[0]; }
+double LoBaroNumber(const DesignState& state) { return state.SiteInputs[1]; }
+double HiBaroNumber(const DesignState& state) { return state.SiteInputs[2]; }
+double LoVoltNumber(const DesignState& state) { return state.LoVolts; }
+double HiVoltNumber(const DesignState& state) { return state.HiVolts; }
+
 void Initialize(DesignState& s, const EntryTexts& entries, Edition edition) {
     s.SiteInputs[0] = ReadEntry(entries.Elevation, kElevationLabel);
     s.SiteInputs[1] = ReadEntry(entries.LoBaro, kLoBaroLabel);
@@ -51,8 +51,8 @@ void Initialize(DesignState& s, const EntryTexts& entries, Edition edition) {
     // (1 - 6.87324e-6 x Elev)^5.256, always through the logarithm and the exponential.
     s.PressureRatio =
         Compute("PressureRatio", [&] { return Exp(Ln(1 - elev * 6.87324e-6) * 5.256); });
-    s.LoVin = Compute("LoVin", [&] { return SensorVolts(loBaro, s.PressureRatio); });
-    s.HiVin = Compute("HiVin", [&] { return SensorVolts(hiBaro, s.PressureRatio); });
+    s.LoVin = Compute("LoVin", [&] { return SensorVolts<Checked>(loBaro, s.PressureRatio); });
+    s.HiVin = Compute("HiVin", [&] { return SensorVolts<Checked>(hiBaro, s.PressureRatio); });
     s.OverallGain = Compute("OverallGain", [&] {
         const Checked outputSpan = Checked(s.HiVolts) - s.LoVolts;
         const Checked sensorSpan = Checked(s.HiVin) - s.LoVin;

@@ -4,6 +4,7 @@
 
 #include "core/edition.h"
 #include "core/entry_texts.h"
+#include "core/sensor.h"  // the sensor that Initialize reads the readings through
 
 namespace velmarq {
 

@@ -23,17 +23,33 @@ inline constexpr const char* kHiBaroLabel = "HiBaro";
 inline constexpr const char* kLoVoltLabel = "LoVolt";
 inline constexpr const char* kHiVoltLabel = "HiVolt";
 
-// One entry: where EntryTexts keeps its text, and its label.
+struct DesignState;  // core/design_state.h
+
+// Where the design record keeps the number that Initialize read from each entry
+// (core/design_state.cpp), for whatever shows the entries as numbers.
+double ElevationNumber(const DesignState& state);
+double LoBaroNumber(const DesignState& state);
+double HiBaroNumber(const DesignState& state);
+double LoVoltNumber(const DesignState& state);
+double HiVoltNumber(const DesignState& state);
+
+// One entry: where EntryTexts keeps its text, its label, the unit the design reads it in, and
+// where the design record keeps it as a number.
 struct EntryField {
     std::string EntryTexts::*text;
     const char* label;
+    const char* unit;  // "ft", "inHg" or "V"
+    double (*number)(const DesignState& state);
 };
 
-// The five entries in the window's order, Text2 to Text6, for whatever goes through all of them.
+// The five entries in the window's order, Text2 to Text6, for whatever goes through all of them:
+// the one list of the entries.
 inline constexpr EntryField kEntryFields[] = {
-    {&EntryTexts::Elevation, kElevationLabel}, {&EntryTexts::LoBaro, kLoBaroLabel},
-    {&EntryTexts::HiBaro, kHiBaroLabel},       {&EntryTexts::LoVolt, kLoVoltLabel},
-    {&EntryTexts::HiVolt, kHiVoltLabel},
+    {&EntryTexts::Elevation, kElevationLabel, "ft", ElevationNumber},
+    {&EntryTexts::LoBaro, kLoBaroLabel, "inHg", LoBaroNumber},
+    {&EntryTexts::HiBaro, kHiBaroLabel, "inHg", HiBaroNumber},
+    {&EntryTexts::LoVolt, kLoVoltLabel, "V", LoVoltNumber},
+    {&EntryTexts::HiVolt, kHiVoltLabel, "V", HiVoltNumber},
 };
 
 }  // namespace velmarq

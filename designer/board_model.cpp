@@ -1,11 +1,9 @@
 #include "designer/board_model.h"
 
-#include <boost/math/tools/toms748_solve.hpp>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 
 #include "core/edition_models.h"
+#include "designer/nearest_root.h"
 
 namespace velmarq::designer {
 
@@ -33,6 +31,13 @@ BoardModel::BoardModel(const DesignState& design, const CircuitModel& model,
     loVolts_ = design.LoVolts;
     hiVolts_ = design.HiVolts;
     designWiper_ = design.NextWiper;
+    designSensorVolts_ = description_.designPoint.sensorVolts;
+}
+
+BoardModel::BoardModel(const DesignState& design, const CircuitModel& model,
+                       const PartValues& parts, double designSensorVolts)
+    : BoardModel(design, model, parts) {
+    designSensorVolts_ = designSensorVolts;
 }
 
 double BoardModel::Gain1(double wiper) const { return Stage1Gain(stages_, wiper); }
@@ -52,42 +57,25 @@ double BoardModel::R4WiperOhms(double wiper) const {
 }
 
 double BoardModel::DesignPointMiss(double wiper, double r3ShownOhms) const {
-    const DesignPoint& point = description_.designPoint;
-    return OutputVolts(point.sensorVolts, wiper, r3ShownOhms) - point.outputVolts;
+    return OutputVolts(designSensorVolts_, wiper, r3ShownOhms) -
+           description_.designPoint.outputVolts;
 }
 
 std::optional<double> BoardModel::RootNearDesign(double from, double to, int intervals,
                                                  double r3ShownOhms) const {
-    // The miss need not be monotonic in the wiper, so the range is scanned for sign changes
-    // and each bracket solved; the root nearest the design's wiper wins.
-    std::optional<double> best;
-    const auto consider = [&](double root) {
-        if (!best || std::fabs(root - designWiper_) < std::fabs(*best - designWiper_)) best = root;
-    };
-    const auto miss = [&](double wiper) { return DesignPointMiss(wiper, r3ShownOhms); };
-    double left = from;
-    double missLeft = miss(left);
-    for (int i = 1; i <= intervals; ++i) {
-        const double right = i == intervals ? to : from + (to - from) * i / intervals;
-        const double missRight = miss(right);
-        if (missLeft == 0) {
-            consider(left);
-        } else if (missRight != 0 && std::signbit(missLeft) != std::signbit(missRight)) {
-            std::uintmax_t iterations = 100;
-            const auto [low, high] = boost::math::tools::toms748_solve(
-                miss, left, right, missLeft, missRight, boost::math::tools::eps_tolerance<double>(),
-                iterations);
-            consider(low + (high - low) / 2);
-        }
-        left = right;
-        missLeft = missRight;
-    }
-    if (missLeft == 0) consider(left);
-    return best;
+    return NearestRoot([&](double wiper) { return DesignPointMiss(wiper, r3ShownOhms); }, from, to,
+                       intervals, designWiper_);
 }
 
 std::optional<double> BoardModel::TrimWiper(double r3ShownOhms) const {
     return RootNearDesign(0, 1, 100, r3ShownOhms);
+}
+
+std::optional<double> BoardModel::TrimWiperAt(double sensorVolts, double outputVolts,
+                                              double r3ShownOhms) const {
+    return NearestRoot(
+        [&](double wiper) { return OutputVolts(sensorVolts, wiper, r3ShownOhms) - outputVolts; }, 0,
+        1, 100, designWiper_);
 }
 
 std::optional<double> BoardModel::WiperBeyondChain(double r3ShownOhms) const {

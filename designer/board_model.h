@@ -25,6 +25,11 @@ class BoardModel {
     // The same board with its parts at `parts` (kilohm, as BoardDescription's), for a board whose
     // parts are off their nominal values.
     BoardModel(const DesignState& design, const CircuitModel& model, const PartValues& parts);
+    // The same with a sensor off its nominal transfer as well, whose output at the design point
+    // is `designSensorVolts`: the wiper is then trimmed on that sensor's output, as a technician
+    // trims a board at the design point's pressure. The other sensor volts are OutputVolts'.
+    BoardModel(const DesignState& design, const CircuitModel& model, const PartValues& parts,
+               double designSensorVolts);
 
     const BoardDescription& Description() const { return description_; }
 
@@ -38,6 +43,10 @@ class BoardModel {
     // design point with R3 as built; the one nearest the design's own wiper when there are
     // several. Nothing when no position on the chain trims it.
     std::optional<double> TrimWiper(double r3ShownOhms) const;
+    // The same at any point: the wiper at which the output is `outputVolts` at the sensor
+    // voltage `sensorVolts`, as a technician trims it at a test pressure.
+    std::optional<double> TrimWiperAt(double sensorVolts, double outputVolts,
+                                      double r3ShownOhms) const;
     // Where the model would put the wiper when no position on the chain trims it: a fraction
     // beyond the chain's ends; nothing when the model has no such fraction either.
     std::optional<double> WiperBeyondChain(double r3ShownOhms) const;
@@ -58,6 +67,7 @@ class BoardModel {
     double offsetSign_ = 1;
     double loVin_ = 0, hiVin_ = 0, loVolts_ = 0, hiVolts_ = 0;
     double designWiper_ = 0;
+    double designSensorVolts_ = 0;
 };
 
 }  // namespace velmarq::designer

@@ -4,153 +4,184 @@
 // of quoting are written here.
 #include "designer/csv_writer.h"
 
+#include <charconv>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
+#include "designer/calibration_columns.h"
+#include "designer/csv_field.h"
+#include "designer/error_units.h"
 #include "designer/number_text.h"
-#include "designer/sweep.h"
+#include "designer/output_columns.h"
+#include "designer/tolerance_figures.h"
 
 namespace velmarq::designer {
 
 namespace {
 
-constexpr std::string_view kEntryColumns[5] = {"elevation_ft", "lo_baro_inhg", "hi_baro_inhg",
-                                               "lo_volt", "hi_volt"};
-constexpr std::string_view kResultColumns[] = {"R3Ohms", "R4WiperOhms", "LoVin",       "HiVin",
-                                               "Gain1",  "Gain2",       "OverallGain", "V3",
-                                               "Bias1",  "Bias2",       "PassCount",   "Settled"};
-constexpr std::string_view kCandidateColumns[] = {"R3Ohms",
-                                                  "Trimmable",
-                                                  "R4WiperOhms",
-                                                  "LoErrorMillivolts",
-                                                  "HiErrorMillivolts",
-                                                  "WorstErrorMillivolts"};
-
-void AppendField(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (const char c : field) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
+// A value and the comma after it; nothing but the comma for none.
+void AppendValue(std::string& out, ShortestForms& shortest, const OutputValue& value) {
+    std::visit(
+        [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, double>) {
+                shortest.Append(out, v);
+            } else if constexpr (std::is_same_v<V, std::uint64_t>) {
+                char buffer[24];
+                out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+            } else if constexpr (std::is_same_v<V, bool>) {
+                out += v ? "true" : "false";
+            } else if constexpr (std::is_same_v<V, std::string_view>) {
+                AppendCsvField(out, v);
+            }
+        },
+        value);
+    out += ',';
 }
+
+void AppendEmpty(std::string& out, std::size_t fields) { out.append(fields, ','); }
 
 class CsvWriter final : public RecordWriter {
   public:
     CsvWriter(const RunLayout& layout, OutputSink& sink) : layout_(layout), sink_(sink) {
-        if (layout.standard.series) roles_.emplace_back("nearest");
-        if (layout.standard.givenR3Ohms) roles_.emplace_back("given");
+        if (layout.standard.series) roles_.push_back(CandidateRole::Nearest);
+        if (layout.standard.givenR3) roles_.push_back(CandidateRole::Given);
     }
 
     bool NeedsResultsText() const override { return false; }
 
     void Begin() override {
         std::string& out = sink_.text();
-        bool first = true;
         const auto column = [&](std::string_view name) {
-            if (!first) out += ',';
-            first = false;
             out += name;
+            out += ',';
         };
         if (layout_.siteList) {
-            column("line");
-            column("site");
+            for (const RecordColumn& c : kSiteColumns) column(c.CsvName());
         }
-        for (const std::string_view name : kEntryColumns) column(name);
-        for (const std::string_view name : kResultColumns) column(name);
-        for (const std::string_view role : roles_) {
-            for (const std::string_view name : kCandidateColumns) {
-                column(std::string(role) + '_' + std::string(name));
+        for (const EntryField& field : kEntryFields) column(EntryNumberColumn(field));
+        for (const RecordColumn* c : kResultColumns) column(c->CsvName());
+        for (const RecordColumn& c : kRunColumns) column(c.CsvName());
+        for (const CandidateRole role : roles_) {
+            for (const CandidateColumn* c : kCandidateCsvColumns) {
+                column(std::string(RoleName(role)) + '_' + std::string(c->CsvName()));
             }
         }
-        column("error");
-        out += "\r\n";
+        if (layout_.standard.r3Parts > 0) {
+            for (const OptionColumn* c : kOptionCsvColumns) {
+                column("best_" + std::string(c->CsvName()));
+            }
+        }
+        toleranceColumns_ = 0;
+        ForEachToleranceFigure(
+            layout_.standard.tolerance, nullptr, nullptr,
+            [&](const FigureKey& key, const FigureValue&) {
+                column(std::string(key.group) + '_' +
+                       (key.object.empty() ? key.name : key.object + '_' + key.name));
+                ++toleranceColumns_;
+            });
+        if (layout_.standard.calibration.Asked()) {
+            for (const CalibrationColumn& c : kCalibrationColumns) {
+                column(std::string(kCalibrationCsvPrefix) + std::string(c.CsvName()));
+            }
+        }
+        for (const EntryField& field : kEntryFields) column(EntryTypedColumn(field));
+        column(kWarningsColumn);
+        out += "error\r\n";
         sink_.Commit();
     }
 
     void Write(const DesignRecord& r) override {
         std::string& out = sink_.text();
-        const auto number = [&](double value) {
-            AppendShortest(out, value);
-            out += ',';
-        };
-        const auto empty = [&](int count) { out.append(static_cast<std::size_t>(count), ','); };
         if (layout_.siteList) {
-            out += std::to_string(r.line);
-            out += ',';
-            AppendField(out, r.site);
-            out += ',';
+            for (const RecordColumn& c : kSiteColumns) AppendValue(out, shortest_, c.read(r, 0));
         }
-        const bool designed = !r.Faulted();
-        const DesignState& s = r.state;
-        if (designed) {
-            for (const double value :
-                 {s.SiteInputs[0], s.SiteInputs[1], s.SiteInputs[2], s.LoVolts, s.HiVolts}) {
-                number(value);
-            }
-            for (const double value :
-                 {s.R3Ohms, s.R4WiperOhms, s.LoVin, s.HiVin, s.Gain1, s.Gain2, s.OverallGain, s.V3,
-                  s.Offset1 / s.Gain1, s.Offset2 / s.Gain2}) {
-                number(value);
-            }
-            out += std::to_string(s.PassCount);
-            out += r.settled ? ",true," : ",false,";
-            WriteCandidates(out, r);
+        const std::optional<RecordError> error = ErrorOf(r);
+        if (!error) {
+            for (const EntryField& field : kEntryFields)
+                AppendValue(out, shortest_, field.number(r.state));
+            for (const RecordColumn* c : kResultColumns) AppendValue(out, shortest_, c->read(r, 0));
+            for (const RecordColumn& c : kRunColumns) AppendValue(out, shortest_, c.read(r, 0));
+            for (const CandidateRole role : roles_) AppendCandidate(out, r.standard, role);
+            AppendBestOption(out, r);
+            const ErrorScale scale(r.state);
+            ForEachToleranceFigure(layout_.standard.tolerance,
+                                   r.tolerance ? &*r.tolerance : nullptr, &scale,
+                                   [&](const FigureKey&, const FigureValue& value) {
+                                       AppendValue(out, shortest_, value);
+                                   });
+            AppendCalibration(out, r);
         } else {
-            // A row that faulted still shows what was typed, so that it can be mended.
-            for (int field = 0; field < 5; ++field) {
-                AppendField(out, EntryAt(r.typed, field));
-                out += ',';
-            }
-            empty(static_cast<int>(std::size(kResultColumns)));
-            empty(static_cast<int>(roles_.size() * std::size(kCandidateColumns)));
+            // A row that faulted has no numbers; what was typed stands in the typed columns.
+            AppendEmpty(
+                out,
+                std::size(kEntryFields) + std::size(kResultColumns) + std::size(kRunColumns) +
+                    roles_.size() * std::size(kCandidateCsvColumns) +
+                    (layout_.standard.r3Parts > 0 ? std::size(kOptionCsvColumns) : 0) +
+                    toleranceColumns_ +
+                    (layout_.standard.calibration.Asked() ? std::size(kCalibrationColumns) : 0));
         }
-        if (r.fault) {
-            AppendField(out, r.fault->what());
-        } else if (!r.malformed.empty()) {
-            AppendField(out, "Malformed line " + std::to_string(r.line) + ": " + r.malformed);
+        for (const EntryField& field : kEntryFields) {
+            AppendValue(out, shortest_, std::string_view(r.typed.*field.text));
         }
+        std::string warnings;
+        for (const DesignWarning& warning : r.warnings) {
+            if (!warnings.empty()) warnings += kWarningsJoint;
+            warnings += warning.text;
+        }
+        AppendValue(out, shortest_, std::string_view(warnings));
+        if (error) AppendCsvField(out, error->message);
         out += "\r\n";
         sink_.Commit();
     }
 
   private:
-    void WriteCandidates(std::string& out, const DesignRecord& r) const {
-        for (const std::string_view role : roles_) {
-            const Candidate* found = nullptr;
-            for (const Candidate& candidate : r.standard.candidates) {
-                if (candidate.role == role) found = &candidate;
-            }
-            if (found == nullptr) {  // no standard value for an R3 that is not positive
-                out.append(std::size(kCandidateColumns), ',');
-                continue;
-            }
-            const Trim& trim = found->trim;
-            AppendShortest(out, trim.r3Ohms);
-            out += trim.wiper ? ",true," : ",false,";
-            if (trim.wiper) {
-                for (const double value :
-                     {trim.r4WiperOhms, trim.loErrorMillivolts, trim.hiErrorMillivolts}) {
-                    AppendShortest(out, value);
-                    out += ',';
-                }
-            } else {
-                out += ",,,";
-            }
-            if (trim.wiper && found->tolerance && found->worstTrimmable) {
-                AppendShortest(out, found->worstErrorMillivolts);
-            }
-            out += ',';
+    // The calibration's columns, when it is asked for; empty ones for a design with no R3 to fit.
+    void AppendCalibration(std::string& out, const DesignRecord& r) {
+        if (!layout_.standard.calibration.Asked()) return;
+        if (!r.calibration) {
+            AppendEmpty(out, std::size(kCalibrationColumns));
+            return;
         }
+        for (const CalibrationColumn& c : kCalibrationColumns) {
+            AppendValue(out, shortest_, c.read(*r.calibration, 0));
+        }
+    }
+
+    void AppendCandidate(std::string& out, const StandardValueReport& report, CandidateRole role) {
+        const Candidate* found = nullptr;
+        for (const Candidate& candidate : report.candidates) {
+            if (candidate.role == role) found = &candidate;
+        }
+        if (found == nullptr) {  // no standard value for an R3 that is not positive
+            AppendEmpty(out, std::size(kCandidateCsvColumns));
+            return;
+        }
+        for (const CandidateColumn* c : kCandidateCsvColumns)
+            AppendValue(out, shortest_, c->read(*found, 0));
+    }
+
+    // The best option of --r3-parts; empty for an R3 that is not positive, which has none.
+    void AppendBestOption(std::string& out, const DesignRecord& r) {
+        if (layout_.standard.r3Parts == 0) return;
+        if (r.standard.search.options.empty()) {
+            AppendEmpty(out, std::size(kOptionCsvColumns));
+            return;
+        }
+        const R3Option& best = r.standard.search.options.front();
+        const ErrorScale scale(r.state);
+        const OptionRow row{best, scale, CombinationText(best.r3)};
+        for (const OptionColumn* c : kOptionCsvColumns)
+            AppendValue(out, shortest_, c->read(row, 0));
     }
 
     RunLayout layout_;
     OutputSink& sink_;
-    std::vector<std::string> roles_;
+    std::vector<CandidateRole> roles_;
+    std::size_t toleranceColumns_ = 0;  // the tolerance analysis' figures (tolerance_figures.h)
+    ShortestForms shortest_;
 };
 
 }  // namespace

@@ -6,16 +6,45 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "core/design_iteration.h"
+#include "core/shown_text.h"
+#include "designer/design_sheet.h"
+#include "designer/design_warnings.h"
 #include "designer/figures.h"
+#include "designer/list_parts.h"
+#include "designer/parts_list.h"
+#include "designer/progress_line.h"
 #include "designer/run_designs.h"
 #include "designer/site_list.h"
+#include "designer/stock_file.h"
 #include "designer/sweep.h"
+#include "files/safe_file.h"
+#include "files/write_failure.h"
 
 namespace velmarq::designer {
 
 namespace {
+
+// A picture of a sweep keeps each row's figures until the end, and no picture shows more points
+// than this apart.
+constexpr std::uint64_t kMostPlottedDesigns = 1'000'000;
+
+constexpr const char* kSheetContents = "design sheet";
+constexpr const char* kPartsContents = "parts list";
+
+std::string Shown(const std::string& name) { return ShownText(name, kShowAll); }
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
+    if (text.size() < end.size()) return false;
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(text[text.size() - end.size() + i]) != lower(end[i])) return false;
+    }
+    return true;
+}
 
 // Why --plot cannot be done for this command, or nothing when it can.
 std::optional<std::string> PlotProblem(const DesignCommand& command, const PictureWriter* pictures,
@@ -25,20 +54,213 @@ std::optional<std::string> PlotProblem(const DesignCommand& command, const Pictu
         return std::string("--plot: this velmarq-design was built without pictures (no Qt)");
     }
     if (!pictures->DrawsFormatOf(command.plot)) {
-        return "--plot " + command.plot + ": name a picture file ending in .svg or .png";
+        return "--plot " + Shown(command.plot) + ": name a picture file ending in .svg or .png";
     }
-    if (!sweep || !(sweep->IsSingle() || sweep->SweepsOnlyElevation())) {
-        return "--plot draws one design, or a sweep over the elevation alone";
+    if (sweep && !(sweep->IsSingle() || sweep->SweepsOnlyElevation())) {
+        return "--plot draws one design, a sweep over the elevation alone, or a site list";
+    }
+    if (sweep && sweep->size() > kMostPlottedDesigns) {
+        return "--plot draws a sweep of at most " + std::to_string(kMostPlottedDesigns) +
+               " elevations; take a larger step";
     }
     return std::nullopt;
 }
 
-// One run's state: what was asked, with what, and where it goes.
+// Why --sheet cannot be done for this command, or nothing when it can. A site list's length is
+// known only once it is read, so its pages are counted apart (RunSites).
+std::optional<std::string> SheetProblem(const DesignCommand& command, const PictureWriter* pictures,
+                                        const std::optional<Sweep>& sweep) {
+    if (command.sheet.empty()) return std::nullopt;
+    if (pictures == nullptr) {
+        return std::string("--sheet: this velmarq-design was built without pictures (no Qt)");
+    }
+    if (!EndsWithIgnoringCase(command.sheet, ".pdf")) {
+        return "--sheet " + Shown(command.sheet) + ": name a PDF file ending in .pdf";
+    }
+    if (sweep && sweep->size() > kMostSheetPages) {
+        return "--sheet draws at most " + std::to_string(kMostSheetPages) +
+               " pages, one per design, and this sweep makes " + std::to_string(sweep->size()) +
+               "; take a larger step";
+    }
+    return std::nullopt;
+}
+
+// Why --bom cannot be done, or nothing: "-" would be standard output, which the designs take.
+std::optional<std::string> PartsListProblem(const DesignCommand& command) {
+    if (command.bom != "-") return std::nullopt;
+    return std::string("--bom -: name a file; standard output takes the designs");
+}
+
+// The files a run writes are apart from each other and from the site list it reads: a parts
+// list written over its own site list would lose the list.
+std::optional<std::string> SameFileProblem(const DesignCommand& command) {
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--plot", &command.plot}, {"--sheet", &command.sheet}, {"--bom", &command.bom}};
+    const auto same = [](const std::string& a, const std::string& b) {
+        std::error_code ignored;
+        return std::filesystem::path(a).lexically_normal() ==
+                   std::filesystem::path(b).lexically_normal() ||
+               std::filesystem::equivalent(a, b, ignored);
+    };
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        const auto& [option, file] = files[i];
+        if (file->empty()) continue;
+        if (!command.sites.empty() && command.sites != "-" && same(*file, command.sites)) {
+            return std::string(option) + " " + Shown(*file) +
+                   " names the site list that the run reads; name another file";
+        }
+        for (std::size_t j = i + 1; j < std::size(files); ++j) {
+            if (!files[j].second->empty() && same(*file, *files[j].second)) {
+                return std::string(option) + " and " + files[j].first + " name the same file " +
+                       Shown(*file) + "; name two files";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Why `file` cannot be written as things stand, for the user, or nothing.
+std::optional<std::string> CannotWriteFile(const std::string& file, std::string_view what) {
+    try {
+        CheckFileWritable(file);
+    } catch (const FileWriteError& error) {
+        return DescribeWriteFailure(what, file, error.what());
+    }
+    return std::nullopt;
+}
+
+// Puts `bytes` at `file` through the one safe writer; why it could not, for the user, or nothing.
+std::optional<std::string> WriteFile(const std::string& file, std::string_view bytes,
+                                     std::string_view what) {
+    try {
+        WriteFileSafely(file, bytes, what);
+    } catch (const FileWriteError& error) {
+        std::string message = DescribeWriteFailure(what, file, error.what());
+        if (!error.oldContentsKept()) message += " " + TornFileNotice(what);
+        return message;
+    }
+    return std::nullopt;
+}
+
+// What a run makes beside its output, design by design as they are written: the picture, the
+// sheet's pages and the parts list; and, once every design is made, their files.
+class RunProducts {
+  public:
+    // `designs`: how many the run makes, when known (the sheet numbers its pages by it).
+    RunProducts(const DesignCommand& command, const CircuitModel& model,
+                const PictureWriter* pictures, bool single, bool siteList, std::uint64_t designs)
+        : command_(command),
+          model_(model),
+          pictures_(pictures),
+          single_(single),
+          designs_(designs) {
+        if (!command.plot.empty() && !single) {
+            figure_.emplace(model.edition(), command.standard.series, siteList);
+        }
+        if (siteList && command.sites != "-") source_ = command.sites;
+        if (siteList && command.sites == "-") source_ = "standard input";
+        if (!command.sheet.empty()) sheet_ = pictures->StartSheet(DesignSheetTitle(model, source_));
+        if (!command.bom.empty()) parts_.emplace(model, command.standard);
+    }
+
+    void Seen(const DesignRecord& record) {
+        ++seen_;
+        warnings_.Add(record.warnings);
+        if (!record.Faulted()) ++designed_;
+        if (!command_.plot.empty() && single_ && !record.Faulted()) {
+            transfer_ = TransferFigure(record, model_.edition());
+        }
+        // A site list's picture keeps each site until the end; a list longer than a picture can
+        // show is said so at the end.
+        if (figure_ && figure_->size() < kMostPlottedDesigns) {
+            figure_->Add(record);
+        } else if (figure_ && !record.Faulted()) {
+            tooManyPoints_ = true;
+        }
+        if (sheet_ && !sheetFailure_) {
+            sheetFailure_ = sheet_->AddPage(DesignSheetPage(
+                record, {model_, command_.standard, source_, seen_, std::max(designs_, seen_)}));
+        }
+        if (parts_) parts_->Add(record, seen_);
+    }
+
+    // The warnings of the designs seen, once per kind.
+    const WarningTally& Warnings() const { return warnings_; }
+
+    // Writes the files that were asked for; false, each with its message on `err`, when any
+    // could not be made or written.
+    bool Finish(std::ostream& err) {
+        bool whole = true;
+        const auto say = [&](const std::string& message) {
+            err << kProgram << ": " << message << '\n';
+            whole = false;
+        };
+        if (!command_.plot.empty()) {
+            if (designed_ == 0) {
+                err << kProgram << ": no design succeeded, so " << Shown(command_.plot)
+                    << " is not drawn.\n";
+            } else if (tooManyPoints_) {
+                say("--plot draws a site list of at most " + std::to_string(kMostPlottedDesigns) +
+                    " sites, so " + Shown(command_.plot) + " is not drawn");
+            } else if (const auto why = pictures_->Draw(figure_ ? figure_->Figure() : *transfer_,
+                                                        command_.plot)) {
+                say(*why);
+            }
+        }
+        if (sheet_) {
+            if (sheetFailure_) {
+                say(*sheetFailure_);
+            } else if (seen_ == 0) {
+                err << kProgram << ": the site list has no sites, so " << Shown(command_.sheet)
+                    << " is not written.\n";
+            } else if (const auto why =
+                           WriteFile(command_.sheet, sheet_->Finish(), kSheetContents)) {
+                say(*why);
+            }
+        }
+        if (parts_) {
+            if (const auto why = WriteFile(command_.bom, parts_->Csv(), kPartsContents)) say(*why);
+        }
+        return whole;
+    }
+
+  private:
+    const DesignCommand& command_;
+    const CircuitModel& model_;
+    const PictureWriter* pictures_;
+    bool single_;
+    std::uint64_t designs_;
+    std::string source_;
+    std::uint64_t seen_ = 0;
+    std::uint64_t designed_ = 0;
+    WarningTally warnings_;
+    std::optional<plot::Figure> transfer_;
+    std::optional<ElevationSweepFigure> figure_;
+    bool tooManyPoints_ = false;
+    std::unique_ptr<SheetDrawing> sheet_;
+    std::optional<std::string> sheetFailure_;
+    std::optional<PartsList> parts_;
+};
+
+// Opens the file `path` for reading into `file`; false, with errno set, when it cannot be read.
+bool OpenToRead(const std::string& path, std::ifstream& file) {
+    // A folder opens as a stream on Linux and only its first read fails.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        errno = EISDIR;
+        return false;
+    }
+    file.open(path, std::ios::binary);
+    return file.is_open();
+}
+
+// One run's state: what was asked (with the values of --stock read), with what, and where it
+// goes.
 class CommandRun {
   public:
-    CommandRun(const DesignCommand& command, const CircuitModel& model,
-               const PictureWriter* pictures, const RunStreams& streams)
-        : command_(command), model_(model), pictures_(pictures), streams_(streams) {}
+    CommandRun(DesignCommand command, const CircuitModel& model, const PictureWriter* pictures,
+               const RunStreams& streams)
+        : command_(std::move(command)), model_(model), pictures_(pictures), streams_(streams) {}
 
     int Run() {
         std::optional<Sweep> sweep;
@@ -47,9 +269,26 @@ class CommandRun {
         } catch (const std::exception& error) {
             return UsageError(streams_.err, error.what());
         }
-        if (const auto problem = PlotProblem(command_, pictures_, sweep)) {
-            return UsageError(streams_.err, *problem);
+        for (const auto& problem :
+             {PlotProblem(command_, pictures_, sweep), SheetProblem(command_, pictures_, sweep),
+              PartsListProblem(command_), SameFileProblem(command_)}) {
+            if (problem) return UsageError(streams_.err, *problem);
         }
+        // Asked before the first design, so that a long run does not end in a file that goes
+        // nowhere.
+        for (const auto& why :
+             {command_.plot.empty() ? std::nullopt : pictures_->CannotWrite(command_.plot),
+              command_.sheet.empty() ? std::nullopt
+                                     : CannotWriteFile(command_.sheet, kSheetContents),
+              command_.bom.empty() ? std::nullopt
+                                   : CannotWriteFile(command_.bom, kPartsContents)}) {
+            if (why) {
+                Message() << *why << '\n';
+                return kExitUsage;
+            }
+        }
+        if (!command_.stock.empty() && !ReadStockFile()) return kExitUsage;
+        if (command_.listParts) return ListParts(sweep);
         RunLayout layout;
         layout.edition = model_.edition();
         layout.standard = command_.standard;
@@ -67,19 +306,66 @@ class CommandRun {
   private:
     std::ostream& Message() const { return streams_.err << kProgram << ": "; }
 
-    // Writes the picture; false, with a message, when it cannot be written.
-    bool DrawPlot(const plot::Figure& figure) const {
-        if (const auto why = pictures_->Draw(figure, command_.plot)) {
-            Message() << *why << '\n';
+    // The values of --stock into the request; false, with a message, when they cannot be read.
+    bool ReadStockFile() {
+        std::ifstream file;
+        if (!OpenToRead(command_.stock, file)) {
+            Message() << "cannot read the stock file " << Shown(command_.stock) << ": "
+                      << std::strerror(errno) << '\n';
+            return false;
+        }
+        try {
+            command_.standard.stockOhms = ReadStock(file, command_.stock);
+        } catch (const StockError& error) {
+            Message() << error.what() << '\n';
             return false;
         }
         return true;
     }
 
+    // The parts of one design's board, in the format asked for.
+    int ListParts(const std::optional<Sweep>& sweep) const {
+        if (!sweep || !sweep->IsSingle()) {
+            return UsageError(streams_.err,
+                              "--list-parts lists the parts of one design's board: give single "
+                              "entries, no range and no --sites");
+        }
+        DesignRecord record;
+        record.typed = sweep->RowAt(0);
+        StandardValueRequest standard = command_.standard;
+        standard.tolerance = {};
+        RunDesign(record, model_, standard, false);
+        if (record.fault) {
+            Message() << record.fault->what() << '\n'
+                      << "Correct the entry and run the command again.\n";
+            return kExitFault;
+        }
+        const std::optional<TolerancedBoard> board =
+            TolerancedBoardOf(record.state, model_, command_.standard, record.standard,
+                              command_.standard.tolerance.settings);
+        if (!board) {
+            Message() << "R3 is not positive, so there is no board whose parts to list.\n";
+            return kExitFault;
+        }
+        streams_.out.text() += PartsListOutput(
+            command_.format, *board, model_.DescribeBoard(record.state), model_.edition());
+        streams_.out.Finish();
+        return kExitOk;
+    }
+
     int RunSingle(const Sweep& sweep, RecordWriter& writer) const {
+        RunProducts products(command_, model_, pictures_, true, false, 1);
         DesignRecord record;
         record.typed = sweep.RowAt(0);
-        RunDesign(record, model_, command_.standard, true);
+        // A long Monte Carlo says how far it has come on a terminal.
+        ProgressLine line(streams_.err, streams_.errIsTerminal);
+        const StatisticsProgress progress = [&](int run, std::uint64_t done, std::uint64_t boards) {
+            line.Show(run, done, boards);
+        };
+        StandardValueRequest standard = command_.standard;
+        standard.tolerance.progress = &progress;
+        RunDesign(record, model_, standard, true);
+        line.Finish();
         // A fault leaves nothing to show in text; JSON and CSV keep the row with its error.
         if (!record.fault || command_.format != OutputFormat::Text) {
             writer.Begin();
@@ -87,80 +373,112 @@ class CommandRun {
             writer.End();
         }
         streams_.out.Finish();
+        products.Seen(record);
         if (record.fault) {
             // The window shows a fault in a message box with advice under it; here the same two
             // lines go to the error stream.
             Message() << record.fault->what() << '\n'
                       << "Correct the entry and run the command again.\n";
-            return kExitFault;
-        }
-        if (!record.settled) {
+        } else if (!record.settled) {
             Message() << "note: the wiper did not settle within " << kPassCap
                       << " passes; the results are those of the last pass.\n";
         }
-        if (!command_.plot.empty() && !DrawPlot(TransferFigure(record, model_.edition()))) {
-            return kExitUsage;
+        for (const DesignWarning& warning : record.warnings) {
+            Message() << "warning: " << warning.text << '\n';
         }
-        return kExitOk;
+        if (!products.Finish(streams_.err)) return kExitUsage;
+        return record.fault ? kExitFault : StrictStatus(kExitOk, products.Warnings());
+    }
+
+    // A status made kExitFault by a warning under --strict.
+    int StrictStatus(int status, const WarningTally& warnings) const {
+        return status == kExitOk && warnings.Any() && command_.strict ? kExitFault : status;
     }
 
     int RunMany(const std::optional<Sweep>& sweep, const RunOutput& output) const {
         RecordWriter& writer = output.writer;
         RunCounts counts;
-        // A picture of the sweep keeps what it can show of the rows, not the rows.
-        std::optional<ElevationSweepFigure> figure;
-        if (!command_.plot.empty()) figure.emplace(model_.edition(), command_.standard.series);
         if (sweep) {
+            RunProducts products(command_, model_, pictures_, false, false, sweep->size());
             writer.Begin();
-            RecordSeen seen;
-            if (figure) seen = [&](const DesignRecord& record) { figure->Add(record); };
-            counts = RunSweep(*sweep, model_, command_.standard, output, command_.threads, seen);
-        } else if (const auto siteCounts = RunSites(output)) {
-            counts = *siteCounts;
-        } else {
-            return kExitUsage;
+            counts = RunSweep(*sweep, model_, command_.standard, output, command_.threads,
+                              [&](const DesignRecord& record) { products.Seen(record); });
+            return Ended(counts, writer, products);
         }
+        return RunSites(output);
+    }
+
+    // Ends the output, says how many designs faulted and writes the run's files.
+    int Ended(const RunCounts& counts, RecordWriter& writer, RunProducts& products) const {
         writer.End();
         streams_.out.Finish();
         const int status = ReportCounts(counts);
-        if (figure && counts.faulted == counts.rows) {
-            Message() << "no design succeeded, so " << command_.plot << " is not drawn.\n";
-        } else if (figure && !DrawPlot(figure->Figure())) {
-            return kExitUsage;
+        for (const std::string& line : products.Warnings().Lines(counts.rows)) {
+            Message() << "warning: " << line << '\n';
         }
-        return status;
+        if (!products.Finish(streams_.err)) return kExitUsage;
+        return StrictStatus(status, products.Warnings());
     }
 
-    // Designs the site list; nothing, with a message, when it cannot be read.
-    std::optional<RunCounts> RunSites(const RunOutput& output) const {
+    // Designs the site list and writes the run's files; says why, with kExitUsage, when the list
+    // cannot be read.
+    int RunSites(const RunOutput& output) const {
+        RecordWriter& writer = output.writer;
         std::ifstream file;
         const bool fromInput = command_.sites == "-";
         const std::string name = fromInput ? "standard input" : command_.sites;
-        if (!fromInput) {
-            // A folder opens as a stream on Linux and only its first read fails.
-            std::error_code ignored;
-            if (std::filesystem::is_directory(command_.sites, ignored)) {
-                errno = EISDIR;
-            } else {
-                file.open(command_.sites, std::ios::binary);
-            }
-            if (!file.is_open()) {
-                Message() << "cannot read the site list " << command_.sites << ": "
-                          << std::strerror(errno) << '\n';
-                return std::nullopt;
-            }
+        const std::string shownName = Shown(name);
+        if (!fromInput && !OpenToRead(command_.sites, file)) {
+            Message() << "cannot read the site list " << shownName << ": " << std::strerror(errno)
+                      << '\n';
+            return kExitUsage;
         }
+        bool begun = false;
         try {
             SiteListReader sites(fromInput ? streams_.in : file, name);
-            output.writer.Begin();
-            return RunSiteList(sites, model_, command_.standard, output, command_.threads,
-                               [&](std::uint64_t line, const std::string& why) {
-                                   Message() << name << ':' << line << ": malformed line: " << why
-                                             << '\n';
-                               });
+            // The sheet has a page per site and is refused beyond its most: the list is read
+            // whole before the first design, so that nothing is designed in vain. Without a
+            // sheet the sites are designed as they are read.
+            std::vector<SiteRow> rows;
+            if (!command_.sheet.empty()) {
+                SiteRow row;
+                while (sites.Next(row)) {
+                    if (rows.size() == kMostSheetPages) {
+                        return UsageError(streams_.err,
+                                          "--sheet draws at most " +
+                                              std::to_string(kMostSheetPages) +
+                                              " pages, one per site, and the site list " +
+                                              shownName + " has more; split the list");
+                    }
+                    rows.push_back(std::move(row));
+                }
+            }
+            std::size_t next = 0;
+            const NextSiteRow nextRow = [&](SiteRow& row) {
+                if (command_.sheet.empty()) return sites.Next(row);
+                if (next == rows.size()) return false;
+                row = std::move(rows[next++]);
+                return true;
+            };
+            RunProducts products(command_, model_, pictures_, false, true, rows.size());
+            writer.Begin();
+            begun = true;
+            const RunCounts counts = RunSiteList(
+                nextRow, model_, command_.standard, output, command_.threads,
+                [&](std::uint64_t line, const std::string& why) {
+                    Message() << shownName << ':' << line << ": malformed line: " << why << '\n';
+                },
+                [&](const DesignRecord& record) { products.Seen(record); });
+            return Ended(counts, writer, products);
         } catch (const SiteListError& error) {
+            // The rows designed before the list broke off are written out whole, and the
+            // message says where it broke off.
+            if (begun) {
+                writer.End();
+                streams_.out.Finish();
+            }
             Message() << error.what() << '\n';
-            return std::nullopt;
+            return kExitUsage;
         }
     }
 
@@ -173,7 +491,7 @@ class CommandRun {
         return kExitFault;
     }
 
-    const DesignCommand& command_;
+    DesignCommand command_;  // a copy, to hold the values of --stock
     const CircuitModel& model_;
     const PictureWriter* pictures_;
     const RunStreams& streams_;
@@ -187,6 +505,9 @@ int RunCommand(const DesignCommand& command, const CircuitModel& model,
         return CommandRun(command, model, pictures, streams).Run();
     } catch (const OutputError& failure) {
         return OutputFailed(streams.err, failure);
+    } catch (const std::bad_alloc&) {
+        streams.err << kProgram << ": there is not enough memory to go on\n";
+        return kExitUsage;
     }
 }
 

@@ -6,13 +6,22 @@
 #include "core/entry_conversion.h"
 #include "core/results_text.h"
 #include "designer/entry_units.h"
-#include "designer/sweep.h"
 
 namespace velmarq::designer {
 
 bool Settled(const DesignState& state) {
     const double relativeChange = std::fabs(state.NextWiper - state.Wiper) / state.NextWiper;
     return !(relativeChange > kWiperTolerance);
+}
+
+std::optional<RecordError> ErrorOf(const DesignRecord& record) {
+    if (record.fault) {
+        return RecordError{FaultKindName(record.fault->kind()), record.fault->where(),
+                           record.fault->what()};
+    }
+    if (record.malformed.empty()) return std::nullopt;
+    const std::string line = "line " + std::to_string(record.line);
+    return RecordError{"malformed line", line, "Malformed " + line + ": " + record.malformed};
 }
 
 void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardValueRequest& request,
@@ -22,16 +31,19 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
     record.settled = false;
     record.resultsText.clear();
     record.standard = StandardValueReport{};
+    record.calibration.reset();
+    record.warnings.clear();
+    record.tolerance.reset();
     if (!record.malformed.empty()) return;
     try {
-        for (int field = 0; field < 5; ++field) {
+        for (const EntryField& field : kEntryFields) {
             try {
-                EntryAt(record.read, field) =
-                    EntryTextFor(EntryAt(record.typed, field), kEntryFields[field]);
+                record.read.*field.text = EntryTextFor(record.typed.*field.text, field);
             } catch (const DesignFault&) {
                 // The window converts the entries in order: an earlier bad one is reported first.
-                for (int earlier = 0; earlier < field; ++earlier) {
-                    ParseEntry(EntryAt(record.read, earlier), kEntryFields[earlier].label);
+                for (const EntryField& earlier : kEntryFields) {
+                    if (&earlier == &field) break;
+                    ParseEntry(record.read.*earlier.text, earlier.label);
                 }
                 throw;
             }
@@ -42,11 +54,28 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
         if (record.fault) return;
         record.settled = Settled(record.state);
         if (withResultsText) record.resultsText = BuildResultsText(record.state);
+        record.standard = EvaluateStandardValues(record.state, model.edition(), request);
+        if (request.tolerance.any())
+            record.tolerance = AnalyseTolerances(record.state, model, request, record.standard);
+        if (request.calibration.Asked()) {
+            if (const std::optional<FittedR3> fitted =
+                    ChooseFittedR3(record.state, request, record.standard)) {
+                record.calibration = Calibrate(record.state, record.typed, model, *fitted, request);
+            }
+        }
     } catch (const DesignFault& fault) {
         record.fault = fault;
+        record.standard = StandardValueReport{};
+        record.tolerance.reset();
+        record.calibration.reset();
         return;
     }
-    record.standard = EvaluateStandardValues(record.state, model.edition(), request);
+    record.warnings = WarningsFor(record.typed, record.state);
+    if (const auto& test = request.calibration.testPressure) {
+        if (auto warning = TestPressureWarning(*test, record.state)) {
+            record.warnings.push_back(std::move(*warning));
+        }
+    }
 }
 
 }  // namespace velmarq::designer

@@ -3,12 +3,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/circuit_model.h"
 #include "core/design_state.h"
 #include "core/entry_texts.h"
 #include "core/fault.h"
+#include "designer/calibration.h"
+#include "designer/design_warnings.h"
 #include "designer/standard_value_report.h"
+#include "designer/tolerance_report.h"
 
 namespace velmarq::designer {
 
@@ -26,13 +31,27 @@ struct DesignRecord {
     bool settled = false;     // the last pass's relative change was within the tolerance
     std::string resultsText;  // the window's ten lines, CR LF between them
     StandardValueReport standard;
+    std::optional<Calibration> calibration;    // when asked for and an R3 is fitted
+    std::vector<DesignWarning> warnings;       // of a record that was designed
+    std::optional<ToleranceReport> tolerance;  // when asked for and there is an R3 to fit
 
     bool Faulted() const { return fault.has_value() || !malformed.empty(); }
 };
 
+// What stopped a record, as every output names it: its kind ("division by zero"), its place (the
+// entry or quantity, or "line 4") and the message ("Malformed line 4: expected 6 fields ...").
+struct RecordError {
+    std::string_view kind;
+    std::string where;
+    std::string message;
+};
+// The error of a record that faulted; nothing for one that did not.
+std::optional<RecordError> ErrorOf(const DesignRecord& record);
+
 // Designs `record` from its typed entries, as the window would from the same texts: each entry's
 // unit converted (entry_units.h), then Calculate on a fresh DesignState with the model of the
-// edition, then BuildResultsText when `withResultsText`, then the standard values of `request`.
+// edition, then BuildResultsText when `withResultsText`, then the standard values of `request`,
+// the tolerance analysis and the calibration it asks for, and the warnings (design_warnings.h).
 // A DesignFault is kept in the record, never thrown; a malformed record is left as it is.
 void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardValueRequest& request,
                bool withResultsText);

@@ -1,42 +1,50 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/entry_texts.h"
+
 namespace velmarq::designer {
 
-// Unit suffixes on the entries: elevation in ft (the default) or m, barometric readings in inHg
-// (the default) or hPa, volts in V. A value with a unit of its own is converted to the window's
-// unit here; the number itself is read by the window's own conversion (ParseEntry), so it has the
-// same grammar and the same faults. The design then reads the converted value as its entry.
-enum class EntryKind { Elevation, Reading, Volts };
-
-struct EntryField {
-    const char* label;  // the window's label, "LoBaro", as faults name it
-    EntryKind kind;
-    const char* option;  // the command-line option, "lo-baro"
-    const char* column;  // the site list's column, "lo_baro"
-};
-
-// The five entries in the window's order.
-extern const EntryField kEntryFields[5];
+// Unit suffixes on the entries: elevation in ft (the window's unit), m or km, barometric readings
+// in inHg (the window's), hPa, mbar or kPa, volts in V. A value with a unit of its own is converted
+// to the window's unit here; the number itself is read by the window's own conversion (ParseEntry),
+// so it has the same grammar and the same faults. The design then reads the converted value as its
+// entry. The entries themselves, their labels and their window units are core's kEntryFields.
 
 inline constexpr double kMetresPerFoot = 0.3048;
 inline constexpr double kHectopascalPerInchOfMercury = 33.8639;
 
-// The unit of the window's entry: "ft", "inHg" or "V".
-std::string_view DefaultUnit(EntryKind kind);
+// The command-line option of an entry, from its label: "LoBaro" -> "lo-baro".
+std::string OptionName(const EntryField& field);
+// The site list's column of an entry, from its label: "LoBaro" -> "lo_baro".
+std::string SiteListColumn(const EntryField& field);
 
-// `typed` with a trailing unit name of `kind` taken off ("305 m" -> "305" and "m"); the unit is
-// empty when there is none. Unit names are matched in any case and written as listed above.
+// The window's units of the quantities an entry may hold, as EntryField::unit names them.
+inline constexpr std::string_view kFeet = "ft";
+inline constexpr std::string_view kInchesOfMercury = "inHg";
+
+// How many of `unit` make one of `windowUnit` (33.8639 "hPa" to one "inHg", 1 for the window's
+// unit itself); nothing for a name that is no unit of that quantity. Names as listed above, in
+// that case.
+std::optional<double> UnitsPerWindowUnit(std::string_view windowUnit, std::string_view unit);
+
+// The unit that `typed` carries, or `windowUnit` when it carries none.
+std::string_view TypedUnit(std::string_view typed, std::string_view windowUnit);
+
+// `typed` with a trailing unit name of `field`'s quantity taken off ("305 m" -> "305" and "m");
+// the unit is empty when there is none. Unit names are matched in any case and written as listed
+// above.
 struct UnitSplit {
     std::string_view number;
     std::string_view unit;
 };
-UnitSplit SplitUnit(std::string_view typed, EntryKind kind);
+UnitSplit SplitUnit(std::string_view typed, const EntryField& field);
 
 // The text of the entry that the design reads for `typed`: `typed` itself when it has no unit,
-// its number when the unit is the default one, and otherwise the number converted to the default
+// its number when the unit is the window's, and otherwise the number converted to the window's
 // unit in its shortest round-trip form. Throws DesignFault (ConversionFailure, Overflow) for a
 // number that ParseEntry does not take or that leaves the range of a double when converted.
 std::string EntryTextFor(std::string_view typed, const EntryField& field);

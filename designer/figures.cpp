@@ -1,10 +1,16 @@
 #include "designer/figures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "core/edition_models.h"
+#include "core/entry_texts.h"
 #include "core/results_text.h"
+#include "core/shown_text.h"
 #include "designer/board_model.h"
+#include "designer/entry_units.h"
+#include "designer/error_units.h"
 #include "designer/number_text.h"
 
 namespace velmarq::designer {
@@ -13,106 +19,266 @@ namespace {
 
 constexpr int kCurvePoints = 121;
 
+// An error below a nanovolt is the rounding of the arithmetic, not of the board: drawn as zero,
+// so that an exact design draws a flat line at zero instead of magnified rounding.
+constexpr double kNoiseMillivolts = 1e-6;
+
+// Two curves of a panel are drawn apart only when they differ by more than this share of the
+// panel's span, a few pixels of a panel: closer, they would be drawn over each other.
+constexpr double kVisibleShare = 0.01;
+
+// A site's name in a marker's label, shortened to stay a label.
+constexpr std::size_t kMarkedNameCharacters = 24;
+
 std::string EditionTitle(Edition edition) {
     return "Velmarq edition " + std::to_string(EditionNumber(edition));
 }
 
-std::string OhmsLabel(double ohms) { return FormatMasked(ohms, kOhmsMask) + " Ohms"; }
+double Denoised(double millivolts) {
+    return std::fabs(millivolts) < kNoiseMillivolts ? 0 : millivolts;
+}
+
+// The unit of the elevation axis and how many of it make a foot.
+struct ShownUnit {
+    std::string_view name;
+    double perDefault = 1;
+};
+
+ShownUnit Shown(std::string_view windowUnit, std::string_view unit) {
+    return {unit, UnitsPerWindowUnit(windowUnit, unit).value_or(1)};
+}
+
+// The right axis that shows an error in mV as hPa of the reading, when the scale is one.
+std::optional<plot::RightAxis> HectopascalAxis(double millivoltsPerHectopascal) {
+    if (!std::isfinite(millivoltsPerHectopascal) || millivoltsPerHectopascal == 0) {
+        return std::nullopt;
+    }
+    return plot::RightAxis{"Error (hPa)", 1 / millivoltsPerHectopascal};
+}
+
+// A candidate's role in its curve's legend, "one below the nearest E24": not "below E24", which
+// would read as below the whole series.
+std::string RoleLegend(CandidateRole role, std::optional<Series> series) {
+    if (role == CandidateRole::Given) return "given";
+    std::string legend;
+    if (role == CandidateRole::Below) legend = "one below ";
+    if (role == CandidateRole::Above) legend = "one above ";
+    legend += "the nearest";
+    if (series) {
+        legend += ' ';
+        legend += SeriesName(*series);
+    }
+    return legend;
+}
+
+// The candidates that a wiper trims, each R3 once: a given R3 equal to a series value is the
+// same curve, named by both roles.
+struct Drawn {
+    const Candidate* candidate;
+    std::string roles;
+};
+
+std::vector<Drawn> DistinctTrimmed(const StandardValueReport& report) {
+    std::vector<Drawn> drawn;
+    for (const Candidate& candidate : report.candidates) {
+        if (!candidate.trim.wiper) continue;  // no wiper trims it: no curve to draw
+        const std::string role = RoleLegend(candidate.role, report.series);
+        const auto same = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) {
+            return d.candidate->trim.r3Ohms == candidate.trim.r3Ohms;
+        });
+        if (same != drawn.end()) {
+            same->roles += " and " + role;
+        } else {
+            drawn.push_back({&candidate, role});
+        }
+    }
+    return drawn;
+}
 
 }  // namespace
 
-plot::Figure TransferFigure(const DesignRecord& record, Edition edition) {
+std::string_view ReadingUnitOf(const EntryTexts& typed) {
+    const std::string_view lo = TypedUnit(typed.LoBaro, kInchesOfMercury);
+    const std::string_view hi = TypedUnit(typed.HiBaro, kInchesOfMercury);
+    return lo == hi ? lo : kInchesOfMercury;
+}
+
+plot::Figure TransferFigure(const DesignRecord& record, Edition edition, TransferPanels panels) {
+    const bool errorAlone = panels == TransferPanels::ErrorAlone;
     const DesignState& s = record.state;
+    const ShownUnit reading = Shown(kInchesOfMercury, ReadingUnitOf(record.typed));
+    const ShownUnit height = Shown(kFeet, TypedUnit(record.typed.Elevation, kFeet));
     const double loBaro = s.SiteInputs[1];
     const double hiBaro = s.SiteInputs[2];
     const double low = std::min(loBaro, hiBaro);
     const double high = std::max(loBaro, hiBaro);
     const double margin = (high - low) / 10;
     // The sensor voltage is affine in the reading: the line through the two designed ends.
-    const auto sensorVolts = [&](double reading) {
-        return s.LoVin + (reading - loBaro) * ((s.HiVin - s.LoVin) / (hiBaro - loBaro));
+    const auto sensorVolts = [&](double inHg) {
+        return s.LoVin + (inHg - loBaro) * ((s.HiVin - s.LoVin) / (hiBaro - loBaro));
+    };
+    const auto wantedVolts = [&](double inHg) {
+        return s.LoVolts + (inHg - loBaro) * ((s.HiVolts - s.LoVolts) / (hiBaro - loBaro));
     };
 
-    std::vector<double> readings;
+    std::vector<double> readings;  // inHg, as the design reads them
+    std::vector<double> shown;     // in the unit typed
     readings.reserve(kCurvePoints);
     for (int i = 0; i < kCurvePoints; ++i) {
         readings.push_back(low - margin + (high - low + 2 * margin) * i / (kCurvePoints - 1));
+        shown.push_back(readings.back() * reading.perDefault);
     }
-    const auto curve = [&](std::string label, plot::LineStyle style, auto&& output) {
-        plot::Curve line{std::move(label), readings, {}, style};
-        for (const double reading : readings) line.y.push_back(output(sensorVolts(reading)));
-        return line;
+    plot::Panel output{"Output (V)", {}, {}};
+    plot::Panel error{"Error (mV)", {}, {}};
+    error.right = HectopascalAxis(ErrorScale(s).MillivoltsPerHectopascal());
+    error.legend = errorAlone;  // else the curves of the panel above, in its order
+    const auto add = [&](std::string label, plot::LineStyle style, auto&& outputVolts) {
+        plot::Curve volts{std::move(label), shown, {}, style};
+        plot::Curve off{volts.label, shown, {}, style};
+        for (const double inHg : readings) {
+            const double v = outputVolts(sensorVolts(inHg));
+            volts.y.push_back(v);
+            off.y.push_back(Denoised((v - wantedVolts(inHg)) * 1000));
+        }
+        output.curves.push_back(std::move(volts));
+        error.curves.push_back(std::move(off));
     };
 
-    plot::Panel panel;
-    panel.yLabel = "Output (V)";
-    panel.curves.push_back(
-        curve("Design, R3 = " + OhmsLabel(s.R3Ohms), plot::LineStyle::Solid,
-              [&](double vin) { return s.Gain2 * (s.Gain1 * vin - s.Offset1) - s.Offset2; }));
+    add("Design, R3 = " + OhmsText(s.R3Ohms), plot::LineStyle::Solid,
+        [&](double vin) { return s.Gain2 * (s.Gain1 * vin - s.Offset1) - s.Offset2; });
     const BoardModel board(s, edition);
-    for (const Candidate& candidate : record.standard.candidates) {
-        if (!candidate.trim.wiper) continue;  // no wiper trims it: no curve to draw
-        const double wiper = *candidate.trim.wiper;
-        const double r3 = candidate.trim.r3Ohms;
-        // "(below E24)" read as below the whole series: the role is said as the text says it.
-        std::string label = "R3 = " + OhmsLabel(r3) + " (";
-        if (candidate.role == "given" || !record.standard.series) {
-            label += candidate.role;
-        } else {
-            if (candidate.role != "nearest") label += "one " + std::string(candidate.role) + " ";
-            label += "the nearest " + std::string(SeriesName(*record.standard.series));
-        }
-        label += "), R4 wiper to GND = " + OhmsLabel(candidate.trim.r4WiperOhms);
-        panel.curves.push_back(curve(std::move(label), plot::LineStyle::Dashed, [&](double vin) {
-            return board.OutputVolts(vin, wiper, r3);
-        }));
+    for (const Drawn& drawn : DistinctTrimmed(record.standard)) {
+        const Trim& trim = drawn.candidate->trim;
+        const double wiper = *trim.wiper;
+        add("R3 = " + OhmsText(trim.r3Ohms) + " (" + drawn.roles + ")" +
+                (errorAlone ? "" : ", R4 wiper to GND = " + OhmsText(trim.r4WiperOhms)),
+            plot::LineStyle::Dashed,
+            [&](double vin) { return board.OutputVolts(vin, wiper, trim.r3Ohms); });
     }
-    panel.markers.push_back({"Wanted at LoBaro", loBaro, s.LoVolts});
-    panel.markers.push_back({"Wanted at HiBaro", hiBaro, s.HiVolts});
+    output.markers.push_back({"Wanted at LoBaro", loBaro * reading.perDefault, s.LoVolts});
+    output.markers.push_back({"Wanted at HiBaro", hiBaro * reading.perDefault, s.HiVolts});
 
     plot::Figure figure;
-    figure.title = EditionTitle(edition) + " at " + Shortest(s.SiteInputs[0]) +
-                   " ft: output against the barometric reading";
-    figure.xLabel = "Barometric reading, sea-level corrected (inHg)";
-    figure.panels.push_back(std::move(panel));
+    figure.title = EditionTitle(edition) + " at " + Rounded(s.SiteInputs[0] * height.perDefault) +
+                   " " + std::string(height.name) +
+                   ": output and its error against the barometric reading";
+    figure.xLabel = "Barometric reading, sea-level corrected (" + std::string(reading.name) + ")";
+    if (!errorAlone) figure.panels.push_back(std::move(output));
+    figure.panels.push_back(std::move(error));
     return figure;
 }
 
 void ElevationSweepFigure::Add(const DesignRecord& record) {
-    const std::uint64_t row = rows_++;
     if (record.Faulted()) return;
-    const double elevation = record.state.SiteInputs[0];
-    r3_.Add(row, elevation, record.state.R3Ohms);
-    r4_.Add(row, elevation, record.state.R4WiperOhms);
-    for (const Candidate& candidate : record.standard.candidates) {
-        if (candidate.role != "nearest") continue;
-        nearestR3_.Add(row, elevation, candidate.trim.r3Ohms);
-        if (candidate.trim.wiper) nearestR4_.Add(row, elevation, candidate.trim.r4WiperOhms);
+    const std::string_view unit = TypedUnit(record.typed.Elevation, kFeet);
+    if (!unit_) {
+        unit_ = unit;
+    } else if (*unit_ != unit) {
+        unitsDiffer_ = true;
     }
+    const DesignEnd held = ModelOf(edition_).designEnd();
+    Point point{record.state.SiteInputs[0],
+                record.state.R3Ohms,
+                record.state.R4WiperOhms,
+                {},
+                {},
+                {},
+                ErrorScale(record.state).MillivoltsPerHectopascal(),
+                siteList_ ? ShownText(record.site, kMarkedNameCharacters) : std::string()};
+    for (const Candidate& candidate : record.standard.candidates) {
+        if (candidate.role != CandidateRole::Nearest) continue;
+        point.nearestR3 = candidate.trim.r3Ohms;
+        if (!candidate.trim.wiper) continue;
+        point.nearestR4 = candidate.trim.r4WiperOhms;
+        point.nearestErrorMillivolts = held == DesignEnd::Low ? candidate.trim.hiErrorMillivolts
+                                                              : candidate.trim.loErrorMillivolts;
+    }
+    points_.push_back(std::move(point));
 }
 
 plot::Figure ElevationSweepFigure::Figure() const {
+    std::vector<const Point*> points;
+    points.reserve(points_.size());
+    for (const Point& point : points_) points.push_back(&point);
+    if (siteList_) {
+        std::stable_sort(points.begin(), points.end(), [](const Point* a, const Point* b) {
+            return a->elevation < b->elevation;
+        });
+    }
+    const ShownUnit height = Shown(kFeet, unitsDiffer_ || !unit_ ? kFeet : *unit_);
     const std::string seriesName = series_ ? std::string(SeriesName(*series_)) : std::string();
+    const DesignEnd held = ModelOf(edition_).designEnd();
+    const std::string freeEnd = held == DesignEnd::Low ? kHiBaroLabel : kLoBaroLabel;
+
     plot::Curve r3{"R3 as designed", {}, {}, plot::LineStyle::Solid};
     plot::Curve r4{"R4 wiper to GND as designed", {}, {}, plot::LineStyle::Solid};
     plot::Curve nearestR3{"Nearest " + seriesName + " R3", {}, {}, plot::LineStyle::Steps};
     plot::Curve nearestR4{
         "R4 wiper to GND with the nearest " + seriesName + " R3", {}, {}, plot::LineStyle::Dashed};
-    r3_.AppendTo(r3);
-    r4_.AppendTo(r4);
-    nearestR3_.AppendTo(nearestR3);
-    nearestR4_.AppendTo(nearestR4);
-    plot::Panel r3Panel{"R3 (Ohms)", {std::move(r3)}, {}};
-    plot::Panel r4Panel{"R4 wiper to GND (Ohms)", {std::move(r4)}, {}};
-    if (series_) {
-        if (!nearestR3.x.empty()) r3Panel.curves.push_back(std::move(nearestR3));
-        if (!nearestR4.x.empty()) r4Panel.curves.push_back(std::move(nearestR4));
+    plot::Curve error{"Error at " + freeEnd + " with the nearest " + seriesName + " R3",
+                      {},
+                      {},
+                      plot::LineStyle::Solid};
+    plot::Panel r3Panel{"R3 (Ohms)", {}, {}};
+    plot::Panel r4Panel{"R4 wiper to GND (Ohms)", {}, {}};
+    std::vector<plot::Marker> errorMarkers;  // a site list's sites; a sweep's line is enough
+    double widestR4Gap = 0;
+    bool oneScale = true;
+    for (const Point* p : points) {
+        const double x = p->elevation * height.perDefault;
+        r3.x.push_back(x);
+        r3.y.push_back(p->r3);
+        r4.x.push_back(x);
+        r4.y.push_back(p->r4);
+        if (siteList_) {
+            r3Panel.markers.push_back({p->site, x, p->r3});
+            r4Panel.markers.push_back({{}, x, p->r4});
+        }
+        if (p->nearestR3) {
+            nearestR3.x.push_back(x);
+            nearestR3.y.push_back(*p->nearestR3);
+        }
+        if (p->nearestR4) {
+            nearestR4.x.push_back(x);
+            nearestR4.y.push_back(*p->nearestR4);
+            widestR4Gap = std::max(widestR4Gap, std::fabs(*p->nearestR4 - p->r4));
+        }
+        if (p->nearestErrorMillivolts) {
+            error.x.push_back(x);
+            error.y.push_back(Denoised(*p->nearestErrorMillivolts));
+            if (siteList_) errorMarkers.push_back({{}, x, error.y.back()});
+            oneScale =
+                oneScale && p->millivoltsPerHectopascal == points.front()->millivoltsPerHectopascal;
+        }
     }
+
+    r3Panel.curves.push_back(std::move(r3));
+    if (series_ && !nearestR3.x.empty()) r3Panel.curves.push_back(std::move(nearestR3));
+    // The wiper re-trimmed for the nearest R3 is drawn beside the designed one only where it
+    // differs visibly; else one curve says how close the two are.
+    const auto [lowest, highest] = std::minmax_element(r4.y.begin(), r4.y.end());
+    const double r4Span = r4.y.empty() ? 0 : *highest - *lowest;
+    const bool r4Apart = widestR4Gap > kVisibleShare * r4Span;
+    if (series_ && !nearestR4.x.empty() && !r4Apart) {
+        r4.label = "R4 wiper to GND as designed; with the nearest " + seriesName + " R3 within " +
+                   Rounded(widestR4Gap, 2) + " Ohms of it";
+    }
+    r4Panel.curves.push_back(std::move(r4));
+    if (series_ && !nearestR4.x.empty() && r4Apart) r4Panel.curves.push_back(std::move(nearestR4));
+
     plot::Figure figure;
-    figure.title = EditionTitle(edition_) + ": R3 and the R4 wiper against the site elevation";
-    figure.xLabel = "Site elevation (ft)";
+    figure.title = EditionTitle(edition_) + ": R3 and the R4 wiper against the " +
+                   (siteList_ ? "sites' elevations" : "site elevation");
+    figure.xLabel = "Site elevation (" + std::string(height.name) + ")";
     figure.panels.push_back(std::move(r3Panel));
     figure.panels.push_back(std::move(r4Panel));
+    if (series_ && !error.x.empty()) {
+        plot::Panel errorPanel{"Error at " + freeEnd + " (mV)", {}, {}};
+        if (oneScale) errorPanel.right = HectopascalAxis(points.front()->millivoltsPerHectopascal);
+        errorPanel.curves.push_back(std::move(error));
+        errorPanel.markers = std::move(errorMarkers);
+        figure.panels.push_back(std::move(errorPanel));
+    }
     return figure;
 }
 

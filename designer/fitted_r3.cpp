@@ -19,10 +19,13 @@ std::string_view FittedFromText(FittedFrom from) {
 }
 
 std::optional<FittedR3> ChooseFittedR3(const DesignState& design,
-                                       const StandardValueRequest& request) {
+                                       const StandardValueRequest& request,
+                                       const StandardValueReport& report) {
     const double tolerance = SeriesTolerance(request.series.value_or(Series::E96));
-    if (request.givenR3Ohms) {
-        return FittedR3{SinglePart(*request.givenR3Ohms), FittedFrom::Given, tolerance};
+    if (request.givenR3) return FittedR3{*request.givenR3, FittedFrom::Given, tolerance};
+    if (request.r3Parts > 0) {
+        if (report.search.options.empty()) return std::nullopt;
+        return FittedR3{report.search.options.front().r3, FittedFrom::BestOption, tolerance};
     }
     if (request.series) {
         const auto nearest = NearestByRatio(*request.series, design.R3Ohms);

@@ -26,10 +26,12 @@ struct FittedR3 {
     std::optional<double> partTolerance;
 };
 
-// The R3 fitted for a designed record and what was asked of the standard values. Nothing when
-// there is none to fit: no series value comes near an R3 that is not positive, and the design's
-// own R3 is not positive either.
+// The R3 fitted for a designed record, from what was asked of the standard values and what
+// EvaluateStandardValues reported for it (the search's best option). Nothing when there is none
+// to fit: no series value or option comes near an R3 that is not positive, and the design's own
+// R3 is not positive either.
 std::optional<FittedR3> ChooseFittedR3(const DesignState& design,
-                                       const StandardValueRequest& request);
+                                       const StandardValueRequest& request,
+                                       const StandardValueReport& report);
 
 }  // namespace velmarq::designer

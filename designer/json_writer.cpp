@@ -1,157 +1,199 @@
 #include "designer/json_writer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 #include "core/component_values.h"
-#include "designer/entry_units.h"
-#include "designer/number_text.h"
-#include "designer/sweep.h"
+#include "designer/calibration_columns.h"
+#include "designer/error_units.h"
+#include "designer/json_text.h"
+#include "designer/output_columns.h"
+#include "designer/tolerance_json.h"
 
 namespace velmarq::designer {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-// A site list in another encoding must not stop the run: bad bytes show as U+FFFD.
-constexpr auto kReplaceBadUtf8 = Json::error_handler_t::replace;
+using Layout = JsonText::Layout;
 
-// nlohmann writes doubles by Grisu2, which reads back exactly but is not always the shortest
-// form; the CSV and the JSON must agree digit for digit, so the tree is walked here and every
-// double goes through std::to_chars. Everything else is nlohmann's own dump.
-void AppendIndent(std::string& out, int indent, int level) {
-    if (indent < 0) return;
-    out += '\n';
-    out.append(static_cast<std::size_t>(indent) * static_cast<std::size_t>(level), ' ');
+// Every name that becomes a key goes out as it is (JsonText::Key).
+template <class Column, std::size_t N>
+consteval bool NamesArePlain(const Column (&columns)[N]) {
+    return std::ranges::all_of(columns, [](const Column& c) { return IsPlainJsonKey(c.name); });
+}
+static_assert(NamesArePlain(kSiteColumns) && NamesArePlain(kSensorColumns) &&
+                  NamesArePlain(kComponentColumns) && NamesArePlain(kPassColumns) &&
+                  NamesArePlain(kRunColumns) && NamesArePlain(kCandidateColumns) &&
+                  NamesArePlain(kCalibrationColumns) && NamesArePlain(kSelectOnTestColumns) &&
+                  NamesArePlain(kOptionColumns) &&
+                  std::ranges::all_of(kEntryFields,
+                                      [](const EntryField& f) { return IsPlainJsonKey(f.label); }),
+              "a name that needs escaping as a JSON key");
+
+// The member of `column` under its name, when `source` has it.
+template <class Source>
+void WriteMember(JsonText& json, const OutputColumn<Source>& column, const Source& source) {
+    if (column.count > 1) {
+        // An array with no first value is left out, as a single value that is none is.
+        if (std::holds_alternative<std::monostate>(column.read(source, 0))) return;
+        json.Key(column.name);
+        json.BeginArray(Layout::Numbers);
+        for (std::size_t i = 0; i < column.count; ++i)
+            WriteOutputValue(json, column.read(source, i));
+        json.EndArray();
+        return;
+    }
+    const OutputValue value = column.read(source, 0);
+    if (std::holds_alternative<std::monostate>(value)) return;
+    json.Key(column.name);
+    WriteOutputValue(json, value);
 }
 
-Json Entries(const DesignRecord& r, bool designed) {
-    const DesignState& s = r.state;
-    const double values[5] = {s.SiteInputs[0], s.SiteInputs[1], s.SiteInputs[2], s.LoVolts,
-                              s.HiVolts};
-    Json entries = Json::object();
-    for (int field = 0; field < 5; ++field) {
-        const EntryField& f = kEntryFields[field];
-        Json entry = {{"Typed", EntryAt(r.typed, field)}};
+// The members of `columns` that `source` has, each under its name.
+template <class Source, std::size_t N>
+void WriteMembers(JsonText& json, const OutputColumn<Source> (&columns)[N], const Source& source) {
+    for (const OutputColumn<Source>& column : columns) WriteMember(json, column, source);
+}
+
+void WriteEntries(JsonText& json, const DesignRecord& r, bool designed) {
+    json.Key("Entries");
+    json.BeginObject();
+    for (const EntryField& field : kEntryFields) {
+        json.Key(field.label);
+        json.BeginObject();
+        json.Key("Typed");
+        json.String(r.typed.*field.text);
         if (designed) {
-            entry["Value"] = values[field];
-            entry["Unit"] = DefaultUnit(f.kind);
+            json.Key("Value");
+            json.Number(field.number(r.state));
+            json.Key("Unit");
+            json.String(field.unit);
         }
-        entries[f.label] = std::move(entry);
+        json.EndObject();
     }
-    return entries;
+    json.EndObject();
 }
 
-Json Design(const DesignState& s, Edition edition) {
-    Json d = {
-        {"PressureRatio", s.PressureRatio},
-        {"SiteInputs", {s.SiteInputs[0], s.SiteInputs[1], s.SiteInputs[2]}},
-        {"LoVolts", s.LoVolts},
-        {"HiVolts", s.HiVolts},
-        {"LoVin", s.LoVin},
-        {"HiVin", s.HiVin},
-        {"OverallGain", s.OverallGain},
-        {"DesignFraction", s.DesignFraction},
-        {"DesignVin", s.DesignVin},
-        {"DesignVout", s.DesignVout},
-    };
-    // The component values, for an edition whose Initialize keeps them in the record.
-    if (ComponentValuesOf(edition) != nullptr) {
-        d["SupplyVolts"] = s.SupplyVolts;
-        d["ChainA"] = s.ChainA;
-        d["Stage1Feedback"] = s.Stage1Feedback;
-        d["Stage1Base"] = s.Stage1Base;
-        d["ChainB"] = s.ChainB;
-        d["ChainC"] = s.ChainC;
-        d["Stage2LegB"] = s.Stage2LegB;
-        d["Stage2LegA"] = s.Stage2LegA;
+void WriteStandardValues(JsonText& json, const StandardValueReport& report) {
+    json.Key("StandardValues");
+    json.BeginObject();
+    json.Key("Series");
+    if (report.series) {
+        json.String(SeriesName(*report.series));
+    } else {
+        json.Null();
     }
-    d["Wiper"] = s.Wiper;
-    d["Gain1"] = s.Gain1;
-    d["Gain2"] = s.Gain2;
-    d["R3Factor"] = s.R3Factor;
-    d["Offset2"] = s.Offset2;
-    d["V3"] = s.V3;
-    d["Offset1"] = s.Offset1;
-    d["QuadA"] = s.QuadA;
-    d["QuadB"] = s.QuadB;
-    d["QuadC"] = s.QuadC;
-    d["NextWiper"] = s.NextWiper;
-    d["R3Ohms"] = s.R3Ohms;
-    d["R4WiperOhms"] = s.R4WiperOhms;
-    d["Bias1"] = s.Offset1 / s.Gain1;
-    d["Bias2"] = s.Offset2 / s.Gain2;
-    return d;
+    json.Key("Model");
+    json.String("figures of the program's circuit model");
+    json.Key("Candidates");
+    json.BeginArray(Layout::Lines);
+    for (const Candidate& candidate : report.candidates) {
+        json.BeginObject();
+        WriteMembers(json, kCandidateColumns, candidate);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
 }
 
-Json TrimObject(const Trim& t) {
-    Json o = {{"R3Ohms", t.r3Ohms}, {"Trimmable", t.wiper.has_value()}};
-    if (!t.wiper) {
-        o["Note"] = "no wiper position on the chain trims it";
-        if (t.wiperBeyondChain) o["WiperBeyondChain"] = *t.wiperBeyondChain;
-        return o;
+// The calibration, under "Calibration": null when there is no R3 to fit; with select on test the
+// table under "SelectOnTest", each row with its parts as R3Options give them.
+void WriteCalibration(JsonText& json, const DesignRecord& r, const CalibrationRequest& asked) {
+    json.Key("Calibration");
+    if (!r.calibration) {
+        json.Null();
+    } else {
+        json.BeginObject();
+        WriteMembers(json, kCalibrationColumns, *r.calibration);
+        json.Key("Model");
+        json.String("figures of the program's circuit model");
+        json.EndObject();
     }
-    o["Wiper"] = *t.wiper;
-    o["R4WiperOhms"] = t.r4WiperOhms;
-    o["LoVolts"] = t.loVolts;
-    o["HiVolts"] = t.hiVolts;
-    o["LoErrorMillivolts"] = t.loErrorMillivolts;
-    o["HiErrorMillivolts"] = t.hiErrorMillivolts;
-    o["LoErrorPercentOfSpan"] = t.loErrorPercent;
-    o["HiErrorPercentOfSpan"] = t.hiErrorPercent;
-    return o;
-}
-
-Json StandardValues(const StandardValueReport& report) {
-    Json o = Json::object();
-    o["Series"] = report.series ? Json(SeriesName(*report.series)) : Json(nullptr);
-    o["Model"] = "figures of the program's circuit model";
-    Json candidates = Json::array();
-    for (const Candidate& c : report.candidates) {
-        Json item = {{"Role", c.role}};
-        item.update(TrimObject(c.trim));
-        if (c.tolerance && c.trim.wiper) {
-            item["Tolerance"] = *c.tolerance;
-            item["WorstTrimmable"] = c.worstTrimmable;
-            if (c.worstTrimmable) {
-                item["WorstErrorMillivolts"] = c.worstErrorMillivolts;
-                item["WorstErrorPercentOfSpan"] = c.worstErrorPercent;
-            }
+    if (!asked.selectOnTest) return;
+    json.Key("SelectOnTest");
+    if (!r.calibration || !r.calibration->selectOnTest) {
+        json.Null();
+        return;
+    }
+    json.BeginArray(Layout::Lines);
+    for (const SelectOnTestRow& row : r.calibration->selectOnTest->rows) {
+        // The error read, then the parts to fit as R3Options name them, then the rest.
+        json.BeginObject();
+        WriteMember(json, kSelectOnTestColumns[0], row);
+        json.Key("Parts");
+        json.BeginArray(Layout::Numbers);
+        for (const double ohms : row.r3.partsOhms) json.Number(ohms);
+        json.EndArray();
+        json.Key("Connection");
+        json.String(ConnectionName(row.r3.connection));
+        for (std::size_t i = 1; i < std::size(kSelectOnTestColumns); ++i) {
+            WriteMember(json, kSelectOnTestColumns[i], row);
         }
-        candidates.push_back(std::move(item));
+        json.EndObject();
     }
-    o["Candidates"] = std::move(candidates);
-    return o;
+    json.EndArray();
 }
 
-Json ResultLines(const std::string& text) {
-    Json lines = Json::array();
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find("\r\n");
-        lines.push_back(std::string(rest.substr(0, end)));
+// Each warning of the design, as its text; an empty array for none.
+void WriteWarnings(JsonText& json, const DesignRecord& r) {
+    json.Key("Warnings");
+    json.BeginArray(Layout::Lines);
+    for (const DesignWarning& warning : r.warnings) json.String(warning.text);
+    json.EndArray();
+}
+
+// The options of the search for R3 from parts, best first; and, only when the search gave up
+// before it was certain, "R3OptionsComplete": false.
+void WriteR3Options(JsonText& json, const DesignRecord& r) {
+    const ErrorScale scale(r.state);
+    json.Key("R3Options");
+    json.BeginArray(Layout::Lines);
+    for (const R3Option& option : r.standard.search.options) {
+        json.BeginObject();
+        WriteMembers(json, kOptionColumns, OptionRow{option, scale, {}});
+        json.EndObject();
+    }
+    json.EndArray();
+    if (!r.standard.search.complete) {
+        json.Key("R3OptionsComplete");
+        json.Bool(false);
+    }
+}
+
+// The window's result lines, CR LF between them in the text, one string each.
+void WriteResultLines(JsonText& json, std::string_view text) {
+    json.Key("ResultsText");
+    json.BeginArray(Layout::Lines);
+    while (!text.empty()) {
+        const std::size_t end = text.find("\r\n");
+        json.String(text.substr(0, end));
         if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 2);
+        text.remove_prefix(end + 2);
     }
-    return lines;
+    json.EndArray();
 }
+
+// The object of one design, as the JSON output holds it.
+void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& layout);
 
 class JsonWriter final : public RecordWriter {
   public:
-    JsonWriter(const RunLayout& layout, OutputSink& sink) : layout_(layout), sink_(sink) {}
+    // One design's object is indented; a sweep's or a site list's are each on one line.
+    JsonWriter(RunLayout layout, OutputSink& sink)
+        : layout_(std::move(layout)), sink_(sink), json_(layout_.single ? 2 : -1) {}
 
     void Begin() override {
         if (!layout_.single) sink_.text() += '[';
     }
     void Write(const DesignRecord& record) override {
         std::string& out = sink_.text();
-        if (layout_.single) {
-            AppendJson(out, DesignObject(record, layout_), 2);
-        } else {
-            out += first_ ? "\n" : ",\n";
-            AppendJson(out, DesignObject(record, layout_));
-        }
+        if (!layout_.single) out += first_ ? "\n" : ",\n";
+        json_.Clear();
+        WriteDesignObject(json_, record, layout_);
+        out += json_.Text();
         first_ = false;
         sink_.Commit();
     }
@@ -163,92 +205,71 @@ class JsonWriter final : public RecordWriter {
   private:
     RunLayout layout_;
     OutputSink& sink_;
+    JsonText json_;
     bool first_ = true;
 };
 
-}  // namespace
-
-void AppendJson(std::string& out, const Json& value, int indent, int level) {
-    switch (value.type()) {
-        case Json::value_t::number_float:
-            // JSON has no infinity or NaN; null is what nlohmann's own dump writes for them.
-            if (std::isfinite(value.get<double>())) {
-                AppendShortest(out, value.get<double>());
-            } else {
-                out += "null";
-            }
-            return;
-        case Json::value_t::object: {
-            if (value.empty()) {
-                out += "{}";
-                return;
-            }
-            out += '{';
-            bool first = true;
-            for (const auto& [key, item] : value.items()) {
-                if (!first) out += ',';
-                first = false;
-                AppendIndent(out, indent, level + 1);
-                out += Json(key).dump(-1, ' ', false, kReplaceBadUtf8);
-                out += indent < 0 ? ":" : ": ";
-                AppendJson(out, item, indent, level + 1);
-            }
-            AppendIndent(out, indent, level);
-            out += '}';
-            return;
+void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& layout) {
+    json.BeginObject();
+    if (layout.siteList) WriteMembers(json, kSiteColumns, r);
+    json.Key("Edition");
+    json.Integer(static_cast<std::uint64_t>(EditionNumber(layout.edition)));
+    const std::optional<RecordError> error = ErrorOf(r);
+    WriteEntries(json, r, !error);
+    if (!error) {
+        json.Key("Design");
+        json.BeginObject();
+        WriteMembers(json, kSensorColumns, r);
+        // The component values, for an edition whose Initialize keeps them in the record.
+        if (ComponentValuesOf(layout.edition) != nullptr) {
+            WriteMembers(json, kComponentColumns, r);
         }
-        case Json::value_t::array: {
-            // Arrays of numbers stay on one line; others are laid out like objects.
-            const bool flat = std::all_of(value.begin(), value.end(),
-                                          [](const Json& item) { return item.is_number(); });
-            out += '[';
-            bool first = true;
-            for (const Json& item : value) {
-                if (!first) out += ',';
-                first = false;
-                if (flat) {
-                    if (indent >= 0 && out.back() == ',') out += ' ';
-                } else {
-                    AppendIndent(out, indent, level + 1);
-                }
-                AppendJson(out, item, indent, level + 1);
-            }
-            if (!flat && !value.empty()) AppendIndent(out, indent, level);
-            out += ']';
-            return;
+        WriteMembers(json, kPassColumns, r);
+        json.EndObject();
+        WriteMembers(json, kRunColumns, r);
+        WriteResultLines(json, r.resultsText);
+        if (layout.standard.series || layout.standard.givenR3) {
+            WriteStandardValues(json, r.standard);
         }
-        default:
-            out += value.dump(-1, ' ', false, kReplaceBadUtf8);
-            return;
+        if (layout.standard.r3Parts > 0) WriteR3Options(json, r);
+        if (layout.standard.tolerance.any()) WriteToleranceJson(json, r, layout.standard.tolerance);
+        if (layout.standard.calibration.Asked())
+            WriteCalibration(json, r, layout.standard.calibration);
+        WriteWarnings(json, r);
+        json.Key("Error");
+        json.Null();
+    } else {
+        WriteWarnings(json, r);
+        json.Key("Error");
+        json.BeginObject();
+        json.Key("Kind");
+        json.String(error->kind);
+        json.Key("Where");
+        json.String(error->where);
+        json.Key("Message");
+        json.String(error->message);
+        json.EndObject();
     }
+    json.EndObject();
 }
 
-Json DesignObject(const DesignRecord& r, const RunLayout& layout) {
-    Json o = Json::object();
-    if (layout.siteList) {
-        o["Line"] = r.line;
-        o["Site"] = r.site;
-    }
-    o["Edition"] = EditionNumber(layout.edition);
-    const bool designed = !r.Faulted();
-    o["Entries"] = Entries(r, designed);
-    if (designed) {
-        o["Design"] = Design(r.state, layout.edition);
-        o["PassCount"] = r.state.PassCount;
-        o["Settled"] = r.settled;
-        o["ResultsText"] = ResultLines(r.resultsText);
-        if (layout.standard.any()) o["StandardValues"] = StandardValues(r.standard);
-        o["Error"] = nullptr;
-    } else if (r.fault) {
-        o["Error"] = {{"Kind", FaultKindName(r.fault->kind())},
-                      {"Where", r.fault->where()},
-                      {"Message", r.fault->what()}};
-    } else {
-        o["Error"] = {{"Kind", "malformed line"},
-                      {"Where", "line " + std::to_string(r.line)},
-                      {"Message", "Malformed line " + std::to_string(r.line) + ": " + r.malformed}};
-    }
-    return o;
+}  // namespace
+
+void WriteOutputValue(JsonText& json, const OutputValue& value) {
+    std::visit(
+        [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, double>) {
+                json.Number(v);
+            } else if constexpr (std::is_same_v<V, std::uint64_t>) {
+                json.Integer(v);
+            } else if constexpr (std::is_same_v<V, bool>) {
+                json.Bool(v);
+            } else if constexpr (std::is_same_v<V, std::string_view>) {
+                json.String(v);
+            }
+        },
+        value);
 }
 
 std::unique_ptr<RecordWriter> MakeJsonWriter(const RunLayout& layout, OutputSink& sink) {

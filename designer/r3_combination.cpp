@@ -1,5 +1,7 @@
 #include "designer/r3_combination.h"
 
+#include <stdexcept>
+
 #include "designer/number_text.h"
 
 namespace velmarq::designer {
@@ -27,27 +29,39 @@ std::string_view ConnectionName(Connection connection) {
 }
 
 double R3Combination::Ohms() const {
-    const std::vector<double>& p = partsOhms;
+    const std::size_t count = partsOhms.size();
+    const bool fits = connection == Connection::Single ? count == 1
+                      : connection == Connection::Series || connection == Connection::Parallel
+                          ? count == 2 || count == 3
+                          : count == 3;
+    if (!fits) throw std::out_of_range("R3Combination: the parts do not fit the connection");
+    return JoinedOhms(connection, partsOhms);
+}
+
+double JoinedOhms(Connection connection, std::span<const double> p) {
     switch (connection) {
         case Connection::Single:
-            return p.at(0);
+            return p[0];
         case Connection::Series:
-            return p.size() == 2 ? p.at(0) + p.at(1) : (p.at(0) + p.at(1)) + p.at(2);
+            return p.size() == 2 ? p[0] + p[1] : (p[0] + p[1]) + p[2];
         case Connection::Parallel:
-            return p.size() == 2 ? Parallel(p.at(0), p.at(1))
-                                 : 1 / ((1 / p.at(0) + 1 / p.at(1)) + 1 / p.at(2));
+            return p.size() == 2 ? Parallel(p[0], p[1]) : 1 / ((1 / p[0] + 1 / p[1]) + 1 / p[2]);
         case Connection::SeriesParallel:
-            return p.at(0) + Parallel(p.at(1), p.at(2));
+            return p[0] + Parallel(p[1], p[2]);
         case Connection::ParallelSeries:
-            return Parallel(p.at(0) + p.at(1), p.at(2));
+            return Parallel(p[0] + p[1], p[2]);
     }
-    return p.at(0);
+    return p[0];
 }
 
 std::string CombinationText(const R3Combination& combination) {
+    return CombinationText(combination, Shortest);
+}
+
+std::string CombinationText(const R3Combination& combination, std::string (*write)(double)) {
     const std::vector<double>& p = combination.partsOhms;
     std::string text;
-    const auto value = [&](std::size_t i) { AppendShortest(text, p.at(i)); };
+    const auto value = [&](std::size_t i) { text += write(p.at(i)); };
     const auto all = [&](std::string_view joint) {
         for (std::size_t i = 0; i < p.size(); ++i) {
             if (i > 0) text += joint;

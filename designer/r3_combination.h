@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,11 +28,17 @@ struct R3Combination {
     double Ohms() const;
 };
 
+// The resistance of `partsOhms` (one for Single, two or three otherwise) joined as `connection`,
+// in ohms: what R3Combination::Ohms gives, for a search that keeps its parts elsewhere.
+double JoinedOhms(Connection connection, std::span<const double> partsOhms);
+
 // A single part of `ohms`.
 inline R3Combination SinglePart(double ohms) { return {{ohms}, Connection::Single}; }
 
 // The combination as a user types it to --r3: "3300+120", "3480//200000", "3300+(1000//2200)",
 // "(1000+2200)//4700"; the values in their shortest round-trip form.
 std::string CombinationText(const R3Combination& combination);
+// The same with each value written by `write`, such as OhmsWritten's "3300+(1k//2.2k)".
+std::string CombinationText(const R3Combination& combination, std::string (*write)(double));
 
 }  // namespace velmarq::designer

@@ -1,6 +1,7 @@
 #include "designer/run_designs.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "designer/ordered_parallel_map.h"
@@ -66,7 +67,11 @@ class BatchRun {
         // take longer (a picture asks for the standard values): one a thread and two over do.
         batches_.resize(keep_ ? threads_ + 2 : 2 * static_cast<std::size_t>(threads_));
         for (Batch& batch : batches_) {
+            // Begun as the run's own writer is, for what a writer learns of the layout there
+            // (the columns of a faulted CSV row); its header is dropped.
             batch.writer = output_.makeWriter(batch.text);
+            batch.writer->Begin();
+            batch.text.text().clear();
             if (keep_) batch.kept.resize(kBatchRows);
         }
     }
@@ -150,36 +155,49 @@ RunCounts RunSweep(const Sweep& sweep, const CircuitModel& model,
                  : std::function<void(const Batch&, std::size_t)>());
 }
 
-RunCounts RunSiteList(SiteListReader& sites, const CircuitModel& model,
+RunCounts RunSiteList(const NextSiteRow& nextRow, const CircuitModel& model,
                       const StandardValueRequest& request, const RunOutput& output,
                       unsigned threads,
-                      const std::function<void(std::uint64_t, const std::string&)>& malformedLine) {
+                      const std::function<void(std::uint64_t, const std::string&)>& malformedLine,
+                      const RecordSeen& seen) {
     std::uint64_t next = 0;
-    return BatchRun(model, request, output, threads, false)
-        .Run(
-            [&](Batch& batch) {
-                batch.first = next;
-                batch.size = 0;
-                batch.sites.resize(kBatchRows);
-                while (batch.size < kBatchRows && sites.Next(batch.sites[batch.size])) {
-                    ++batch.size;
-                }
-                next += batch.size;
-                return batch.size > 0;
-            },
-            [&](const Batch& batch, std::size_t i, DesignRecord& record) {
-                const SiteRow& row = batch.sites[i];
-                record.line = row.line;
-                record.site = row.site;
-                record.typed = row.typed;
-                record.malformed = row.malformed;
-            },
-            [&](const Batch& batch, std::size_t i) {
-                const SiteRow& row = batch.sites[i];
-                if (batch.anyMalformed && malformedLine && !row.malformed.empty()) {
-                    malformedLine(row.line, row.malformed);
-                }
-            });
+    // A list that cannot be read on stops the run after the rows read before it, which are
+    // designed and written first: the error is held until then.
+    std::exception_ptr broken;
+    const RunCounts counts =
+        BatchRun(model, request, output, threads, static_cast<bool>(seen))
+            .Run(
+                [&](Batch& batch) {
+                    if (broken) return false;
+                    batch.first = next;
+                    batch.size = 0;
+                    batch.sites.resize(kBatchRows);
+                    try {
+                        while (batch.size < kBatchRows && nextRow(batch.sites[batch.size])) {
+                            ++batch.size;
+                        }
+                    } catch (...) {
+                        broken = std::current_exception();
+                    }
+                    next += batch.size;
+                    return batch.size > 0;
+                },
+                [&](const Batch& batch, std::size_t i, DesignRecord& record) {
+                    const SiteRow& row = batch.sites[i];
+                    record.line = row.line;
+                    record.site = row.site;
+                    record.typed = row.typed;
+                    record.malformed = row.malformed;
+                },
+                [&](const Batch& batch, std::size_t i) {
+                    const SiteRow& row = batch.sites[i];
+                    if (batch.anyMalformed && malformedLine && !row.malformed.empty()) {
+                        malformedLine(row.line, row.malformed);
+                    }
+                    if (seen) seen(batch.kept[i]);
+                });
+    if (broken) std::rethrow_exception(broken);
+    return counts;
 }
 
 }  // namespace velmarq::designer

@@ -39,11 +39,16 @@ RunCounts RunSweep(const Sweep& sweep, const CircuitModel& model,
                    const StandardValueRequest& request, const RunOutput& output, unsigned threads,
                    const RecordSeen& seen);
 
+// The next row of a site list into `row`, false at its end: SiteListReader::Next, or rows that
+// were read before the run.
+using NextSiteRow = std::function<bool(SiteRow&)>;
+
 // The same for every row of a site list; `malformedLine` hears of each line that gave no entries
 // (its line number and why), in order.
-RunCounts RunSiteList(SiteListReader& sites, const CircuitModel& model,
+RunCounts RunSiteList(const NextSiteRow& next, const CircuitModel& model,
                       const StandardValueRequest& request, const RunOutput& output,
                       unsigned threads,
-                      const std::function<void(std::uint64_t, const std::string&)>& malformedLine);
+                      const std::function<void(std::uint64_t, const std::string&)>& malformedLine,
+                      const RecordSeen& seen);
 
 }  // namespace velmarq::designer

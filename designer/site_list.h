@@ -14,7 +14,17 @@
 
 namespace velmarq::designer {
 
-// A site list that cannot be read at all: no header, or a header without a needed column.
+// What one site list may hold: a line (and a row, over the lines of quoted line breaks) of at
+// most kMostLineBytes, a field of at most kMostFieldBytes, a header of at most
+// kMostHeaderColumns columns. A list beyond them is refused with the line, so that reading one
+// holds little more than a line in memory, whatever it is (/dev/zero, a quote never closed).
+inline constexpr std::size_t kMostLineBytes = 65536;
+inline constexpr std::size_t kMostFieldBytes = 4096;
+inline constexpr std::size_t kMostHeaderColumns = 256;
+
+// A site list that cannot be read on: no header, a header without a needed column or with one
+// twice, a line beyond the limits, a read that failed, no memory left. The message names the
+// list and, where there is one, the line.
 class SiteListError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -28,39 +38,52 @@ struct SiteRow {
     std::string malformed;  // empty for a good row; otherwise the reason, and `site` if known
 };
 
-// Reads a site list as CSV (RFC 4180: quoted fields with commas, quotes and line breaks inside,
-// CRLF or LF line ends), one row at a time, from a header row naming the columns site,
-// elevation, lo_baro, hi_baro, lo_volt and hi_volt in any order and case (further columns are
-// ignored). A UTF-8 byte-order mark is skipped and blank lines are passed over. The parsing is
-// libcsv's; this class feeds it line by line so that every row knows its line number, and starts
-// afresh after a malformed line so that one bad line costs one row. What the rows mean is the
-// caller's business.
+// Reads a site list as CSV (RFC 4180: quoted fields with commas, quotes and line breaks inside;
+// lines end in LF, CR LF or a lone CR), one row at a time, from a header row naming the columns
+// site, elevation, lo_baro, hi_baro, lo_volt and hi_volt once each, in any order and case
+// (further columns are ignored). A UTF-8 byte-order mark is skipped and blank lines are passed
+// over. The parsing is libcsv's; this class feeds it line by line so that every row knows its
+// line number, and starts afresh after a malformed line so that one bad line costs one row (a
+// row whose quoting breaks on a later line says which lines it took). What the rows mean is
+// the caller's business.
+//
+// The stream's buffer is read directly, so that a failed read (an exception from the buffer,
+// as a std::filebuf throws std::ios_base::failure with the system's reason) is a SiteListError
+// and not taken for the end of the list.
 class SiteListReader {
   public:
+    // How libcsv grows its field buffer: std::realloc unless a test gives one that fails.
+    using Reallocate = void* (*)(void*, std::size_t);
+
     // Reads the header. Throws SiteListError naming `name` (the file, or "standard input").
-    SiteListReader(std::istream& in, std::string name);
+    SiteListReader(std::istream& in, const std::string& name, Reallocate reallocate = nullptr);
     ~SiteListReader();
     SiteListReader(const SiteListReader&) = delete;
     SiteListReader& operator=(const SiteListReader&) = delete;
 
-    // The next row into `row`; false at the end of the list.
+    // The next row into `row`; false at the end of the list. Throws SiteListError.
     bool Next(SiteRow& row);
 
   private:
     struct Record {
         std::uint64_t line = 0;
-        std::vector<std::string> fields;
+        std::vector<std::string> fields;  // the first kMostHeaderColumns + 1 of them
+        std::size_t fieldCount = 0;       // all of them
         std::string malformed;
     };
 
     static void EndOfField(void* data, std::size_t size, void* self);
     static void EndOfRecord(int terminator, void* self);
-    bool ReadRecord(Record& record);
+    [[noreturn]] void Refuse(std::uint64_t line, const std::string& why) const;
+    bool ReadLine();
+    void Parse();
+    void Finish();
     void FeedLine();
+    bool ReadRecord(Record& record);
     void ReadHeader();
 
     std::istream& in_;
-    std::string name_;
+    std::string name_;  // as shown in messages
     csv_parser parser_{};
     std::deque<Record> ready_;
     Record current_;
@@ -68,7 +91,13 @@ class SiteListReader {
     std::uint64_t line_ = 0;
     bool atEnd_ = false;
     std::string buffer_;
-    std::array<int, 6> columns_{};  // the field index of site, elevation, ... hi_volt
+    std::size_t recordBytes_ = 0;   // of the record being read, over its lines so far
+    std::uint64_t quotedFrom_ = 0;  // the line where the open quoted field began; 0 for none
+    std::size_t fieldsThisLine_ = 0;
+    bool fieldTooLong_ = false;
+    bool outOfMemory_ = false;  // in a callback, which must not throw through libcsv
+    // The field index of the site's column, then of each entry's in the order of kEntryFields.
+    std::array<int, 1 + std::size(kEntryFields)> columns_{};
     std::size_t headerWidth_ = 0;
 };
 

@@ -2,37 +2,18 @@
 
 #include <cmath>
 
+#include "core/fault.h"
 #include "designer/board_model.h"
+#include "designer/error_units.h"
 
 namespace velmarq::designer {
 
 namespace {
 
-Trim TrimFor(const BoardModel& board, double r3Ohms) {
-    Trim trim;
-    trim.r3Ohms = r3Ohms;
-    trim.wiper = board.TrimWiper(r3Ohms);
-    if (!trim.wiper) {
-        trim.wiperBeyondChain = board.WiperBeyondChain(r3Ohms);
-        return trim;
-    }
-    const double wiper = *trim.wiper;
-    const double span = board.HiVolts() - board.LoVolts();
-    trim.r4WiperOhms = board.R4WiperOhms(wiper);
-    trim.loVolts = board.OutputVolts(board.LoVin(), wiper, r3Ohms);
-    trim.hiVolts = board.OutputVolts(board.HiVin(), wiper, r3Ohms);
-    const double loError = trim.loVolts - board.LoVolts();
-    const double hiError = trim.hiVolts - board.HiVolts();
-    trim.loErrorMillivolts = loError * 1000;
-    trim.hiErrorMillivolts = hiError * 1000;
-    trim.loErrorPercent = loError / span * 100;
-    trim.hiErrorPercent = hiError / span * 100;
-    return trim;
-}
-
-Candidate CandidateFor(const BoardModel& board, std::string_view role, double r3Ohms,
+Candidate CandidateFor(const BoardModel& board, CandidateRole role, double r3Ohms,
                        std::optional<double> tolerance) {
     Candidate candidate{role, TrimFor(board, r3Ohms), tolerance};
+    candidate.r3 = SinglePart(r3Ohms);
     if (!tolerance) return candidate;
     candidate.worstTrimmable = true;
     double worst = 0;
@@ -51,7 +32,48 @@ Candidate CandidateFor(const BoardModel& board, std::string_view role, double r3
     return candidate;
 }
 
+// Whether every figure of `candidate` is a double: a design near the top of the doubles (R3
+// about 1e308) has standard values beyond them, and figures of the board that overflow.
+bool AllFinite(const Candidate& c) {
+    const Trim& t = c.trim;
+    const double figures[] = {t.r3Ohms,
+                              t.wiper.value_or(0),
+                              t.wiperBeyondChain.value_or(0),
+                              t.r4WiperOhms,
+                              t.loVolts,
+                              t.hiVolts,
+                              t.loErrorMillivolts,
+                              t.hiErrorMillivolts,
+                              t.loErrorPercent,
+                              t.hiErrorPercent,
+                              c.worstErrorMillivolts,
+                              c.worstErrorPercent};
+    for (const double figure : figures) {
+        if (!std::isfinite(figure)) return false;
+    }
+    return !c.tolerance || std::isfinite(t.r3Ohms * (1 + *c.tolerance));
+}
+
 }  // namespace
+
+std::string_view RoleName(CandidateRole role) {
+    switch (role) {
+        case CandidateRole::Below:
+            return "below";
+        case CandidateRole::Nearest:
+            return "nearest";
+        case CandidateRole::Above:
+            return "above";
+        case CandidateRole::Given:
+            return "given";
+    }
+    return "candidate";  // not reached: every role is named above
+}
+
+std::vector<double> SearchedValues(const StandardValueRequest& request) {
+    if (!request.stockOhms.empty() || !request.series) return request.stockOhms;
+    return SeriesPartValues(*request.series);
+}
 
 StandardValueReport EvaluateStandardValues(const DesignState& design, Edition edition,
                                            const StandardValueRequest& request) {
@@ -64,16 +86,31 @@ StandardValueReport EvaluateStandardValues(const DesignState& design, Edition ed
         const Series series = *request.series;
         tolerance = SeriesTolerance(series);
         if (const auto nearest = NearestByRatio(series, design.R3Ohms)) {
+            report.candidates.push_back(CandidateFor(
+                board, CandidateRole::Below, Ohms(series, NextBelow(series, *nearest)), tolerance));
             report.candidates.push_back(
-                CandidateFor(board, "below", Ohms(series, NextBelow(series, *nearest)), tolerance));
-            report.candidates.push_back(
-                CandidateFor(board, "nearest", Ohms(series, *nearest), tolerance));
-            report.candidates.push_back(
-                CandidateFor(board, "above", Ohms(series, NextAbove(series, *nearest)), tolerance));
+                CandidateFor(board, CandidateRole::Nearest, Ohms(series, *nearest), tolerance));
+            report.candidates.push_back(CandidateFor(
+                board, CandidateRole::Above, Ohms(series, NextAbove(series, *nearest)), tolerance));
         }
     }
-    if (request.givenR3Ohms) {
-        report.candidates.push_back(CandidateFor(board, "given", *request.givenR3Ohms, tolerance));
+    if (request.givenR3) {
+        report.candidates.push_back(
+            CandidateFor(board, CandidateRole::Given, request.givenR3->Ohms(), tolerance));
+        report.candidates.back().r3 = *request.givenR3;
+    }
+    if (request.r3Parts > 0) {
+        report.r3Parts = request.r3Parts;
+        report.search = SearchR3(board, design.R3Ohms, SearchedValues(request), request.r3Parts);
+    }
+    const ErrorScale scale(design);
+    for (Candidate& candidate : report.candidates) {
+        candidate.loErrorHectopascals = scale.Of(candidate.trim.loErrorMillivolts).hectopascals;
+        candidate.hiErrorHectopascals = scale.Of(candidate.trim.hiErrorMillivolts).hectopascals;
+        candidate.worstErrorHectopascals = scale.Of(candidate.worstErrorMillivolts).hectopascals;
+        if (!AllFinite(candidate)) {
+            throw DesignFault::InQuantity(FaultKind::Overflow, "the standard values for R3");
+        }
     }
     return report;
 }

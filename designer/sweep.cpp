@@ -1,9 +1,11 @@
 #include "designer/sweep.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/entry_conversion.h"
 #include "core/fault.h"
+#include "core/shown_text.h"
 #include "designer/number_text.h"
 
 namespace velmarq::designer {
@@ -17,20 +19,43 @@ constexpr double kMostValues = 9007199254740992.0;
 
 std::string RangeProblem(const EntryField& field, std::string_view typed, std::string_view what) {
     std::string message = "--";
-    message += field.option;
+    message += OptionName(field);
     message += " \"";
-    message += typed;
+    message += ShownText(typed);  // as typed, yet nothing in it can hide or reorder the message
     message += "\": ";
     message += what;
     return message;
 }
 
+// The distance from |x| to the next double above it.
+double Spacing(double x) { return std::nextafter(std::fabs(x), INFINITY) - std::fabs(x); }
+
+// The first k whose value is that of k + 1, or nothing. FROM + k STEP rounds once in the product
+// and once in the sum, each by at most half the spacing of the doubles there, so a step beyond
+// twice both spacings keeps every value apart; a smaller one is looked at value by value.
+std::optional<std::uint64_t> FirstRepeat(const EntryRange& range) {
+    const double span = range.to - range.from;
+    const double largest = std::max(std::fabs(range.from), std::fabs(range.to));
+    if (std::fabs(range.step) > 2 * (Spacing(span) + Spacing(largest))) return std::nullopt;
+    double previous = range.ValueAt(0);
+    for (std::uint64_t k = 1; k < range.count; ++k) {
+        const double value = range.ValueAt(k);
+        if (value == previous) return k - 1;
+        previous = value;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
+double EntryRange::ValueAt(std::uint64_t k) const {
+    const double value = from + static_cast<double>(k) * step;
+    if (k + 1 == count && std::fabs(value - to) <= kLandingSlack * std::fabs(step)) return to;
+    return value;
+}
+
 std::string EntryRange::TypedAt(std::uint64_t k) const {
-    double value = from + static_cast<double>(k) * step;
-    if (k + 1 == count && std::fabs(value - to) <= kLandingSlack * std::fabs(step)) value = to;
-    std::string text = Shortest(value);
+    std::string text = Shortest(ValueAt(k));
     if (!unit.empty()) {
         text += ' ';
         text += unit;
@@ -40,7 +65,7 @@ std::string EntryRange::TypedAt(std::uint64_t k) const {
 
 std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& field) {
     if (typed.find(':') == std::string_view::npos) return std::nullopt;
-    const UnitSplit split = SplitUnit(typed, field.kind);
+    const UnitSplit split = SplitUnit(typed, field);
     EntryRange range;
     range.unit = std::string(split.unit);
 
@@ -57,7 +82,7 @@ std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& f
         } catch (const DesignFault& fault) {
             const char* what = fault.kind() == FaultKind::Overflow ? "\" is too large for a double"
                                                                    : "\" is not a number";
-            throw RangeError(RangeProblem(field, typed, "\"" + std::string(part) + what));
+            throw RangeError(RangeProblem(field, typed, "\"" + ShownText(part) + what));
         }
         if (i < 2) rest.remove_prefix(colon + 1);
     }
@@ -81,16 +106,26 @@ std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& f
                                           " designs of one run; take a larger step"));
     }
     range.count = static_cast<std::uint64_t>(last) + 1;
+    if (const auto k = FirstRepeat(range)) {
+        const double value = range.ValueAt(*k);
+        throw RangeError(RangeProblem(
+            field, typed,
+            "the step " + Shortest(range.step) + " is lost to rounding: doubles near " +
+                Shortest(value) + " lie " + Shortest(Spacing(value)) +
+                " apart, so FROM + k STEP is " + Shortest(value) + " for k = " +
+                std::to_string(*k) + " and " + std::to_string(*k + 1) + "; take a larger step"));
+    }
     return range;
 }
 
 Sweep::Sweep(const EntryTexts& typed) {
-    for (int field = 0; field < 5; ++field) {
-        typed_[field] = EntryAt(typed, field);
-        ranges_[field] = ParseRange(typed_[field], kEntryFields[field]);
-        if (!ranges_[field]) continue;
+    entries_.reserve(std::size(kEntryFields));
+    for (const EntryField& field : kEntryFields) {
+        Entry& entry = entries_.emplace_back(Entry{&field, typed.*field.text, std::nullopt, 1});
+        entry.range = ParseRange(entry.typed, field);
+        if (!entry.range) continue;
         anyRange_ = true;
-        const std::uint64_t count = ranges_[field]->count;
+        const std::uint64_t count = entry.range->count;
         if (size_ > kMostDesigns / count) {
             throw RangeError("the ranges together give more than the " +
                              std::to_string(kMostDesigns) +
@@ -98,26 +133,27 @@ Sweep::Sweep(const EntryTexts& typed) {
         }
         size_ *= count;
     }
+    // The last entry varies fastest: each one's value changes once in every so many rows.
+    std::uint64_t stride = size_;
+    for (Entry& entry : entries_) {
+        if (!entry.range) continue;
+        stride /= entry.range->count;
+        entry.stride = stride;
+    }
 }
 
 bool Sweep::SweepsOnlyElevation() const {
-    if (!ranges_[0]) return false;
-    for (int field = 1; field < 5; ++field) {
-        if (ranges_[field]) return false;
-    }
-    return true;
+    return std::ranges::all_of(entries_, [](const Entry& entry) {
+        return entry.range.has_value() == (entry.field->text == &EntryTexts::Elevation);
+    });
 }
 
 EntryTexts Sweep::RowAt(std::uint64_t index) const {
     EntryTexts row;
-    for (int field = 4; field >= 0; --field) {
-        if (!ranges_[field]) {
-            EntryAt(row, field) = typed_[field];
-            continue;
-        }
-        const std::uint64_t count = ranges_[field]->count;
-        EntryAt(row, field) = ranges_[field]->TypedAt(index % count);
-        index /= count;
+    for (const Entry& entry : entries_) {
+        row.*entry.field->text =
+            entry.range ? entry.range->TypedAt(index / entry.stride % entry.range->count)
+                        : entry.typed;
     }
     return row;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/entry_texts.h"
 #include "designer/entry_units.h"
@@ -21,7 +21,8 @@ struct EntryRange {
     std::string unit;  // as typed after the range, or empty
     std::uint64_t count = 0;
 
-    // The k-th value as the user would have typed it ("500 m"), for EntryTextFor.
+    // The k-th value, and as the user would have typed it ("500 m"), for EntryTextFor.
+    double ValueAt(std::uint64_t k) const;
     std::string TypedAt(std::uint64_t k) const;
 };
 
@@ -37,7 +38,8 @@ class RangeError : public std::invalid_argument {
 
 // The range in `typed` when it holds a ':', or nothing when it is a single value. Throws
 // RangeError for a malformed range: not three parts, a part that is not a number, a zero step,
-// a step that leads away from TO, or more values than kMostDesigns.
+// a step that leads away from TO, more values than kMostDesigns, or a step so small beside the
+// values that rounding gives two of them the same double.
 std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& field);
 
 // Every combination of the five entries' values, in order: the first entry (elevation) varies
@@ -45,7 +47,7 @@ std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& f
 // length takes no memory beyond one row.
 class Sweep {
   public:
-    // The entries as typed, one per field of kEntryFields; each one a single value or a range.
+    // The entries as typed; each one a single value or a range.
     // Throws RangeError as ParseRange does, and when the ranges together give more rows than
     // kMostDesigns.
     explicit Sweep(const EntryTexts& typed);
@@ -59,27 +61,15 @@ class Sweep {
     EntryTexts RowAt(std::uint64_t index) const;
 
   private:
-    std::array<std::string, 5> typed_;
-    std::array<std::optional<EntryRange>, 5> ranges_;
+    struct Entry {
+        const EntryField* field;
+        std::string typed;
+        std::optional<EntryRange> range;
+        std::uint64_t stride;  // the rows between two of its values
+    };
+    std::vector<Entry> entries_;  // one for each of kEntryFields, in its order
     std::uint64_t size_ = 1;
     bool anyRange_ = false;
 };
-
-// The entry of `texts` at place `field` (0 to 4) of kEntryFields.
-template <class Texts>  // EntryTexts or const EntryTexts
-auto& EntryAt(Texts& texts, int field) {
-    switch (field) {
-        case 0:
-            return texts.Elevation;
-        case 1:
-            return texts.LoBaro;
-        case 2:
-            return texts.HiBaro;
-        case 3:
-            return texts.LoVolt;
-        default:
-            return texts.HiVolt;
-    }
-}
 
 }  // namespace velmarq::designer

@@ -2,54 +2,61 @@
 
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "core/results_text.h"
+#include "core/shown_text.h"
+#include "designer/calibration_text.h"
 #include "designer/entry_units.h"
+#include "designer/error_units.h"
 #include "designer/number_text.h"
-#include "designer/sweep.h"
+#include "designer/ohms_text.h"
+#include "designer/tolerance_text.h"
 
 namespace velmarq::designer {
 
 namespace {
 
-// A figure of the standard-value block with `places` decimals, '.' on every locale.
-std::string Fixed(double value, int places) {
-    // Room for the largest double: a sign, 309 integer digits, the point and the places.
-    char buffer[320];
+// A resistance to ten significant digits, the digits that tell the options apart.
+std::string TenDigits(double ohms) {
+    char buffer[32];
     const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places);
-    if (written.ec != std::errc{}) return Shortest(value);
-    std::string text(buffer, written.ptr);
-    if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-') {
-        text.erase(0, 1);  // no "-0.000"
+        std::to_chars(buffer, buffer + sizeof buffer, ohms, std::chars_format::general, 10);
+    return {buffer, written.ptr};
+}
+
+// A candidate's role as the text says it: "one below the nearest", "as given".
+std::string_view RoleText(CandidateRole role) {
+    switch (role) {
+        case CandidateRole::Below:
+            return "one below the nearest";
+        case CandidateRole::Nearest:
+            return "the nearest";
+        case CandidateRole::Above:
+            return "one above the nearest";
+        case CandidateRole::Given:
+            return "as given";
     }
-    return text;
+    return RoleName(role);
 }
 
-std::string Signed(double value, int places) {
-    std::string text = Fixed(value, places);
-    return text.front() == '-' || text.find_first_not_of("0.") == std::string::npos ? text
-                                                                                    : "+" + text;
-}
-
-std::string OhmsText(double ohms) { return FormatMasked(ohms, kOhmsMask) + " Ohms"; }
-
-std::string RoleText(std::string_view role) {
-    if (role == "given") return "as given";
-    if (role == "nearest") return "the nearest";
-    return "one " + std::string(role) + " the nearest";
-}
-
-std::string ErrorText(std::string_view where, double volts, double millivolts, double percent) {
+std::string ErrorText(std::string_view where, double volts, double millivolts, double percent,
+                      double hectopascals) {
     return "  At " + std::string(where) + ": " + Fixed(volts, 4) + " Volts, error " +
-           Signed(millivolts, 3) + " mV (" + Signed(percent, 4) + " % of the span)\n";
+           Signed(millivolts, 3) + " mV (" + Signed(percent, 4) + " % of the span, " +
+           Signed(hectopascals, 3) + " hPa)\n";
 }
 
 void AppendCandidate(std::string& out, const Candidate& c) {
     const Trim& t = c.trim;
-    out += "R3 = " + OhmsText(t.r3Ohms) + ", " + RoleText(c.role);
+    out += "R3 = " + OhmsText(t.r3Ohms) + ", ";
+    out += RoleText(c.role);
+    if (c.r3.connection != Connection::Single) {
+        out += " (" + CombinationText(c.r3, OhmsWritten) + ")";
+    }
     if (!t.wiper) {
-        out += ": no wiper position on the chain trims it";
+        out += ": ";
+        out += kNoWiperTrims;
         if (t.wiperBeyondChain) {
             out += " (the model would need " + Fixed(*t.wiperBeyondChain, 4) + " of the chain)";
         }
@@ -58,30 +65,35 @@ void AppendCandidate(std::string& out, const Candidate& c) {
     }
     out += '\n';
     out += "  R4 wiper to GND = " + OhmsText(t.r4WiperOhms) + '\n';
-    out += ErrorText(kLoBaroLabel, t.loVolts, t.loErrorMillivolts, t.loErrorPercent);
-    out += ErrorText(kHiBaroLabel, t.hiVolts, t.hiErrorMillivolts, t.hiErrorPercent);
+    out += ErrorText(kLoBaroLabel, t.loVolts, t.loErrorMillivolts, t.loErrorPercent,
+                     c.loErrorHectopascals);
+    out += ErrorText(kHiBaroLabel, t.hiVolts, t.hiErrorMillivolts, t.hiErrorPercent,
+                     c.hiErrorHectopascals);
     if (!c.tolerance) return;
     out += "  R3 off by " + Shortest(*c.tolerance * 100) + " %, wiper re-trimmed: ";
     if (c.worstTrimmable) {
         out += "worst error " + Signed(c.worstErrorMillivolts, 3) + " mV (" +
-               Signed(c.worstErrorPercent, 4) + " % of the span)\n";
+               Signed(c.worstErrorPercent, 4) + " % of the span, " +
+               Signed(c.worstErrorHectopascals, 3) + " hPa)\n";
     } else {
-        out += "no wiper position on the chain trims it\n";
+        out += kNoWiperTrims;
+        out += '\n';
     }
 }
 
-// The entries as the design read them, "Elevation = 1000 ft, LoBaro = 28 inHg, ...".
+// The entries as the design read them, "Elevation = 1000 ft, LoBaro = 28 inHg, ..."; those of a
+// row that faulted as typed, with the window's unit where none was typed.
 std::string EntriesLine(const DesignRecord& r) {
     std::string line;
-    for (int field = 0; field < 5; ++field) {
-        if (field > 0) line += ", ";
-        line += kEntryFields[field].label;
+    for (const EntryField& field : kEntryFields) {
+        if (!line.empty()) line += ", ";
+        line += field.label;
         line += " = ";
-        line += r.Faulted() ? EntryAt(r.typed, field) : EntryAt(r.read, field);
-        if (!r.Faulted() ||
-            SplitUnit(EntryAt(r.typed, field), kEntryFields[field].kind).unit.empty()) {
+        const std::string& typed = r.typed.*field.text;
+        line += r.Faulted() ? ShownText(typed, kShowAll) : r.read.*field.text;
+        if (!r.Faulted() || SplitUnit(typed, field).unit.empty()) {
             line += ' ';
-            line += DefaultUnit(kEntryFields[field].kind);
+            line += field.unit;
         }
     }
     return line;
@@ -89,23 +101,26 @@ std::string EntriesLine(const DesignRecord& r) {
 
 class TextWriter final : public RecordWriter {
   public:
-    TextWriter(const RunLayout& layout, OutputSink& sink) : layout_(layout), sink_(sink) {}
+    TextWriter(RunLayout layout, OutputSink& sink) : layout_(std::move(layout)), sink_(sink) {}
 
     void Write(const DesignRecord& r) override {
         std::string& out = sink_.text();
         if (!layout_.single) {
             if (!first_) out += '\n';
             if (layout_.siteList) {
-                out += "Site: " + r.site + " (line " + std::to_string(r.line) + ")\n";
+                // A name from a file, for a terminal: nothing in it may move the cursor.
+                out += "Site: " + ShownText(r.site, kShowAll) + " (line " + std::to_string(r.line) +
+                       ")\n";
             }
             out += EntriesLine(r);
             out += '\n';
         }
         first_ = false;
-        if (r.fault) {
-            out += std::string("Fault: ") + r.fault->what() + '\n';
-        } else if (!r.malformed.empty()) {
-            out += "Malformed line " + std::to_string(r.line) + ": " + r.malformed + '\n';
+        if (const std::optional<RecordError> error = ErrorOf(r)) {
+            // A fault says so; a malformed line's message says what it is.
+            if (r.fault) out += "Fault: ";
+            out += error->message;
+            out += '\n';
         } else {
             AppendResults(out, r);
         }
@@ -119,23 +134,35 @@ class TextWriter final : public RecordWriter {
         }
         out += '\n';
         if (layout_.single) AppendConverted(out, r);
-        if (layout_.standard.any()) {
+        if (layout_.standard.series || layout_.standard.givenR3) {
             out += '\n';
             out += StandardValueText(r.standard);
+        }
+        if (layout_.standard.r3Parts > 0) {
+            out += '\n';
+            out += R3OptionsText(r.standard, layout_.standard, ErrorScale(r.state));
+        }
+        if (layout_.standard.tolerance.any()) {
+            out += '\n';
+            out += r.tolerance ? ToleranceText(*r.tolerance, r.state) : kNoBoardToAnalyse;
+        }
+        if (layout_.standard.calibration.Asked()) {
+            out += '\n';
+            out += r.calibration ? CalibrationText(*r.calibration) : kNoCalibration;
         }
     }
 
     // The entries typed in another unit, and what the design read for them.
     static void AppendConverted(std::string& out, const DesignRecord& r) {
         bool any = false;
-        for (int field = 0; field < 5; ++field) {
-            const EntryField& f = kEntryFields[field];
-            const UnitSplit split = SplitUnit(EntryAt(r.typed, field), f.kind);
-            if (split.unit.empty() || split.unit == DefaultUnit(f.kind)) continue;
+        for (const EntryField& field : kEntryFields) {
+            const std::string& typed = r.typed.*field.text;
+            const UnitSplit split = SplitUnit(typed, field);
+            if (split.unit.empty() || split.unit == field.unit) continue;
             if (!any) out += '\n';
             any = true;
-            out += std::string(f.label) + " = " + EntryAt(r.read, field) + ' ' +
-                   std::string(DefaultUnit(f.kind)) + " (typed " + EntryAt(r.typed, field) + ")\n";
+            out += std::string(field.label) + " = " + r.read.*field.text + ' ' + field.unit +
+                   " (typed " + typed + ")\n";
         }
     }
 
@@ -157,6 +184,44 @@ std::string StandardValueText(const StandardValueReport& report) {
         out += "R3 is not positive: no standard value comes near it\n";
     }
     for (const Candidate& c : report.candidates) AppendCandidate(out, c);
+    return out;
+}
+
+std::string R3OptionsText(const StandardValueReport& report, const StandardValueRequest& request,
+                          const ErrorScale& scale) {
+    std::string out = "R3 from up to " + std::to_string(report.r3Parts) +
+                      (report.r3Parts == 1 ? " part" : " parts") + " of ";
+    if (!request.stockOhms.empty()) {
+        out += "the " + std::to_string(request.stockOhms.size()) + " values in stock";
+    } else if (request.series) {
+        out += SeriesName(*request.series);
+    }
+    out += ", best first, by the program's circuit model:\n";
+    if (report.search.options.empty()) out += "R3 is not positive: no combination comes near it\n";
+    int rank = 0;
+    for (const R3Option& option : report.search.options) {
+        out += std::to_string(++rank) + ". " + CombinationText(option.r3, OhmsWritten) + " = " +
+               TenDigits(option.r3.Ohms()) + " Ohms, " +
+               std::string(ConnectionName(option.r3.connection));
+        if (!option.Trimmable()) {
+            out += ": ";
+            out += kNoWiperTrims;
+            out += '\n';
+            continue;
+        }
+        out += '\n';
+        const auto end = [&](std::string_view where, double millivolts) {
+            const ErrorFigures e = scale.Of(millivolts);
+            out += "   At " + std::string(where) + ": error " + Signed(e.millivolts, 4) + " mV (" +
+                   Signed(e.percentOfSpan, 5) + " % of the span, " + Signed(e.hectopascals, 5) +
+                   " hPa)\n";
+        };
+        end(kLoBaroLabel, option.trim.loErrorMillivolts);
+        end(kHiBaroLabel, option.trim.hiErrorMillivolts);
+    }
+    if (!report.search.complete) {
+        out += "The search stopped before it was certain: a better option may lie further off.\n";
+    }
     return out;
 }
 

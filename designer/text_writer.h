@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "designer/error_units.h"
 #include "designer/record_writer.h"
 
 namespace velmarq::designer {
@@ -13,5 +14,10 @@ std::unique_ptr<RecordWriter> MakeTextWriter(const RunLayout& layout, OutputSink
 
 // The standard-value block of one design, as the text output shows it.
 std::string StandardValueText(const StandardValueReport& report);
+
+// The block of the search for R3 from parts of one design: each option with its parts, its
+// resistance and the error at each end in mV, % of the span and hPa (`scale`, the design's).
+std::string R3OptionsText(const StandardValueReport& report, const StandardValueRequest& request,
+                          const ErrorScale& scale);
 
 }  // namespace velmarq::designer

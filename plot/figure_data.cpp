@@ -72,6 +72,10 @@ std::optional<std::string> PanelProblem(const Panel& panel, std::size_t index) {
             return "marker \"" + marker.label + "\" in " + name + " is not at a finite point (" +
                    Point(marker.x, marker.y) + ")";
     }
+    if (panel.right && !(std::isfinite(panel.right->scale) && panel.right->scale != 0)) {
+        return "the right axis of " + name + " has a scale that is not a finite number other " +
+               "than zero (" + Number(panel.right->scale) + ")";
+    }
     return SpanProblem("y", YExtent(panel), name);
 }
 

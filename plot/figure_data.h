@@ -10,9 +10,9 @@
 namespace velmarq::plot {
 
 // What makes `figure` impossible to draw (no panels, a panel without points, a curve whose x
-// and y differ in length or that has no points, a number that is not finite, values too far
-// apart for a double to hold their span), as a sentence for the user; nothing when it can be
-// drawn.
+// and y differ in length or that has no points, a number that is not finite, a right axis with
+// a zero or non-finite scale, values too far apart for a double to hold their span), as a
+// sentence for the user; nothing when it can be drawn.
 std::optional<std::string> FigureProblem(const Figure& figure);
 
 struct Extent {

@@ -31,6 +31,16 @@ AxisLayout Axis(AxisRange range, int maxSteps) {
     return axis;
 }
 
+// A y axis with ticks `maxSteps` apart at most; in a low panel, where that leaves fewer than
+// three ticks, with more, up to `mostSteps`, so that the axis can still be read.
+AxisLayout YAxis(AxisRange range, int maxSteps, int mostSteps) {
+    AxisLayout axis = Axis(range, maxSteps);
+    for (int steps = maxSteps + 1; axis.ticks.size() < 3 && steps <= mostSteps; ++steps) {
+        axis = Axis(range, steps);
+    }
+    return axis;
+}
+
 // The x axis with as many ticks as fit the plot width without their labels touching.
 AxisLayout XAxis(const Figure& figure, double plotWidth) {
     const Extent extent = XExtent(figure);
@@ -44,28 +54,39 @@ AxisLayout XAxis(const Figure& figure, double plotWidth) {
     }
 }
 
-double LegendWidth(const Figure& figure) {
+double LegendWidth(const Figure& figure, double pictureWidth) {
     const QFontMetricsF metrics(LegendFont());
     double widest = 0;
+    bool any = false;
     for (const Panel& panel : figure.panels) {
-        for (const Curve& curve : panel.curves)
+        if (!panel.legend) continue;
+        for (const Curve& curve : panel.curves) {
+            any = true;
             widest = std::max(widest, metrics.horizontalAdvance(Text(curve.label)));
+        }
     }
-    const bool any = std::any_of(figure.panels.begin(), figure.panels.end(),
-                                 [](const Panel& panel) { return !panel.curves.empty(); });
     if (!any) return 0;
     const double frame = 2 * kLegendPadding + kSwatchLength + kSwatchGap;
-    return std::min(widest, kWidth * kLegendMaxShare - frame) + frame;
+    return std::min(widest, pictureWidth * kLegendMaxShare - frame) + frame;
+}
+
+// The right axis of a panel: the left axis's range in the right unit, with ticks of its own.
+AxisLayout RightAxisOf(const AxisLayout& left, const RightAxis& right, int maxSteps) {
+    const double a = left.range.min * right.scale;
+    const double b = left.range.max * right.scale;
+    return Axis({std::min(a, b), std::max(a, b)}, maxSteps);
 }
 
 // The legend beside the panel, from its top: one row per curve, its label wrapped, as many
-// rows as the panel's height holds.
-void LayOutLegend(const Panel& panel, double left, double width, PanelLayout& chart) {
-    if (panel.curves.empty()) return;
+// rows as there is room for down to `bottom` (the panel's own bottom, or that of the panels
+// below it that draw no legend of their own).
+void LayOutLegend(const Panel& panel, double left, double width, double bottom,
+                  PanelLayout& chart) {
+    if (panel.curves.empty() || !panel.legend) return;
     const QFontMetricsF metrics(LegendFont());
     const double textLeft = left + kLegendPadding + kSwatchLength + kSwatchGap;
     const double textWidth = left + width - kLegendPadding - textLeft;
-    const double lowest = chart.plot.bottom() - kLegendPadding;
+    const double lowest = bottom - kLegendPadding;
     double top = chart.plot.top + kLegendPadding;
     for (std::size_t i = 0; i < panel.curves.size(); ++i) {
         const double height = metrics
@@ -86,22 +107,30 @@ void LayOutLegend(const Panel& panel, double left, double width, PanelLayout& ch
 
 }  // namespace
 
-FigureLayout LayOut(const Figure& figure) {
+PictureSize DefaultSize(const Figure& figure) {
+    const int further = figure.panels.empty() ? 0 : static_cast<int>(figure.panels.size() - 1);
+    return {kWidth, kHeightOnePanel + kHeightPerFurtherPanel * further};
+}
+
+FigureLayout LayOut(const Figure& figure) { return LayOut(figure, DefaultSize(figure)); }
+
+FigureLayout LayOut(const Figure& figure, PictureSize size) {
     FigureLayout layout;
     const std::size_t panels = figure.panels.size();
-    layout.width = kWidth;
-    layout.height = kHeightOnePanel + kHeightPerFurtherPanel * static_cast<int>(panels - 1);
+    layout.width = size.width;
+    layout.height = size.height;
+    const double width = size.width;
 
     // From the top: the title, wrapped when long, cut after three lines.
     double top = kPadding;
     if (!figure.title.empty()) {
         const QFontMetricsF metrics(TitleFont());
-        const QRectF room(kPadding, kPadding, kWidth - 2 * kPadding, layout.height);
+        const QRectF room(kPadding, kPadding, width - 2 * kPadding, layout.height);
         const double height = std::min(
             metrics.boundingRect(room, Qt::AlignHCenter | Qt::TextWordWrap, Text(figure.title))
                 .height(),
             2 * metrics.lineSpacing() + metrics.height());
-        layout.title = {kPadding, kPadding, kWidth - 2 * kPadding, height};
+        layout.title = {kPadding, kPadding, width - 2 * kPadding, height};
         top += height + kTitleGap;
     } else {
         top += QFontMetricsF(TickFont()).height() / 2;  // room for the top tick label
@@ -119,36 +148,55 @@ FigureLayout LayOut(const Figure& figure) {
     const double panelHeight =
         (bottom - top - kPanelGap * static_cast<double>(panels - 1)) / static_cast<double>(panels);
     const int yMaxSteps = std::max(2, static_cast<int>(panelHeight / kMinYTickPitch));
+    const int yMostSteps = std::max(yMaxSteps, static_cast<int>(panelHeight / kLeastYTickPitch));
+    const QFontMetricsF tickMetrics(TickFont());
     double widestYTick = 0;
+    double widestRightTick = 0;
     for (std::size_t i = 0; i < panels; ++i) {
-        const Extent extent = YExtent(figure.panels[i]);
+        const Panel& source = figure.panels[i];
+        const Extent extent = YExtent(source);
         PanelLayout panel;
-        panel.y = Axis(ShownRange(extent.lo, extent.hi, kYMargin), yMaxSteps);
+        panel.y = YAxis(ShownRange(extent.lo, extent.hi, kYMargin), yMaxSteps, yMostSteps);
+        if (source.right) {
+            panel.right = RightAxisOf(panel.y, *source.right, yMaxSteps);
+            widestRightTick = std::max(widestRightTick, WidestTick(tickMetrics, *panel.right));
+        }
         panel.plot.top = top + static_cast<double>(i) * (panelHeight + kPanelGap);
         panel.plot.height = panelHeight;
-        widestYTick = std::max(widestYTick, WidestTick(QFontMetricsF(TickFont()), panel.y));
+        widestYTick = std::max(widestYTick, WidestTick(tickMetrics, panel.y));
         layout.panels.push_back(panel);
     }
 
-    // Across: the y titles, the y tick labels, the plot areas, the legends.
+    // Across: the y titles, the y tick labels, the plot areas, the right axes, the legends.
     const bool anyYTitle = std::any_of(figure.panels.begin(), figure.panels.end(),
                                        [](const Panel& panel) { return !panel.yLabel.empty(); });
-    const double yTitleWidth = anyYTitle ? QFontMetricsF(AxisTitleFont()).height() : 0;
+    const bool anyRight = std::any_of(figure.panels.begin(), figure.panels.end(),
+                                      [](const Panel& panel) { return panel.right.has_value(); });
+    const double titleHeight = QFontMetricsF(AxisTitleFont()).height();
+    const double yTitleWidth = anyYTitle ? titleHeight : 0;
     layout.yTitleCentre = kPadding + yTitleWidth / 2;
     const double left =
         kPadding + yTitleWidth + kAxisTitleGap + widestYTick + kTickTextGap + kTickLength;
-    const double legendWidth = LegendWidth(figure);
+    const double legendWidth = LegendWidth(figure, width);
     // Without a legend the last x tick label may stand out right of the plot area by half.
-    const double right =
-        legendWidth > 0 ? kWidth - kPadding - legendWidth - kLegendGap : kWidth - 3 * kPadding;
+    double right =
+        legendWidth > 0 ? width - kPadding - legendWidth - kLegendGap : width - 3 * kPadding;
+    if (anyRight) {
+        layout.rightTitleCentre = right - titleHeight / 2;
+        right -= titleHeight + kAxisTitleGap + widestRightTick + kTickTextGap + kTickLength;
+    }
     layout.x = XAxis(figure, right - left);
     layout.xTitle.left = left;
     layout.xTitle.width = right - left;
 
+    const double legendLeft = legendWidth > 0 ? width - kPadding - legendWidth : width;
     for (std::size_t i = 0; i < panels; ++i) {
         layout.panels[i].plot.left = left;
         layout.panels[i].plot.width = right - left;
-        LayOutLegend(figure.panels[i], right + kLegendGap, legendWidth, layout.panels[i]);
+        std::size_t last = i;
+        while (last + 1 < panels && !figure.panels[last + 1].legend) ++last;
+        LayOutLegend(figure.panels[i], legendLeft, legendWidth, layout.panels[last].plot.bottom(),
+                     layout.panels[i]);
     }
     return layout;
 }

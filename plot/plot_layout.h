@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "plot/axis_ticks.h"
@@ -31,6 +32,8 @@ struct AxisLayout {
 struct PanelLayout {
     PixelRect plot;  // the framed area the curves are drawn in
     AxisLayout y;
+    // The right axis, its range and ticks in the right axis's own unit, when the panel has one.
+    std::optional<AxisLayout> right;
     PixelRect legend;  // right of the plot area; zero size when the panel has no curves
     // The label of each curve named in the legend, wrapped to the legend's width; the curves
     // that do not fit beside the panel are counted in a last row below them.
@@ -42,15 +45,27 @@ struct FigureLayout {
     PixelRect title;  // zero height without a title
     AxisLayout x;     // shared by every panel
     std::vector<PanelLayout> panels;
-    double yTitleCentre = 0;   // x of the middle of the upright y axis titles
-    double xTickLabelTop = 0;  // below the bottom panel
-    PixelRect xTitle;          // below the bottom panel's tick labels
+    double yTitleCentre = 0;      // x of the middle of the upright y axis titles
+    double rightTitleCentre = 0;  // the same for the titles of the right axes
+    double xTickLabelTop = 0;     // below the bottom panel
+    PixelRect xTitle;             // below the bottom panel's tick labels
 };
 
-// The layout of a figure that FigureProblem accepts.
-FigureLayout LayOut(const Figure& figure);
+struct PictureSize {
+    int width = 0, height = 0;
+};
 
-// The pixel at which the point (x, y) of the panel with index `panel` is drawn.
+// The size of a picture of `figure` on its own: 900 pixels wide, 600 high for one panel and 250
+// higher for each further panel.
+PictureSize DefaultSize(const Figure& figure);
+
+// The layout of a figure that FigureProblem accepts, at its default size or at `size` (a page
+// of the design sheet gives its figure the room that the page has left).
+FigureLayout LayOut(const Figure& figure);
+FigureLayout LayOut(const Figure& figure, PictureSize size);
+
+// The pixel at which the point (x, y) of the panel with index `panel` is drawn; y in the unit
+// of the panel's left axis.
 PixelPoint PixelOf(const FigureLayout& layout, std::size_t panel, double x, double y);
 
 }  // namespace velmarq::plot

@@ -3,6 +3,9 @@
 #include <QFontMetricsF>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "plot/plot_style.h"
 
@@ -34,7 +37,8 @@ void PaintTitle(QPainter& painter, const Figure& figure, const FigureLayout& lay
 
 // The grid and the ticks of one panel, with the y tick labels; the x tick labels
 // only under the bottom panel.
-void PaintAxes(QPainter& painter, const FigureLayout& layout, std::size_t index) {
+void PaintAxes(QPainter& painter, const Figure& figure, const FigureLayout& layout,
+               std::size_t index) {
     const PanelLayout& panel = layout.panels[index];
     const QRectF plot = Rect(panel.plot);
     const bool bottomPanel = index + 1 == layout.panels.size();
@@ -66,6 +70,19 @@ void PaintAxes(QPainter& painter, const FigureLayout& layout, std::size_t index)
         painter.drawText(QRectF(0, y - metrics.height() / 2, labelRight, metrics.height()),
                          Qt::AlignRight | Qt::AlignVCenter, Text(TickLabel(tick, panel.y.step)));
     }
+    if (!panel.right) return;
+    // The right axis has ticks and labels of its own, and no grid: the left one's is enough.
+    const double scale = figure.panels[index].right->scale;
+    for (double tick : panel.right->ticks) {
+        const double y = At(layout, index, layout.x.range.min, tick / scale).y();
+        painter.setPen(QPen(kFrame, 1));
+        painter.drawLine(QPointF(plot.right(), y), QPointF(plot.right() + kTickLength, y));
+        const double labelLeft = plot.right() + kTickLength + kTickTextGap;
+        painter.setPen(kText);
+        painter.drawText(
+            QRectF(labelLeft, y - metrics.height() / 2, layout.width - labelLeft, metrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, Text(TickLabel(tick, panel.right->step)));
+    }
 }
 
 // Over the ends of the curves, so that the frame stays a clean line.
@@ -94,6 +111,19 @@ void PaintAxisTitles(QPainter& painter, const Figure& figure, const FigureLayout
         const QRectF room(-plot.height / 2, -metrics.height() / 2, plot.height, metrics.height());
         painter.drawText(room, Qt::AlignCenter,
                          metrics.elidedText(Text(label), Qt::ElideRight, room.width()));
+        painter.restore();
+    }
+    for (std::size_t i = 0; i < layout.panels.size(); ++i) {
+        const std::optional<RightAxis>& right = figure.panels[i].right;
+        if (!right || right->label.empty()) continue;
+        const PixelRect& plot = layout.panels[i].plot;
+        painter.save();
+        // Read from the top down, as a title on the right of a chart is.
+        painter.translate(layout.rightTitleCentre, plot.top + plot.height / 2);
+        painter.rotate(90);
+        const QRectF room(-plot.height / 2, -metrics.height() / 2, plot.height, metrics.height());
+        painter.drawText(room, Qt::AlignCenter,
+                         metrics.elidedText(Text(right->label), Qt::ElideRight, room.width()));
         painter.restore();
     }
 }
@@ -131,32 +161,58 @@ void PaintCurves(QPainter& painter, const Figure& figure, const FigureLayout& la
 }
 
 // Each marker as a dark dot ringed in white, its label beside it on a white ground: up and to
-// the right, or to the other side where the plot area ends.
+// the right, else at the first other corner (or level with it, right or left) where it stays
+// inside the plot area and clear of the other dots and of the labels placed before it; a label with
+// no such place is left out, so that none hides another.
 void PaintMarkers(QPainter& painter, const Figure& figure, const FigureLayout& layout,
                   std::size_t index) {
     const QRectF plot = Rect(layout.panels[index].plot);
     const QFontMetricsF metrics(MarkerFont());
     painter.setFont(MarkerFont());
-    for (const Marker& marker : figure.panels[index].markers) {
-        const QPointF at = At(layout, index, marker.x, marker.y);
+    const std::vector<Marker>& markers = figure.panels[index].markers;
+    for (const Marker& marker : markers) {
         painter.setPen(QPen(Qt::white, 2));
         painter.setBrush(kMarker);
-        painter.drawEllipse(at, kMarkerRadius, kMarkerRadius);
+        painter.drawEllipse(At(layout, index, marker.x, marker.y), kMarkerRadius, kMarkerRadius);
+    }
+    std::vector<QRectF> dots;
+    for (const Marker& marker : markers) {
+        const QPointF at = At(layout, index, marker.x, marker.y);
+        dots.emplace_back(at - QPointF(kMarkerRadius, kMarkerRadius),
+                          QSizeF(2 * kMarkerRadius, 2 * kMarkerRadius));
+    }
+    std::vector<QRectF> placed;
+    for (const Marker& marker : markers) {
         if (marker.label.empty()) continue;
-
+        const QPointF at = At(layout, index, marker.x, marker.y);
         const QString label = Text(marker.label);
         const QSizeF size(metrics.horizontalAdvance(label) + 6, metrics.height() + 2);
-        QPointF corner(at.x() + kMarkerLabelOffset, at.y() - kMarkerLabelOffset - size.height());
-        if (corner.x() + size.width() > plot.right())
-            corner.setX(at.x() - kMarkerLabelOffset - size.width());
-        if (corner.y() < plot.top()) corner.setY(at.y() + kMarkerLabelOffset);
-        corner.setX(std::max(corner.x(), plot.left() + 1));
-        const QRectF box(corner, size);
+        const double rightX = at.x() + kMarkerLabelOffset;
+        const double leftX = at.x() - kMarkerLabelOffset - size.width();
+        const double upY = at.y() - kMarkerLabelOffset - size.height();
+        const double downY = at.y() + kMarkerLabelOffset;
+        std::optional<QRectF> box;
+        const double besideY = at.y() - size.height() / 2;
+        for (const QPointF corner :
+             {QPointF(rightX, upY), QPointF(leftX, upY), QPointF(rightX, downY),
+              QPointF(leftX, downY), QPointF(rightX, besideY), QPointF(leftX, besideY)}) {
+            const QRectF candidate(corner, size);
+            const auto hits = [&](const QRectF& other) { return other.intersects(candidate); };
+            const bool clear = plot.contains(candidate) &&
+                               std::none_of(placed.begin(), placed.end(), hits) &&
+                               std::none_of(dots.begin(), dots.end(), hits);
+            if (clear) {
+                box = candidate;
+                break;
+            }
+        }
+        if (!box) continue;
+        placed.push_back(*box);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, 225));
-        painter.drawRoundedRect(box, 3, 3);
+        painter.drawRoundedRect(*box, 3, 3);
         painter.setPen(kText);
-        painter.drawText(box, Qt::AlignCenter, label);
+        painter.drawText(*box, Qt::AlignCenter, label);
     }
 }
 
@@ -184,7 +240,7 @@ void PaintLegend(QPainter& painter, const Figure& figure, const FigureLayout& la
                  std::size_t index) {
     const PanelLayout& chart = layout.panels[index];
     const Panel& panel = figure.panels[index];
-    if (panel.curves.empty()) return;
+    if (panel.curves.empty() || !panel.legend) return;
     painter.setPen(QPen(kGrid.darker(115), 1));
     painter.setBrush(Qt::white);
     painter.drawRect(Rect(chart.legend));
@@ -221,7 +277,7 @@ void PaintFigure(QPainter& painter, const Figure& figure, const FigureLayout& la
     PaintTitle(painter, figure, layout);
     PaintAxisTitles(painter, figure, layout);
     for (std::size_t i = 0; i < layout.panels.size(); ++i) {
-        PaintAxes(painter, layout, i);
+        PaintAxes(painter, figure, layout, i);
         PaintCurves(painter, figure, layout, i);
         PaintFrame(painter, layout, i);
         PaintMarkers(painter, figure, layout, i);

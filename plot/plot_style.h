@@ -13,7 +13,7 @@
 // that PNG and SVG measure alike whatever resolution each device claims.
 namespace velmarq::plot::style {
 
-inline constexpr int kWidth = kPictureWidth;
+inline constexpr int kWidth = 900;
 inline constexpr int kHeightOnePanel = 600;
 inline constexpr int kHeightPerFurtherPanel = 250;
 
@@ -31,6 +31,7 @@ inline constexpr double kSwatchGap = 6;
 inline constexpr double kLegendMaxShare = 0.3;  // of the picture's width, long labels wrapped
 inline constexpr double kMinXTickPitch = 60;    // pixels per x interval at the least
 inline constexpr double kMinYTickPitch = 45;    // pixels per y interval at the least
+inline constexpr double kLeastYTickPitch = 24;  // ... in a panel too low for three at that
 inline constexpr double kXMargin = 0.02;        // of the x span, left and right of the data
 inline constexpr double kYMargin = 0.06;        // of the y span, above and below the data
 inline constexpr double kLineWidth = 2;
@@ -42,9 +43,11 @@ inline constexpr double kSinglePointRadius = 3.5;
 // "Ω" and "→".
 inline constexpr const char* kFontFamily = "DejaVu Sans";
 
+// Without ligatures: "fi" stays two letters, so that a PDF's text is found by a search for it.
 inline QFont Font(int pixelSize, bool bold = false) {
     QFont font(QString::fromLatin1(kFontFamily));
     font.setStyleHint(QFont::SansSerif);
+    font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;

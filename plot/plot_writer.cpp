@@ -1,20 +1,19 @@
 #include "plot/plot_writer.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QGuiApplication>
+#include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <memory>
 #include <string>
 
+#include "files/safe_file.h"
+#include "files/write_failure.h"
+#include "plot/displayless_gui.h"
 #include "plot/figure_data.h"
 #include "plot/plot_layout.h"
 #include "plot/plot_painter.h"
@@ -26,60 +25,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const fs::path& file) { return "\"" + file.string() + "\""; }
+constexpr const char* kPictureContents = "picture";
 
 [[noreturn]] void Fail(const fs::path& file, const std::string& reason) {
-    throw PlotError("The picture " + Quoted(file) + " could not be written: " + reason + ".");
+    throw PlotError(DescribeWriteFailure(kPictureContents, file, reason));
 }
 
-QtMessageHandler passOn = nullptr;
-
-// Qt complains on stderr when XDG_RUNTIME_DIR is unset (cron, containers, root): a folder the
-// offscreen platform never uses. A command-line program's stderr is for what the user must
-// know, so that one notice goes while the application starts; everything else passes on.
-void DropRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
-                             const QString& message) {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: "))) return;
-    passOn(type, context, message);
-}
-
-// The application that text and fonts need, when the program has none of its own: made on the
-// offscreen platform (a command-line program has no display) for as long as one picture takes.
-class DisplaylessGui {
-  public:
-    explicit DisplaylessGui(const fs::path& file) {
-        if (QCoreApplication* running = QCoreApplication::instance()) {
-            if (!qobject_cast<QGuiApplication*>(running))
-                Fail(file,
-                     "the program runs a QCoreApplication, and drawing needs a "
-                     "QGuiApplication");
-            return;
-        }
-        // The -platform option wins over QT_QPA_PLATFORM in the environment.
-        passOn = qInstallMessageHandler(DropRuntimeFolderNotice);
-        app_ = std::make_unique<QGuiApplication>(argc_, argv_.data());
-        qInstallMessageHandler(passOn);
-    }
-
-  private:
-    std::array<char, 13> name_{"velmarq-plot"};
-    std::array<char, 10> platformOption_{"-platform"};
-    std::array<char, 10> platform_{"offscreen"};
-    int argc_ = 3;
-    std::array<char*, 4> argv_{name_.data(), platformOption_.data(), platform_.data(), nullptr};
-    std::unique_ptr<QGuiApplication> app_;
-};
-
-void WritePng(const Figure& figure, const FigureLayout& layout, QSaveFile& out,
-              const fs::path& file) {
+QByteArray DrawPng(const Figure& figure, const FigureLayout& layout, const fs::path& file) {
     QImage image(layout.width, layout.height, QImage::Format_RGB32);
     {
         QPainter painter(&image);
         PaintFigure(painter, figure, layout);
     }
-    QImageWriter writer(&out, "png");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
     writer.setText(QStringLiteral("Title"), QString::fromStdString(figure.title));
     if (!writer.write(image)) Fail(file, writer.errorString().toStdString());
+    return bytes;
 }
 
 // The SVG generator gives the size in millimetres at its resolution, which viewers turn back
@@ -97,8 +61,7 @@ QByteArray InPixelsWithFallbackFont(const QByteArray& svg, const FigureLayout& l
     return text.toUtf8();
 }
 
-void WriteSvg(const Figure& figure, const FigureLayout& layout, QSaveFile& out,
-              const fs::path& file) {
+QByteArray DrawSvg(const Figure& figure, const FigureLayout& layout, const fs::path& file) {
     QBuffer buffer;
     QSvgGenerator generator;
     generator.setOutputDevice(&buffer);
@@ -109,8 +72,22 @@ void WriteSvg(const Figure& figure, const FigureLayout& layout, QSaveFile& out,
     if (!painter.begin(&generator)) Fail(file, "the SVG generator did not start");
     PaintFigure(painter, figure, layout);
     painter.end();
-    const QByteArray bytes = InPixelsWithFallbackFont(buffer.data(), layout);
-    if (out.write(bytes) != bytes.size()) Fail(file, out.errorString().toStdString());
+    return InPixelsWithFallbackFont(buffer.data(), layout);
+}
+
+// The picture, drawn whole in memory.
+QByteArray Draw(const Figure& figure, PlotFormat format, const fs::path& file) {
+    const DisplaylessGui gui;
+    if (gui.problem()) Fail(file, *gui.problem());
+    const FigureLayout layout = LayOut(figure);
+    return format == PlotFormat::Png ? DrawPng(figure, layout, file)
+                                     : DrawSvg(figure, layout, file);
+}
+
+PlotFormat RequireFormat(const fs::path& file) {
+    const std::optional<PlotFormat> format = PlotFormatOf(file);
+    if (!format) Fail(file, "its name must end in .svg or .png");
+    return *format;
 }
 
 }  // namespace
@@ -124,22 +101,27 @@ std::optional<PlotFormat> PlotFormatOf(const fs::path& file) {
     return std::nullopt;
 }
 
-void WritePlot(const Figure& figure, const fs::path& file) {
-    const std::optional<PlotFormat> format = PlotFormatOf(file);
-    if (!format) Fail(file, "its name must end in .svg or .png");
-    if (const auto problem = FigureProblem(figure)) Fail(file, *problem);
-
-    const DisplaylessGui gui(file);
-    const FigureLayout layout = LayOut(figure);
-    // The picture goes to a new file beside `file` that replaces it once whole.
-    QSaveFile out(QFile::decodeName(QByteArray::fromStdString(file.native())));
-    if (!out.open(QIODevice::WriteOnly)) Fail(file, out.errorString().toStdString());
-    if (*format == PlotFormat::Png) {
-        WritePng(figure, layout, out, file);
-    } else {
-        WriteSvg(figure, layout, out, file);
+void CheckPlotFile(const fs::path& file) {
+    RequireFormat(file);
+    try {
+        CheckFileWritable(file);
+    } catch (const FileWriteError& error) {
+        Fail(file, error.what());
     }
-    if (!out.commit()) Fail(file, out.errorString().toStdString());
+}
+
+void WritePlot(const Figure& figure, const fs::path& file) {
+    const PlotFormat format = RequireFormat(file);
+    if (const auto problem = FigureProblem(figure)) Fail(file, *problem);
+    const QByteArray bytes = Draw(figure, format, file);
+    try {
+        WriteFileSafely(file, std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                        kPictureContents);
+    } catch (const FileWriteError& error) {
+        if (error.oldContentsKept()) Fail(file, error.what());
+        throw PlotError(DescribeWriteFailure(kPictureContents, file, error.what()) + " " +
+                        TornFileNotice(kPictureContents));
+    }
 }
 
 }  // namespace velmarq::plot

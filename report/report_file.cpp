@@ -1,11 +1,8 @@
 #include "report/report_file.h"
 
-#include <unistd.h>
-
 #include <string_view>
-#include <system_error>
 
-#include "core/shown_text.h"
+#include "files/write_failure.h"
 #include "report/output_file.h"
 #include "report/report_text.h"
 #include "report/windows1252.h"
@@ -14,40 +11,11 @@ namespace velmarq {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The folder's name as the system knew it, also when it has been deleted: the kernel still
-// names the current folder then, with " (deleted)" after it.
-std::string FolderOf(const fs::path& file) {
-    std::error_code error;
-    const fs::path absolute = fs::absolute(file, error);
-    if (!error && !absolute.empty()) return absolute.parent_path().string();
-    if (file.has_parent_path() && file.is_absolute()) return file.parent_path().string();
-    char buffer[4096];
-    const ssize_t length = ::readlink("/proc/self/cwd", buffer, sizeof buffer);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer) {
-        return "the program's current folder";
-    }
-    std::string folder(buffer, static_cast<std::size_t>(length));
-    constexpr std::string_view kDeleted = " (deleted)";
-    if (folder.size() > kDeleted.size() &&
-        folder.compare(folder.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
-        folder.resize(folder.size() - kDeleted.size());
-    }
-    return (fs::path(folder) / file).parent_path().string();
-}
-
-std::string Describe(const fs::path& file, const std::string& reason) {
-    // Names from outside: shown whole, but nothing in them may hide or reorder the message.
-    return "The report \"" + ShownText(file.filename().string(), kShowAll) +
-           "\" could not be written in the folder " + ShownText(FolderOf(file), kShowAll) + ": " +
-           reason + ".";
-}
-
-}  // namespace
-
-ReportWriteError::ReportWriteError(const fs::path& file, const std::string& reason)
-    : std::runtime_error(Describe(file, reason)), file_(file) {}
+ReportWriteError::ReportWriteError(const fs::path& file, const std::string& reason,
+                                   bool oldReportKept)
+    : std::runtime_error(DescribeWriteFailure(kReportContents, file, reason)),
+      file_(file),
+      oldReportKept_(oldReportKept) {}
 
 void WriteReportFile(std::string_view header, const EntryTexts& entries,
                      std::string_view resultsBox, const fs::path& file) {
@@ -56,7 +24,7 @@ void WriteReportFile(std::string_view header, const EntryTexts& entries,
     try {
         WriteOutputFile(file, bytes);
     } catch (const OutputFileError& error) {
-        throw ReportWriteError(file, error.what());
+        throw ReportWriteError(file, error.what(), error.oldContentsKept());
     }
 }
 

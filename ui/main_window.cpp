@@ -9,6 +9,8 @@
 
 #include "core/entry_texts.h"
 #include "core/fault.h"
+#include "files/write_failure.h"
+#include "report/output_file.h"
 #include "report/report_file.h"
 #include "ui/accessibility.h"
 #include "ui/crlf_text_box.h"
@@ -174,7 +176,11 @@ void Form1::onGenerateReportClicked() {
     try {
         WriteReportFile(reportHeader_, entryTexts(), text1_->crlfText());
     } catch (const ReportWriteError& error) {
-        showFault(FromUtf8(error.what()), "The previous report, if there was one, is unchanged.");
+        // A file written in place (a link, several names) may be torn when the write fails
+        // half way on a disk that cannot reserve room first; then it is not unchanged.
+        const QString kept("The previous report, if there was one, is unchanged.");
+        showFault(FromUtf8(error.what()),
+                  error.oldReportKept() ? kept : FromUtf8(TornFileNotice(kReportContents)));
     }
 }
 

@@ -2,19 +2,24 @@
 // a sweep or a site list at a time, with the same entries, faults and results as the windows.
 // This file binds the options to the run (designer/design_command.h): the edition's model, the
 // standard streams, and the plot writer where Qt is built.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "apps/velmarq-design/options.h"
 #include "core/edition_models.h"
+#include "core/shown_text.h"
 #include "designer/design_command.h"
 #include "designer/output_sink.h"
 #if VELMARQ_DESIGN_PLOTS
 #include "plot/plot_writer.h"
+#include "plot/sheet_writer.h"
 #endif
 
 namespace {
@@ -22,11 +27,37 @@ namespace {
 using namespace velmarq;
 
 #if VELMARQ_DESIGN_PLOTS
-// The pictures of --plot drawn by the plot writer (Qt, offscreen).
+// The pages of --sheet drawn into a PDF in memory by the sheet writer (Qt, offscreen).
+class PdfSheet final : public designer::SheetDrawing {
+  public:
+    explicit PdfSheet(const std::string& title) : document_(title) {}
+    std::optional<std::string> AddPage(const plot::SheetPage& page) override {
+        try {
+            document_.AddPage(page);
+        } catch (const plot::PlotError& error) {
+            return error.what();
+        }
+        return std::nullopt;
+    }
+    std::string Finish() override { return document_.Finish(); }
+
+  private:
+    plot::SheetDocument document_;
+};
+
+// The pictures of --plot drawn by the plot writer, and the sheets of --sheet (Qt, offscreen).
 class PlotWriterPictures final : public designer::PictureWriter {
   public:
     bool DrawsFormatOf(const std::string& file) const override {
         return plot::PlotFormatOf(file).has_value();
+    }
+    std::optional<std::string> CannotWrite(const std::string& file) const override {
+        try {
+            plot::CheckPlotFile(file);
+        } catch (const plot::PlotError& error) {
+            return error.what();
+        }
+        return std::nullopt;
     }
     std::optional<std::string> Draw(const plot::Figure& figure,
                                     const std::string& file) const override {
@@ -36,6 +67,9 @@ class PlotWriterPictures final : public designer::PictureWriter {
             return error.what();
         }
         return std::nullopt;
+    }
+    std::unique_ptr<designer::SheetDrawing> StartSheet(const std::string& title) const override {
+        return std::make_unique<PdfSheet>(title);
     }
 };
 #endif
@@ -66,8 +100,9 @@ int Run(const design_cli::Options& options) {
     const designer::PictureWriter* pictures = nullptr;
 #endif
     designer::OutputSink out(stdout);
+    const bool errIsTerminal = isatty(STDERR_FILENO) == 1;
     return designer::RunCommand(checked.command, ModelOf(checked.edition), pictures,
-                                {out, std::cerr, std::cin});
+                                {out, std::cerr, std::cin, errIsTerminal});
 }
 
 int Main(int argc, char** argv) {
@@ -83,7 +118,8 @@ int Main(int argc, char** argv) {
     } catch (const CLI::CallForVersion&) {
         return Print(std::string(designer::kProgram) + ' ' + VELMARQ_VERSION + '\n');
     } catch (const CLI::ParseError& error) {
-        return designer::UsageError(std::cerr, error.what());
+        // The parser's messages quote what was typed (ReportUnknown's too): shown, not obeyed.
+        return designer::UsageError(std::cerr, ShownText(error.what(), kShowAll));
     }
     return Run(options);
 }

@@ -1,17 +1,26 @@
 #include "apps/velmarq-design/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/edition_models.h"
 #include "core/entry_conversion.h"
 #include "core/fault.h"
 #include "core/shown_text.h"
+#include "designer/combination_text.h"
+#include "designer/design_sheet.h"
 #include "designer/entry_units.h"
 #include "designer/ordered_parallel_map.h"
+#include "designer/r3_search.h"
+#include "designer/reading_units.h"
+#include "designer/site_list.h"
 #include "designer/standard_values.h"
 #include "designer/sweep.h"
+#include "designer/tolerance_request.h"
+#include "designer/tolerances.h"
 
 namespace velmarq::design_cli {
 
@@ -48,19 +57,6 @@ std::string SeriesList() {
     return list;
 }
 
-// No resistor in a parts drawer comes near a gigaohm; far beyond it the model's output volts
-// leave the range of a double. The limit is a power of ten, so that the message can give it as
-// a user types it ("1e9").
-constexpr int kMostR3PowerOfTen = 9;
-constexpr double kMostR3Ohms = [] {
-    double ohms = 1;
-    for (int i = 0; i < kMostR3PowerOfTen; ++i) ohms *= 10;  // exact
-    return ohms;
-}();
-
-// Far more threads than any machine has cores is a number typed wrong.
-constexpr unsigned kMostThreads = 1024;
-
 constexpr const char* kDescription =
     "Designs the signal conditioner of an electronic barometer as the windowed programs\n"
     "Velmarq20 and Velmarq30 do, from the command line: one design, a sweep or a site list.";
@@ -70,8 +66,9 @@ std::string Footer() {
                "Entries:\n"
                "  Each entry defaults to the window's initial text and goes through the same\n"
                "  conversion and the same faults as the window's entries. A unit may follow the\n"
-               "  number: elevation in ft (default) or m, readings in inHg (default) or hPa\n"
-               "  (1 inHg = 33.8639 hPa, 1 ft = 0.3048 m); the outputs echo the converted value.\n"
+               "  number: elevation in ft (default), m or km, readings in inHg (default), hPa,\n"
+               "  mbar or kPa (1 inHg = 33.8639 hPa, 1 ft = 0.3048 m); the outputs echo the\n"
+               "  converted value.\n"
                "  An entry FROM:TO:STEP[UNIT] is a range, both ends included, its k-th value\n"
                "  FROM + k*STEP; several ranges give every combination, one row per design, the\n"
                "  elevation varying slowest. One run makes at most " +
@@ -80,7 +77,12 @@ std::string Footer() {
                "\n"
                "Site lists:\n"
                "  --sites reads CSV with a header row naming the columns site, elevation,\n"
-               "  lo_baro, hi_baro, lo_volt and hi_volt; '-' reads standard input.\n"
+               "  lo_baro, hi_baro, lo_volt and hi_volt once each; '-' reads standard input.\n"
+               "  A line (or a row over quoted line breaks) holds at most " +
+               std::to_string(designer::kMostLineBytes) + " bytes, a field\n  at most " +
+               std::to_string(designer::kMostFieldBytes) + ", the header at most " +
+               std::to_string(designer::kMostHeaderColumns) +
+               " columns; beyond them the list is refused.\n"
                "\n"
                "Threads:\n"
                "  A sweep or a site list is designed on --threads threads at once, by default\n"
@@ -98,10 +100,137 @@ std::string Footer() {
                DesignEnds() +
                ".\n"
                "\n"
+               "R3 from parts:\n"
+               "  --r3-parts N joins up to N values of --series (1 ohm to 10 megohm) or of\n"
+               "  --stock: two in series or in parallel; three in series, in parallel, as\n"
+               "  a+(b//c) or as (a+b)//c. Every combination is fitted with the wiper re-trimmed,\n"
+               "  and the five best of distinct resistance are listed, ranked by the larger\n"
+               "  error of the two ends (those no wiper trims last), with their errors in mV,\n"
+               "  in % of the span and in hPa of the reading. The search is exact; the figures\n"
+               "  are those of the program's circuit model. A stock file has one value a line;\n"
+               "  '#' starts a comment. Ohms are written 3400, 3.4k, 3k4, 4R7 or 1M.\n"
+               "\n"
+               "Tolerances:\n"
+               "  --worst-case and --boards analyse the board fitted with R3 (--r3, else the\n"
+               "  best option of --r3-parts, else the nearest of --series, else the design's\n"
+               "  own) with every part off its nominal value: each fixed resistor 1 %, the\n"
+               "  chain's total 10 %, each part of R3 at its series' tolerance (E96's 1 % when\n"
+               "  none is given), sensor-span 1.5 % (the sensor's output above its 0.2 V at\n"
+               "  15 kPa, scaled) and sensor-offset 70 mV;\n"
+               "  --list-parts shows them, --tolerance NAME=VALUE sets one (0 holds it exact).\n"
+               "  Each board's wiper is re-trimmed at the design point on its drawn sensor and\n"
+               "  the error left at each end is given in mV, % of the span and hPa; a board no\n"
+               "  wiper position trims is counted apart. --worst-case gives every corner's\n"
+               "  extremes and each part's sensitivity with their root-sum-square; --boards N\n"
+               "  draws N boards (--distribution uniform within the tolerance, or normal with\n"
+               "  the tolerance at 3 sigma) from --seed, the same figures on any --threads, with\n"
+               "  each end's mean, std dev, extremes, 0.135/50/99.865 % points and, with\n"
+               "  --limit, the yield within it at both ends. These too are the figures of the\n"
+               "  program's circuit model.\n"
+               "\n"
+               "Sheets and parts lists:\n"
+               "  --sheet writes a PDF page for each design, a site's page in the list's order\n"
+               "  (at most " +
+               std::to_string(designer::kMostSheetPages) +
+               " pages, refused before any design): the entries as typed and in\n"
+               "  ft and inHg and in m and hPa, the results, the parts with R3 as fitted (--r3,\n"
+               "  else the best option of --r3-parts, else the nearest of --series, else the\n"
+               "  design's own), the trimmer's setting, the errors and the tolerance figures,\n"
+               "  the calibration steps and the plots. --bom writes one row per distinct part,\n"
+               "  part,value,series,tolerance,quantity,sites, value in ohms, so that one order\n"
+               "  covers every design; fixed parts at 1 %, the chain at 10 %.\n"
+               "  Each file is written as the report is, whole or the old one kept where the\n"
+               "  system allows it, and checked before the first design.\n"
+               "\n"
+               "Calibration:\n"
+               "  --test-pressure or --select-on-test gives, for the R3 fitted (--r3, else the\n"
+               "  best of --r3-parts, else the nearest of --series, else the design's own), the\n"
+               "  steps of the trim at the test pressure (else at the design point): the output\n"
+               "  volts to set there on the line LoVolt at LoBaro to HiVolt at HiBaro, mV and hPa\n"
+               "  per ohm of the wiper, the errors then left at both ends and the best test\n"
+               "  point. --select-on-test adds the table from the error read at the end of the\n"
+               "  span farther from the test pressure to the R3 to fit instead, for a board off\n"
+               "  in span.\n"
+               "\n"
+               "Warnings:\n"
+               "  A result no board can have (a sensor voltage outside 0 to 5 V, a negative gain\n"
+               "  or R3, a wiper off the chain, a stage output outside 0 to 10 V) is shown as\n"
+               "  computed, with a warning on standard error that names the likely cause, such\n"
+               "  as a reading in hPa typed without its unit.\n"
+               "\n"
                "Exit status: 0 when every design succeeded; 1 when a design faulted (a sweep or a\n"
-               "site list still writes every row, the faulted ones with their error); 2 when the\n"
-               "command could not be run as asked. The editions are ") +
+               "site list still writes every row, the faulted ones with their error), or with\n"
+               "--strict had a warning; 2 when the command could not be run as asked. The\n"
+               "editions are ") +
            EditionList() + ".\n";
+}
+
+// `text` as a whole number from `least` to `most`, or nothing.
+std::optional<std::uint64_t> WholeNumber(const std::string& text, std::uint64_t least,
+                                         std::uint64_t most) {
+    std::uint64_t number = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, number);
+    if (error != std::errc{} || ptr != end || number < least || number > most) return std::nullopt;
+    return number;
+}
+
+// Beyond this, threads only wait for each other; a typing slip is refused instead.
+constexpr std::uint64_t kMostThreads = 1024;
+
+void CheckTolerances(const Options& o, designer::DesignCommand& command) {
+    designer::ToleranceRequest& request = command.standard.tolerance;
+    command.listParts = o.listParts;
+    try {
+        for (const std::string& setting : o.tolerances) {
+            request.settings.push_back(designer::ParseToleranceSetting(setting));
+        }
+        request.worstCase = o.worstCase;
+        if (!o.boards.empty()) {
+            const auto boards = WholeNumber(o.boards, 1, designer::kMostBoards);
+            if (!boards) {
+                throw CLI::ValidationError("--boards " + ShownText(o.boards) +
+                                           ": give the number of boards, a whole number from 1 "
+                                           "to " +
+                                           std::to_string(designer::kMostBoards));
+            }
+            designer::MonteCarloAsked asked;
+            asked.boards = *boards;
+            if (!o.seed.empty()) {
+                const auto seed = WholeNumber(o.seed, 0, UINT64_MAX);
+                if (!seed) {
+                    throw CLI::ValidationError("--seed " + ShownText(o.seed) +
+                                               ": give the seed as a whole number from 0 to " +
+                                               std::to_string(UINT64_MAX));
+                }
+                asked.seed = *seed;
+            }
+            if (!o.distribution.empty()) {
+                const auto distribution = designer::DistributionFromName(o.distribution);
+                if (!distribution) {
+                    throw CLI::ValidationError("--distribution " + ShownText(o.distribution) +
+                                               ": choose uniform or normal");
+                }
+                asked.distribution = *distribution;
+            }
+            if (!o.limit.empty()) asked.limit = designer::ParseErrorLimit(o.limit);
+            request.monteCarlo = asked;
+        }
+    } catch (const designer::ToleranceError& error) {
+        throw CLI::ValidationError(error.what());
+    }
+    // One --threads for the rows of a sweep or a site list and for the boards of a Monte Carlo.
+    request.threads = designer::EveryCore();
+    if (!o.threads.empty()) {
+        const auto threads = WholeNumber(o.threads, 1, kMostThreads);
+        if (!threads) {
+            throw CLI::ValidationError("--threads " + ShownText(o.threads) +
+                                       ": give the number of threads, a whole number from 1 to " +
+                                       std::to_string(kMostThreads));
+        }
+        request.threads = static_cast<unsigned>(*threads);
+    }
+    command.threads = request.threads;
 }
 
 }  // namespace
@@ -119,18 +248,19 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_option("--edition", o.edition,
                    "The circuit model to design with: " + EditionList(" or ") + " (required)")
         ->type_name("N");
-    auto* elevation = app.add_option("--elevation", o.typed.Elevation,
-                                     "Site elevation, ft or m (default " + o.typed.Elevation + ")")
-                          ->type_name("N[ft|m]");
+    auto* elevation =
+        app.add_option("--elevation", o.typed.Elevation,
+                       "Site elevation, ft, m or km (default " + o.typed.Elevation + ")")
+            ->type_name("N[ft|m|km]");
     auto* loBaro = app.add_option("--lo-baro", o.typed.LoBaro,
-                                  "Lowest barometric reading shown, sea-level corrected, inHg or "
-                                  "hPa (default " +
+                                  "Lowest barometric reading shown, sea-level corrected, inHg, "
+                                  "hPa, mbar or kPa (default " +
                                       o.typed.LoBaro + ")")
-                       ->type_name("N[inHg|hPa]");
+                       ->type_name("N[inHg|hPa|mbar|kPa]");
     auto* hiBaro = app.add_option("--hi-baro", o.typed.HiBaro,
-                                  "Highest barometric reading shown, inHg or hPa (default " +
+                                  "Highest barometric reading shown, in the same units (default " +
                                       o.typed.HiBaro + ")")
-                       ->type_name("N[inHg|hPa]");
+                       ->type_name("N[inHg|hPa|mbar|kPa]");
     auto* loVolt =
         app.add_option("--lo-volt", o.typed.LoVolt,
                        "Output volts wanted at the lowest reading (default " + o.typed.LoVolt + ")")
@@ -150,14 +280,69 @@ void DescribeOptions(CLI::App& app, Options& o) {
         ->excludes(hiVolt);
     app.add_option("--series", o.series, "Standard values for R3 from " + SeriesList())
         ->type_name("SERIES");
-    app.add_option("--r3", o.r3, "Check an R3 you have, in ohms")->type_name("OHMS");
-    app.add_option("--plot", o.plot,
-                   "Draw the transfer curves of one design, or R3 and the R4 wiper against the "
-                   "elevation of a sweep, into an SVG or PNG file")
-        ->type_name("FILE");
-    app.add_option("--threads", o.threads,
-                   "Design a sweep or a site list on N threads at once (default: every core)")
+    app.add_option("--r3", o.r3,
+                   "Check an R3 you have: ohms (3400, 3k4, 4R7), or parts in series (+) or in "
+                   "parallel (//): 3300+120, 3300+(1k//2k2)")
+        ->type_name("OHMS");
+    app.add_option("--r3-parts", o.r3Parts,
+                   "Find the best five R3 of up to N parts (1, 2 or 3) of --series or --stock")
         ->type_name("N");
+    app.add_option("--stock", o.stock,
+                   "Join only the values in FILE for --r3-parts: one a line, in ohms, '#' for "
+                   "comments")
+        ->type_name("FILE");
+    app.add_flag("--list-parts", o.listParts,
+                 "List the parts the tolerance analysis varies, with nominal values and "
+                 "tolerances, and exit");
+    app.add_option("--tolerance", o.tolerances,
+                   "A part's tolerance: % for a resistor or sensor-span, mV for sensor-offset; 0 "
+                   "holds it exact (repeatable)")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false);
+    app.add_flag("--worst-case", o.worstCase,
+                 "Each end's error at every corner of the tolerances, each part's sensitivity and "
+                 "their RSS");
+    auto* boards = app.add_option("--boards", o.boards,
+                                  "A Monte Carlo of N boards, each trimmed at the design point")
+                       ->type_name("N");
+    app.add_option(
+           "--seed", o.seed,
+           "The Monte Carlo's seed (default " + std::to_string(designer::kDefaultSeed) + ")")
+        ->type_name("S")
+        ->needs(boards);
+    app.add_option("--distribution", o.distribution,
+                   "Each part flat within its tolerance (default), or normal, the tolerance 3 "
+                   "sigma")
+        ->type_name("uniform|normal")
+        ->needs(boards);
+    app.add_option("--limit", o.limit, "The yield: the share of boards within +-VALUE at both ends")
+        ->type_name("VALUE[mV|hPa|%]")
+        ->needs(boards);
+    app.add_option("--threads", o.threads,
+                   "Threads for the rows of a sweep or a site list and for the Monte Carlo "
+                   "(default: every core), the same figures")
+        ->type_name("N");
+    app.add_option("--test-pressure", o.testPressure,
+                   "Calibrate at this sea-level corrected reading, inHg, hPa, mbar or kPa: the "
+                   "pressure applied, or today's reading of a station nearby")
+        ->type_name("N[inHg|hPa|mbar|kPa]");
+    app.add_flag("--select-on-test", o.selectOnTest,
+                 "Calibrate, and add the table from the error read at the other end of the span "
+                 "to the R3 to fit instead");
+    app.add_flag("--strict", o.strict,
+                 "Exit with status 1 when a design has a warning (a result no board can have)");
+    app.add_option("--plot", o.plot,
+                   "Draw the output and its error against the reading of one design, or R3 and "
+                   "the R4 wiper against the elevation of a sweep or a site list, into an SVG "
+                   "or PNG file")
+        ->type_name("FILE");
+    app.add_option("--sheet", o.sheet,
+                   "Write the design sheet, one page per design or site, into a PDF file")
+        ->type_name("FILE");
+    app.add_option("--bom", o.bom,
+                   "Write the parts list of every design, one row per distinct part, into a CSV "
+                   "file")
+        ->type_name("FILE");
 }
 
 void ReportUnknown(const CLI::App& app) {
@@ -176,6 +361,8 @@ CheckedOptions CheckOptions(const Options& o) {
     checked.command.typed = o.typed;
     checked.command.sites = o.sites;
     checked.command.plot = o.plot;
+    checked.command.sheet = o.sheet;
+    checked.command.bom = o.bom;
     if (o.edition.empty()) throw CLI::ValidationError("--edition is required");
     int number = 0;
     const char* end = o.edition.data() + o.edition.size();
@@ -205,32 +392,49 @@ CheckedOptions CheckOptions(const Options& o) {
         }
     }
     if (!o.r3.empty()) {
-        double ohms = 0;
+        const designer::CombinationReading reading = designer::ReadCombination(o.r3);
+        if (!reading.combination) {
+            throw CLI::ValidationError("--r3 " + ShownText(o.r3) + ": " + reading.problem +
+                                       "; give R3 in ohms (3400, 3k4, 4R7) or as parts joined "
+                                       "(3300+120, 3480//200k, 3300+(1k//2k2))");
+        }
+        checked.command.standard.givenR3 = *reading.combination;
+    }
+    if (!o.r3Parts.empty()) {
+        const int most = designer::kMostR3Parts;
+        if (o.r3Parts.size() != 1 || o.r3Parts[0] < '1' || o.r3Parts[0] > '0' + most) {
+            throw CLI::ValidationError("--r3-parts " + ShownText(o.r3Parts) +
+                                       ": give the most parts to join, 1, 2 or 3");
+        }
+        if (o.series.empty() && o.stock.empty()) {
+            throw CLI::ValidationError(
+                "--r3-parts needs the values to join: --series, or --stock FILE");
+        }
+        checked.command.standard.r3Parts = o.r3Parts[0] - '0';
+    }
+    if (!o.stock.empty()) {
+        if (o.r3Parts.empty()) {
+            throw CLI::ValidationError("--stock needs --r3-parts N, the most parts to join");
+        }
+        checked.command.stock = o.stock;
+    }
+    CheckTolerances(o, checked.command);
+    if (!o.testPressure.empty()) {
+        std::optional<designer::TypedReading> reading;
         try {
-            ohms = ParseEntry(o.r3, "R3");
+            reading = designer::ReadTyped(o.testPressure, "test pressure");
         } catch (const DesignFault&) {
-            ohms = 0;
+            reading.reset();
         }
-        if (!(ohms > 0) || !(ohms <= kMostR3Ohms)) {
-            throw CLI::ValidationError("--r3 " + ShownText(o.r3) +
-                                       ": give R3 as a positive number of ohms up to 1e" +
-                                       std::to_string(kMostR3PowerOfTen) + ", such as 3400");
+        if (!reading || !(reading->inHg > 0)) {
+            throw CLI::ValidationError("--test-pressure \"" + ShownText(o.testPressure) +
+                                       "\": give a sea-level corrected reading above 0, such as "
+                                       "29.92, 1013.2hPa, 1013.2mbar or 101.32kPa");
         }
-        checked.command.standard.givenR3Ohms = ohms;
+        checked.command.standard.calibration.testPressure = reading;
     }
-    checked.command.threads = designer::EveryCore();
-    if (o.threads) {
-        unsigned threads = 0;
-        const char* last = o.threads->data() + o.threads->size();
-        const auto [at, failure] = std::from_chars(o.threads->data(), last, threads);
-        if (failure != std::errc{} || at != last || threads < 1 || threads > kMostThreads) {
-            throw CLI::ValidationError("--threads " + ShownText(*o.threads) +
-                                       ": give the number of threads as a whole number from 1 "
-                                       "to " +
-                                       std::to_string(kMostThreads));
-        }
-        checked.command.threads = threads;
-    }
+    checked.command.standard.calibration.selectOnTest = o.selectOnTest;
+    checked.command.strict = o.strict;
     return checked;
 }
 

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/edition.h"
 #include "core/entry_texts.h"
@@ -18,8 +19,23 @@ struct Options {
     std::string sites;
     std::string series;
     std::string r3;
+    std::string r3Parts;
+    std::string stock;
     std::string plot;
-    std::optional<std::string> threads;  // nothing: every core
+    // The tolerance analysis of the board fitted with R3.
+    bool listParts = false;
+    std::vector<std::string> tolerances;
+    bool worstCase = false;
+    std::string boards;
+    std::string seed;
+    std::string distribution;
+    std::string limit;
+    std::string threads;
+    std::string testPressure;
+    bool selectOnTest = false;
+    bool strict = false;
+    std::string sheet;
+    std::string bom;
 };
 
 // The options, their help and the checks that need nothing but their own text.

@@ -20,6 +20,7 @@ program="$build/apps/velmarq-design/velmarq-design"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 good=(--edition 20 --elevation 0:9990:10 --hi-volt 5:9.995:0.005 --format csv)
+json=(--edition 20 --elevation 0:9990:10 --hi-volt 5:9.995:0.005 --format json)
 faulted=(--edition 20 --elevation 145500:155490:10 --hi-volt 5:9.995:0.005 --format csv)
 mostly=(--edition 20 --elevation 0:999999:1 --format csv)
 picture=(--edition 20 --elevation 0:99999.9:0.1 --series E24 --format csv --plot "$work/sweep.png")
@@ -56,6 +57,7 @@ for ((round = 0; round < rounds; ++round)); do
     measure null 0 /dev/null "${good[@]}" --threads 1
     measure eight 0-7 "$work/eight.csv" "${good[@]}" --threads 8
     measure eightnull 0-7 /dev/null "${good[@]}" --threads 8
+    measure json 0 /dev/null "${json[@]}" --threads 1
     measure every "$every" /dev/null "${good[@]}"
     eighths
     measure faulted 0 /dev/null "${faulted[@]}" --threads 1
@@ -73,6 +75,7 @@ echo "eight threads, to a file:  $(seconds eight) s, peak RSS $(kib eight) KiB;"
     "$(ratio "$(seconds file)" "$(seconds eight)") times faster than one thread; $same"
 echo "eight threads, to /dev/null: $(seconds eightnull) s, peak RSS $(kib eightnull) KiB;" \
     "$(ratio "$(seconds null)" "$(seconds eightnull)") times faster than one thread"
+echo "as JSON, one thread, to /dev/null: $(seconds json) s, peak RSS $(kib json) KiB"
 echo "every core ($(nproc)), to /dev/null: $(seconds every) s, peak RSS $(kib every) KiB"
 echo "yardstick, eight one-thread processes of an eighth each: $(seconds eighths) s;" \
     "$(ratio "$(seconds null)" "$(seconds eighths)") times faster than one thread"

@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/math/tools/toms748_solve.hpp>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/board.h"
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
 #include "tests/core/test_support.h"
+#include "tests/designer/designer_test_support.h"
 
 namespace velmarq::designer {
 namespace {
@@ -46,15 +50,8 @@ TEST_P(AtTheDesignsOwnR3, ShowsTheDesignsWiperAsTheResultsDo) {
 }
 
 std::string EntriesName(const ::testing::TestParamInfo<AtTheDesignsOwnR3::ParamType>& info) {
-    const auto& [edition, e] = info.param;
-    std::string name = "edition" + std::to_string(EditionNumber(edition)) + "_" + e.Elevation +
-                       "ft_" + e.LoBaro + "to" + e.HiBaro + "inHg_" + e.LoVolt + "to" + e.HiVolt +
-                       "V";
-    for (char& c : name) {
-        if (c == '.') c = 'p';
-        if (c == '-') c = 'm';
-    }
-    return name;
+    const auto& [edition, entries] = info.param;
+    return testing::EditionEntriesName(edition, entries);
 }
 
 // A board whose parts are off their nominal values: the supply cancels out of the model, as the
@@ -79,6 +76,76 @@ TEST_P(AtTheDesignsOwnR3, OnlyThePartsThatActMoveTheOutput) {
             EXPECT_EQ(moved, 0) << PartName(role);
         }
     }
+}
+
+// The wiper as a scan of every cell of the chain finds it: each of the hundred cells whose ends
+// differ in sign solved the same way, and of the roots, the one nearest the design's wiper, the
+// lower of two as near. The board model visits only the cells near the design's wiper; it must
+// find the same root to the bit, or none when the scan finds none.
+std::vector<double> ScannedRoots(const BoardModel& board, double designSensorVolts, double r3) {
+    const DesignPoint& point = board.Description().designPoint;
+    const auto miss = [&](double w) {
+        return board.OutputVolts(designSensorVolts, w, r3) - point.outputVolts;
+    };
+    std::vector<double> roots;
+    const int cells = 100;
+    for (int i = 0; i <= cells; ++i) {
+        const double left = i == 0 ? 0.0 : 1.0 * i / cells;
+        const double missLeft = miss(left);
+        if (missLeft == 0) {
+            roots.push_back(left);
+            continue;
+        }
+        if (i == cells) break;
+        const double right = i + 1 == cells ? 1.0 : 1.0 * (i + 1) / cells;
+        const double missRight = miss(right);
+        if (missRight != 0 && std::signbit(missLeft) != std::signbit(missRight)) {
+            std::uintmax_t iterations = 100;
+            const auto [low, high] = boost::math::tools::toms748_solve(
+                miss, left, right, missLeft, missRight, boost::math::tools::eps_tolerance<double>(),
+                iterations);
+            roots.push_back(low + (high - low) / 2);
+        }
+    }
+    return roots;
+}
+
+std::optional<double> Nearest(const std::vector<double>& roots, double wiper) {
+    std::optional<double> best;
+    for (const double root : roots) {
+        if (!best || std::fabs(root - wiper) < std::fabs(*best - wiper)) best = root;
+    }
+    return best;
+}
+
+TEST_P(AtTheDesignsOwnR3, TrimsTheWiperWhereAScanOfTheWholeChainDoes) {
+    const auto& [edition, entries] = GetParam();
+    const DesignState design = Designed(edition, entries);
+    const CircuitModel& model = ModelOf(edition);
+    const BoardModel nominal(design, model);
+    const PartValues parts = nominal.Description().Nominal();
+    const double designVin = nominal.Description().designPoint.sensorVolts;
+    int untrimmable = 0;
+    // R3 from a hundredth to a hundred times the design's, the sensor at the design point from 4 V
+    // below to 4 V above its nominal volts, the design's wiper moved over the chain: boards far
+    // from their design among them, and boards with no root on the chain. (No board of the model
+    // has two; nearest_root_test.cpp tries the choice between several.)
+    for (double factor = 0.01; factor < 100; factor *= 1.5) {
+        for (double shift = -4.0; shift <= 4; shift += 0.5) {
+            const double r3 = design.R3Ohms * factor;
+            const std::vector<double> roots = ScannedRoots(
+                BoardModel(design, model, parts, designVin + shift), designVin + shift, r3);
+            untrimmable += roots.empty() ? 1 : 0;
+            for (double wiper = design.NextWiper; wiper < 1.2; wiper += 0.0917) {
+                DesignState moved = design;
+                moved.NextWiper = wiper;
+                const BoardModel drawn(moved, model, parts, designVin + shift);
+                EXPECT_EQ(drawn.TrimWiper(r3), Nearest(roots, wiper))
+                    << "R3 " << r3 << ", shift " << shift << ", from " << wiper;
+            }
+        }
+    }
+    EXPECT_GT(untrimmable, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

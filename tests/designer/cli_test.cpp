@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -264,7 +266,8 @@ TEST(Cli, ShowsTheStandardValues) {
     EXPECT_NE(outcome.out.find("R3 = 1870. Ohms, one above the nearest\n"), std::string::npos);
     EXPECT_NE(outcome.out.find("R3 = 1800. Ohms, as given\n"), std::string::npos);
     // edition 30 trims at the low end: no error there
-    EXPECT_NE(outcome.out.find("  At LoBaro: 1.2500 Volts, error 0.000 mV (0.0000 % of the span)"),
+    EXPECT_NE(outcome.out.find("  At LoBaro: 1.2500 Volts, error 0.000 mV (0.0000 % of the span, "
+                               "0.000 hPa)"),
               std::string::npos);
 }
 
@@ -308,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "unexpected argument \"stray\"; every value follows its option"},
         BadCommand{"R3BeyondAGigaohm",
                    {"--edition", "20", "--r3", "1e300"},
-                   "--r3 1e300: give R3 as a positive number of ohms up to 1e9"},
+                   "--r3 1e300: more than 1e9 ohms, the most a part can have; give R3 in ohms"},
         BadCommand{"StepSoSmallTheRangeHasATrillionRows",
                    {"--edition", "20", "--elevation", "0:1000:1e-9", "--format", "csv"},
                    "--elevation \"0:1000:1e-9\": 1000000000000 values, more than the 100000000 "
@@ -323,28 +326,129 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--edition", "20", "--series", "E6"},
                    "--series E6: not a series; choose E12, E24, E48, E96 or E192"},
         BadCommand{"R3NotANumber",
-                   {"--edition", "20", "--r3", "3k3"},
-                   "--r3 3k3: give R3 as a positive number of ohms"},
+                   {"--edition", "20", "--r3", "3k3x"},
+                   "--r3 3k3x: 'x' is no multiplier; write R, k or M; give R3 in ohms"},
+        BadCommand{"R3PartNotANumber",
+                   {"--edition", "20", "--r3", "3300+(1k//2x)"},
+                   "--r3 3300+(1k//2x): 2x: 'x' is no multiplier; write R, k or M"},
+        BadCommand{"TestPressureNotAReading",
+                   {"--edition", "20", "--test-pressure", "1013hPx"},
+                   "--test-pressure \"1013hPx\": give a sea-level corrected reading above 0, such "
+                   "as 29.92, 1013.2hPa, 1013.2mbar or 101.32kPa"},
+        BadCommand{"TestPressureNotAbove0",
+                   {"--edition", "20", "--test-pressure=-5hPa"},
+                   "--test-pressure \"-5hPa\": give a sea-level corrected reading above 0"},
+        BadCommand{"R3PartsNotANumber",
+                   {"--edition", "20", "--series", "E96", "--r3-parts", "4"},
+                   "--r3-parts 4: give the most parts to join, 1, 2 or 3"},
+        BadCommand{"R3PartsWithoutValues",
+                   {"--edition", "20", "--r3-parts", "2"},
+                   "--r3-parts needs the values to join: --series, or --stock FILE"},
+        BadCommand{"StockWithoutR3Parts",
+                   {"--edition", "20", "--stock", "drawer.txt"},
+                   "--stock needs --r3-parts N, the most parts to join"},
+
         BadCommand{"BadRange",
                    {"--edition", "20", "--elevation", "0:1000"},
                    "--elevation \"0:1000\": a range is FROM:TO:STEP"},
         BadCommand{"ZeroStep", {"--edition", "20", "--lo-volt", "1:2:0"}, "the step is zero"},
-        BadCommand{"NoThreads",
-                   {"--edition", "20", "--threads", "0"},
-                   "--threads 0: give the number of threads as a whole number from 1 to 1024"},
         BadCommand{"ThreadsNotANumber",
                    {"--edition", "20", "--threads", "all"},
-                   "--threads all: give the number of threads as a whole number"},
+                   "--threads all: give the number of threads, a whole number"},
         BadCommand{"FractionOfAThread",
                    {"--edition", "20", "--threads", "2.5"},
                    "--threads 2.5: give the number of threads"},
         BadCommand{"ThreadsBeyondTheLimit",
                    {"--edition", "20", "--threads", "1025"},
                    "--threads 1025: give the number of threads"},
+        // what was typed is shown with its control characters as escapes, not sent to the
+        // terminal
+        BadCommand{"UnknownOptionWithAnEscape",
+                   {"--edition", "20", "--\x1b[2Jx"},
+                   "velmarq-design: unknown option --\\u001B[2Jx\n"},
+        BadCommand{"StrayWordWithAnEscape",
+                   {"--edition", "20", "\x1b]0;title\a"},
+                   "unexpected argument \"\\u001B]0;title\\u0007\""},
+        BadCommand{"FormatWithAnEscape",
+                   {"--edition", "20", "--format", "\x1b[31mxml"},
+                   "--format \\u001B[31mxml: not a format"},
+        BadCommand{"EditionWithAnEscape",
+                   {"--edition", "2\x1b[0m"},
+                   "--edition 2\\u001B[0m: there is no such edition"},
+        BadCommand{"SeriesWithAnEscape",
+                   {"--edition", "20", "--series", "E\x1b"},
+                   "--series E\\u001B: not a series"},
+        BadCommand{"R3WithAnEscape",
+                   {"--edition", "20", "--r3", "\x1b[2J"},
+                   "--r3 \\u001B[2J: not a resistance; give R3 in ohms"},
+        BadCommand{"RangeWithAnEscape",
+                   {"--edition", "20", "--lo-volt", "\x1b[31m0:1:1"},
+                   "--lo-volt \"\\u001B[31m0:1:1\": \"\\u001B[31m0\" is not a number"},
+        // 1e17 + k: the doubles near 1e17 lie 16 apart, so 10,001 values would be 626 doubles
+        BadCommand{"RangeWhoseValuesRepeatThroughRounding",
+                   {"--edition", "20", "--elevation", "1e17:1.0000000000001e17:1"},
+                   "--elevation \"1e17:1.0000000000001e17:1\": the step 1 is lost to rounding: "
+                   "doubles near 1e+17 lie 16 apart, so FROM + k STEP is 1e+17 for k = 0 and 1; "
+                   "take a larger step"},
         BadCommand{"SitesWithAnEntry",
                    {"--edition", "20", "--sites", "-", "--elevation", "5"},
-                   "excludes"}),
+                   "excludes"},
+        BadCommand{
+            "UnknownPart",
+            {"--edition", "20", "--tolerance", "R4=1"},
+            "--tolerance \"R4=1\": there is no part \"R4\"; the parts are stage1-feedback, "},
+        BadCommand{"ToleranceOfTheSupply",
+                   {"--edition", "20", "--tolerance", "supply=1"},
+                   "the supply cancels out of the program's model"},
+        BadCommand{"OffsetInPercent",
+                   {"--edition", "20", "--tolerance", "sensor-offset=5%"},
+                   "give sensor-offset's tolerance in mV"},
+        BadCommand{"BoardsNotAWholeNumber",
+                   {"--edition", "20", "--boards", "1e5"},
+                   "--boards 1e5: give the number of boards, a whole number from 1 to 100000000"},
+        BadCommand{"BoardsBeyondTheLimit",
+                   {"--edition", "20", "--boards", "100000001"},
+                   "a whole number from 1 to 100000000"},
+        BadCommand{
+            "SeedWithoutBoards", {"--edition", "20", "--seed", "5"}, "--seed requires --boards"},
+        BadCommand{"LimitWithoutAUnit",
+                   {"--edition", "20", "--boards", "10", "--limit", "0.5"},
+                   "--limit \"0.5\": give the limit of the error at both ends as a number above 0 "
+                   "and its unit, mV, hPa or % (of the span)"},
+        BadCommand{"UnknownDistribution",
+                   {"--edition", "20", "--boards", "10", "--distribution", "gauss"},
+                   "--distribution gauss: choose uniform or normal"},
+        BadCommand{"NoThreads",
+                   {"--edition", "20", "--threads", "0"},
+                   "--threads 0: give the number of threads, a whole number from 1 to 1024"},
+        BadCommand{"PartsOfASweep",
+                   {"--edition", "20", "--elevation", "0:1000:500", "--list-parts"},
+                   "--list-parts lists the parts of one design's board"},
+        BadCommand{"ToleranceWithAnEscape",
+                   {"--edition", "20", "--tolerance", "\x1b[2J=1"},
+                   "--tolerance \"\\u001B[2J=1\": there is no part \"\\u001B[2J\""}),
     [](const auto& command) { return std::string(command.param.name); });
+
+// The Monte Carlo through the program: the same bytes on one thread and on four, and no progress
+// line on an error stream that is not a terminal.
+TEST(Cli, RunsTheSameMonteCarloOnOneThreadAndOnFour) {
+    Sandbox box;
+    const std::vector<std::string> run = {"--edition",    "30",       "--series", "E96",
+                                          "--worst-case", "--boards", "20000",    "--limit",
+                                          "0.5hPa",       "--format", "json",     "--threads"};
+    std::vector<std::string> one = run;
+    one.emplace_back("1");
+    std::vector<std::string> four = run;
+    four.emplace_back("4");
+    const Outcome a = box.Run(one);
+    const Outcome b = box.Run(four);
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.err, "");
+    EXPECT_EQ(a.out, b.out);
+    const auto design = nlohmann::json::parse(a.out);
+    EXPECT_EQ(design["MonteCarlo"]["Boards"], 20000);
+    EXPECT_TRUE(design["MonteCarlo"]["HiErrorHectopascals"].contains("P99.865"));
+}
 
 TEST(Cli, SaysWhichSiteListItCannotRead) {
     Sandbox box;
@@ -355,6 +459,26 @@ TEST(Cli, SaysWhichSiteListItCannotRead) {
               "directory\n");
 }
 
+// Site lists that the system cannot read, or that never end: each is refused with the line it
+// reached and why, at once.
+TEST(Cli, SaysWhereASiteListCouldNotBeReadAndWhy) {
+    Sandbox box;
+    Outcome outcome = box.Run({"--edition", "20", "--sites", "/proc/self/mem"});  // EIO at once
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err,
+              "velmarq-design: /proc/self/mem:1: the site list could not be read further: "
+              "Input/output error\n");
+    outcome = box.Run({"--edition", "20", "--sites", "/dev/zero"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err,
+              "velmarq-design: /dev/zero:1: the line is longer than 65536 bytes, the most that a "
+              "line of a site list may hold\n");
+    outcome = box.Run({"--edition", "20", "--sites", "/nonexistent/\x1b[2J.csv"});
+    EXPECT_EQ(outcome.err,
+              "velmarq-design: cannot read the site list /nonexistent/\\u001B[2J.csv: No such "
+              "file or directory\n");
+}
+
 TEST(Cli, SaysASiteListThatIsAFolderIsAFolder) {
     Sandbox box;
     const fs::path folder = box.File("stdin", "").parent_path();
@@ -362,6 +486,155 @@ TEST(Cli, SaysASiteListThatIsAFolderIsAFolder) {
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.err, "velmarq-design: cannot read the site list " + folder.string() +
                                ": Is a directory\n");
+}
+
+// The resistance of parts joined as `connection` names it, worked out here from the sums and the
+// conductances.
+double Joined(const std::string& connection, const std::vector<double>& p) {
+    const auto parallel = [](double a, double b) { return 1 / (1 / a + 1 / b); };
+    if (connection == "single") return p.at(0);
+    if (connection == "series") return p.size() == 2 ? p[0] + p[1] : p[0] + p[1] + p.at(2);
+    if (connection == "parallel") {
+        return p.size() == 2 ? parallel(p[0], p[1]) : 1 / (1 / p[0] + 1 / p[1] + 1 / p.at(2));
+    }
+    if (connection == "series-parallel") return p.at(0) + parallel(p.at(1), p.at(2));
+    if (connection == "parallel-series") return parallel(p.at(0) + p.at(1), p.at(2));
+    ADD_FAILURE() << "no such connection: " << connection;
+    return 0;
+}
+
+TEST(Cli, R3FromADrawerIsItsPartsBestFirstInEveryFormat) {
+    Sandbox box;
+    const std::string drawer =
+        box.File("drawer.txt", "# under the bench\n3k3\n120\n1k\n2k2 # two left\n4k7\n10k\n")
+            .string();
+    const std::vector<double> stock{120, 1000, 2200, 3300, 4700, 10000};
+    const std::vector<std::string> search{"--edition", "30",   "--r3-parts", "3",
+                                          "--stock",   drawer, "--format"};
+    const auto run = [&](const std::string& format) {
+        std::vector<std::string> arguments = search;
+        arguments.push_back(format);
+        return box.Run(arguments);
+    };
+    const Outcome json = run("json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto options = nlohmann::json::parse(json.out).at("R3Options");
+    ASSERT_EQ(options.size(), 5U);
+    // The initial entries want 7000 mV over 28 to 31 inHg.
+    const double millivoltsPerHectopascal = 7000 / (3 * 33.8639);
+    double previous = 0;
+    for (const auto& option : options) {
+        const auto parts = option.at("Parts").get<std::vector<double>>();
+        for (const double part : parts) {
+            EXPECT_TRUE(std::find(stock.begin(), stock.end(), part) != stock.end()) << part;
+        }
+        EXPECT_DOUBLE_EQ(option.at("Ohms").get<double>(),
+                         Joined(option.at("Connection").get<std::string>(), parts));
+        EXPECT_TRUE(option.at("Trimmable").get<bool>());
+        const double lo = option.at("LoErrorMillivolts").get<double>();
+        const double hi = option.at("HiErrorMillivolts").get<double>();
+        EXPECT_LT(std::fabs(lo), 1e-6);  // edition 30 trims the low end
+        EXPECT_GE(std::fabs(hi), previous);
+        previous = std::fabs(hi);
+        EXPECT_NEAR(option.at("HiErrorHectopascals").get<double>(), hi / millivoltsPerHectopascal,
+                    1e-12 * std::fabs(hi));
+        EXPECT_NEAR(option.at("HiErrorPercentOfSpan").get<double>(), hi / 7000 * 100,
+                    1e-12 * std::fabs(hi));
+    }
+
+    const Outcome text = run("text");
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::size_t block = text.out.find(
+        "R3 from up to 3 parts of the 6 values in stock, best first, by the program's circuit "
+        "model:\n1. ");
+    ASSERT_NE(block, std::string::npos) << text.out;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        // "1. (10k+120)//2.2k = 1807.142857 Ohms, parallel-series", ten digits of the ohms
+        char ohms[32];
+        std::snprintf(ohms, sizeof ohms, "%.10g", options[i].at("Ohms").get<double>());
+        const std::string line = std::to_string(i + 1) + ". ";
+        const std::size_t at = text.out.find("\n" + line, block);
+        ASSERT_NE(at, std::string::npos) << line;
+        const std::string shown = text.out.substr(at + 1, text.out.find('\n', at + 1) - at - 1);
+        EXPECT_NE(shown.find(std::string(" = ") + ohms + " Ohms, " +
+                             options[i].at("Connection").get<std::string>()),
+                  std::string::npos)
+            << shown;
+    }
+
+    const Outcome csv = run("csv");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const std::vector<std::string> rows = Lines(csv.out, "\r\n");
+    ASSERT_EQ(rows.size(), 2U);
+    const std::vector<std::string> header = Lines(rows[0] + ",", ",");
+    const std::vector<std::string> row = Lines(rows[1] + ",", ",");
+    ASSERT_EQ(header.size(), row.size());
+    const auto field = [&](const std::string& name) {
+        const auto at = std::find(header.begin(), header.end(), name);
+        EXPECT_NE(at, header.end()) << name;
+        return at == header.end() ? std::string() : row[at - header.begin()];
+    };
+    EXPECT_EQ(std::stod(field("best_Ohms")), options[0].at("Ohms").get<double>());
+    EXPECT_EQ(field("best_Connection"), options[0].at("Connection").get<std::string>());
+    EXPECT_EQ(std::stod(field("best_HiErrorMillivolts")),
+              options[0].at("HiErrorMillivolts").get<double>());
+    EXPECT_EQ(field("best_Trimmable"), "true");
+    // The best option's parts as --r3 takes them: checked with them, they give its figures.
+    const Outcome given =
+        box.Run({"--edition", "30", "--r3", field("best_R3"), "--format", "json"});
+    ASSERT_EQ(given.status, 0) << field("best_R3") << ": " << given.err;
+    const auto candidate =
+        nlohmann::json::parse(given.out).at("StandardValues").at("Candidates").at(0);
+    EXPECT_EQ(candidate.at("R3Ohms"), options[0].at("Ohms"));
+    EXPECT_EQ(candidate.at("Parts"), options[0].at("Parts"));
+    EXPECT_EQ(candidate.at("HiErrorMillivolts"), options[0].at("HiErrorMillivolts"));
+}
+
+TEST(Cli, AGivenR3OfOnePartIsShownAsBeforeAndOfSeveralWithItsParts) {
+    Sandbox box;
+    const Outcome one = box.Run({"--edition", "20", "--r3", "3k4", "--format", "json"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    const auto single = nlohmann::json::parse(one.out).at("StandardValues").at("Candidates").at(0);
+    EXPECT_EQ(single.at("R3Ohms"), 3400);
+    EXPECT_FALSE(single.contains("Parts"));
+    EXPECT_EQ(box.Run({"--edition", "20", "--r3", "3k4"}).out,
+              box.Run({"--edition", "20", "--r3", "3400"}).out);
+
+    const Outcome joined = box.Run({"--edition", "20", "--r3", "3300+(1k//2k2)"});
+    ASSERT_EQ(joined.status, 0) << joined.err;
+    EXPECT_NE(joined.out.find("\nR3 = 3988. Ohms, as given (3.3k+(1k//2.2k))\n"), std::string::npos)
+        << joined.out;
+    const auto three = nlohmann::json::parse(
+        box.Run({"--edition", "20", "--r3", "(1k+2k2)//4k7", "--format", "json"}).out);
+    const auto candidate = three.at("StandardValues").at("Candidates").at(0);
+    EXPECT_EQ(candidate.at("Connection"), "parallel-series");
+    EXPECT_EQ(candidate.at("Parts"), (std::vector<double>{1000, 2200, 4700}));
+    EXPECT_DOUBLE_EQ(candidate.at("R3Ohms").get<double>(), 3200.0 * 4700 / 7900);
+}
+
+TEST(Cli, SaysWhichStockFileItCannotReadAndWhereItIsWrong) {
+    Sandbox box;
+    const std::vector<std::string> search{"--edition", "20", "--r3-parts", "2", "--stock"};
+    const auto with = [&](const std::string& file) {
+        std::vector<std::string> arguments = search;
+        arguments.push_back(file);
+        return box.Run(arguments);
+    };
+    const Outcome missing = with("/nonexistent/drawer.txt");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err,
+              "velmarq-design: cannot read the stock file /nonexistent/drawer.txt: No such file "
+              "or directory\n");
+    const fs::path folder = box.File("stdin", "").parent_path();
+    EXPECT_EQ(with(folder.string()).err, "velmarq-design: cannot read the stock file " +
+                                             folder.string() + ": Is a directory\n");
+    const fs::path drawer = box.File("drawer\x1b.txt", "# on hand\n3k3\n\n120\n1k\x1b[2J\n");
+    const Outcome bad = with(drawer.string());
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(bad.err, "velmarq-design: " + (folder / "drawer\\u001B.txt").string() +
+                           ":5: 1k\\u001B[2J: not a resistance; give one value in ohms a line, "
+                           "such as 3400, 3k4 or 4R7\n");
 }
 
 // Runs `command` with sh and returns its exit status.
@@ -435,23 +708,43 @@ TEST(Cli, HelpDescribesTheOptionsAndTheModel) {
     }
 }
 
+// The program's own exit status for a design with a warning: 0, and 1 under --strict; the
+// design is written either way.
+TEST(Cli, AWarningFailsTheRunOnlyUnderStrict) {
+    Sandbox box;
+    const Outcome warned = box.Run({"--edition", "30", "--lo-baro", "950", "--hi-baro", "1050"});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_NE(warned.err.find("warning: LoBaro 950 read as inHg gives a sensor voltage of "),
+              std::string::npos)
+        << warned.err;
+    const Outcome strict =
+        box.Run({"--edition", "30", "--lo-baro", "950", "--hi-baro", "1050", "--strict"});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.out, warned.out);
+    const Outcome right =
+        box.Run({"--edition", "30", "--lo-baro", "950hPa", "--hi-baro", "1050hPa", "--strict"});
+    EXPECT_EQ(right.status, 0);
+    EXPECT_EQ(right.err, "");
+}
+
 TEST(Cli, HelpShowsTheUnitsEachEntryTakes) {
     Sandbox box;
     const Outcome outcome = box.Run({"--help"});
     for (const char* option :
-         {"--elevation N[ft|m] ", "--lo-baro N[inHg|hPa] ", "--hi-baro N[inHg|hPa] "}) {
+         {"--elevation N[ft|m|km] ", "--lo-baro N[inHg|hPa|mbar|kPa] ",
+          "--hi-baro N[inHg|hPa|mbar|kPa] ", "--test-pressure N[inHg|hPa|mbar|kPa]"}) {
         EXPECT_NE(outcome.out.find(option), std::string::npos) << option << " in " << outcome.out;
     }
 }
 
 TEST(Cli, R3IsRefusedJustBeyondTheLimitThatItsMessageNames) {
     Sandbox box;
-    const std::string says = "give R3 as a positive number of ohms up to ";
+    const std::string says = "more than ";
     const Outcome huge = box.Run({"--edition", "20", "--r3", "1e300"});
     const std::size_t from = huge.err.find(says);
     ASSERT_NE(from, std::string::npos) << huge.err;
     const std::size_t start = from + says.size();
-    const std::string limit = huge.err.substr(start, huge.err.find(',', start) - start);
+    const std::string limit = huge.err.substr(start, huge.err.find(' ', start) - start);
 
     const Outcome atTheLimit = box.Run({"--edition", "20", "--r3", limit});
     EXPECT_EQ(atTheLimit.status, 0) << limit << ": " << atTheLimit.err;
@@ -460,7 +753,8 @@ TEST(Cli, R3IsRefusedJustBeyondTheLimitThatItsMessageNames) {
         std::to_chars(beyond, beyond + sizeof beyond, std::nextafter(std::stod(limit), INFINITY));
     const Outcome overTheLimit = box.Run({"--edition", "20", "--r3", {beyond, written.ptr}});
     EXPECT_EQ(overTheLimit.status, 2);
-    EXPECT_NE(overTheLimit.err.find(says + limit + ", such as 3400"), std::string::npos)
+    EXPECT_NE(overTheLimit.err.find(says + limit + " ohms, the most a part can have"),
+              std::string::npos)
         << overTheLimit.err;
 }
 

@@ -3,11 +3,16 @@
 #include "designer/design_command.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <istream>
+#include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -15,7 +20,11 @@
 #include <vector>
 
 #include "core/edition_models.h"
+#include "designer/design_sheet.h"
 #include "designer/figures.h"
+#include "designer/number_text.h"
+#include "designer/reading_units.h"
+#include "designer/tolerance_text.h"
 #include "tests/common/initial_results.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
@@ -30,34 +39,93 @@ struct Outcome {
     std::string out, err;
 };
 
+// A design sheet that keeps its pages, its document a line that counts them.
+class KeptSheet final : public SheetDrawing {
+  public:
+    explicit KeptSheet(std::vector<plot::SheetPage>& pages) : pages_(pages) {}
+    std::optional<std::string> AddPage(const plot::SheetPage& page) override {
+        pages_.push_back(page);
+        return std::nullopt;
+    }
+    std::string Finish() override { return "%PDF of " + std::to_string(pages_.size()) + " pages"; }
+
+  private:
+    std::vector<plot::SheetPage>& pages_;
+};
+
 // A picture writer that keeps what it is asked to draw, draws only SVG, and fails with `failure`
-// when that is set.
+// when that is set; its sheets keep their pages.
 class KeptPictures final : public PictureWriter {
   public:
     bool DrawsFormatOf(const std::string& file) const override { return file.ends_with(".svg"); }
+    std::optional<std::string> CannotWrite(const std::string& file) const override {
+        asked.push_back(file);
+        return refusal;
+    }
     std::optional<std::string> Draw(const plot::Figure& figure,
                                     const std::string& file) const override {
         drawn.emplace_back(figure, file);
         return failure;
     }
 
+    std::unique_ptr<SheetDrawing> StartSheet(const std::string& title) const override {
+        sheetTitles.push_back(title);
+        return std::make_unique<KeptSheet>(pages);
+    }
+
     std::optional<std::string> failure;
+    std::optional<std::string> refusal;  // of CannotWrite
     mutable std::vector<std::pair<plot::Figure, std::string>> drawn;
+    mutable std::vector<std::string> asked;  // of CannotWrite
+    mutable std::vector<std::string> sheetTitles;
+    mutable std::vector<plot::SheetPage> pages;
 };
+
+// A fresh folder for the files a test's run writes, removed afterwards.
+class RunFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("velmarq-design-command-" + std::to_string(::getpid()) + "-" + info->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string File(const std::string& name) const { return (folder_ / name).string(); }
+    static std::string Read(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::filesystem::path folder_;
+};
+
+// A site list of three sites, one of which faults, as a user types it.
+constexpr const char* kThreeSites =
+    "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n"
+    "Summit,3000 m,950 hPa,1050 hPa,1.25,8.25\n"
+    "Harbour,4 m,950 hPa,1050 hPa,1.25,8.25\n"
+    "Typo,12x,28,31,1.25,8.25\n"
+    "Valley,800 m,950 hPa,1050 hPa,1.25,8.25\n";
 
 // Runs `command` with `model`, its output and its messages kept in memory and `input` as its
 // standard input.
 Outcome RunInMemory(const DesignCommand& command, const CircuitModel& model,
-                    const PictureWriter* pictures = nullptr, const std::string& input = "") {
+                    const PictureWriter* pictures, std::istream& in) {
     testing::MemoryStream out;
     OutputSink sink(out.get());
     std::ostringstream err;
-    std::istringstream in(input);
     Outcome outcome;
     outcome.status = RunCommand(command, model, pictures, {sink, err, in});
     outcome.out = out.Text();
     outcome.err = err.str();
     return outcome;
+}
+
+Outcome RunInMemory(const DesignCommand& command, const CircuitModel& model,
+                    const PictureWriter* pictures = nullptr, const std::string& input = "") {
+    std::istringstream in(input);
+    return RunInMemory(command, model, pictures, in);
 }
 
 Outcome RunInMemory(const DesignCommand& command, Edition edition = Edition::E20,
@@ -100,6 +168,115 @@ TEST(RunCommand, AFaultIsTheWindowsMessageAndOnlyJsonAndCsvKeepTheRow) {
     const auto object = nlohmann::json::parse(json.out);
     EXPECT_EQ(object.at("Error").at("Kind"), "division by zero");
     EXPECT_EQ(object.at("Error").at("Where"), "OverallGain");
+}
+
+// Readings in hPa typed without their unit: the design is shown as computed, the warnings go to
+// the error stream, and only --strict makes the status say so.
+TEST(RunCommand, WarnsOfAReadingTypedWithoutItsUnitAndFailsOnlyWhenStrict) {
+    for (const Edition edition : kEditions) {
+        const DesignCommand command{.typed = Entries("0", "950", "1050")};
+        const Outcome warned = RunInMemory(command, edition);
+        EXPECT_EQ(warned.status, kExitOk);
+        EXPECT_EQ(std::count(warned.out.begin(), warned.out.end(), '\n'), 10) << warned.out;
+        EXPECT_TRUE(warned.err.starts_with(
+            "velmarq-design: warning: LoBaro 950 read as inHg gives a sensor voltage of "))
+            << warned.err;
+        EXPECT_NE(warned.err.find("did you mean 950hPa?\n"), std::string::npos) << warned.err;
+        EXPECT_NE(warned.err.find("did you mean 1050hPa?\n"), std::string::npos) << warned.err;
+
+        DesignCommand strict = command;
+        strict.strict = true;
+        const Outcome failed = RunInMemory(strict, edition);
+        EXPECT_EQ(failed.status, kExitFault);
+        EXPECT_EQ(failed.out, warned.out);
+        EXPECT_EQ(failed.err, warned.err);
+
+        strict.typed = Entries("0", "950hPa", "1050hPa");
+        const Outcome right = RunInMemory(strict, edition);
+        EXPECT_EQ(right.status, kExitOk);
+        EXPECT_EQ(right.err, "");
+    }
+}
+
+// The calibration in JSON under the names scripts read, with the figures of the calibration
+// itself; each design's warnings, none for a board that can be built.
+TEST(RunCommand, JsonCarriesTheCalibrationTheTableAndTheWarnings) {
+    DesignCommand command{.format = OutputFormat::Json};
+    command.standard.series = Series::E96;
+    command.standard.calibration.testPressure = ReadTyped("1013hPa", "test pressure");
+    command.standard.calibration.selectOnTest = true;
+    const Outcome outcome = RunInMemory(command, Edition::E30);
+    ASSERT_EQ(outcome.status, kExitOk) << outcome.err;
+    const auto object = nlohmann::json::parse(outcome.out);
+    const DesignRecord r = testing::Designed(Edition::E30, InitialEntryTexts(), command.standard);
+    ASSERT_TRUE(r.calibration.has_value());
+    const Calibration& c = *r.calibration;
+    const auto& json = object.at("Calibration");
+    EXPECT_EQ(json.at("TestPressure"), 1013);
+    EXPECT_EQ(json.at("TestPressureUnit"), "hPa");
+    EXPECT_EQ(json.at("SetOutputVolts"), c.test.setOutputVolts);
+    EXPECT_EQ(json.at("MillivoltsPerOhm"), c.test.millivoltsPerOhm);
+    EXPECT_EQ(json.at("HectopascalsPerOhm"), c.test.hectopascalsPerOhm);
+    EXPECT_EQ(json.at("LoErrorMillivolts"), c.test.lo.millivolts);
+    EXPECT_EQ(json.at("HiErrorMillivolts"), c.test.hi.millivolts);
+    EXPECT_EQ(json.at("R3Ohms"), 1820);
+    const auto& rows = object.at("SelectOnTest");
+    ASSERT_EQ(rows.size(), c.selectOnTest->rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SelectOnTestRow& row = c.selectOnTest->rows[i];
+        EXPECT_EQ(rows[i].at("MeasuredErrorMillivolts"),
+                  nlohmann::json::array({row.measuredFromMillivolts, row.measuredToMillivolts}));
+        EXPECT_EQ(rows[i].at("Parts"), nlohmann::json::array({row.r3.Ohms()}));
+        EXPECT_EQ(rows[i].at("Connection"), "single");
+        EXPECT_EQ(rows[i].at("Ohms"), row.r3.Ohms());
+        EXPECT_EQ(rows[i].at("RemainingErrorMillivolts"),
+                  nlohmann::json::array({row.remainingFromMillivolts, row.remainingToMillivolts}));
+    }
+    EXPECT_EQ(object.at("Warnings"), nlohmann::json::array());
+
+    const Outcome slipped =
+        RunInMemory({.format = OutputFormat::Json, .typed = Entries("0", "950", "1050hPa")});
+    const auto warnings = nlohmann::json::parse(slipped.out).at("Warnings");
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_TRUE(warnings[0].get<std::string>().ends_with("did you mean 950hPa?"));
+}
+
+// CSV: the calibration's columns when asked for, and the warnings of each row in one column.
+TEST(RunCommand, CsvCarriesTheCalibrationAndTheWarnings) {
+    DesignCommand command{.format = OutputFormat::Csv, .typed = Entries("0", "28:29:1")};
+    command.standard.calibration.testPressure = ReadTyped("29.5", "test pressure");
+    const Outcome outcome = RunInMemory(command);
+    ASSERT_EQ(outcome.status, kExitOk) << outcome.err;
+    const std::string header = outcome.out.substr(0, outcome.out.find("\r\n"));
+    for (const char* column :
+         {",calibration_TestPressure,calibration_TestPressureUnit,", ",calibration_SetOutputVolts,",
+          ",calibration_MillivoltsPerOhm,",
+          ",calibration_LoErrorMillivolts,calibration_HiErrorMillivolts,", ",warnings,error"}) {
+        EXPECT_NE(header.find(column), std::string::npos) << column << " in " << header;
+    }
+    EXPECT_NE(outcome.out.find(",29.5,inHg,false,"), std::string::npos) << outcome.out;
+
+    const Outcome slipped =
+        RunInMemory({.format = OutputFormat::Csv, .typed = Entries("0", "950", "1050hPa")});
+    EXPECT_NE(slipped.out.find("\"LoBaro 950 read as inHg gives a sensor voltage of "),
+              std::string::npos)
+        << slipped.out;
+}
+
+// A sweep says each kind of warning once, with the number of designs that had it.
+TEST(RunCommand, ASweepWarnsOncePerKindWithTheCount) {
+    DesignCommand command{.format = OutputFormat::Csv, .typed = Entries("0", "28:31:1")};
+    command.typed.HiBaro = "1050";
+    const Outcome outcome = RunInMemory(command);
+    EXPECT_EQ(outcome.status, kExitOk);
+    const std::string first =
+        "velmarq-design: warning: HiBaro 1050 read as inHg gives a sensor voltage of ";
+    EXPECT_TRUE(outcome.err.starts_with(first)) << outcome.err;
+    EXPECT_NE(outcome.err.find("did you mean 1050hPa? (in 4 of 4 designs)\n"), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find(first, 1), std::string::npos) << outcome.err;
+    command.strict = true;
+    EXPECT_EQ(RunInMemory(command).status, kExitFault);
 }
 
 // Edition 20's pass, but the wiper swings between 0.34 and 0.66 and never settles.
@@ -232,10 +409,10 @@ TEST(RunCommand, RefusesAPictureItCannotDrawBeforeDesigning) {
          .err = Usage("--plot p.gif: name a picture file ending in .svg or .png")},
         {.command = {.typed = Entries("0", "28:30:1"), .plot = "p.svg"},
          .pictures = &pictures,
-         .err = Usage("--plot draws one design, or a sweep over the elevation alone")},
-        {.command = {.sites = "-", .plot = "p.svg"},
+         .err = Usage("--plot draws one design, a sweep over the elevation alone, or a site list")},
+        {.command = {.typed = Entries("0:1000000:1"), .plot = "p.svg"},
          .pictures = &pictures,
-         .err = Usage("--plot draws one design, or a sweep over the elevation alone")},
+         .err = Usage("--plot draws a sweep of at most 1000000 elevations; take a larger step")},
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunInMemory(c.command, Edition::E20, c.pictures);
@@ -259,10 +436,12 @@ TEST(RunCommand, DrawsTheTransferCurvesOfOneDesignAfterItsOutput) {
         testing::Designed(Edition::E30, InitialEntryTexts(), command.standard), Edition::E30);
     const plot::Figure& drawn = pictures.drawn[0].first;
     EXPECT_EQ(drawn.title, expected.title);
-    ASSERT_EQ(drawn.panels.size(), 1U);
-    ASSERT_EQ(drawn.panels[0].curves.size(), 4U);  // the design and three candidates
-    for (std::size_t s = 0; s < 4; ++s) {
-        EXPECT_EQ(drawn.panels[0].curves[s].y, expected.panels[0].curves[s].y) << s;
+    ASSERT_EQ(drawn.panels.size(), 2U);  // the output, and its error
+    for (std::size_t panel = 0; panel < 2; ++panel) {
+        ASSERT_EQ(drawn.panels[panel].curves.size(), 4U);  // the design and three candidates
+        for (std::size_t s = 0; s < 4; ++s) {
+            EXPECT_EQ(drawn.panels[panel].curves[s].y, expected.panels[panel].curves[s].y) << s;
+        }
     }
 }
 
@@ -340,6 +519,413 @@ TEST(RunCommand, TakesASweepOfAMillionElevationsForAPicture) {
         {.format = OutputFormat::Csv, .typed = Entries("1:1000000:1"), .plot = "p.svg"}, &pictures);
     EXPECT_EQ(outcome.status, kExitUsage);
     EXPECT_EQ(outcome.err, kDiskFull);
+}
+
+// A list whose reading fails part way keeps the rows read before, written out whole, and says
+// where and why the reading stopped.
+TEST(RunCommand, ASiteListThatCannotBeReadOnIsStatus2AfterTheRowsBeforeIt) {
+    std::string list = "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n";
+    for (int i = 0; i < 20; ++i) list += "Base,0,28,31,1,8\n";
+    // The header (47 bytes), six rows of 17 bytes, and 3 bytes of line 8.
+    testing::FaultyBuffer buffer(list, 47 + 6 * 17 + 3, testing::ReadFailure(EIO));
+    std::istream in(&buffer);
+    const Outcome outcome = RunInMemory({.format = OutputFormat::Json, .sites = "-"},
+                                        ModelOf(Edition::E20), nullptr, in);
+    EXPECT_EQ(outcome.status, kExitUsage);
+    EXPECT_EQ(outcome.err,
+              "velmarq-design: standard input:8: the site list could not be read further: "
+              "Input/output error\n");
+    EXPECT_EQ(nlohmann::json::parse(outcome.out).size(), 6U);
+}
+
+TEST(RunCommand, APictureThatCannotBeWrittenIsRefusedBeforeTheFirstDesign) {
+    KeptPictures pictures;
+    pictures.refusal =
+        "The picture \"p.svg\" could not be written in the folder /x: No such file "
+        "or directory.";
+    for (const std::string elevation : {"0", "0:999999:1"}) {
+        const Outcome outcome =
+            RunInMemory({.typed = Entries(elevation), .plot = "p.svg"}, Edition::E20, &pictures);
+        EXPECT_EQ(outcome.status, kExitUsage) << elevation;
+        EXPECT_EQ(outcome.out, "") << elevation;
+        EXPECT_EQ(outcome.err, "velmarq-design: " + *pictures.refusal + '\n');
+    }
+    EXPECT_EQ(pictures.asked, (std::vector<std::string>{"p.svg", "p.svg"}));
+    EXPECT_TRUE(pictures.drawn.empty());
+}
+
+TEST(RunCommand, DrawsASiteListsR3AndWiperSiteBySiteInTheOrderOfElevation) {
+    KeptPictures pictures;
+    const Outcome outcome = RunInMemory({.format = OutputFormat::Csv,
+                                         .standard = {Series::E96, {}},
+                                         .sites = "-",
+                                         .plot = "sites.svg"},
+                                        Edition::E30, &pictures, kThreeSites);
+    EXPECT_EQ(outcome.status, kExitFault) << "one site faulted";
+    ASSERT_EQ(pictures.drawn.size(), 1U) << outcome.err;
+    const plot::Figure& figure = pictures.drawn[0].first;
+    EXPECT_EQ(figure.xLabel, "Site elevation (m)");
+    std::vector<std::string> names;
+    for (const plot::Marker& marker : figure.panels.at(0).markers) names.push_back(marker.label);
+    EXPECT_EQ(names, (std::vector<std::string>{"Harbour", "Valley", "Summit"}));
+    ASSERT_EQ(figure.panels[0].curves.size(), 2U);
+    EXPECT_EQ(figure.panels[0].curves[1].style, plot::LineStyle::Steps);
+}
+
+TEST_F(RunFolder, WritesASheetOfOnePagePerSiteAndOnePartsListForTheWholeList) {
+    KeptPictures pictures;
+    const std::string sheet = File("sites.pdf");
+    const std::string bom = File("parts.csv");
+    const Outcome outcome =
+        RunInMemory({.standard = {Series::E96, {}}, .sites = "-", .sheet = sheet, .bom = bom},
+                    Edition::E30, &pictures, kThreeSites);
+    EXPECT_EQ(outcome.status, kExitFault);
+    EXPECT_EQ(outcome.err, "velmarq-design: 1 of 4 designs faulted; their blocks say why.\n");
+    // one page per site, in the list's order, the faulted one too, numbered of the whole
+    ASSERT_EQ(pictures.pages.size(), 4U);
+    const char* titles[] = {"Summit", "Harbour", "Typo", "Valley"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(pictures.pages[i].title.rfind(titles[i], 0), 0U) << pictures.pages[i].title;
+        EXPECT_NE(pictures.pages[i].footer.find("page " + std::to_string(i + 1) + " of 4"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(pictures.sheetTitles,
+              (std::vector<std::string>{"Velmarq edition 30 design sheet: standard input"}));
+    EXPECT_EQ(Read(sheet), "%PDF of 4 pages");
+    // one order: each fixed part once for each of the three sites designed
+    const auto rows = testing::CsvRows(Read(bom));
+    ASSERT_GT(rows.size(), 1U);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i][0] == "R3") continue;
+        EXPECT_EQ(rows[i][4], "3") << rows[i][0];
+        EXPECT_EQ(rows[i][5], "Summit; Harbour; Valley") << rows[i][0];
+    }
+}
+
+TEST_F(RunFolder, WritesTheSheetAndThePartsListOfOneDesignAndOfASweep) {
+    KeptPictures pictures;
+    const std::string sheet = File("one.PDF");
+    const std::string bom = File("one.csv");
+    Outcome outcome = RunInMemory({.sheet = sheet, .bom = bom}, Edition::E20, &pictures);
+    EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
+    ASSERT_EQ(pictures.pages.size(), 1U);
+    EXPECT_EQ(pictures.pages[0].title, "Velmarq edition 20 design");
+    EXPECT_NE(Read(bom).find("\r\nstage1-feedback,15000,,1%,1,#1\r\n"), std::string::npos)
+        << Read(bom);
+
+    pictures.pages.clear();
+    outcome = RunInMemory({.typed = Entries("0:1000:500"), .sheet = sheet, .bom = bom},
+                          Edition::E20, &pictures);
+    EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
+    ASSERT_EQ(pictures.pages.size(), 3U);
+    EXPECT_EQ(pictures.pages[2].title, "Design 3 of 3 – Velmarq edition 20");
+    EXPECT_NE(Read(bom).find("\r\nstage1-feedback,15000,,1%,3,#1-#3\r\n"), std::string::npos)
+        << Read(bom);
+}
+
+TEST_F(RunFolder, RefusesASheetOrPartsListItCannotMakeBeforeTheFirstDesign) {
+    KeptPictures pictures;
+    const std::string sites = File("sites.csv");
+    std::ofstream(sites) << kThreeSites;
+    const struct {
+        DesignCommand command;
+        const PictureWriter* pictures;
+        std::string err;
+    } cases[] = {
+        {.command = {.sheet = File("s.pdf")},
+         .pictures = nullptr,
+         .err = Usage("--sheet: this velmarq-design was built without pictures (no Qt)")},
+        {.command = {.sheet = File("s.txt")},
+         .pictures = &pictures,
+         .err = Usage("--sheet " + File("s.txt") + ": name a PDF file ending in .pdf")},
+        {.command = {.typed = Entries("0:10000:1"), .sheet = File("s.pdf")},
+         .pictures = &pictures,
+         .err = Usage("--sheet draws at most 10000 pages, one per design, and this sweep makes "
+                      "10001; take a larger step")},
+        {.command = {.bom = "-"},
+         .pictures = &pictures,
+         .err = Usage("--bom -: name a file; standard output takes the designs")},
+        {.command = {.sheet = File("same.pdf"), .bom = File("same.pdf")},
+         .pictures = &pictures,
+         .err = Usage("--sheet and --bom name the same file " + File("same.pdf") +
+                      "; name two files")},
+        {.command = {.sites = sites, .bom = sites},
+         .pictures = &pictures,
+         .err = Usage("--bom " + sites +
+                      " names the site list that the run reads; name "
+                      "another file")},
+        {.command = {.bom = File("missing/parts.csv")},
+         .pictures = &pictures,
+         .err = "velmarq-design: The parts list \"parts.csv\" could not be written in the folder " +
+                File("missing") + ": No such file or directory.\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = RunInMemory(c.command, Edition::E20, c.pictures);
+        EXPECT_EQ(outcome.status, kExitUsage) << c.err;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+    }
+    EXPECT_TRUE(pictures.pages.empty());
+    EXPECT_EQ(Read(sites), kThreeSites) << "the site list is untouched";
+}
+
+TEST(RunCommand, RefusesASiteListOfMoreSitesThanASheetHasPagesBeforeTheFirstDesign) {
+    std::string list = "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n";
+    for (std::uint64_t i = 0; i <= kMostSheetPages; ++i) {
+        list += 's';
+        list += std::to_string(i);
+        list += ",0,28,31,1.25,8.25\n";
+    }
+    KeptPictures pictures;
+    const Outcome outcome =
+        RunInMemory({.sites = "-", .sheet = "never.pdf"}, Edition::E20, &pictures, list);
+    EXPECT_EQ(outcome.status, kExitUsage);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, Usage("--sheet draws at most 10000 pages, one per site, and the site "
+                                 "list standard input has more; split the list"));
+    EXPECT_TRUE(pictures.pages.empty());
+}
+
+// Names from outside reach the messages with their control characters as escapes, as the
+// entries' messages have them.
+TEST(RunCommand, ShowsControlCharactersInNamesAsEscapes) {
+    KeptPictures pictures;
+    Outcome outcome = RunInMemory({.plot = "\x1b[2J.gif"}, Edition::E20, &pictures);
+    EXPECT_EQ(outcome.err,
+              Usage("--plot \\u001B[2J.gif: name a picture file ending in .svg or .png"));
+    outcome = RunInMemory({.sites = "/nonexistent/\x1b[2J.csv"});
+    EXPECT_EQ(outcome.err,
+              "velmarq-design: cannot read the site list /nonexistent/\\u001B[2J.csv: No such "
+              "file or directory\n");
+    outcome = RunInMemory({.sites = "-"}, Edition::E20, nullptr,
+                          "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n"
+                          "\x1b[2JEvil,\x1b[31m0,28,31,1,8\n"
+                          "Short,1\n");
+    EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n', outcome.out.find('\n') + 1)),
+              "Site: \\u001B[2JEvil (line 2)\n"
+              "Elevation = \\u001B[31m0 ft, LoBaro = 28 inHg, HiBaro = 31 inHg, LoVolt = 1 V, "
+              "HiVolt = 8 V");
+    EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos) << outcome.out;
+}
+
+// R3 near the top of the doubles: the standard value above it is beyond them. The design is a
+// fault that says so, and a sweep goes on past it.
+TEST(RunCommand, AStandardValueBeyondTheDoublesIsAFaultNotAnAbort) {
+    DesignCommand command{.typed = Entries("0", "28", "31", "0", "2.5e305")};
+    command.standard.series = Series::E12;
+    const std::string fault =
+        "velmarq-design: Overflow: a result too large for a double while computing the standard "
+        "values for R3.\n";
+    Outcome outcome = RunInMemory(command);
+    EXPECT_EQ(outcome.status, kExitFault);
+    EXPECT_EQ(outcome.err, fault + "Correct the entry and run the command again.\n");
+
+    command.format = OutputFormat::Json;
+    command.typed = Entries("0", "28", "31", "0", "1:2.5e305:1.25e305");
+    outcome = RunInMemory(command);
+    EXPECT_EQ(outcome.status, kExitFault) << outcome.err;
+    const nlohmann::json rows = nlohmann::json::parse(outcome.out);
+    ASSERT_EQ(rows.size(), 3U);
+    EXPECT_TRUE(rows[0]["Error"].is_null());
+    EXPECT_FALSE(rows[0]["StandardValues"].is_null());
+    EXPECT_EQ(rows[2]["Error"]["Message"],
+              "Overflow: a result too large for a double while computing the standard values for "
+              "R3.");
+}
+
+TEST(RunCommand, AGivenR3BelowOneOhmIsShownWithItsDigits) {
+    DesignCommand command;
+    command.standard.givenR3 = SinglePart(0.4);
+    const Outcome outcome = RunInMemory(command);
+    EXPECT_EQ(outcome.status, kExitOk);
+    EXPECT_NE(outcome.out.find("\nR3 = 0.4 Ohms, as given\n"), std::string::npos) << outcome.out;
+}
+
+TEST(RunCommand, SearchesNoPartsForAnR3ThatIsNotPositiveAndSaysSo) {
+    // Falling output: edition 20's R3 comes out negative.
+    DesignCommand command{.typed = Entries("0", "28", "31", "8.25", "1.25")};
+    command.standard.series = Series::E96;
+    command.standard.r3Parts = 2;
+    const Outcome text = RunInMemory(command);
+    EXPECT_EQ(text.status, kExitOk) << text.err;
+    EXPECT_TRUE(
+        text.out.ends_with("R3 from up to 2 parts of E96, best first, by the program's "
+                           "circuit model:\nR3 is not positive: no combination comes "
+                           "near it\n"))
+        << text.out;
+    command.format = OutputFormat::Json;
+    const nlohmann::json json = nlohmann::json::parse(RunInMemory(command).out);
+    EXPECT_TRUE(json.at("R3Options").empty());
+    command.format = OutputFormat::Csv;
+    const auto rows = testing::CsvRows(RunInMemory(command).out);
+    ASSERT_EQ(rows.size(), 2U);
+    int best = 0;
+    for (std::size_t i = 0; i < rows[0].size(); ++i) {
+        if (!rows[0][i].starts_with("best_")) continue;
+        ++best;
+        EXPECT_EQ(rows[1].at(i), "") << rows[0][i];
+    }
+    EXPECT_EQ(best, 10);
+}
+
+// --- The tolerance analysis -----------------------------------------------------------------
+
+DesignCommand ToleranceCommand(OutputFormat format = OutputFormat::Text) {
+    DesignCommand command;
+    command.format = format;
+    command.standard.series = Series::E96;
+    command.standard.tolerance.worstCase = true;
+    command.standard.tolerance.monteCarlo = MonteCarloAsked{
+        .boards = 3000, .seed = 7, .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+    return command;
+}
+
+TEST(RunCommand, ListsTheBoardsPartsInEachFormat) {
+    DesignCommand command;
+    command.listParts = true;
+    command.standard.tolerance.settings = {{"chain", 5}};
+    const Outcome text = RunInMemory(command);
+    EXPECT_EQ(text.status, kExitOk) << text.err;
+    for (const char* line : {"  chain                   10000  ohm            5 %  potentiometer",
+                             "  sensor-offset               0  mV           70 mV  sensor offset",
+                             "Not varied: the supply (5 V)"}) {
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
+    }
+    command.format = OutputFormat::Json;
+    const Outcome json = RunInMemory(command, Edition::E30);
+    const nlohmann::json parts = nlohmann::json::parse(json.out);
+    ASSERT_EQ(parts.size(), 8U);
+    EXPECT_EQ(parts[2]["Part"], "chain");
+    // edition 30's chain as its pass sums it, (5.6 + 1.8) + 2 kOhm
+    EXPECT_NEAR(parts[2]["Nominal"].get<double>(), 9400, 1e-9);
+    EXPECT_EQ(parts[2]["Unit"], "ohm");
+    EXPECT_EQ(parts[2]["Tolerance"], 5);
+    EXPECT_EQ(parts[7]["Part"], "sensor-offset");
+    EXPECT_EQ(parts[7]["ToleranceUnit"], "mV");
+
+    command.typed = Entries("0:1000:500");
+    EXPECT_EQ(RunInMemory(command).status, kExitUsage);
+    command.typed = Entries("0", "28", "31", "8.25", "1.25");  // R3 below zero: no board
+    const Outcome none = RunInMemory(command);
+    EXPECT_EQ(none.status, kExitFault);
+    EXPECT_EQ(none.err,
+              "velmarq-design: R3 is not positive, so there is no board whose parts to list.\n");
+}
+
+TEST(RunCommand, ShowsTheWorstCaseAndTheMonteCarloInEveryUnit) {
+    const Outcome outcome = RunInMemory(ToleranceCommand());
+    EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
+    for (const char* piece :
+         {"Tolerances, by the program's circuit model, with R3 = 3400 Ohms (the nearest):\n",
+          "Worst case over 256 corners",
+          "  At LoBaro:\n    lowest  -472.041 mV (-6.7434 % of the span, -6.851 hPa)\n",
+          "  Root-sum-square at the tolerances: at LoBaro 228.259 mV",
+          "Monte Carlo of 3000 boards (seed 7)",
+          "  Yield within +-0.5 hPa (+-34.452 mV) at both ends: ", "    % span ", "    hPa "}) {
+        EXPECT_NE(outcome.out.find(piece), std::string::npos) << piece << "\n" << outcome.out;
+    }
+    EXPECT_EQ(outcome.err, "");  // no progress line but on a terminal
+}
+
+TEST(RunCommand, WritesTheSameMonteCarloOnOneThreadAndOnMany) {
+    DesignCommand command = ToleranceCommand();
+    command.standard.tolerance.threads = 1;
+    const Outcome one = RunInMemory(command);
+    command.standard.tolerance.threads = 7;
+    EXPECT_EQ(RunInMemory(command).out, one.out);
+    command.standard.tolerance.monteCarlo->seed = 8;
+    EXPECT_NE(RunInMemory(command).out, one.out);
+}
+
+TEST(RunCommand, SaysWhereADesignHasNoBoardToAnalyse) {
+    DesignCommand command = ToleranceCommand();
+    command.typed = Entries("0", "28", "31", "8.25", "1.25");  // R3 below zero
+    const Outcome outcome = RunInMemory(command);
+    EXPECT_EQ(outcome.status, kExitOk);
+    EXPECT_TRUE(outcome.out.ends_with(std::string("\n") + kNoBoardToAnalyse)) << outcome.out;
+}
+
+// The JSON's and the CSV's figures are the analysis' own, each in its three units.
+TEST(RunCommand, GivesTheTolerancesInJsonAndCsvByTheSameNames) {
+    const DesignCommand command = ToleranceCommand(OutputFormat::Json);
+    const Outcome json = RunInMemory(command);
+    ASSERT_EQ(json.status, kExitOk) << json.err;
+    const nlohmann::json design = nlohmann::json::parse(json.out);
+
+    const DesignRecord record =
+        testing::Designed(Edition::E20, InitialEntryTexts(), command.standard);
+    const ToleranceReport& report = record.tolerance.value();
+    const ErrorScale scale(record.state);
+    const nlohmann::json& worst = design.at("WorstCase");
+    EXPECT_EQ(worst.at("Corners"), 256);
+    EXPECT_EQ(worst.at("LoErrorMillivolts").at("Min").get<double>(),
+              report.worstCase->lo->min.millivolts);
+    EXPECT_EQ(worst.at("LoErrorHectopascals").at("Max").get<double>(),
+              scale.In(ErrorUnit::Hectopascals, report.worstCase->lo->max.millivolts));
+    EXPECT_EQ(worst.at("LoErrorMillivolts").at("MinCorner").at("chain"), -1);
+    EXPECT_EQ(design.at("Sensitivity").at(0).at("Part"), "sensor-span");
+    EXPECT_EQ(design.at("Sensitivity").at(0).at("LoMillivoltsPerUnit").get<double>(),
+              report.sensitivities->parts[0].loPerUnit.value());
+    EXPECT_EQ(design.at("SensitivityRss").at("LoMillivolts").get<double>(),
+              report.sensitivities->loRssMillivolts.value());
+    const nlohmann::json& mc = design.at("MonteCarlo");
+    EXPECT_EQ(mc.at("Boards"), 3000);
+    EXPECT_EQ(mc.at("Seed"), 7);
+    EXPECT_EQ(mc.at("Distribution"), "uniform");
+    EXPECT_EQ(mc.at("WithinLimit").get<std::uint64_t>(), report.monteCarlo->withinLimit.value());
+    EXPECT_EQ(mc.at("Yield").get<double>(),
+              static_cast<double>(*report.monteCarlo->withinLimit) / 3000);
+    EXPECT_EQ(mc.at("LoErrorMillivolts").at("P99.865").get<double>(),
+              report.monteCarlo->lo->percentiles[2]);
+    EXPECT_EQ(mc.at("LoErrorPercentOfSpan").at("Mean").get<double>(),
+              scale.In(ErrorUnit::PercentOfSpan, report.monteCarlo->lo->mean));
+    EXPECT_EQ(design.at("Tolerances").at("Parts").size(), 8U);
+
+    DesignCommand sweep = ToleranceCommand(OutputFormat::Csv);
+    sweep.typed = Entries("0:1000:1000", "28", "31", "1.25", "1.25:8.25:7");  // the first faults
+    const Outcome csv = RunInMemory(sweep);
+    std::vector<std::string> lines;
+    std::istringstream rows(csv.out);
+    for (std::string line; std::getline(rows, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5U) << csv.out;
+    const auto fields = [](const std::string& line) {
+        return std::count(line.begin(), line.end(), ',');
+    };
+    for (const std::string& line : lines) EXPECT_EQ(fields(line), fields(lines[0])) << line;
+    const std::string& header = lines[0];
+    EXPECT_NE(header.find(",WorstCase_Corners,WorstCase_UntrimmableCorners,"
+                          "WorstCase_LoErrorMillivolts_Min,"),
+              std::string::npos)
+        << header;
+    EXPECT_NE(header.find(",MonteCarlo_HiErrorHectopascals_P99.865,elevation_typed,"),
+              std::string::npos);
+    // The second row is the initial entries: the same worst case as the JSON's.
+    EXPECT_NE(lines[2].find(",256,0," + Shortest(report.worstCase->lo->min.millivolts) + ","),
+              std::string::npos)
+        << lines[2];
+}
+
+// A scale that reverses the errors' order, the readings falling as the output rises: a low
+// extreme in mV is a high one in hPa, and the percentiles swap ends.
+TEST(ErrorsInUnits, SwapTheExtremesWhereTheScaleReverses) {
+    DesignState design;
+    design.LoVolts = 1;
+    design.HiVolts = 5;
+    design.SiteInputs[1] = 31;
+    design.SiteInputs[2] = 28;
+    const ErrorScale scale(design);
+    ASSERT_TRUE(scale.Reverses(ErrorUnit::Hectopascals));
+    const EndStatistics mv{
+        .mean = 1, .stdDev = 2, .min = -3, .max = 4, .percentiles = {-2, 0.5, 3}};
+    const EndStatistics hpa = InUnit(mv, scale, ErrorUnit::Hectopascals);
+    EXPECT_EQ(hpa.min, scale.In(ErrorUnit::Hectopascals, 4));
+    EXPECT_EQ(hpa.max, scale.In(ErrorUnit::Hectopascals, -3));
+    EXPECT_LT(hpa.min, hpa.max);
+    EXPECT_EQ(hpa.percentiles[0], scale.In(ErrorUnit::Hectopascals, 3));
+    EXPECT_EQ(hpa.percentiles[2], scale.In(ErrorUnit::Hectopascals, -2));
+    EXPECT_GT(hpa.stdDev, 0);
+    const EndStatistics percent = InUnit(mv, scale, ErrorUnit::PercentOfSpan);
+    EXPECT_EQ(percent.min, 100 * -3.0 / 4000);  // the span rises: no swap
 }
 
 TEST(OutputFailed, IsSilentOnlyForAReaderThatHasGone) {

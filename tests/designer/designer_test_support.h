@@ -1,13 +1,24 @@
 #pragma once
 
-#include <cmath>
-#include <cstdint>
+#include <csv.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <ios>
+#include <streambuf>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
+#include "core/design_iteration.h"
 #include "core/edition_models.h"
 #include "designer/design_record.h"
+#include "designer/fitted_r3.h"
+#include "designer/record_writer.h"
+#include "designer/tolerances.h"
+#include "designer/trimmed_board.h"
 
 namespace velmarq::designer::testing {
 
@@ -20,48 +31,57 @@ inline DesignRecord Designed(Edition edition, const EntryTexts& typed,
     return record;
 }
 
-// A long sweep over the elevation made up for the pictures' tests, row by row: R3 a slow wave
-// with a little noise and one spike, the nearest standard R3 a staircase of steps up and down,
-// the R4 wiper a wave with no re-trimmed wiper beside it. Every 13th row faults, and so does a
-// whole stretch.
-struct MadeUpSweep {
-    static constexpr std::uint64_t kRows = 1'000'000;
-    static constexpr std::uint64_t kSpikeRow = 654'321;
-    static constexpr double kSpikeOhms = 9e5;
-    static constexpr std::uint64_t kStepRows = 9973;  // rows to a step of the staircase
+// A test's name for a design of `edition` from `e`, that ctest -R can pick:
+// "edition20_0ft_28to31inHg_1p25to8p25V".
+inline std::string EditionEntriesName(Edition edition, const EntryTexts& e) {
+    std::string name = "edition" + std::to_string(EditionNumber(edition)) + "_" + e.Elevation +
+                       "ft_" + e.LoBaro + "to" + e.HiBaro + "inHg_" + e.LoVolt + "to" + e.HiVolt +
+                       "V";
+    for (char& c : name) {
+        if (c == '.') c = 'p';
+        if (c == '-') c = 'm';
+    }
+    return name;
+}
 
-    static double Elevation(std::uint64_t row) { return 0.5 * static_cast<double>(row); }
-    static bool Faults(std::uint64_t row) {
-        return row % 13 == 0 || (row >= 300'000 && row < 310'000);
-    }
-    static double R3(std::uint64_t row) {
-        if (row == kSpikeRow) return kSpikeOhms;
-        const double noise = static_cast<double>((row * 7919) % 1000) / 100;
-        return 3000 + 1000 * std::sin(static_cast<double>(row) / 50'000) + noise;
-    }
-    static double NearestR3(std::uint64_t row) {
-        return 1000 + 100 * static_cast<double>((row / kStepRows) % 7);
-    }
-    static double R4(std::uint64_t row) {
-        return 2000 + 500 * std::cos(static_cast<double>(row) / 70'000);
-    }
+// The record of one Calculate on `entries` (in the window's units), as the window leaves it.
+inline DesignState DesignedState(Edition edition, const EntryTexts& entries) {
+    DesignState state;
+    Calculate(state, entries, ModelOf(edition), [](const DesignState&) {});
+    return state;
+}
 
-    static DesignRecord Row(std::uint64_t row) {
-        DesignRecord record;
-        if (Faults(row)) {
-            record.fault = DesignFault::InQuantity(FaultKind::InvalidArgument, "PressureRatio");
-            return record;
-        }
-        record.state.SiteInputs[0] = Elevation(row);
-        record.state.R3Ohms = R3(row);
-        record.state.R4WiperOhms = R4(row);
-        Candidate nearest;
-        nearest.role = "nearest";
-        nearest.trim.r3Ohms = NearestR3(row);
-        record.standard.candidates.push_back(nearest);
-        return record;
+// R3 the nearest E96 value, the request most tolerance tests fit their boards with.
+inline const StandardValueRequest kE96{Series::E96, std::nullopt};
+
+// The parts varied on a designed record's board with R3 fitted as `request` picks it, each at its
+// default tolerance.
+inline std::vector<ToleratedPart> DefaultParts(const DesignRecord& record, Edition edition,
+                                               const StandardValueRequest& request) {
+    const FittedR3 fitted = ChooseFittedR3(record.state, request, record.standard).value();
+    return ToleratedParts(ModelOf(edition).DescribeBoard(record.state), fitted.r3,
+                          fitted.partTolerance.value_or(SeriesTolerance(Series::E96)), {});
+}
+
+// `parts` with every part held exact but those named.
+inline std::vector<ToleratedPart> Only(std::vector<ToleratedPart> parts,
+                                       std::initializer_list<std::string_view> varied) {
+    for (ToleratedPart& part : parts) {
+        bool keep = false;
+        for (const std::string_view name : varied) keep = keep || part.name == name;
+        if (!keep) part.tolerance = 0;
     }
-};
+    return parts;
+}
+
+// The boards of a designed record with R3 fitted as `request` picks it, the parts as `parts`.
+inline BoardTrimmer TrimmerOf(const DesignRecord& record, Edition edition,
+                              const StandardValueRequest& request,
+                              std::vector<ToleratedPart> parts) {
+    return BoardTrimmer(record.state, ModelOf(edition),
+                        ChooseFittedR3(record.state, request, record.standard).value().r3,
+                        std::move(parts));
+}
 
 // A C stream that writes into memory (open_memstream), for an OutputSink under test.
 class MemoryStream {
@@ -86,5 +106,99 @@ class MemoryStream {
     std::size_t size_ = 0;
     std::FILE* stream_;
 };
+
+// A stream buffer that hands out `text` a few bytes at a time, then `repeated` for ever if it
+// is given, and whose read fails with `failure` once `good` bytes are out, as a file on a
+// failing disk does (std::filebuf throws std::ios_base::failure with the system's errno). It
+// counts the bytes it handed out.
+class FaultyBuffer : public std::streambuf {
+  public:
+    FaultyBuffer(std::string text, std::size_t good, std::exception_ptr failure,
+                 std::string repeated = "")
+        : text_(std::move(text)), repeated_(std::move(repeated)), good_(good) {
+        failure_ = std::move(failure);
+    }
+    std::size_t handedOut() const { return handedOut_; }
+
+  protected:
+    int_type underflow() override {
+        if (handedOut_ >= good_) std::rethrow_exception(failure_);
+        chunk_.clear();
+        while (chunk_.size() < 7) {
+            const std::size_t at = handedOut_ + chunk_.size();
+            if (at < text_.size()) {
+                chunk_ += text_[at];
+            } else if (!repeated_.empty()) {
+                chunk_ += repeated_[(at - text_.size()) % repeated_.size()];
+            } else {
+                break;
+            }
+            if (handedOut_ + chunk_.size() == good_) break;
+        }
+        if (chunk_.empty()) return traits_type::eof();
+        handedOut_ += chunk_.size();
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+        return traits_type::to_int_type(chunk_[0]);
+    }
+
+  private:
+    std::string text_;
+    std::string repeated_;
+    std::size_t good_;
+    std::exception_ptr failure_;
+    std::string chunk_;
+    std::size_t handedOut_ = 0;
+};
+
+inline std::exception_ptr ReadFailure(int error) {
+    return std::make_exception_ptr(
+        std::ios_base::failure("read", std::error_code(error, std::system_category())));
+}
+
+inline constexpr std::size_t kForEver = static_cast<std::size_t>(-1);
+
+// Writes `records` in `format` into a string, through a temporary file as the program writes its
+// output.
+inline std::string Written(OutputFormat format, const RunLayout& layout,
+                           const std::vector<DesignRecord>& records) {
+    std::FILE* file = std::tmpfile();
+    {
+        OutputSink sink(file);
+        auto writer = MakeRecordWriter(format, layout, sink);
+        writer->Begin();
+        for (const DesignRecord& record : records) writer->Write(record);
+        writer->End();
+        sink.Finish();
+    }
+    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    return text;
+}
+
+// The rows of CSV `text` as libcsv reads them, strictly, the header row first.
+inline std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+    struct Reading {
+        std::vector<std::vector<std::string>> rows{1};
+        static void Field(void* data, std::size_t size, void* self) {
+            static_cast<Reading*>(self)->rows.back().emplace_back(static_cast<const char*>(data),
+                                                                  size);
+        }
+        static void Row(int /*terminator*/, void* self) {
+            static_cast<Reading*>(self)->rows.emplace_back();
+        }
+    } reading;
+    csv_parser parser;
+    csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI);
+    const std::size_t parsed =
+        csv_parse(&parser, text.data(), text.size(), Reading::Field, Reading::Row, &reading);
+    const bool whole =
+        parsed == text.size() && csv_fini(&parser, Reading::Field, Reading::Row, &reading) == 0;
+    csv_free(&parser);
+    reading.rows.pop_back();  // the row begun after the last line end
+    if (!whole) reading.rows.clear();
+    return reading.rows;
+}
 
 }  // namespace velmarq::designer::testing

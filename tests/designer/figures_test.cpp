@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <set>
 
 #include "core/edition_models.h"
 #include "designer/board_model.h"
+#include "designer/error_units.h"
 #include "designer/sweep.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
@@ -36,9 +36,9 @@ TEST_P(TransferOf, SpansTheReadingsAndATenthBeyondThroughTheWantedPoints) {
     // three E96 values and a given R3 far below them, each with its curve
     const DesignRecord record =
         Designed(edition, velmarq::testing::Entries("500", "28", "31", "1.25", "8.25"),
-                 {Series::E96, 100.0});
+                 {Series::E96, SinglePart(100)});
     const plot::Figure figure = TransferFigure(record, edition);
-    ASSERT_EQ(figure.panels.size(), 1U);
+    ASSERT_EQ(figure.panels.size(), 2U);
     const plot::Panel& panel = figure.panels[0];
     EXPECT_NE(figure.title.find("edition " + std::to_string(EditionNumber(edition))),
               std::string::npos);
@@ -83,6 +83,34 @@ TEST_P(TransferOf, SpansTheReadingsAndATenthBeyondThroughTheWantedPoints) {
     EXPECT_EQ(panel.markers[0].y, 1.25);
     EXPECT_EQ(panel.markers[1].x, 31);
     EXPECT_EQ(panel.markers[1].y, 8.25);
+
+    // the error panel: each curve of the panel above, less the line from (28, 1.25) to
+    // (31, 8.25), in mV; its right axis in hPa of the reading
+    const plot::Panel& error = figure.panels[1];
+    EXPECT_EQ(error.yLabel, "Error (mV)");
+    EXPECT_FALSE(error.legend) << "the panel above names the same curves";
+    ASSERT_TRUE(error.right.has_value());
+    EXPECT_EQ(error.right->label, "Error (hPa)");
+    const double millivoltsPerHectopascal = 7000 / (3 * 33.8639);
+    EXPECT_NEAR(error.right->scale, 1 / millivoltsPerHectopascal, 1e-15);
+    ASSERT_EQ(error.curves.size(), panel.curves.size());
+    for (std::size_t i = 0; i < panel.curves.size(); ++i) {
+        const plot::Curve& off = error.curves[i];
+        EXPECT_EQ(off.label, panel.curves[i].label);
+        EXPECT_EQ(off.style, panel.curves[i].style);
+        for (const double reading : {27.7, 28.0, 29.5, 31.0, 31.3}) {
+            const double line = 1.25 + (reading - 28) * 7 / 3;
+            EXPECT_NEAR(YAt(off, reading), (YAt(panel.curves[i], reading) - line) * 1000, 1e-6)
+                << off.label << " at " << reading;
+        }
+        EXPECT_NEAR(YAt(off, designReading), 0, 1e-6) << off.label;
+    }
+    // the ideal R3 lies on the line: a flat line at zero, rounding and all
+    for (const double y : error.curves[0].y) EXPECT_EQ(y, 0);
+    // R3 = 100 ohms leaves errors of volts; the nearest E96 value one of millivolts
+    const double farReading = designsHigh ? 27.7 : 31.3;
+    EXPECT_GT(std::fabs(YAt(error.curves[4], farReading)), 500);
+    EXPECT_LT(std::fabs(YAt(error.curves[2], farReading)), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, TransferOf, ::testing::ValuesIn(kEditions),
@@ -90,11 +118,50 @@ INSTANTIATE_TEST_SUITE_P(Editions, TransferOf, ::testing::ValuesIn(kEditions),
                              return "edition" + std::to_string(EditionNumber(edition.param));
                          });
 
+TEST(Transfer, ShowsTheReadingsAndTheElevationInTheUnitsTyped) {
+    const DesignRecord record =
+        Designed(Edition::E30, velmarq::testing::Entries("1655 m", "950hPa", "1050 HPA"));
+    const plot::Figure figure = TransferFigure(record, Edition::E30);
+    EXPECT_EQ(figure.title,
+              "Velmarq edition 30 at 1655 m: output and its error against the barometric reading");
+    EXPECT_EQ(figure.xLabel, "Barometric reading, sea-level corrected (hPa)");
+    const plot::Curve& design = figure.panels[0].curves.at(0);
+    EXPECT_NEAR(design.x.front(), 940, 1e-9);
+    EXPECT_NEAR(design.x.back(), 1060, 1e-9);
+    EXPECT_NEAR(figure.panels[0].markers.at(0).x, 950, 1e-9);
+    EXPECT_NEAR(figure.panels[0].markers.at(1).x, 1050, 1e-9);
+    EXPECT_NEAR(YAt(design, 1050), 8.25, 1e-9);
+
+    // readings typed in two units are shown in the window's
+    const DesignRecord mixed =
+        Designed(Edition::E30, velmarq::testing::Entries("5429.79", "950 hPa", "31"));
+    const plot::Figure inInches = TransferFigure(mixed, Edition::E30);
+    EXPECT_EQ(inInches.xLabel, "Barometric reading, sea-level corrected (inHg)");
+    EXPECT_NE(inInches.title.find(" at 5429.79 ft: "), std::string::npos) << inInches.title;
+}
+
+TEST(Transfer, DrawsAGivenR3EqualToASeriesValueOnceUnderBothNames) {
+    const DesignRecord plain = Designed(Edition::E20, InitialEntryTexts(), {Series::E96, {}});
+    const double nearest = plain.standard.candidates.at(1).trim.r3Ohms;
+    const DesignRecord record =
+        Designed(Edition::E20, InitialEntryTexts(), {Series::E96, SinglePart(nearest)});
+    ASSERT_EQ(record.standard.candidates.size(), 4U);
+    const plot::Figure figure = TransferFigure(record, Edition::E20);
+    for (const plot::Panel& panel : figure.panels) {
+        ASSERT_EQ(panel.curves.size(), 4U);  // the design, below, nearest and given, above
+        EXPECT_NE(panel.curves[2].label.find("(the nearest E96 and given)"), std::string::npos)
+            << panel.curves[2].label;
+    }
+}
+
 TEST(Transfer, LeavesOutACandidateThatNoWiperTrims) {
-    const DesignRecord record = Designed(
-        Edition::E20, velmarq::testing::Entries("0", "28", "31", "1.25", "40"), {{}, 100.0});
+    const DesignRecord record =
+        Designed(Edition::E20, velmarq::testing::Entries("0", "28", "31", "1.25", "40"),
+                 {{}, SinglePart(100)});
     ASSERT_FALSE(record.standard.candidates.at(0).trim.wiper.has_value());
-    EXPECT_EQ(TransferFigure(record, Edition::E20).panels[0].curves.size(), 1U);
+    for (const plot::Panel& panel : TransferFigure(record, Edition::E20).panels) {
+        EXPECT_EQ(panel.curves.size(), 1U);
+    }
 }
 
 TEST(ElevationSweep, PicturesR3TheWiperAndTheStandardStaircase) {
@@ -114,23 +181,40 @@ TEST(ElevationSweep, PicturesR3TheWiperAndTheStandardStaircase) {
     figure.Add(faulted);  // no point
 
     const plot::Figure f = figure.Figure();
-    ASSERT_EQ(f.panels.size(), 2U);
+    ASSERT_EQ(f.panels.size(), 3U);
     EXPECT_EQ(f.xLabel, "Site elevation (ft)");
     EXPECT_EQ(f.panels[0].yLabel, "R3 (Ohms)");
     EXPECT_EQ(f.panels[1].yLabel, "R4 wiper to GND (Ohms)");
+    EXPECT_EQ(f.panels[2].yLabel, "Error at LoBaro (mV)");  // edition 20 trims at HiBaro
     const plot::Curve& r3 = f.panels[0].curves.at(0);
     const plot::Curve& steps = f.panels[0].curves.at(1);
     const plot::Curve& r4 = f.panels[1].curves.at(0);
+    const plot::Curve& error = f.panels[2].curves.at(0);
     EXPECT_EQ(steps.style, plot::LineStyle::Steps);
     ASSERT_EQ(r3.x.size(), 21U);
     ASSERT_EQ(steps.x.size(), 21U);
     ASSERT_EQ(r4.x.size(), 21U);
+    ASSERT_EQ(error.x.size(), 21U);
+    double widestGap = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(r3.x[i], 500.0 * static_cast<double>(i));
         EXPECT_EQ(r3.y[i], records[i].state.R3Ohms);
         EXPECT_EQ(r4.y[i], records[i].state.R4WiperOhms);
         EXPECT_EQ(steps.y[i], Ohms(Series::E24, *NearestByRatio(Series::E24, r3.y[i])));
+        const Trim& nearest = records[i].standard.candidates.at(1).trim;
+        EXPECT_EQ(error.y[i], nearest.loErrorMillivolts);
+        widestGap = std::max(widestGap, std::fabs(nearest.r4WiperOhms - r4.y[i]));
     }
+    // the wiper re-trimmed for the nearest E24 value stays within a few ohms of the designed one
+    // over a span of about a thousand: one curve, which says so, not two drawn over each other
+    const auto [lowest, highest] = std::minmax_element(r4.y.begin(), r4.y.end());
+    ASSERT_LT(widestGap, 0.01 * (*highest - *lowest));
+    ASSERT_EQ(f.panels[1].curves.size(), 1U);
+    EXPECT_NE(r4.label.find("with the nearest E24 R3 within "), std::string::npos) << r4.label;
+    // every row has the same span: the error is also shown in hPa
+    ASSERT_TRUE(f.panels[2].right.has_value());
+    EXPECT_NEAR(f.panels[2].right->scale,
+                1 / ErrorScale(records[0].state).MillivoltsPerHectopascal(), 1e-15);
     // the technician's sheet: several sites share one resistor
     EXPECT_LT(std::set<double>(steps.y.begin(), steps.y.end()).size(), steps.y.size());
 }
@@ -139,121 +223,71 @@ TEST(ElevationSweep, WithoutASeriesHasTheDesignedValuesAlone) {
     ElevationSweepFigure figure(Edition::E30, std::nullopt);
     figure.Add(Designed(Edition::E30, InitialEntryTexts()));
     const plot::Figure f = figure.Figure();
+    ASSERT_EQ(f.panels.size(), 2U);
     EXPECT_EQ(f.panels[0].curves.size(), 1U);
     EXPECT_EQ(f.panels[1].curves.size(), 1U);
     EXPECT_NE(f.title.find("edition 30"), std::string::npos);
 }
 
-// The reduced curves of a million rows, gathered once for the tests below.
-const plot::Figure& MillionRowFigure() {
-    static const plot::Figure figure = [] {
-        ElevationSweepFigure gathering(Edition::E20, Series::E24);
-        for (std::uint64_t row = 0; row < testing::MadeUpSweep::kRows; ++row) {
-            gathering.Add(testing::MadeUpSweep::Row(row));
-        }
-        return gathering.Figure();
-    }();
-    return figure;
+TEST(ElevationSweep, DrawsTheWiperReTrimmedBesideTheDesignedOneWhereItDiffersVisibly) {
+    // E12 steps of up to about 20 % move the wiper well apart over a short sweep
+    ElevationSweepFigure figure(Edition::E30, Series::E12);
+    for (const char* elevation : {"0", "100", "200", "300"}) {
+        figure.Add(Designed(Edition::E30, velmarq::testing::Entries(elevation), {Series::E12, {}}));
+    }
+    const plot::Figure f = figure.Figure();
+    ASSERT_EQ(f.panels[1].curves.size(), 2U);
+    EXPECT_EQ(f.panels[1].curves[1].label, "R4 wiper to GND with the nearest E12 R3");
+    EXPECT_EQ(f.panels[1].curves[1].style, plot::LineStyle::Dashed);
 }
 
-std::uint64_t RowAt(double elevation) { return static_cast<std::uint64_t>(elevation * 2); }
-
-TEST(ElevationSweep, OfAMillionRowsKeepsWhatThePictureCanShowAndNoMore) {
-    using testing::MadeUpSweep;
-    const plot::Figure& f = MillionRowFigure();
-    ASSERT_EQ(f.panels.at(0).curves.size(), 2U);
-    ASSERT_EQ(f.panels.at(1).curves.size(), 1U) << "no re-trimmed wiper: no curve of it";
-    for (const plot::Curve* curve :
-         {&f.panels[0].curves[0], &f.panels[0].curves[1], &f.panels[1].curves[0]}) {
-        // at least a point to each pixel column, at most four to each of twice as many
-        EXPECT_GE(curve->x.size(), static_cast<std::size_t>(plot::kPictureWidth)) << curve->label;
-        EXPECT_LE(curve->x.size(), 8U * plot::kPictureWidth) << curve->label;
-        // every point kept is a row's own, in the order of the rows
-        for (std::size_t i = 0; i < curve->x.size(); ++i) {
-            const std::uint64_t row = RowAt(curve->x[i]);
-            ASSERT_FALSE(MadeUpSweep::Faults(row));
-            if (i > 0) {
-                ASSERT_GT(curve->x[i], curve->x[i - 1]);
-            }
-            const double y = curve == &f.panels[0].curves[0]   ? MadeUpSweep::R3(row)
-                             : curve == &f.panels[0].curves[1] ? MadeUpSweep::NearestR3(row)
-                                                               : MadeUpSweep::R4(row);
-            ASSERT_EQ(curve->y[i], y) << curve->label << " at row " << row;
-        }
+TEST(ElevationSweep, ShowsTheElevationInTheUnitTypedUnlessRowsDisagree) {
+    ElevationSweepFigure metres(Edition::E20, std::nullopt);
+    for (const char* elevation : {"0 m", "500 m"}) {
+        metres.Add(Designed(Edition::E20, velmarq::testing::Entries(elevation)));
     }
+    const plot::Figure f = metres.Figure();
+    EXPECT_EQ(f.xLabel, "Site elevation (m)");
+    ASSERT_EQ(f.panels[0].curves[0].x.size(), 2U);
+    EXPECT_NEAR(f.panels[0].curves[0].x[1], 500, 1e-9);
+
+    ElevationSweepFigure mixed(Edition::E20, std::nullopt);
+    for (const char* elevation : {"0 m", "500"}) {
+        mixed.Add(Designed(Edition::E20, velmarq::testing::Entries(elevation)));
+    }
+    EXPECT_EQ(mixed.Figure().xLabel, "Site elevation (ft)");
+    EXPECT_EQ(mixed.Figure().panels[0].curves[0].x[1], 500);
 }
 
-TEST(ElevationSweep, OfAMillionRowsKeepsTheEndsOfTheCurveAndOfItsGap) {
-    using testing::MadeUpSweep;
-    // The line runs from the first row that succeeded (row 0 faults) to the last (row 999999
-    // faults too), and joins across the stretch of faulted rows from the row before it to the
-    // row after it, as drawn from every row.
-    for (const plot::Curve& curve : MillionRowFigure().panels[0].curves) {
-        EXPECT_EQ(curve.x.front(), MadeUpSweep::Elevation(1)) << curve.label;
-        EXPECT_EQ(curve.x.back(), MadeUpSweep::Elevation(MadeUpSweep::kRows - 2)) << curve.label;
-        const auto after =
-            std::find(curve.x.begin(), curve.x.end(), MadeUpSweep::Elevation(310'000));
-        ASSERT_NE(after, curve.x.end()) << curve.label;
-        EXPECT_EQ(*(after - 1), MadeUpSweep::Elevation(299'999)) << curve.label;
+TEST(SiteListFigure, MarksEachSiteByNameInTheOrderOfElevation) {
+    ElevationSweepFigure figure(Edition::E30, Series::E96, true);
+    const std::pair<const char*, const char*> sites[] = {
+        {"Summit", "3000 m"}, {"Harbour", "2 m"}, {"Valley\x1b", "800 m"}, {"Lake", "800 m"}};
+    for (const auto& [name, elevation] : sites) {
+        DesignRecord record;
+        record.site = name;
+        record.typed = velmarq::testing::Entries(elevation);
+        RunDesign(record, ModelOf(Edition::E30), {Series::E96, {}}, false);
+        figure.Add(record);
     }
-}
-
-TEST(ElevationSweep, OfAMillionRowsKeepsTheSingleSpike) {
-    using testing::MadeUpSweep;
-    const plot::Curve& r3 = MillionRowFigure().panels[0].curves[0];
-    const auto highest = std::max_element(r3.y.begin(), r3.y.end());
-    EXPECT_EQ(*highest, MadeUpSweep::kSpikeOhms);
-    EXPECT_EQ(r3.x[static_cast<std::size_t>(highest - r3.y.begin())],
-              MadeUpSweep::Elevation(MadeUpSweep::kSpikeRow));
-}
-
-TEST(ElevationSweep, OfAMillionRowsKeepsTheHighestAndLowestOfEveryPixelColumn) {
-    constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    using testing::MadeUpSweep;
-    const plot::Curve& r3 = MillionRowFigure().panels[0].curves[0];
-    // The columns of a picture as wide as the data; each kept point may stand up to a column
-    // beside the rows it speaks for.
-    const double first = r3.x.front();
-    const double width = (r3.x.back() - first) / plot::kPictureWidth;
-    const auto column = [&](double x) { return static_cast<int>((x - first) / width); };
-    std::vector<double> lowest(plot::kPictureWidth + 1, kInfinity);
-    std::vector<double> highest(plot::kPictureWidth + 1, -kInfinity);
-    for (std::uint64_t row = 0; row < MadeUpSweep::kRows; ++row) {
-        if (MadeUpSweep::Faults(row)) continue;
-        const int c = column(MadeUpSweep::Elevation(row));
-        lowest[c] = std::min(lowest[c], MadeUpSweep::R3(row));
-        highest[c] = std::max(highest[c], MadeUpSweep::R3(row));
+    const plot::Figure f = figure.Figure();
+    EXPECT_EQ(f.xLabel, "Site elevation (m)");
+    const plot::Panel& r3 = f.panels[0];
+    ASSERT_EQ(r3.markers.size(), 4U);
+    // sorted by elevation, the two at 800 m in the list's order
+    const std::vector<std::string> names = {"Harbour", "Valley\\u001B", "Lake", "Summit"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(r3.markers[i].label, names[i]);
+        EXPECT_EQ(r3.markers[i].x, r3.curves[0].x[i]);
+        EXPECT_EQ(r3.markers[i].y, r3.curves[0].y[i]);
+        EXPECT_EQ(f.panels[1].markers.at(i).x, r3.curves[0].x[i]);
     }
-    for (int c = 0; c <= plot::kPictureWidth; ++c) {
-        if (lowest[c] == kInfinity) continue;  // the stretch of faulted rows
-        double keptLowest = kInfinity;
-        double keptHighest = -kInfinity;
-        for (std::size_t i = 0; i < r3.x.size(); ++i) {
-            if (std::abs(column(r3.x[i]) - c) > 1) continue;
-            keptLowest = std::min(keptLowest, r3.y[i]);
-            keptHighest = std::max(keptHighest, r3.y[i]);
-        }
-        EXPECT_LE(keptLowest, lowest[c]) << "column " << c;
-        EXPECT_GE(keptHighest, highest[c]) << "column " << c;
-    }
-}
-
-TEST(ElevationSweep, OfAMillionRowsKeepsEveryStepOfTheStaircaseWhereItIs) {
-    using testing::MadeUpSweep;
-    const plot::Curve& steps = MillionRowFigure().panels[0].curves[1];
-    ASSERT_EQ(steps.style, plot::LineStyle::Steps);
-    // Drawn as a staircase, the kept points give every row the value of its own step.
-    std::size_t at = 0;
-    int stepsSeen = 0;
-    for (std::uint64_t row = 0; row < MadeUpSweep::kRows; ++row) {
-        if (MadeUpSweep::Faults(row)) continue;
-        const double x = MadeUpSweep::Elevation(row);
-        while (at + 1 < steps.x.size() && steps.x[at + 1] <= x) ++at;
-        ASSERT_EQ(steps.y[at], MadeUpSweep::NearestR3(row)) << "row " << row;
-        if (at > 0 && steps.x[at] == x && steps.y[at] != steps.y[at - 1]) ++stepsSeen;
-    }
-    // about a hundred steps, up and down; one in the stretch of faulted rows shows after it
-    EXPECT_EQ(stepsSeen, static_cast<int>(MadeUpSweep::kRows / MadeUpSweep::kStepRows));
+    EXPECT_NEAR(r3.markers[0].x, 2, 1e-9);
+    EXPECT_NEAR(r3.markers[3].x, 3000, 1e-9);
+    EXPECT_TRUE(std::is_sorted(r3.curves[0].x.begin(), r3.curves[0].x.end()));
+    ASSERT_EQ(r3.curves.size(), 2U);
+    EXPECT_EQ(r3.curves[1].style, plot::LineStyle::Steps);
+    EXPECT_NE(f.title.find("sites' elevations"), std::string::npos);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/edition_models.h"
@@ -20,7 +22,6 @@
 #include "designer/sweep.h"
 #include "plot/plot_layout.h"
 #include "plot/plot_style.h"
-#include "plot/plot_writer.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -148,72 +149,45 @@ TEST(PlotCli, DrawsAnElevationSweepWithTheStandardStaircaseIntoAnSvg) {
     fs::remove(svg);
 }
 
-// How many pixels of two pictures of the same size differ clearly in colour.
-int ClearlyDifferentPixels(const QImage& a, const QImage& b) {
-    int different = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y);
-            const QColor q = b.pixelColor(x, y);
-            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
-                    std::abs(p.blue() - q.blue()) >
-                3 * 64) {
-                ++different;
-            }
-        }
-    }
-    return different;
-}
-
-TEST(PlotCli, AReducedSweepLooksAsAPictureOfEveryRowLooks) {
-    using testing::MadeUpSweep;
-    ElevationSweepFigure gathering(Edition::E20, Series::E24);
-    plot::Figure everyRow;
-    for (std::uint64_t row = 0; row < MadeUpSweep::kRows; ++row) {
-        gathering.Add(MadeUpSweep::Row(row));
-    }
-    const plot::Figure reduced = gathering.Figure();
-    // The same figure with every row's point, as it was drawn before the reduction.
-    everyRow = reduced;
-    for (plot::Panel& panel : everyRow.panels) {
-        for (plot::Curve& curve : panel.curves) {
-            curve.x.clear();
-            curve.y.clear();
-        }
-    }
-    for (std::uint64_t row = 0; row < MadeUpSweep::kRows; ++row) {
-        if (MadeUpSweep::Faults(row)) continue;
-        const double x = MadeUpSweep::Elevation(row);
-        const double ys[] = {MadeUpSweep::R3(row), MadeUpSweep::NearestR3(row),
-                             MadeUpSweep::R4(row)};
-        plot::Curve* curves[] = {&everyRow.panels[0].curves[0], &everyRow.panels[0].curves[1],
-                                 &everyRow.panels[1].curves[0]};
-        for (int c = 0; c < 3; ++c) {
-            curves[c]->x.push_back(x);
-            curves[c]->y.push_back(ys[c]);
-        }
-    }
-    ASSERT_LT(reduced.panels[0].curves[0].x.size() * 100, everyRow.panels[0].curves[0].x.size());
-
-    const fs::path all = Picture("every-row.png");
-    const fs::path few = Picture("reduced.png");
-    plot::WritePlot(everyRow, all);
-    plot::WritePlot(reduced, few);
-    const QImage a(QString::fromStdString(all.string()));
-    const QImage b(QString::fromStdString(few.string()));
-    fs::remove(all);
-    fs::remove(few);
-    ASSERT_FALSE(a.isNull());
-    ASSERT_EQ(a.size(), b.size());
-    // What differs is the anti-aliasing of a line through a hundred thousand points a pixel
-    // against one through a few: a sliver along the steepest stretches.
-    EXPECT_LT(ClearlyDifferentPixels(a, b), a.width() * a.height() / 1000);
-}
-
 TEST(PlotCli, RefusesAPictureItCannotDraw) {
     EXPECT_EQ(RunProgram("--edition 20 --plot picture.gif 2> /dev/null"), 2);
     EXPECT_EQ(RunProgram("--edition 20 --lo-volt 1:2:0.5 --plot picture.png 2> /dev/null"), 2);
     EXPECT_EQ(RunProgram("--edition 20 --plot /nonexistent/folder/picture.png 2> /dev/null"), 2);
+}
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A million elevations for a picture that cannot be written: refused before the first design,
+// with nothing on the output.
+TEST(PlotCli, APictureThatCannotBeWrittenIsRefusedBeforeTheSweep) {
+    const fs::path out = Picture("refused.out");
+    const fs::path err = Picture("refused.err");
+    EXPECT_EQ(RunProgram("--edition 20 --elevation 0:999999:1 --format csv --plot "
+                         "/nonexistent/folder/p.svg > '" +
+                         out.string() + "' 2> '" + err.string() + "'"),
+              2);
+    EXPECT_EQ(Slurp(out), "");
+    EXPECT_EQ(Slurp(err),
+              "velmarq-design: The picture \"p.svg\" could not be written in the folder "
+              "/nonexistent/folder: No such file or directory.\n");
+    fs::remove(out);
+    fs::remove(err);
+}
+
+// A name as long as a name may be, of a file already there: the writer's temporary name must
+// fit beside it.
+TEST(PlotCli, ReplacesAPictureWhoseNameIsAsLongAsANameMayBe) {
+    const fs::path folder = Picture("long-name");
+    fs::create_directories(folder);
+    const fs::path file = folder / (std::string(251, 'n') + ".svg");
+    std::ofstream(file) << "old";
+    EXPECT_EQ(RunProgram("--edition 20 --plot '" + file.string() + "'"), 0);
+    EXPECT_TRUE(QSvgRenderer(QString::fromStdString(file.string())).isValid());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    fs::remove_all(folder);
 }
 
 }  // namespace

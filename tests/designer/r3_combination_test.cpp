@@ -66,31 +66,54 @@ DesignState Designed(Edition edition) {
 
 TEST(FittedR3, IsTheGivenOneThenTheNearestOfTheSeriesThenTheDesignsOwn) {
     const DesignState design = Designed(Edition::E20);  // R3 3420.48 as shown
-    const auto given = ChooseFittedR3(design, {Series::E24, 3300.0});
+    const auto given = ChooseFittedR3(design, {Series::E24, SinglePart(3300)}, {});
     ASSERT_TRUE(given);
     EXPECT_EQ(given->from, FittedFrom::Given);
     EXPECT_EQ(given->r3.Ohms(), 3300);
     EXPECT_EQ(given->partTolerance, 0.05);  // E24's
 
-    const auto nearest = ChooseFittedR3(design, {Series::E96, std::nullopt});
+    const auto nearest = ChooseFittedR3(design, {Series::E96, std::nullopt}, {});
     ASSERT_TRUE(nearest);
     EXPECT_EQ(nearest->from, FittedFrom::Nearest);
     EXPECT_EQ(nearest->r3.Ohms(), 3400);
     EXPECT_EQ(nearest->partTolerance, 0.01);
 
-    const auto own = ChooseFittedR3(design, {});
+    const auto own = ChooseFittedR3(design, {}, {});
     ASSERT_TRUE(own);
     EXPECT_EQ(own->from, FittedFrom::Design);
     EXPECT_EQ(own->r3.Ohms(), design.R3Ohms);
     EXPECT_FALSE(own->partTolerance);
 }
 
+TEST(FittedR3, IsTheBestOptionOfTheSearchAfterTheGivenOneAndBeforeTheNearest) {
+    const DesignState design = Designed(Edition::E20);
+    const StandardValueRequest search{.series = Series::E96, .r3Parts = 2};
+    const StandardValueReport report = EvaluateStandardValues(design, Edition::E20, search);
+    ASSERT_FALSE(report.search.options.empty());
+    const auto best = ChooseFittedR3(design, search, report);
+    ASSERT_TRUE(best);
+    EXPECT_EQ(best->from, FittedFrom::BestOption);
+    EXPECT_EQ(best->r3.partsOhms, report.search.options.front().r3.partsOhms);
+    EXPECT_EQ(best->r3.connection, Connection::Parallel);  // 3480 // 200k
+    EXPECT_EQ(best->partTolerance, 0.01);
+
+    StandardValueRequest given = search;
+    given.givenR3 = R3Combination{{3300, 120}, Connection::Series};
+    const auto asGiven = ChooseFittedR3(design, given, report);
+    ASSERT_TRUE(asGiven);
+    EXPECT_EQ(asGiven->from, FittedFrom::Given);
+    EXPECT_EQ(asGiven->r3.Ohms(), 3420);
+}
+
 TEST(FittedR3, IsNoneForAnR3ThatIsNotPositive) {
     DesignState design = Designed(Edition::E30);
     design.R3Ohms = -1265;
-    EXPECT_FALSE(ChooseFittedR3(design, {Series::E96, std::nullopt}));
-    EXPECT_FALSE(ChooseFittedR3(design, {}));
-    EXPECT_TRUE(ChooseFittedR3(design, {std::nullopt, 1000.0}));
+    EXPECT_FALSE(ChooseFittedR3(design, {Series::E96, std::nullopt}, {}));
+    EXPECT_FALSE(ChooseFittedR3(design, {}, {}));
+    EXPECT_TRUE(ChooseFittedR3(design, {std::nullopt, SinglePart(1000)}, {}));
+    const StandardValueRequest search{.series = Series::E96, .r3Parts = 3};
+    EXPECT_FALSE(
+        ChooseFittedR3(design, search, EvaluateStandardValues(design, Edition::E30, search)));
 }
 
 }  // namespace

@@ -87,10 +87,12 @@ Written OnThreads(unsigned threads, OutputFormat format, bool siteList,
     if (siteList) {
         std::istringstream in(SiteList());
         SiteListReader sites(in, "sites.csv");
-        written.counts = RunSiteList(sites, ModelOf(Edition::E30), request, output, threads,
+        written.counts = RunSiteList([&](SiteRow& row) { return sites.Next(row); },
+                                     ModelOf(Edition::E30), request, output, threads,
                                      [&](std::uint64_t line, const std::string& why) {
                                          written.err += std::to_string(line) + ": " + why + '\n';
-                                     });
+                                     },
+                                     {});
     } else {
         written.counts =
             RunSweep(Sweep(FaultingSweep()), ModelOf(Edition::E30), request, output, threads, {});
@@ -156,7 +158,7 @@ class ManyThreads : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(ManyThreads, WriteTheBytesOfOneWriterInTurn) {
     const RunCase& c = GetParam();
-    const StandardValueRequest request{.series = Series::E24, .givenR3Ohms = 1800};
+    const StandardValueRequest request{.series = Series::E24, .givenR3 = SinglePart(1800)};
     const Written expected = OneAfterTheOther(c.format.format, c.siteList, request);
     ASSERT_GT(expected.counts.faulted, 0U);
     ASSERT_LT(expected.counts.faulted, expected.counts.rows);
@@ -195,10 +197,10 @@ TEST(ManyThreads, AnEmptySiteListWritesWhatOneWriterDoes) {
             std::istringstream in("site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n");
             SiteListReader sites(in, "sites.csv");
             const RunCounts counts = RunSiteList(
-                sites, ModelOf(Edition::E30), {},
+                [&](SiteRow& row) { return sites.Next(row); }, ModelOf(Edition::E30), {},
                 {*writer, sink,
                  [&](OutputSink& other) { return MakeRecordWriter(format, layout, other); }},
-                threads, {});
+                threads, {}, {});
             EXPECT_EQ(counts.rows, 0U);
             writer->End();
             sink.Finish();

@@ -2,11 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+#include <ios>
+#include <new>
 #include <sstream>
+#include <system_error>
 #include <vector>
+
+#include "tests/designer/designer_test_support.h"
 
 namespace velmarq::designer {
 namespace {
+
+using testing::FaultyBuffer;
+using testing::kForEver;
+using testing::ReadFailure;
 
 std::vector<SiteRow> ReadAll(const std::string& text) {
     std::istringstream in(text);
@@ -18,6 +31,27 @@ std::vector<SiteRow> ReadAll(const std::string& text) {
 }
 
 constexpr const char* kHeader = "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n";
+constexpr const char* kRow = "Base,0,28,31,1,8\n";
+
+// The message of the SiteListError that reading all of `in` throws, or "" when none.
+std::string RefusalOf(std::istream& in, std::vector<SiteRow>* rows = nullptr,
+                      SiteListReader::Reallocate reallocate = nullptr) {
+    try {
+        SiteListReader reader(in, "sites.csv", reallocate);
+        SiteRow row;
+        while (reader.Next(row)) {
+            if (rows) rows->push_back(row);
+        }
+    } catch (const SiteListError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+std::string RefusalOf(const std::string& text, std::vector<SiteRow>* rows = nullptr) {
+    std::istringstream in(text);
+    return RefusalOf(in, rows);
+}
 
 TEST(SiteList, ReadsQuotedNamesWithCommasQuotesAndLineBreaks) {
     const auto rows = ReadAll(std::string(kHeader) +
@@ -72,7 +106,9 @@ TEST(SiteList, ReportsAMalformedLineAndReadsOnAfterIt) {
     EXPECT_EQ(rows[3].malformed, "");
     EXPECT_EQ(rows[3].line, 5U);
     EXPECT_EQ(rows[4].line, 6U);
-    EXPECT_EQ(rows[4].malformed, "a quoted field is not closed");
+    EXPECT_EQ(rows[4].malformed,
+              "a quoted field is not closed: it begins on line 6 and runs to the end of the list, "
+              "1 line");
 }
 
 TEST(SiteList, KeepsAnEmptyCellForTheDesignToFaultOn) {
@@ -93,6 +129,151 @@ TEST(SiteList, RefusesAHeaderWithoutTheColumns) {
             << error.what();
     }
     EXPECT_THROW(ReadAll(""), SiteListError);
+}
+
+TEST(SiteList, DuplicateHeaderColumnIsRefused) {
+    EXPECT_EQ(
+        RefusalOf("site,elevation,lo_baro,hi_baro,lo_volt,hi_volt,Elevation\n" + std::string(kRow)),
+        "sites.csv:1: the header row names the column elevation twice (columns 2 and 7); "
+        "name each column once");
+}
+
+// Lines that end in a lone CR, as old Macintosh files do, are lines: each row has its own
+// number, and a bad line costs only its own row.
+TEST(SiteList, TakesLoneCrAsALineEnd) {
+    std::vector<SiteRow> rows;
+    EXPECT_EQ(RefusalOf("site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\r"
+                        "A,0,28,31,1,8\r"
+                        "B\"ad,0,28,31,1,8\r"
+                        "\"Two\rlines\",0,28,31,1,8\r"
+                        "C,0,28,31,1,8\r",
+                        &rows),
+              "");
+    ASSERT_EQ(rows.size(), 4U);
+    EXPECT_EQ(rows[0].line, 2U);
+    EXPECT_EQ(rows[0].site, "A");
+    EXPECT_EQ(rows[1].line, 3U);
+    EXPECT_NE(rows[1].malformed, "");
+    EXPECT_EQ(rows[2].line, 4U);
+    EXPECT_EQ(rows[2].site, "Two\rlines");
+    EXPECT_EQ(rows[3].line, 6U);
+    EXPECT_EQ(rows[3].site, "C");
+    EXPECT_EQ(rows[3].malformed, "");
+}
+
+// A quote left open swallows the lines after it: the row says where the field began and how
+// many lines went with it, at the end of the list or where the quoting breaks.
+TEST(SiteList, AnOpenQuoteSaysWhichLinesItTook) {
+    std::string text = std::string(kHeader) + kRow + "\"Open,0,28,31,1,8\n";
+    for (int i = 0; i < 50; ++i) text += kRow;
+    std::vector<SiteRow> rows;
+    EXPECT_EQ(RefusalOf(text, &rows), "");
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[1].line, 3U);
+    EXPECT_EQ(rows[1].malformed,
+              "a quoted field is not closed: it begins on line 3 and runs to the end of the "
+              "list, 51 lines");
+
+    rows.clear();
+    EXPECT_EQ(RefusalOf(std::string(kHeader) + "\"Open,0,28,31,1,8\n" + kRow + kRow +
+                            "\"Closed\",0,28,31,1,8\n" + kRow,
+                        &rows),
+              "");
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].line, 2U);
+    EXPECT_EQ(rows[0].malformed,
+              "a quote inside an unquoted field, or text after a closing quote, on line 5; the "
+              "row took lines 2 to 5 (a quoted field holds their line breaks)");
+    EXPECT_EQ(rows[1].line, 6U);
+    EXPECT_EQ(rows[1].malformed, "");
+}
+
+// A read that fails is no end of the list: the rows before it are read, and then the list is
+// refused with the line reached and the system's reason.
+TEST(SiteList, AFailedReadIsRefusedWithTheLineReached) {
+    std::string text = kHeader;
+    for (int i = 0; i < 20; ++i) text += kRow;
+    // The header (47 bytes), six rows of 17, and 3 bytes of line 8.
+    const std::size_t good = std::string(kHeader).size() + 6 * std::string(kRow).size() + 3;
+    FaultyBuffer buffer(text, good, ReadFailure(EIO));
+    std::istream in(&buffer);
+    std::vector<SiteRow> rows;
+    EXPECT_EQ(RefusalOf(in, &rows),
+              "sites.csv:8: the site list could not be read further: Input/output error");
+    EXPECT_EQ(rows.size(), 6U);
+
+    FaultyBuffer atOnce(text, 0, ReadFailure(EIO));
+    std::istream first(&atOnce);
+    EXPECT_EQ(RefusalOf(first),
+              "sites.csv:1: the site list could not be read further: Input/output error");
+}
+
+// A list beyond the limits is refused at the line where it goes beyond them, having read
+// little more than the limit, however much more there is.
+TEST(SiteList, LimitsAreRefusedWithTheLineAndBoundTheReading) {
+    struct Case {
+        const char* name;
+        std::string text;      // what comes first
+        std::string repeated;  // then this for ever; "" for nothing
+        const char* says;
+        std::size_t mostRead;
+    };
+    std::string cell;
+    cell.assign(10'000'000, '9');  // a cell of 10 MB
+    const std::string longLine = std::string(kHeader) + kRow + "Big," + cell;
+    const Case cases[] = {
+        {"zeros, as from /dev/zero", "", std::string(1, '\0'),
+         "sites.csv:1: the line is longer than 65536 bytes, the most that a line of a site list "
+         "may hold",
+         kMostLineBytes + 8},
+        {"a cell of 10 MB", longLine + "\n", "",
+         "sites.csv:3: the line is longer than 65536 bytes, the most that a line of a site list "
+         "may hold",
+         3 * kMostLineBytes},
+        // 11 bytes a line: the field passes 4096 bytes on its 373rd line.
+        {"a quote that never closes", std::string(kHeader) + kRow + "\"", "more,lines\n",
+         "sites.csv:3: the quoted field that begins on this line runs over 373 lines and more "
+         "than 4096 bytes, the most that a field may hold; is its closing quote missing?",
+         kMostFieldBytes + 200},
+        {"a long field on one line",
+         std::string(kHeader) + "\"" + std::string(5000, 'n') + "\",0,28,31,1,8\n", "",
+         "sites.csv:2: a field is longer than 4096 bytes, the most that a field may hold",
+         kMostLineBytes},
+        // 3 bytes on its first line, 6 on each further one: 3 + 6 * 10923 passes 65536.
+        {"a row of many short quoted lines", std::string(kHeader), "\"a\nb\",",
+         "sites.csv:2: the row that begins on this line runs over 10924 lines and more than "
+         "65536 bytes, the most that a row may hold; is a closing quote missing?",
+         kMostLineBytes + 200},
+        {"a header of too many columns", std::string(300, ',') + "\n" + kRow, "",
+         "sites.csv:1: the header row names 301 columns; a site list may have at most 256",
+         kMostLineBytes},
+    };
+    for (const Case& c : cases) {
+        FaultyBuffer buffer(c.text, kForEver, nullptr, c.repeated);
+        std::istream in(&buffer);
+        EXPECT_EQ(RefusalOf(in), c.says) << c.name;
+        EXPECT_LT(buffer.handedOut(), c.mostRead) << c.name;
+    }
+}
+
+// Not enough memory is said as such, and ends the reading: not a quoting fault on every line
+// after it.
+TEST(SiteList, RunningOutOfMemoryIsSaid) {
+    std::string text = kHeader;
+    for (int i = 0; i < 20; ++i) text += kRow;
+    std::istringstream in(text);
+    // libcsv's buffer for a field may not grow.
+    const SiteListReader::Reallocate refused = [](void*, std::size_t) -> void* { return nullptr; };
+    EXPECT_EQ(RefusalOf(in, nullptr, refused),
+              "sites.csv:1: there is not enough memory to read the line");
+
+    // The program's own memory, where the reading's failure shows it.
+    FaultyBuffer buffer(text, 100, std::make_exception_ptr(std::bad_alloc()));
+    std::istream failing(&buffer);
+    std::vector<SiteRow> rows;
+    EXPECT_EQ(RefusalOf(failing, &rows),
+              "sites.csv:5: there is not enough memory to read the line");
+    EXPECT_EQ(rows.size(), 3U);  // 100 bytes: the header (47) and three rows of 17
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitCase{"305M", 0, Shortest(305 / 0.3048)},
                       UnitCase{"948.2 hPa", 1, Shortest(948.2 / 33.8639)},
                       UnitCase{"1013.25hpa", 2, Shortest(1013.25 / 33.8639)},
+                      UnitCase{"1013.25 mbar", 2, Shortest(1013.25 / 33.8639)},
+                      UnitCase{"101.325kPa", 2, Shortest(101.325 / 3.38639)},
+                      // km: a thousand metres, as the m row reads them
+                      UnitCase{"1.5 km", 0, Shortest(1.5 / (0.3048 / 1000))},
+                      UnitCase{"28 kpa", 1, Shortest(28 / 3.38639)},
                       UnitCase{"28 hPa", 0, "28 hPa"},  // not an elevation's unit: no number
                       UnitCase{"abc m", 0, "abc m"}));  // no number before the unit
 
@@ -105,7 +110,27 @@ TEST_P(MalformedRange, IsRefusedWithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedRange,
                          ::testing::Values("1:2", "1:2:3:4", "a:2:1", "0:1000:0", "0:1000:-1",
-                                           "0:1e308:1e-308", ":1:1", "0:1:"));
+                                           "0:1e308:1e-308", ":1:1",
+                                           "0:1:", "1e17:1.0000000000001e17:1"));
+
+// Above 2^53 = 9007199254740992 the doubles are the even integers: 2^53 + 1 rounds to 2^53, so
+// FROM + k STEP gives 2^53 for k = 2 and k = 3.
+TEST(ParseRange, RefusesValuesThatRoundingMakesRepeat) {
+    try {
+        ParseRange("9007199254740990:9007199254741000:1", kElevation);
+        ADD_FAILURE() << "accepted";
+    } catch (const RangeError& error) {
+        EXPECT_STREQ(error.what(),
+                     "--elevation \"9007199254740990:9007199254741000:1\": the step 1 is lost to "
+                     "rounding: doubles near 9007199254740992 lie 2 apart, so FROM + k STEP is "
+                     "9007199254740992 for k = 2 and 3; take a larger step");
+    }
+    // A step of one spacing of the doubles keeps every value apart (TO is 1 + 5 spacings).
+    const EntryRange range = *ParseRange("1:1.000000000000001:2.220446049250313e-16", kElevation);
+    EXPECT_EQ(range.count, 6U);
+    for (std::uint64_t k = 1; k < range.count; ++k)
+        EXPECT_LT(range.ValueAt(k - 1), range.ValueAt(k)) << k;
+}
 
 TEST(RangeEnd, TooLargeForADoubleIsSaidSo) {
     try {

@@ -67,4 +67,35 @@ inline Figure SweepFigure() {
     return figure;
 }
 
+// Output and error against the reading, as the designer draws one design: the error panel has
+// the curves of the output panel, no legend of its own, and the error in hPa on its right, the
+// other way up (the output falls as the pressure rises).
+inline Figure ErrorFigure() {
+    Figure figure;
+    figure.title = "Output and its error";
+    figure.xLabel = "Barometric reading (hPa)";
+    Panel output{"Output (V)", {}, {}};
+    Panel error{"Error (mV)", {}, {}};
+    error.right = RightAxis{"Error (hPa)", -1 / 68.9};
+    error.legend = false;
+    const double slopes[] = {0, 0.02, -0.035};
+    const char* labels[] = {"Design", "E96 one below", "E96 one above"};
+    for (int c = 0; c < 3; ++c) {
+        Curve volts{labels[c], {}, {}, c == 0 ? LineStyle::Solid : LineStyle::Dashed};
+        Curve off = volts;
+        for (int k = 0; k <= 20; ++k) {
+            const double hPa = 940 + k * 6.0;
+            const double millivolts = slopes[c] * (hPa - 950) * 68.9;
+            volts.x.push_back(hPa);
+            volts.y.push_back(8.25 - (hPa - 950) * 0.0689 + millivolts / 1000);
+            off.x.push_back(hPa);
+            off.y.push_back(millivolts);
+        }
+        output.curves.push_back(volts);
+        error.curves.push_back(off);
+    }
+    figure.panels = {output, error};
+    return figure;
+}
+
 }  // namespace velmarq::plot::testing

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 
+#include "plot/figure_data.h"
 #include "plot/plot_layout.h"
 #include "plot/plot_style.h"
 #include "tests/plot/example_figures.h"
@@ -41,6 +42,14 @@ class PlotFolder : public ::testing::Test {
     void TearDown() override { fs::remove_all(folder_); }
     fs::path folder_;
 };
+
+// Whether a refusal names the picture and its folder as the report's refusals do:
+// The picture "a.svg" could not be written in the folder /tmp/x: ...
+bool NamesTheFile(const std::string& message, const fs::path& file) {
+    return message.starts_with("The picture \"" + file.filename().string() +
+                               "\" could not be written in the folder " +
+                               file.parent_path().string() + ": ");
+}
 
 // The picture in `file` as a reader sees it: PNG decoded, SVG rendered.
 QImage ReadPicture(const fs::path& file) {
@@ -294,9 +303,11 @@ TEST_P(LayoutOf, KeepsEverythingApartAndOnThePicture) {
         EXPECT_TRUE(Within(panel.plot, picture));
         EXPECT_TRUE(Within(panel.legend, picture));
         EXPECT_GE(panel.plot.top, above) << "panels overlap or cover the title";
-        EXPECT_GT(panel.legend.left, panel.plot.right()) << "legend over the curves";
-        EXPECT_EQ(panel.legendLabels.size(),
-                  figure.panels[&panel - layout.panels.data()].curves.size());
+        const Panel& source = figure.panels[&panel - layout.panels.data()];
+        if (source.legend) {
+            EXPECT_GT(panel.legend.left, panel.plot.right()) << "legend over the curves";
+        }
+        EXPECT_EQ(panel.legendLabels.size(), source.legend ? source.curves.size() : 0);
         for (const PixelRect& label : panel.legendLabels) EXPECT_TRUE(Within(label, panel.legend));
         above = panel.plot.bottom();
         EXPECT_EQ(panel.plot.left, layout.panels[0].plot.left) << "x axis not shared";
@@ -324,7 +335,8 @@ TEST_P(LayoutOf, PutsTicksAtRoundNumbersInsideTheAxes) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, LayoutOf,
                          ::testing::Values(NamedFigure{"Transfer", &testing::TransferFigure},
-                                           NamedFigure{"Sweep", &testing::SweepFigure}),
+                                           NamedFigure{"Sweep", &testing::SweepFigure},
+                                           NamedFigure{"Error", &testing::ErrorFigure}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Legend, WrapsLongLabelsAndCountsWhatDoesNotFit) {
@@ -343,6 +355,59 @@ TEST(Legend, WrapsLongLabelsAndCountsWhatDoesNotFit) {
         << "no room for the count of the rest";
 }
 
+TEST(RightAxis, ShowsThePanelsValuesInItsOwnUnitAtRoundNumbers) {
+    const Figure figure = testing::ErrorFigure();
+    const FigureLayout layout = LayOut(figure);
+    const PanelLayout& error = layout.panels[1];
+    ASSERT_TRUE(error.right.has_value());
+    EXPECT_FALSE(layout.panels[0].right.has_value());
+    const double scale = figure.panels[1].right->scale;
+    // the same span as the left axis, in hPa; the scale is negative, so the ends swap
+    EXPECT_NEAR(error.right->range.min, error.y.range.max * scale, 1e-12);
+    EXPECT_NEAR(error.right->range.max, error.y.range.min * scale, 1e-12);
+    EXPECT_GE(error.right->ticks.size(), 3u);
+    for (const double tick : error.right->ticks) {
+        EXPECT_TRUE(IsRoundMultiple(tick, error.right->step)) << tick;
+    }
+    // room for its labels and title between the plot area and the legend
+    EXPECT_GT(layout.rightTitleCentre, error.plot.right());
+    EXPECT_LT(layout.rightTitleCentre, layout.panels[0].legend.left);
+}
+
+TEST(RightAxis, AScaleThatCannotBeDrawnIsRefused) {
+    for (const double scale : {0.0, double(INFINITY), double(NAN)}) {
+        Figure figure = testing::ErrorFigure();
+        figure.panels[1].right->scale = scale;
+        const auto problem = FigureProblem(figure);
+        ASSERT_TRUE(problem.has_value()) << scale;
+        EXPECT_NE(problem->find("right axis of panel 2"), std::string::npos) << *problem;
+    }
+}
+
+TEST(Legend, RunsOnBesideThePanelsBelowThatHaveNoneOfTheirOwn) {
+    Figure figure = testing::ErrorFigure();
+    for (int i = 0; i < 5; ++i) {
+        for (Panel& panel : figure.panels) {
+            panel.curves.push_back({"candidate " + std::to_string(i) + " with a label that wraps",
+                                    {940, 1060},
+                                    {0, 1}});
+        }
+    }
+    const FigureLayout layout = LayOut(figure, {730, 460});
+    const PanelLayout& top = layout.panels[0];
+    EXPECT_EQ(top.legendLabels.size(), figure.panels[0].curves.size()) << "every curve named";
+    EXPECT_GT(top.legend.bottom(), top.plot.bottom()) << "the room beside the panel below unused";
+    EXPECT_LE(top.legend.bottom(), layout.panels[1].plot.bottom());
+    EXPECT_EQ(layout.panels[1].legend.height, 0);
+}
+
+TEST(LowPanels, StillHaveThreeTicksOnTheirAxis) {
+    const FigureLayout layout = LayOut(testing::ErrorFigure(), {730, 400});
+    for (const PanelLayout& panel : layout.panels) {
+        EXPECT_GE(panel.y.ticks.size(), 3u) << panel.plot.height;
+    }
+}
+
 // --- Example pictures, kept in the build folder for a look --------------------------------------
 
 TEST(ExamplePictures, OpenInRealReaders) {
@@ -351,6 +416,7 @@ TEST(ExamplePictures, OpenInRealReaders) {
     const std::pair<const char*, Figure> examples[] = {
         {"transfer", testing::TransferFigure()},
         {"sweep", testing::SweepFigure()},
+        {"error", testing::ErrorFigure()},
         {"flat",
          {"A flat series", "Time (s)", {{"Output (V)", {{"flat", {0, 10}, {2.5, 2.5}}}, {}}}}},
         {"point",
@@ -427,7 +493,7 @@ TEST_P(BadFigure, IsRefusedWithWhatIsWrongAndNoFile) {
         FAIL() << "no PlotError";
     } catch (const PlotError& error) {
         const std::string message = error.what();
-        EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+        EXPECT_TRUE(NamesTheFile(message, file)) << message;
         EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
     }
     EXPECT_FALSE(fs::exists(file));
@@ -499,7 +565,7 @@ TEST_P(BadFile, IsRefusedNamingTheFileAndTheReason) {
         FAIL() << "no PlotError";
     } catch (const PlotError& error) {
         const std::string message = error.what();
-        EXPECT_NE(message.find("\"" + file.string() + "\""), std::string::npos) << message;
+        EXPECT_TRUE(NamesTheFile(message, file)) << message;
         EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
     }
 }

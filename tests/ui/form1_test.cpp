@@ -1,4 +1,7 @@
 // The main window through its real widgets, on the offscreen platform.
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
@@ -6,12 +9,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
 
 #include "core/edition20/edition20_model.h"
 #include "core/edition30/edition30_model.h"
 #include "core/edition_models.h"
+#include "files/write_failure.h"
 #include "tests/common/file_size_limit.h"
 #include "tests/common/initial_results.h"
+#include "tests/common/no_fallocate.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/help_text.h"
 #include "ui/velmarq_app.h"
@@ -477,6 +483,61 @@ class Form1Test : public QObject {
         QCOMPARE(ReadFile("Output.txt"), previous);
         QCOMPARE(QDir().entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList{"Output.txt"});
+    }
+
+    // A report with two names is written in place. On a full disk that reserves room first it
+    // is refused whole; on one that cannot (ext2: fallocate fails with EOPNOTSUPP), it runs out
+    // of room half way, and the window must not say that the old report is unchanged. Last of
+    // the tests: the refused fallocate stays with this process.
+    void aTornReportIsNotCalledUnchanged() {
+        if (::geteuid() != 0) QSKIP("mounting a small disk needs root");
+        QVERIFY(QDir().mkdir("disk"));
+        const QByteArray disk = QDir("disk").absolutePath().toLocal8Bit();
+        if (::mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("mounting is not permitted here");
+        // Out of the disk and unmounted however the test ends.
+        struct Unmount {
+            QString working = QDir::currentPath();
+            QByteArray disk;
+            ~Unmount() {
+                QDir::setCurrent(working);
+                ::umount2(disk.constData(), MNT_DETACH);
+            }
+        } const unmount{QDir::currentPath(), disk};
+        QDir::setCurrent("disk");
+        const QByteArray old(20000, 'o');
+        {
+            QFile file("Output.txt");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        QCOMPARE(::link("Output.txt", "copy.txt"), 0);
+        {
+            QFile filler("filler");  // the rest of the disk
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        text1()->setCrlfText(std::string(30000, 'n'));  // more than the old report's blocks
+
+        MessageBoxCloser closer;
+        generateReport();
+        QVERIFY(testing::RefuseFallocate());
+        generateReport();
+
+        QCOMPARE(closer.texts().size(), 2);
+        QVERIFY2(closer.texts()[0].endsWith(
+                     ": No space left on device.\nThe previous report, if there was one, is "
+                     "unchanged."),
+                 qPrintable(closer.texts()[0]));
+        QVERIFY2(closer.texts()[1].endsWith(": No space left on device.\n" +
+                                            QString::fromStdString(TornFileNotice("report"))),
+                 qPrintable(closer.texts()[1]));
+        const QByteArray torn = ReadFile("Output.txt");
+        QVERIFY(torn != old);
+        QVERIFY(torn.startsWith("Elev = 0\r\nLoBaro = "));  // the new report's first lines
+        QCOMPARE(ReadFile("copy.txt"), torn);
     }
 };
 

@@ -1,4 +1,4 @@
-#include "report/output_file.h"
+#include "files/safe_file.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,9 +10,11 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <system_error>
 
 namespace velmarq {
@@ -22,16 +24,26 @@ namespace {
 // The system calls below have no counterpart in std::filesystem (O_TMPFILE, linkat, a
 // descriptor-relative open, fsync of a folder), so they are used directly.
 
-[[noreturn]] void Fail(int error) { throw OutputFileError(std::generic_category().message(error)); }
+[[noreturn]] void Fail(int error) { throw FileWriteError(std::generic_category().message(error)); }
 
 constexpr const char* kNoReaderReason = "it is a named pipe that no program is reading from";
-constexpr const char* kStalledReaderReason =
-    "the program reading from the named pipe stopped taking the report";
 constexpr const char* kPlantedLinkReason =
     "it is a symbolic link that another user made in a folder that anyone may write to; such a "
     "link is not followed";
-constexpr const char* kNameChangedReason =
-    "another program kept replacing it while the report was being written";
+
+std::string StalledReaderReason(std::string_view what) {
+    return "the program reading from the named pipe stopped taking the " + std::string(what);
+}
+
+std::string NameChangedReason(std::string_view what) {
+    return "another program kept replacing it while the " + std::string(what) +
+           " was being written";
+}
+
+std::string HelperLostReason(std::string_view what) {
+    return "the " + std::string(what) + "'s writing process was lost";
+}
+
 constexpr int kStalledReaderMilliseconds = 10000;
 // How often the name is checked again when it no longer leads to what was checked.
 constexpr int kAttempts = 3;
@@ -46,6 +58,10 @@ class Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
 
   private:
     int fd_;
@@ -100,10 +116,18 @@ class SigpipeHeldBack {
     bool held_ = false;
 };
 
-// Writes all of `bytes` at the descriptor's position. A descriptor opened without blocking (a
+// What is to be written, and what it is called in the reasons ("report").
+struct Request {
+    std::string_view bytes;
+    std::string_view what;
+    TemporaryFile temporary;
+};
+
+// Writes all of the bytes at the descriptor's position. A descriptor opened without blocking (a
 // named pipe, a device) waits for room, but not for ever.
-void WriteAll(int fd, std::string_view bytes) {
+void WriteAll(int fd, const Request& request) {
     const SigpipeHeldBack sigpipe;
+    const std::string_view bytes = request.bytes;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -114,10 +138,10 @@ void WriteAll(int fd, std::string_view bytes) {
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd ready{fd, POLLOUT, 0};
             const int polled = ::poll(&ready, 1, kStalledReaderMilliseconds);
-            if (polled == 0) throw OutputFileError(kStalledReaderReason);
+            if (polled == 0) throw FileWriteError(StalledReaderReason(request.what));
             if (polled < 0 && errno != EINTR) Fail(errno);
         } else if (written < 0 && errno == EPIPE) {
-            throw OutputFileError(kReaderLeftReason);
+            throw FileWriteError(ReaderLeftReason(request.what));
         } else {
             Fail(written < 0 ? errno : EIO);
         }
@@ -170,26 +194,48 @@ void ReserveRoom(int fd, std::size_t size) {
 // (another program replaced it in between), so that it is to be looked at again.
 enum class Attempt { Done, NameChanged };
 
+// Removes the file `fd` that the dangling link `name` in `folder` made, after a failed write:
+// the name the link gives, if it still leads to that very file. The link is read, not followed
+// again, so that nothing but the file made here can go.
+void RemoveMadeTarget(int folder, const char* name, int fd) {
+    char target[4096];
+    const ssize_t length = ::readlinkat(folder, name, target, sizeof target - 1);
+    if (length <= 0) return;
+    target[length] = '\0';
+    struct stat made {};
+    struct stat found {};
+    if (::fstat(fd, &made) == 0 && ::fstatat(folder, target, &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+        made.st_dev == found.st_dev && made.st_ino == found.st_ino) {
+        ::unlinkat(folder, target, 0);
+    }
+}
+
 // Opens the name for output and writes it in place: the way for a link, a pipe, a device or
 // a file with several names. A plain file is overwritten from its start and cut to the new
 // length only once the new bytes are known to fit: a refusal before that (no room, too large,
-// read-only) leaves it as it was.
+// read-only) leaves it as it was. A failure after the first byte reports that the old contents
+// are no longer whole.
 //
 // `checked` is what the name was found to be when it is not a symbolic link: then the name is
 // opened without following a link and without creating anything, and what is opened must be
 // that very file, or nothing is written. Otherwise another user could swap a pipe of their own
 // for a link between the check and the open and have the program write where the link rule
-// forbids. A link (`checked` null) is followed, and a dangling one creates its target.
+// forbids. A link (`checked` null) is followed, and a dangling one creates its target, which a
+// failure removes again: nothing was there before, and an empty file is no file the user had.
 Attempt WriteInPlace(int folder, const char* name, const struct stat* checked,
-                     std::string_view bytes) {
-    const int how = checked ? O_NOFOLLOW : O_CREAT;
-    const Descriptor file(
-        ::openat(folder, name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | how, 0666));
+                     const Request& request) {
+    constexpr int kHow = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Descriptor file(::openat(folder, name, kHow | (checked ? O_NOFOLLOW : 0)));
+    bool made = false;
+    if (!file.valid() && !checked && errno == ENOENT) {
+        file.reset(::openat(folder, name, kHow | O_CREAT, 0666));
+        made = file.valid();
+    }
     if (!file.valid()) {
         if (checked && (errno == ELOOP || errno == ENOENT)) return Attempt::NameChanged;
         struct stat target {};
         if (errno == ENXIO && ::fstatat(folder, name, &target, 0) == 0 && S_ISFIFO(target.st_mode))
-            throw OutputFileError(kNoReaderReason);
+            throw FileWriteError(kNoReaderReason);
         Fail(errno);
     }
     struct stat st {};
@@ -198,28 +244,52 @@ Attempt WriteInPlace(int folder, const char* name, const struct stat* checked,
         return Attempt::NameChanged;
     if (S_ISDIR(st.st_mode)) Fail(EISDIR);
     if (!S_ISREG(st.st_mode)) {
-        WriteAll(file.get(), bytes);
+        WriteAll(file.get(), request);
         return Attempt::Done;
     }
-    if (::geteuid() == 0 && (st.st_mode & S_IWUSR) == 0) Fail(EACCES);
-    ReserveRoom(file.get(), bytes.size());
-    WriteAll(file.get(), bytes);
-    if (::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) Fail(errno);
-    Sync(file.get());
+    try {
+        if (::geteuid() == 0 && (st.st_mode & S_IWUSR) == 0) Fail(EACCES);
+        ReserveRoom(file.get(), request.bytes.size());
+    } catch (const FileWriteError&) {
+        if (made) RemoveMadeTarget(folder, name, file.get());
+        throw;
+    }
+    try {
+        WriteAll(file.get(), request);
+        if (::ftruncate(file.get(), static_cast<off_t>(request.bytes.size())) != 0) Fail(errno);
+        Sync(file.get());
+    } catch (const FileWriteError& error) {
+        if (made) {
+            RemoveMadeTarget(folder, name, file.get());
+            throw;
+        }
+        throw FileWriteError(error.what(), false);
+    }
     return Attempt::Done;
 }
 
-// Names beside `name` for a new file before it takes the name: "Output.txt.1a2b3c4d.tmp".
-std::array<std::string, 8> TemporaryNames(const char* name) {
+// Names beside `name` for a new file before it takes the name: "Output.txt.1a2b3c4d.tmp". Of a
+// name too long for the suffix, as much of its start as leaves room: the folder holds names of
+// at most `longest` bytes.
+std::array<std::string, 8> TemporaryNames(const char* name, std::size_t longest) {
     std::random_device entropy;
     std::uniform_int_distribution<unsigned long> digits(0, 0xFFFFFFFFul);
     std::array<std::string, 8> names;
     for (std::string& candidate : names) {
         char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08lx.tmp", digits(entropy));
-        candidate = std::string(name) + suffix;
+        const int length = std::snprintf(suffix, sizeof suffix, ".%08lx.tmp", digits(entropy));
+        candidate = name;
+        const auto room = longest - static_cast<std::size_t>(length);
+        if (candidate.size() > room) candidate.resize(room);
+        candidate += suffix;
     }
     return names;
+}
+
+// The longest name that the folder holds.
+std::size_t LongestName(int folder) {
+    const long longest = ::fpathconf(folder, _PC_NAME_MAX);
+    return longest > 32 ? static_cast<std::size_t>(longest) : NAME_MAX;
 }
 
 // Returned by a helper that could not reach its end: not an errno value.
@@ -274,7 +344,7 @@ int InHelper(Steps steps) {
 // and renames that over the old one. Returns 0 or the error.
 int LinkOver(int folder, int fd, const char* name) {
     const std::string source = "/proc/self/fd/" + std::to_string(fd);
-    const std::array<std::string, 8> candidates = TemporaryNames(name);
+    const std::array<std::string, 8> candidates = TemporaryNames(name, LongestName(folder));
     const int result = InHelper([&] {
         for (const std::string& candidate : candidates) {
             if (::linkat(AT_FDCWD, source.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) ==
@@ -314,8 +384,9 @@ int FillAndSync(int fd, std::string_view bytes) {
 // renamed over it by a helper from start to end, so that a kill of the program leaves no name
 // behind either. Returns false when the folder takes no new file.
 bool ReplaceThroughNamedFile(int folder, const char* name, const struct stat* old,
-                             std::string_view bytes) {
-    const std::array<std::string, 8> candidates = TemporaryNames(name);
+                             const Request& request) {
+    const std::array<std::string, 8> candidates = TemporaryNames(name, LongestName(folder));
+    const std::string_view bytes = request.bytes;
     const int result = InHelper([&] {
         for (const std::string& candidate : candidates) {
             const int fd = ::openat(folder, candidate.c_str(),
@@ -336,7 +407,7 @@ bool ReplaceThroughNamedFile(int folder, const char* name, const struct stat* ol
         return EEXIST;
     });
     if (result == kFolderTakesNoFile) return false;
-    if (result == kHelperLost) throw OutputFileError("the report's writing process was lost");
+    if (result == kHelperLost) throw FileWriteError(HelperLostReason(request.what));
     if (result != 0) Fail(result);
     Sync(folder);
     return true;
@@ -344,22 +415,23 @@ bool ReplaceThroughNamedFile(int folder, const char* name, const struct stat* ol
 
 // The atomic replace, for no file yet or a plain file with one link. Returns false when the
 // folder takes no new file, so that an existing file is written in place instead.
-bool ReplaceAtomically(int folder, const char* name, const struct stat* old, std::string_view bytes,
-                       TemporaryFile temporary) {
-    RequireWithinSizeLimit(bytes.size());
-    if (temporary == TemporaryFile::Named) return ReplaceThroughNamedFile(folder, name, old, bytes);
+bool ReplaceAtomically(int folder, const char* name, const struct stat* old,
+                       const Request& request) {
+    RequireWithinSizeLimit(request.bytes.size());
+    if (request.temporary == TemporaryFile::Named)
+        return ReplaceThroughNamedFile(folder, name, old, request);
     const Descriptor file(
         ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, old ? 0600 : 0666));
     if (!file.valid()) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-            return ReplaceThroughNamedFile(folder, name, old, bytes);
+            return ReplaceThroughNamedFile(folder, name, old, request);
         if (old && (errno == EACCES || errno == EPERM || errno == EROFS)) return false;
         Fail(errno);
     }
     if (::access("/proc/self/fd", F_OK) != 0)
-        return ReplaceThroughNamedFile(folder, name, old, bytes);
+        return ReplaceThroughNamedFile(folder, name, old, request);
     if (const int error = TakeOwnerAndMode(file.get(), old); error != 0) Fail(error);
-    if (const int error = FillAndSync(file.get(), bytes); error != 0) Fail(error);
+    if (const int error = FillAndSync(file.get(), request.bytes); error != 0) Fail(error);
 
     int error = 0;
     if (!old) {
@@ -377,46 +449,90 @@ bool ReplaceAtomically(int folder, const char* name, const struct stat* old, std
 
 // One try: looks at what the name is and writes the file the way that suits it.
 Attempt WriteOnce(int folder, const struct stat& folderStat, const char* name,
-                  std::string_view bytes, TemporaryFile temporary) {
+                  const Request& request) {
     struct stat old {};
     if (::fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) Fail(errno);
-        ReplaceAtomically(folder, name, nullptr, bytes, temporary);
+        ReplaceAtomically(folder, name, nullptr, request);
         return Attempt::Done;
     }
     if (S_ISDIR(old.st_mode)) Fail(EISDIR);
     if (S_ISLNK(old.st_mode)) {
-        if (!MayFollow(folderStat, old)) throw OutputFileError(kPlantedLinkReason);
-        return WriteInPlace(folder, name, nullptr, bytes);
+        if (!MayFollow(folderStat, old)) throw FileWriteError(kPlantedLinkReason);
+        return WriteInPlace(folder, name, nullptr, request);
     }
-    if (!S_ISREG(old.st_mode) || old.st_nlink > 1) return WriteInPlace(folder, name, &old, bytes);
+    if (!S_ISREG(old.st_mode) || old.st_nlink > 1) return WriteInPlace(folder, name, &old, request);
     RequireWritable(folder, name, old);
-    if (ReplaceAtomically(folder, name, &old, bytes, temporary)) return Attempt::Done;
-    return WriteInPlace(folder, name, &old, bytes);
+    if (ReplaceAtomically(folder, name, &old, request)) return Attempt::Done;
+    return WriteInPlace(folder, name, &old, request);
 }
+
+// The folder of `file`, opened, and what it is; its file name beside. The folder must still
+// exist: a deleted current folder still opens, but takes no file.
+struct Folder {
+    explicit Folder(const std::filesystem::path& file)
+        : name(file.filename().string()), fd(Open(file)) {
+        if (::fstat(fd.get(), &info) != 0) Fail(errno);
+        if (info.st_nlink == 0) throw FileWriteError(kFolderDeletedReason);
+    }
+
+    std::string name;
+    Descriptor fd;
+    struct stat info {};
+
+  private:
+    static int Open(const std::filesystem::path& file) {
+        const std::filesystem::path parent = file.parent_path();
+        const std::string folderName = parent.empty() ? std::string(".") : parent.string();
+        const int fd = ::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && parent.empty()) throw FileWriteError(kFolderDeletedReason);
+        if (fd < 0) Fail(errno);
+        return fd;
+    }
+};
 
 }  // namespace
 
-void WriteOutputFile(const std::filesystem::path& file, std::string_view bytes,
-                     TemporaryFile temporary) {
-    const std::filesystem::path parent = file.parent_path();
-    const std::string folderName = parent.empty() ? std::string(".") : parent.string();
-    const std::string fileName = file.filename().string();
+std::string ReaderLeftReason(std::string_view what) {
+    return "the program reading from the named pipe closed it before the " + std::string(what) +
+           " was whole";
+}
 
-    const Descriptor folder(::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid() && errno == ENOENT && parent.empty())
-        throw OutputFileError(kFolderDeletedReason);
-    if (!folder.valid()) Fail(errno);
-    struct stat folderStat {};
-    if (::fstat(folder.get(), &folderStat) != 0) Fail(errno);
-    if (folderStat.st_nlink == 0) throw OutputFileError(kFolderDeletedReason);
-
+void WriteFileSafely(const std::filesystem::path& file, std::string_view bytes,
+                     std::string_view what, TemporaryFile temporary) {
+    const Folder folder(file);
+    const Request request{bytes, what, temporary};
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (WriteOnce(folder.get(), folderStat, fileName.c_str(), bytes, temporary) ==
-            Attempt::Done)
+        if (WriteOnce(folder.fd.get(), folder.info, folder.name.c_str(), request) == Attempt::Done)
             return;
     }
-    throw OutputFileError(kNameChangedReason);
+    throw FileWriteError(NameChangedReason(what));
+}
+
+void CheckFileWritable(const std::filesystem::path& file) {
+    const Folder folder(file);
+    const char* name = folder.name.c_str();
+    struct stat st {};
+    if (::fstatat(folder.fd.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) Fail(errno);
+        // A new file: the folder must take one.
+        if (::faccessat(folder.fd.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) Fail(errno);
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+    if (S_ISLNK(st.st_mode)) {
+        if (!MayFollow(folder.info, st)) throw FileWriteError(kPlantedLinkReason);
+        // What the link leads to; a dangling link makes its target when written.
+        if (::fstatat(folder.fd.get(), name, &st, 0) != 0) {
+            if (errno == ENOENT) return;
+            Fail(errno);
+        }
+        if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+        if (::faccessat(folder.fd.get(), name, W_OK, AT_EACCESS) != 0) Fail(errno);
+        if (S_ISREG(st.st_mode) && ::geteuid() == 0 && (st.st_mode & S_IWUSR) == 0) Fail(EACCES);
+        return;
+    }
+    RequireWritable(folder.fd.get(), name, st);
 }
 
 }  // namespace velmarq

@@ -1,0 +1,79 @@
+#include "designer/trimmed_board.h"
+
+#include <array>
+#include <stdexcept>
+#include <utility>
+
+#include "designer/board_model.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+constexpr std::size_t kMostR3Parts = 3;
+
+}  // namespace
+
+BoardTrimmer::BoardTrimmer(const DesignState& design, const CircuitModel& model, R3Combination r3,
+                           std::vector<ToleratedPart> parts)
+    : design_(design), model_(model), r3_(std::move(r3)), parts_(std::move(parts)) {
+    if (r3_.partsOhms.empty() || r3_.partsOhms.size() > kMostR3Parts) {
+        throw std::invalid_argument("BoardTrimmer: R3 is fitted as one to three parts");
+    }
+    const BoardDescription board = model.DescribeBoard(design);
+    nominalParts_ = board.Nominal();
+    designSensorVolts_ = board.designPoint.sensorVolts;
+}
+
+TrimmedErrors BoardTrimmer::Trim(std::span<const double> deviations) const {
+    if (deviations.size() != parts_.size()) {
+        throw std::invalid_argument("BoardTrimmer::Trim: one deviation for each part");
+    }
+    PartValues values = nominalParts_;
+    std::array<double, kMostR3Parts> r3Parts{};
+    const std::size_t r3Count = r3_.partsOhms.size();
+    for (std::size_t i = 0; i < r3Count; ++i) r3Parts.at(i) = r3_.partsOhms[i];
+    double span = 0;
+    double offsetVolts = 0;
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        const ToleratedPart& part = parts_[i];
+        const double deviation = deviations[i];
+        switch (part.kind) {
+            case ToleranceKind::BoardPart:
+                values[part.role] = values[part.role] * (1 + deviation);
+                break;
+            case ToleranceKind::R3Part:
+                r3Parts.at(part.r3Index) = r3Parts.at(part.r3Index) * (1 + deviation);
+                break;
+            case ToleranceKind::SensorSpan:
+                span = deviation;
+                break;
+            case ToleranceKind::SensorOffset:
+                offsetVolts = deviation;
+                break;
+        }
+    }
+    const double r3Ohms = JoinedOhms(r3_.connection, std::span(r3Parts.data(), r3Count));
+    const BoardModel board(design_, model_, values,
+                           DrawnSensorVolts(designSensorVolts_, span, offsetVolts));
+    const std::optional<double> wiper = board.TrimWiper(r3Ohms);
+    if (!wiper) return {};
+    const auto error = [&](double vin, double wanted) {
+        return (board.OutputVolts(DrawnSensorVolts(vin, span, offsetVolts), *wiper, r3Ohms) -
+                wanted) *
+               1000;
+    };
+    return {
+        .trimmable = true,
+        .wiper = *wiper,
+        .loMillivolts = error(design_.LoVin, design_.LoVolts),
+        .hiMillivolts = error(design_.HiVin, design_.HiVolts),
+    };
+}
+
+TrimmedErrors BoardTrimmer::Nominal() const {
+    const std::vector<double> none(parts_.size(), 0.0);
+    return Trim(none);
+}
+
+}  // namespace velmarq::designer

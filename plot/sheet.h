@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plot/figure.h"
+
+// What a page of the design sheet shows, in standard types only: the designer fills it in,
+// sheet_writer.h draws it. Texts are UTF-8 and stay text in the document (searchable, copyable).
+namespace velmarq::plot {
+
+enum class Align { Left, Right };
+
+// A table: a header row and rows of cells, one per column, each cell wrapped to its column.
+struct SheetTable {
+    std::vector<std::string> columns;  // the header row; none when empty
+    std::vector<Align> align{};        // per column; a column without one is left-aligned
+    std::vector<std::vector<std::string>> rows{};
+};
+
+// One section of a page: its heading, then its lines of text, then its table, any of them
+// empty.
+struct SheetSection {
+    std::string heading;
+    std::vector<std::string> lines{};  // each wrapped to the width
+    bool numbered = false;             // the lines are steps, shown "1.", "2.", ...
+    SheetTable table{};
+    std::vector<std::string> notes{};  // lines under the table
+};
+
+struct SheetPage {
+    std::string title;     // e.g. the site and the edition
+    std::string subtitle;  // e.g. where the design comes from
+    // Under the title in two columns side by side, then across the whole page.
+    std::vector<SheetSection> left{}, right{}, across{};
+    // In the room left above the footer; its own title is not drawn (the page's says it).
+    std::optional<Figure> figure{};
+    std::string footer{};
+};
+
+}  // namespace velmarq::plot

@@ -1,0 +1,416 @@
+// The design sheet as a PDF: drawn by Qt's PDF writer from the designer's pages, then read back
+// with poppler's pdfinfo and pdftotext, as a technician's viewer would read it. The sheets stay
+// in sheet-pictures/ of the build folder for a look.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/edition_models.h"
+#include "core/results_text.h"
+#include "designer/calibration.h"
+#include "designer/design_sheet.h"
+#include "designer/reading_units.h"
+#include "designer/standard_values.h"
+#include "designer/tolerance_report.h"
+#include "plot/sheet_painter.h"
+#include "plot/sheet_writer.h"
+#include "tests/core/test_support.h"
+#include "tests/designer/designer_test_support.h"
+
+namespace velmarq::designer {
+namespace {
+
+namespace fs = std::filesystem;
+using velmarq::testing::Entries;
+
+// What a command prints on its standard output.
+std::string Output(const std::string& command) {
+    std::string text;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return text;
+    std::array<char, 4096> buffer{};
+    std::size_t read = 0;
+    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        text.append(buffer.data(), read);
+    ::pclose(pipe);
+    return text;
+}
+
+// The text of `file` as pdftotext reads it (of page `page` alone when given), every run of white
+// space made one space, so that a sentence wrapped across lines is found whole.
+std::string PdfText(const fs::path& file, int page = 0) {
+    std::string range;
+    if (page > 0) range = "-f " + std::to_string(page) + " -l " + std::to_string(page) + " ";
+    const std::string raw = Output("pdftotext " + range + "'" + file.string() + "' -");
+    std::string text;
+    for (const char c : raw) {
+        const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r';
+        if (!space) {
+            text += c;
+        } else if (!text.empty() && text.back() != ' ') {
+            text += ' ';
+        }
+    }
+    return text;
+}
+
+// The value pdfinfo gives for `field` ("Pages"), without the padding.
+std::string PdfInfo(const fs::path& file, const std::string& field) {
+    const std::string info = "\n" + Output("pdfinfo '" + file.string() + "'");
+    const std::size_t at = info.find("\n" + field + ":");
+    if (at == std::string::npos) return {};
+    const std::size_t start = info.find_first_not_of(' ', at + field.size() + 2);
+    return info.substr(start, info.find('\n', start) - start);
+}
+
+struct Site {
+    const char* name;
+    EntryTexts typed;
+};
+
+// A small site list as velmarq-design would design it: three sites and one that faults.
+std::vector<DesignRecord> SiteRecords(Edition edition, const StandardValueRequest& request) {
+    const std::vector<Site> sites = {
+        {"Harbour Office", Entries("4 m", "950 hPa", "1050 hPa")},
+        {"Alpine Pass, north", Entries("1655 m", "950 hPa", "1050 hPa")},
+        {"Valley Airfield", Entries("2300", "28.5", "31")},
+        {"Broken Entry", Entries("12x")},
+    };
+    std::vector<DesignRecord> records;
+    std::uint64_t line = 2;
+    for (const Site& site : sites) {
+        DesignRecord record;
+        record.line = line++;
+        record.site = site.name;
+        record.typed = site.typed;
+        RunDesign(record, ModelOf(edition), request, false);  // as for CSV: no results text
+        records.push_back(record);
+    }
+    return records;
+}
+
+fs::path SheetFolder() {
+    fs::path folder = VELMARQ_SHEET_PICTURES;
+    fs::create_directories(folder);
+    return folder;
+}
+
+// The sheet of `records` written into the build's sheet folder as NAME-editionN.pdf, for a look.
+fs::path WrittenSheet(Edition edition, const StandardValueRequest& request,
+                      const std::vector<DesignRecord>& records, const std::string& name) {
+    plot::SheetDocument document(DesignSheetTitle(ModelOf(edition), "sites.csv"));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        document.AddPage(DesignSheetPage(
+            records[i], {ModelOf(edition), request, "sites.csv", i + 1, records.size()}));
+    }
+    fs::path file =
+        SheetFolder() / (name + "-edition" + std::to_string(EditionNumber(edition)) + ".pdf");
+    std::ofstream(file, std::ios::binary) << document.Finish();
+    return file;
+}
+
+class SheetOf : public ::testing::TestWithParam<Edition> {};
+
+TEST_P(SheetOf, ASiteListGivesOnePagePerSiteWhoseTextHoldsItsNamePartsAndSetOutput) {
+    const Edition edition = GetParam();
+    const StandardValueRequest request{Series::E96, {}};
+    const std::vector<DesignRecord> records = SiteRecords(edition, request);
+    plot::SheetDocument document(DesignSheetTitle(ModelOf(edition), "sites.csv"));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        document.AddPage(DesignSheetPage(
+            records[i], {ModelOf(edition), request, "sites.csv", i + 1, records.size()}));
+    }
+    EXPECT_EQ(document.pages(), records.size());
+    const std::string bytes = document.Finish();
+    const fs::path file =
+        SheetFolder() / ("sites-edition" + std::to_string(EditionNumber(edition)) + ".pdf");
+    std::ofstream(file, std::ios::binary) << bytes;
+
+    EXPECT_EQ(PdfInfo(file, "Pages"), "4");
+    EXPECT_EQ(PdfInfo(file, "Page size"), "595 x 842 pts (A4)");
+    EXPECT_EQ(PdfInfo(file, "Title"), "Velmarq edition " + std::to_string(EditionNumber(edition)) +
+                                          " design sheet: sites.csv");
+
+    const bool designsLow = ModelOf(edition).designEnd() == DesignEnd::Low;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::string text = PdfText(file, static_cast<int>(i + 1));
+        EXPECT_NE(text.find(records[i].site), std::string::npos) << text;
+        if (records[i].Faulted()) {
+            EXPECT_NE(text.find(records[i].fault->what()), std::string::npos) << text;
+            continue;
+        }
+        // the R3 fitted: the nearest E96 value, worked out here from the design's own R3
+        const double r3 = Ohms(Series::E96, *NearestByRatio(Series::E96, records[i].state.R3Ohms));
+        char kilohms[32];
+        std::snprintf(kilohms, sizeof kilohms, "%g kΩ", r3 / 1000);
+        EXPECT_NE(text.find(kilohms), std::string::npos) << kilohms << "\n" << text;
+        for (const char* part : {"stage1-feedback", "stage1-base", "stage2-leg-a", "stage2-leg-b",
+                                 "chain (trimmer)"}) {
+            EXPECT_NE(text.find(part), std::string::npos) << part;
+        }
+        // the output set at the design point
+        char set[64];
+        std::snprintf(set, sizeof set, "until the output reads %.4f V",
+                      designsLow ? records[i].state.LoVolts : records[i].state.HiVolts);
+        EXPECT_NE(text.find(set), std::string::npos) << set << "\n" << text;
+        // the ten result lines, each as its name and its figure
+        EXPECT_NE(text.find("Gain, 1st stage"), std::string::npos) << text;
+        EXPECT_NE(text.find(FormatMasked(records[i].state.R3Ohms, kOhmsMask) + " Ohms"),
+                  std::string::npos)
+            << text;
+    }
+}
+
+bool Inside(const plot::PixelRect& inner, const plot::PixelRect& outer) {
+    constexpr double kSlack = 0.5;
+    return inner.left >= outer.left - kSlack && inner.top >= outer.top - kSlack &&
+           inner.right() <= outer.right() + kSlack && inner.bottom() <= outer.bottom() + kSlack;
+}
+
+bool Overlap(const plot::PixelRect& a, const plot::PixelRect& b) {
+    return a.left < b.right() && b.left < a.right() && a.top < b.bottom() && b.top < a.bottom();
+}
+
+// What a page carries beyond its design: the tolerance analysis, a calibration at a test
+// pressure with its select-on-test table, or both.
+struct Asked {
+    bool tolerances = false;
+    bool calibration = false;
+};
+
+StandardValueRequest LayoutRequest(Asked asked) {
+    StandardValueRequest request{Series::E24, SinglePart(3300)};
+    if (asked.tolerances) {
+        request.tolerance.worstCase = true;
+        request.tolerance.monteCarlo =
+            MonteCarloAsked{.boards = 500, .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+    }
+    if (asked.calibration) {
+        request.calibration.testPressure = ReadTyped("1013 hPa", "test pressure");
+        request.calibration.selectOnTest = true;
+        request.r3Parts = 2;  // a select-on-test table in steps of 20 mV: across, in two halves
+    }
+    return request;
+}
+
+class SheetLayoutOf : public ::testing::TestWithParam<std::tuple<Edition, bool, bool>> {};
+
+TEST_P(SheetLayoutOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
+    const auto [edition, tolerances, calibration] = GetParam();
+    const StandardValueRequest request = LayoutRequest({tolerances, calibration});
+    std::vector<DesignRecord> records = SiteRecords(edition, request);
+    // a name far longer than a title line, with a character that must not pass raw
+    records[0].site = std::string(150, 'W') + "\x1b[31m";
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const plot::SheetPage page = DesignSheetPage(
+            records[i], {ModelOf(edition), request, "sites.csv", i + 1, records.size()});
+        // A4 at two device units to the point
+        QImage image(1191, 1684, QImage::Format_RGB32);
+        QPainter painter(&image);
+        const plot::SheetPageLayout layout =
+            plot::PaintSheetPage(painter, page, image.width(), image.height(), 2);
+        painter.end();
+        const plot::PixelRect inMargins{60, 50, 1191 - 120, 1684 - 90};
+        ASSERT_FALSE(layout.blocks.empty());
+        for (std::size_t a = 0; a < layout.blocks.size(); ++a) {
+            const plot::PixelRect& block = layout.blocks[a];
+            EXPECT_TRUE(Inside(block, inMargins))
+                << "page " << i + 1 << " block " << a << " at " << block.left << ", " << block.top
+                << " size " << block.width << " x " << block.height;
+            for (std::size_t b = a + 1; b < layout.blocks.size(); ++b) {
+                EXPECT_FALSE(Overlap(block, layout.blocks[b]))
+                    << "page " << i + 1 << " blocks " << a << " and " << b;
+            }
+            if (layout.figure) {
+                EXPECT_FALSE(Overlap(block, *layout.figure)) << "page " << i + 1 << " block " << a;
+            }
+        }
+        // a select-on-test table of 20 mV steps may leave the plots no room; nothing else does
+        if (!calibration || layout.figure) {
+            EXPECT_EQ(layout.figure.has_value(), !records[i].Faulted()) << "page " << i + 1;
+        }
+        if (layout.figure) {
+            EXPECT_TRUE(Inside(*layout.figure, inMargins));
+            EXPECT_LE(layout.figure->bottom(), layout.footer.top);
+            // room enough to read: a quarter of the page at the least for the two panels, an
+            // eighth for the error panel that a page with the tolerance analysis or the
+            // select-on-test table keeps
+            const std::size_t panels = page.figure->panels.size();
+            EXPECT_EQ(panels, tolerances || calibration ? 1U : 2U);
+            EXPECT_GT(layout.figure->height, 1684 / 8.0 * static_cast<double>(panels))
+                << "page " << i + 1;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, SheetLayoutOf,
+                         ::testing::Combine(::testing::ValuesIn(kEditions), ::testing::Bool(),
+                                            ::testing::Bool()),
+                         [](const auto& named) {
+                             return "edition" +
+                                    std::to_string(EditionNumber(std::get<0>(named.param))) +
+                                    (std::get<1>(named.param) ? "_WithTolerances" : "") +
+                                    (std::get<2>(named.param) ? "_WithCalibration" : "");
+                         });
+
+// The figures of the tolerance analysis as the technician's viewer reads them: the yield and
+// each end's worst case, as the record's own report has them.
+TEST_P(SheetOf, HoldsTheYieldAndTheWorstCaseOfTheRecordsToleranceReport) {
+    const Edition edition = GetParam();
+    const StandardValueRequest request = LayoutRequest({.tolerances = true});
+    const std::vector<DesignRecord> records = SiteRecords(edition, request);
+    const fs::path file = WrittenSheet(edition, request, records, "tolerances");
+    EXPECT_EQ(PdfInfo(file, "Pages"), std::to_string(records.size()));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::string text = PdfText(file, static_cast<int>(i + 1));
+        if (records[i].Faulted()) {
+            EXPECT_EQ(text.find("Tolerances"), std::string::npos) << text;
+            continue;
+        }
+        ASSERT_TRUE(records[i].tolerance && records[i].tolerance->monteCarlo &&
+                    records[i].tolerance->worstCase);
+        const ToleranceReport& report = *records[i].tolerance;
+        char yield[96];
+        std::snprintf(yield, sizeof yield, "%.3f %% of the boards within ±0.5 hPa at both ends",
+                      100.0 * static_cast<double>(*report.monteCarlo->withinLimit) / 500);
+        EXPECT_NE(text.find(yield), std::string::npos) << yield << "\n" << text;
+        // each end's lowest and highest over the corners, in mV and in hPa of a rising output
+        const double perHectopascal = ErrorScale(records[i].state).MillivoltsPerHectopascal();
+        ASSERT_GT(perHectopascal, 0);
+        for (const EndExtremes* end : {&*report.worstCase->lo, &*report.worstCase->hi}) {
+            for (const double per : {1.0, perHectopascal}) {
+                // mV at three places, hPa at two
+                const int places = per == 1.0 ? 3 : 2;
+                char range[96];
+                std::snprintf(range, sizeof range, "%+.*f to %+.*f", places,
+                              end->min.millivolts / per, places, end->max.millivolts / per);
+                // the design point's, zero by the trim, is written without a sign
+                const std::string zero = per == 1.0 ? "0.000 to 0.000" : "0.00 to 0.00";
+                const std::string shown =
+                    std::string(range).find_first_not_of("+-0. to") == std::string::npos ? zero
+                                                                                         : range;
+                EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+            }
+        }
+    }
+}
+
+// The calibration at a test pressure as the technician's viewer reads it: the output to set, the
+// trim's sensitivity, what it leaves at both ends, the better test point, and each row of the
+// select-on-test table, as the record's own calibration has them.
+TEST_P(SheetOf, HoldsTheCalibrationAtATestPressureAndItsSelectOnTestTable) {
+    const Edition edition = GetParam();
+    StandardValueRequest request{Series::E96, {}};
+    request.calibration.testPressure = ReadTyped("1013 hPa", "test pressure");
+    request.calibration.selectOnTest = true;
+    const std::vector<DesignRecord> records = SiteRecords(edition, request);
+    const fs::path file = WrittenSheet(edition, request, records, "calibration");
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].Faulted()) continue;
+        const std::string text = PdfText(file, static_cast<int>(i + 1));
+        ASSERT_TRUE(records[i].calibration && records[i].calibration->selectOnTest);
+        const Calibration& c = *records[i].calibration;
+        ASSERT_TRUE(c.test.wiper && c.best);
+        char figure[512];
+        std::snprintf(figure, sizeof figure,
+                      "Apply 1013 hPa (29.9139 inHg), sea-level corrected (a pressure applied, or "
+                      "today's reading of a station nearby), and turn the trimmer until the output "
+                      "reads %.4f V.",
+                      c.test.setOutputVolts);
+        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+        std::snprintf(figure, sizeof figure, "%.3f mV (%.4f hPa) for each ohm",
+                      std::fabs(c.test.millivoltsPerOhm), std::fabs(c.test.hectopascalsPerOhm));
+        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+        std::snprintf(figure, sizeof figure, "Then left: %+.3f mV (%+.2f hPa) at LoBaro",
+                      c.test.lo.millivolts, c.test.lo.hectopascals);
+        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+        std::snprintf(figure, sizeof figure, "it leaves at most %.3f mV",
+                      std::fabs(c.best->Largest().millivolts));
+        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+        for (const SelectOnTestRow& row : c.selectOnTest->rows) {
+            std::snprintf(figure, sizeof figure, "%+.1f to %+.1f %g kΩ", row.measuredFromMillivolts,
+                          row.measuredToMillivolts, row.r3.Ohms() / 1000);
+            EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+        }
+    }
+}
+
+// The program itself, on a site list file: one page per site, each holding its site's name, its
+// R3 and the output to set; and one parts list whose counts add up to the sites designed.
+TEST(SheetCli, TurnsASiteListIntoASheetAndAPartsList) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("velmarq-sheet-cli-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path sites = folder / "sites.csv";
+    std::ofstream(sites) << "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n"
+                            "Harbour Office,4 m,950 hPa,1050 hPa,1.25,8.25\n"
+                            "\"Pass Road, km 12\",1380 m,950 hPa,1050 hPa,1.25,8.25\n"
+                            "Alpine Hut,1655 m,950 hPa,1050 hPa,1.25,8.25\n";
+    const fs::path sheet = folder / "sites.pdf";
+    const fs::path bom = folder / "parts.csv";
+    const std::string command = std::string("'") + VELMARQ_DESIGN_PROGRAM +
+                                "' --edition 30 --series E96 --format csv --sites '" +
+                                sites.string() + "' --sheet '" + sheet.string() + "' --bom '" +
+                                bom.string() + "' > /dev/null; echo $?";
+    EXPECT_EQ(Output(command), "0\n");
+    EXPECT_EQ(PdfInfo(sheet, "Pages"), "3");
+    const char* names[] = {"Harbour Office", "Pass Road, km 12", "Alpine Hut"};
+    const char* elevations[] = {"4 m", "1380 m", "1655 m"};
+    std::ifstream in(bom, std::ios::binary);
+    const std::string parts{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto rows = testing::CsvRows(parts);
+    std::uint64_t r3Count = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::string text = PdfText(sheet, i + 1);
+        EXPECT_EQ(text.rfind(std::string(names[i]) + " – Velmarq edition 30", 0), 0U) << text;
+        const DesignRecord record = testing::Designed(
+            Edition::E30, Entries(elevations[i], "950 hPa", "1050 hPa"), {Series::E96, {}});
+        const double r3 = Ohms(Series::E96, *NearestByRatio(Series::E96, record.state.R3Ohms));
+        char kilohms[32];
+        std::snprintf(kilohms, sizeof kilohms, "Fit R3 = %g kΩ", r3 / 1000);
+        EXPECT_NE(text.find(kilohms), std::string::npos) << kilohms << "\n" << text;
+        EXPECT_NE(text.find("until the output reads 1.2500 V"), std::string::npos) << text;
+        for (const auto& row : rows) {
+            if (row.at(0) == "R3" && row.at(5).find(names[i]) != std::string::npos) {
+                EXPECT_DOUBLE_EQ(std::stod(row.at(1)), r3) << names[i];
+                ++r3Count;
+            }
+        }
+    }
+    EXPECT_EQ(r3Count, 3U) << parts;
+    for (const auto& row : rows) {
+        if (row.at(0) != "R3" && row.at(0) != "part") {
+            EXPECT_EQ(row.at(4), "3") << parts;
+        }
+    }
+    fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, SheetOf, ::testing::ValuesIn(kEditions),
+                         [](const auto& edition) {
+                             return "edition" + std::to_string(EditionNumber(edition.param));
+                         });
+
+}  // namespace
+}  // namespace velmarq::designer
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    QGuiApplication app(argc, argv);  // offscreen, as the tests' environment says
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,435 @@
+// The tolerance model, the board trimmed as a technician trims it, and its worst case and
+// sensitivities, against the standard-value report and a closed form worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/board.h"
+#include "core/design_state.h"
+#include "core/edition_models.h"
+#include "designer/fitted_r3.h"
+#include "designer/monte_carlo.h"
+#include "designer/standard_value_report.h"
+#include "designer/tolerances.h"
+#include "designer/trimmed_board.h"
+#include "designer/worst_case.h"
+#include "tests/core/test_support.h"
+#include "tests/designer/designer_test_support.h"
+
+namespace velmarq::designer {
+namespace {
+
+using testing::DefaultParts;
+using testing::Designed;
+using testing::kE96;
+using testing::Only;
+using testing::TrimmerOf;
+using velmarq::testing::Entries;
+
+// --- The parts and their tolerances --------------------------------------------------------------
+
+TEST(ToleratedParts, AreTheBoardsActingPartsEachPartOfR3AndTheSensor) {
+    for (const Edition edition : kEditions) {
+        const DesignRecord record = Designed(edition, InitialEntryTexts(), kE96);
+        const BoardDescription board = ModelOf(edition).DescribeBoard(record.state);
+        const std::vector<ToleratedPart> parts = DefaultParts(record, edition, kE96);
+        std::vector<std::string> names;
+        names.reserve(parts.size());
+        for (const ToleratedPart& part : parts) names.push_back(part.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"stage1-feedback", "stage1-base", "chain",
+                                                   "stage2-leg-a", "stage2-leg-b", "R3",
+                                                   "sensor-span", "sensor-offset"}))
+            << "no supply: it cancels out";
+        for (std::size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(parts[i].role, board.parts[i].role);
+            EXPECT_EQ(parts[i].nominal, board.parts[i].nominal * 1000) << parts[i].name;
+            EXPECT_EQ(parts[i].Unit(), "ohm");
+            EXPECT_EQ(parts[i].ToleranceInUnits(), parts[i].role == PartRole::Chain ? 10 : 1);
+        }
+        EXPECT_EQ(parts[5].nominal, record.standard.candidates.at(1).trim.r3Ohms);
+        EXPECT_EQ(parts[5].ToleranceInUnits(), 1);
+        EXPECT_NEAR(parts[6].nominal, 45, 1e-12);  // 5 x 0.009 V per kPa
+        EXPECT_EQ(parts[6].Unit(), "mV/kPa");
+        EXPECT_NEAR(parts[6].ToleranceInUnits(), 1.5, 1e-12);
+        EXPECT_EQ(parts[7].nominal, 0);
+        EXPECT_NEAR(parts[7].ToleranceInUnits(), 70, 1e-12);
+        EXPECT_EQ(parts[7].ToleranceUnit(), "mV");
+    }
+}
+
+TEST(ToleratedParts, NameEachPartOfAJoinedR3AndTakeTheSettingsInOrder) {
+    const DesignRecord record = Designed(Edition::E20, InitialEntryTexts());
+    const R3Combination r3{{3000, 1000, 2000}, Connection::SeriesParallel};
+    const std::vector<ToleranceSetting> settings = {
+        {"R3", 2}, {"R3b", 0}, {"chain", 5}, {"chain", 0.5}, {"sensor-offset", 20}};
+    const std::vector<ToleratedPart> parts =
+        ToleratedParts(ModelOf(Edition::E20).DescribeBoard(record.state), r3, 0.01, settings);
+    ASSERT_EQ(parts.size(), 10U);
+    EXPECT_EQ(parts[2].name, "chain");
+    EXPECT_DOUBLE_EQ(parts[2].tolerance, 0.005);  // the later setting wins
+    EXPECT_EQ(parts[5].name, "R3a");
+    EXPECT_EQ(parts[6].name, "R3b");
+    EXPECT_EQ(parts[7].name, "R3c");
+    EXPECT_EQ(parts[5].nominal, 3000);
+    EXPECT_EQ(parts[7].nominal, 2000);
+    EXPECT_DOUBLE_EQ(parts[5].tolerance, 0.02);
+    EXPECT_EQ(parts[6].tolerance, 0);
+    EXPECT_DOUBLE_EQ(parts[7].tolerance, 0.02);
+    EXPECT_DOUBLE_EQ(parts[9].tolerance, 0.020);  // volts
+    EXPECT_EQ(parts[6].Description(r3), "R3, part 2 of 3000+(1000//2000)");
+}
+
+struct SettingCase {
+    const char* typed;
+    const char* name;  // nothing: refused
+    double value;
+    std::string message;  // a piece of the refusal
+};
+
+void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.typed; }
+
+class ToleranceSettings : public ::testing::TestWithParam<SettingCase> {};
+
+TEST_P(ToleranceSettings, AreReadOrRefusedNamingWhatIsAccepted) {
+    const SettingCase& c = GetParam();
+    if (c.name != nullptr) {
+        const ToleranceSetting setting = ParseToleranceSetting(c.typed);
+        EXPECT_EQ(setting.name, c.name);
+        EXPECT_EQ(setting.value, c.value);
+        return;
+    }
+    try {
+        ParseToleranceSetting(c.typed);
+        ADD_FAILURE() << "taken";
+    } catch (const ToleranceError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+}
+
+const std::string kNames =
+    "the parts are stage1-feedback, stage1-base, chain, stage2-leg-a, stage2-leg-b, R3, R3a, "
+    "R3b, R3c, sensor-span and sensor-offset";
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, ToleranceSettings,
+    ::testing::Values(
+        SettingCase{"chain=5", "chain", 5, ""}, SettingCase{"R3=0.5%", "R3", 0.5, ""},
+        SettingCase{"r3b = 0.1 %", "R3b", 0.1, ""},
+        SettingCase{"Sensor-Span=0", "sensor-span", 0, ""},
+        SettingCase{"sensor-offset=20mV", "sensor-offset", 20, ""},
+        SettingCase{"sensor-offset=1000", "sensor-offset", 1000, ""},
+        SettingCase{"stage2-leg-b=99.5", "stage2-leg-b", 99.5, ""},
+        SettingCase{"chain", nullptr, 0, "--tolerance \"chain\": give NAME=VALUE"},
+        SettingCase{"R4=1", nullptr, 0, "there is no part \"R4\"; " + kNames},
+        SettingCase{"supply=1", nullptr, 0, "the supply cancels out of the program's model"},
+        SettingCase{"chain=abc", nullptr, 0, "give chain's tolerance in %, from 0 to below 100"},
+        SettingCase{"chain=5mV", nullptr, 0, "give chain's tolerance in %"},
+        SettingCase{"sensor-offset=5%", nullptr, 0, "give sensor-offset's tolerance in mV"},
+        SettingCase{"chain=-1", nullptr, 0, "from 0 to below 100"},
+        SettingCase{"chain=100", nullptr, 0, "from 0 to below 100"},
+        SettingCase{"chain=nan", nullptr, 0, "from 0 to below 100"},
+        SettingCase{"sensor-offset=1001", nullptr, 0, "from 0 to 1000"},
+        SettingCase{"\x1b[2J=1", nullptr, 0, "there is no part \"\\u001B[2J\""}),
+    [](const auto& param) {
+        std::string name;
+        for (const char c : std::string(param.param.typed)) {
+            name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+        }
+        return name;
+    });
+
+// --- The sensor
+// ------------------------------------------------------------------------------------
+
+TEST(Sensor, GivesItsSpanDatumAndTheDesignsSensorVolts) {
+    // 5 x (0.009 x 15 - 0.095) = 0.2 V at the bottom of the sensor's range.
+    EXPECT_NEAR(SensorVoltsAtKilopascal(kSensorSpanDatumKilopascal), 0.2, 1e-15);
+    // At sea level the pressure ratio is 1 and the reading in kPa is inHg x 3.3863.
+    for (const char* lo : {"24", "28", "30.5"}) {
+        DesignState state;
+        Initialize(state, Entries("0", lo), Edition::E20);
+        EXPECT_NEAR(state.LoVin, SensorVoltsAtKilopascal(std::stod(lo) * 3.3863), 1e-14) << lo;
+    }
+}
+
+TEST(Sensor, DrawnIsTheSpanAboveTheDatumScaledAndTheOffsetAdded) {
+    for (const double vin : {0.2, 1.1, 2.9, 3.9, 4.6}) {
+        EXPECT_EQ(DrawnSensorVolts(vin, 0, 0), vin);  // to the bit
+        for (const double s : {-0.015, 0.0, 0.04}) {
+            for (const double offset : {-0.07, 0.0, 0.02}) {
+                EXPECT_NEAR(DrawnSensorVolts(vin, s, offset), 0.2 + (vin - 0.2) * (1 + s) + offset,
+                            1e-15);
+            }
+        }
+    }
+}
+
+// --- The boards of a spread of designs ---------------------------------------------------------
+
+class Boards : public ::testing::TestWithParam<std::tuple<Edition, EntryTexts, Series>> {};
+
+// With every tolerance 0, a board is the one the standard-value report fits: the same wiper and
+// the same errors, to the bit; for a joined R3 the same as the report's for its resistance.
+TEST_P(Boards, WithEveryToleranceZeroGiveTheNominalFigures) {
+    const auto& [edition, entries, series] = GetParam();
+    const StandardValueRequest request{series, std::nullopt};
+    const DesignRecord record = Designed(edition, entries, request);
+    const BoardTrimmer boards =
+        TrimmerOf(record, edition, request, Only(DefaultParts(record, edition, request), {}));
+    const Trim& nearest = record.standard.candidates.at(1).trim;
+    ASSERT_EQ(record.standard.candidates.at(1).role, CandidateRole::Nearest);
+    const std::vector<double> zeros(boards.Parts().size(), 0.0);
+    const TrimmedErrors board = boards.Trim(zeros);
+    ASSERT_EQ(board.trimmable, nearest.wiper.has_value());
+    EXPECT_EQ(board.wiper, nearest.wiper.value_or(0));
+    EXPECT_EQ(board.loMillivolts, nearest.loErrorMillivolts);
+    EXPECT_EQ(board.hiMillivolts, nearest.hiErrorMillivolts);
+
+    const R3Combination joined{{nearest.r3Ohms * 0.75, nearest.r3Ohms * 0.25}, Connection::Series};
+    const StandardValueRequest given{std::nullopt, SinglePart(joined.Ohms())};
+    const DesignRecord asGiven = Designed(edition, entries, given);
+    const BoardTrimmer joinedBoards(
+        asGiven.state, ModelOf(edition), joined,
+        ToleratedParts(ModelOf(edition).DescribeBoard(asGiven.state), joined, 0.01, {}));
+    const TrimmedErrors joinedBoard = joinedBoards.Nominal();
+    const Trim& reported = asGiven.standard.candidates.at(0).trim;
+    EXPECT_EQ(joinedBoard.loMillivolts, reported.loErrorMillivolts);
+    EXPECT_EQ(joinedBoard.hiMillivolts, reported.hiErrorMillivolts);
+}
+
+// R3 alone at its series' tolerance: the worst case over its two corners is the report's
+// "R3 off by its tolerance" figure, the largest error at either end with its sign.
+TEST_P(Boards, WithR3AloneHaveTheReportsWorstError) {
+    const auto& [edition, entries, series] = GetParam();
+    const StandardValueRequest request{series, std::nullopt};
+    const DesignRecord record = Designed(edition, entries, request);
+    const Candidate& nearest = record.standard.candidates.at(1);
+    const BoardTrimmer boards =
+        TrimmerOf(record, edition, request, Only(DefaultParts(record, edition, request), {"R3"}));
+    EXPECT_EQ(boards.Parts()[5].tolerance, SeriesTolerance(series));
+    const WorstCase worst = FindWorstCase(boards);
+    EXPECT_EQ(worst.corners, 2U);
+    ASSERT_EQ(worst.untrimmableCorners == 0, nearest.worstTrimmable);
+    if (!nearest.worstTrimmable) return;
+    double largest = 0;
+    for (const EndExtremes& end : {*worst.lo, *worst.hi}) {
+        for (const double e : {end.min.millivolts, end.max.millivolts}) {
+            if (std::fabs(e) > std::fabs(largest)) largest = e;
+        }
+    }
+    EXPECT_EQ(largest, nearest.worstErrorMillivolts);
+}
+
+// The board with nominal parts and R3 as fitted, its sensor drawn with span s and offset o,
+// worked out apart from the trimmer. Stage 2 does not depend on the wiper: out = gain2 V3 -
+// offset2, so the trim must bring stage 1's output at the design point to
+// U = (Vd + offset2) / gain2, whatever the sensor. Stage 1 gives V3 = g(w) v - o1(w) at the wiper
+// w, with g(w) = 1 + feedback / (base + w (1 - w) chain) and o1(w) = +-15 w / (0.27 + w (1 - w)).
+// The sensor gives v' = 0.2 + (v - 0.2)(1 + s) + o for a nominal v, so the trimmed wiper is the
+// root near the design's wiper of
+//     T(w) = (U + o1(w)) / g(w) - vd'.
+// At the other end V3 = U + g(w)(vo' - vd'), and vo' - vd' = (vo - vd)(1 + s): the offset cancels
+// there, so the far end's output less the wanted Vo is
+//     e = gain2 g(w) (vo - vd)(1 + s) + Vd - Vo,
+// and the design end's is 0. So e moves with s directly, by (1 + s), and through the wiper that
+// the span and the offset move, by g(w). T is solved here by plain bisection.
+struct FarEnd {
+    DesignEnd designEnd;
+    double millivolts;
+};
+
+FarEnd ClosedForm(const DesignState& d, Edition edition, double r3ShownOhms, double s, double o) {
+    const CircuitModel& model = ModelOf(edition);
+    const BoardDescription board = model.DescribeBoard(d);
+    const StageConstants k = model.Stages(board.Nominal());
+    const double r3 = (r3ShownOhms + board.trims.r3Ohms) / 1000;
+    const double gain2 = 1 + r3 / k.legsParallel;
+    const double offset2 = 10 * r3 / k.legB;
+    const double sign = d.Offset1 < 0 ? -1 : 1;
+    const auto g = [&](double w) { return 1 + k.feedback / (k.base + w * (1 - w) * k.chain); };
+    const auto o1 = [&](double w) { return sign * 15 * w / (0.27 + w * (1 - w)); };
+    const double vd = board.designPoint.sensorVolts;
+    const double Vd = board.designPoint.outputVolts;
+    const bool high = board.designPoint.end == DesignEnd::High;
+    const double vo = high ? d.LoVin : d.HiVin;
+    const double Vo = high ? d.LoVolts : d.HiVolts;
+    const double vdDrawn = 0.2 + (vd - 0.2) * (1 + s) + o;
+    const double u = (Vd + offset2) / gain2;
+    const auto t = [&](double w) { return (u + o1(w)) / g(w) - vdDrawn; };
+    // Out from the design's wiper to the first change of sign, then halve.
+    const double w0 = d.NextWiper;
+    const bool sign0 = std::signbit(t(w0));
+    double a = w0;
+    double b = w0;
+    for (double step = 1e-4; step < 1; step *= 1.5) {
+        if (std::signbit(t(w0 - step)) != sign0) {
+            a = w0 - step;
+            break;
+        }
+        if (std::signbit(t(w0 + step)) != sign0) {
+            b = w0 + step;
+            break;
+        }
+    }
+    EXPECT_NE(a, b) << "no root near the design's wiper";
+    for (int i = 0; i < 200; ++i) {
+        const double mid = (a + b) / 2;
+        (std::signbit(t(mid)) == std::signbit(t(a)) ? a : b) = mid;
+    }
+    const double w = (a + b) / 2;
+    return {board.designPoint.end, (gain2 * g(w) * (vo - vd) * (1 + s) + Vd - Vo) * 1000};
+}
+
+TEST_P(Boards, WithTheSensorSpanAloneHaveTheWorstCaseOfTheClosedForm) {
+    const auto& [edition, entries, series] = GetParam();
+    const StandardValueRequest request{series, std::nullopt};
+    const DesignRecord record = Designed(edition, entries, request);
+    const BoardTrimmer boards = TrimmerOf(
+        record, edition, request, Only(DefaultParts(record, edition, request), {"sensor-span"}));
+    const WorstCase worst = FindWorstCase(boards);
+    ASSERT_EQ(worst.corners, 2U);
+    ASSERT_EQ(worst.untrimmableCorners, 0U);
+    const double r3 = boards.R3().Ohms();
+    const FarEnd low = ClosedForm(record.state, edition, r3, -kSensorSpanTolerance, 0);
+    const FarEnd high = ClosedForm(record.state, edition, r3, kSensorSpanTolerance, 0);
+    const bool designsHigh = low.designEnd == DesignEnd::High;
+    const EndExtremes& far = designsHigh ? *worst.lo : *worst.hi;
+    const EndExtremes& near = designsHigh ? *worst.hi : *worst.lo;
+    EXPECT_NEAR(far.min.millivolts, std::min(low.millivolts, high.millivolts), 1e-7);
+    EXPECT_NEAR(far.max.millivolts, std::max(low.millivolts, high.millivolts), 1e-7);
+    EXPECT_NEAR(near.min.millivolts, 0, 1e-9);
+    EXPECT_NEAR(near.max.millivolts, 0, 1e-9);
+    // The corner that gives each extreme: the span at one limit, every other part exact.
+    const int spanAtMin = low.millivolts < high.millivolts ? -1 : 1;
+    Corner expected(boards.Parts().size(), 0);
+    expected[6] = spanAtMin;
+    EXPECT_EQ(far.min.corner, expected);
+    expected[6] = -spanAtMin;
+    EXPECT_EQ(far.max.corner, expected);
+}
+
+TEST_P(Boards, MoveBySensitivitiesOfTheClosedFormForTheSensor) {
+    const auto& [edition, entries, series] = GetParam();
+    const StandardValueRequest request{series, std::nullopt};
+    const DesignRecord record = Designed(edition, entries, request);
+    const BoardTrimmer boards =
+        TrimmerOf(record, edition, request, DefaultParts(record, edition, request));
+    const Sensitivities sensitivities = FindSensitivities(boards);
+    ASSERT_EQ(sensitivities.parts.size(), boards.Parts().size());
+    const double r3 = boards.R3().Ohms();
+    const FarEnd nominal = ClosedForm(record.state, edition, r3, 0, 0);
+    const bool designsHigh = nominal.designEnd == DesignEnd::High;
+    for (const Sensitivity& s : sensitivities.parts) {
+        ASSERT_TRUE(s.loPerUnit && s.hiPerUnit) << s.part;
+        const double far = designsHigh ? *s.loPerUnit : *s.hiPerUnit;
+        const double near = designsHigh ? *s.hiPerUnit : *s.loPerUnit;
+        EXPECT_NEAR(near, 0, 1e-9) << s.part;
+        if (s.part == "sensor-span") {
+            EXPECT_NEAR(
+                far, ClosedForm(record.state, edition, r3, 0.01, 0).millivolts - nominal.millivolts,
+                1e-7);
+        } else if (s.part == "sensor-offset") {
+            EXPECT_NEAR(
+                far,
+                ClosedForm(record.state, edition, r3, 0, 0.001).millivolts - nominal.millivolts,
+                1e-7);
+        }
+    }
+    const auto size = [](const Sensitivity& s) {
+        return std::max(std::fabs(*s.loPerUnit), std::fabs(*s.hiPerUnit));
+    };
+    for (std::size_t i = 1; i < sensitivities.parts.size(); ++i) {
+        EXPECT_GE(size(sensitivities.parts[i - 1]), size(sensitivities.parts[i]));
+    }
+    ASSERT_TRUE(sensitivities.loRssMillivolts && sensitivities.hiRssMillivolts);
+}
+
+std::string BoardsName(const ::testing::TestParamInfo<Boards::ParamType>& info) {
+    const auto& [edition, e, series] = info.param;
+    std::string name = "edition" + std::to_string(EditionNumber(edition)) + "_" +
+                       std::string(SeriesName(series)) + "_" + e.Elevation + "ft_" + e.LoBaro +
+                       "to" + e.HiBaro + "inHg_" + e.LoVolt + "to" + e.HiVolt + "V";
+    for (char& c : name) {
+        if (c == '.') c = 'p';
+        if (c == '-') c = 'm';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spread, Boards,
+    ::testing::Combine(::testing::ValuesIn(kEditions),
+                       ::testing::Values(InitialEntryTexts(),
+                                         Entries("5000", "26", "32", "0.5", "4.5"),
+                                         Entries("10000", "24", "31", "1", "9"),
+                                         Entries("2500", "27", "30.5", "0.5", "5")),
+                       ::testing::Values(Series::E96, Series::E12)),
+    BoardsName);
+
+// --- Boards that no wiper trims ----------------------------------------------------------------
+
+// 40 V wanted at the top of edition 20's span: R3 below some value leaves stage 1 more to do than
+// any wiper can. The R3 at that edge, found by halving between an R3 that trims and one that
+// does not.
+double UntrimmableEdge(const DesignRecord& record, const BoardTrimmer& nominalR3) {
+    double trims = record.state.R3Ohms;
+    double fails = 100;
+    const auto trimmable = [&](double ohms) {
+        const R3Combination r3 = SinglePart(ohms);
+        return BoardTrimmer(record.state, ModelOf(Edition::E20), r3, nominalR3.Parts())
+            .Nominal()
+            .trimmable;
+    };
+    EXPECT_TRUE(trimmable(trims));
+    EXPECT_FALSE(trimmable(fails));
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (trims + fails) / 2;
+        (trimmable(mid) ? trims : fails) = mid;
+    }
+    return trims;
+}
+
+TEST(Untrimmable, CornersAreCountedApartAndLeftOutOfTheExtremes) {
+    const EntryTexts entries = Entries("0", "28", "31", "1.25", "40");
+    const StandardValueRequest none;
+    const DesignRecord record = Designed(Edition::E20, entries, none);
+    const BoardTrimmer design = TrimmerOf(record, Edition::E20, none,
+                                          Only(DefaultParts(record, Edition::E20, none), {"R3"}));
+    const double edge = UntrimmableEdge(record, design);
+    // R3 5 % above the edge at 10 %: its low corner falls off the chain, its high corner trims.
+    const R3Combination r3 = SinglePart(edge * 1.05);
+    std::vector<ToleratedPart> parts = design.Parts();
+    parts[5].tolerance = 0.10;
+    const BoardTrimmer boards(record.state, ModelOf(Edition::E20), r3, parts);
+    const WorstCase worst = FindWorstCase(boards);
+    EXPECT_EQ(worst.corners, 2U);
+    EXPECT_EQ(worst.untrimmableCorners, 1U);
+    ASSERT_TRUE(worst.lo && worst.hi);
+    EXPECT_EQ(worst.lo->min.corner[5], 1);
+    EXPECT_EQ(worst.lo->max.corner[5], 1);
+    std::vector<double> high(parts.size(), 0.0);
+    high[5] = 0.10;
+    EXPECT_EQ(worst.lo->min.millivolts, boards.Trim(high).loMillivolts);
+
+    // Drawn flat within 10 %, R3 falls below the edge where 1.05 (1 + 0.1 u) < 1, for u below
+    // (1 / 1.05 - 1) / 0.1: that share of the boards is counted apart, and fails the yield.
+    MonteCarloRequest request;
+    request.boards = 20000;
+    request.threads = 4;
+    request.limitMillivolts = 1e9;
+    const ErrorStatistics s = RunMonteCarlo(boards, request);
+    const auto n = static_cast<double>(request.boards);
+    const double share = (1 + (1 / 1.05 - 1) / 0.1) / 2;
+    EXPECT_NEAR(static_cast<double>(s.untrimmable) / n, share,
+                4 * std::sqrt(share * (1 - share) / n));
+    EXPECT_EQ(s.withinLimit, request.boards - s.untrimmable);
+}
+
+}  // namespace
+}  // namespace velmarq::designer
