@@ -13,7 +13,7 @@ namespace velmarq {
 // R3Factor, Offset2, V3, Offset1, QuadA, QuadB, QuadC, NextWiper, R3Ohms and R4WiperOhms, each
 // from Wiper, from Initialize's values and from values written earlier in the same pass. It
 // changes nothing else, so two passes from the same Wiper leave identical values. A failing
-// operation throws DesignFault; the steps before it have stored their results.
+// operation raises a DesignFault (fault_trap.h); the steps before it have stored their results.
 class CircuitModel {
   public:
     virtual ~CircuitModel() = default;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "core/circuit_model.h"
 #include "core/design_state.h"
 #include "core/entry_texts.h"
+#include "core/fault.h"
 
 namespace velmarq {
 
@@ -27,5 +29,11 @@ inline constexpr double kWiperTolerance = 0.0001;
 // of resuming from a half-computed pass.
 void Calculate(DesignState& state, const EntryTexts& entries, const CircuitModel& model,
                const DisplayStep& display);
+
+// The same Calculate, returning the DesignFault instead of throwing it: the same passes, the same
+// fault and the same record after it, at the cost of a good design rather than of unwinding a
+// throw (fault_trap.h). For runs of many designs. What `display` throws is thrown.
+std::optional<DesignFault> CalculateOrFault(DesignState& state, const EntryTexts& entries,
+                                            const CircuitModel& model, const DisplayStep& display);
 
 }  // namespace velmarq

@@ -9,6 +9,15 @@ namespace velmarq {
 
 namespace {
 
+// The entry converted as ParseEntry converts it; a fault is raised (fault_trap.h).
+double ReadEntry(std::string_view text, std::string_view label) {
+    const ConvertedEntry converted = ConvertEntry(text);
+    if (converted.fault) [[unlikely]] {
+        RaiseEntryFault(*converted.fault, label, text);
+    }
+    return converted.value;
+}
+
 void SetComponentValues(DesignState& s, const ComponentValues& values) {
     s.SupplyVolts = values.SupplyVolts;
     s.ChainA = values.ChainA;
@@ -29,11 +38,11 @@ double LoVoltNumber(const DesignState& state) { return state.LoVolts; }
 double HiVoltNumber(const DesignState& state) { return state.HiVolts; }
 
 void Initialize(DesignState& s, const EntryTexts& entries, Edition edition) {
-    s.SiteInputs[0] = ParseEntry(entries.Elevation, kElevationLabel);
-    s.SiteInputs[1] = ParseEntry(entries.LoBaro, kLoBaroLabel);
-    s.SiteInputs[2] = ParseEntry(entries.HiBaro, kHiBaroLabel);
-    s.LoVolts = ParseEntry(entries.LoVolt, kLoVoltLabel);
-    s.HiVolts = ParseEntry(entries.HiVolt, kHiVoltLabel);
+    s.SiteInputs[0] = ReadEntry(entries.Elevation, kElevationLabel);
+    s.SiteInputs[1] = ReadEntry(entries.LoBaro, kLoBaroLabel);
+    s.SiteInputs[2] = ReadEntry(entries.HiBaro, kHiBaroLabel);
+    s.LoVolts = ReadEntry(entries.LoVolt, kLoVoltLabel);
+    s.HiVolts = ReadEntry(entries.HiVolt, kHiVoltLabel);
     s.Wiper = 0.34;
 
     const Checked elev = s.SiteInputs[0];

@@ -52,7 +52,8 @@ struct DesignState {
 // Fills the sensor-side part of the record from the five entry texts: the entries as numbers,
 // PressureRatio, LoVin, HiVin, OverallGain, the design point, Wiper (0.34) and, in edition 30
 // only, the component values. Touches neither IsInitialized nor PassCount nor what a pass writes.
-// Throws DesignFault at the failing step; the steps before it have stored their results.
+// Raises (fault_trap.h) a DesignFault at the failing step; the steps before it have stored their
+// results.
 void Initialize(DesignState& state, const EntryTexts& entries, Edition edition);
 
 // Marks the record stale, so that the next Calculate starts again from the entries.

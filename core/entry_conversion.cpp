@@ -4,8 +4,6 @@
 #include <optional>
 #include <system_error>
 
-#include "core/fault.h"
-
 namespace velmarq {
 
 namespace {
@@ -69,7 +67,7 @@ std::optional<long> DecimalOrder(std::string_view number) {
 
 }  // namespace
 
-double ParseEntry(std::string_view text, std::string_view label) {
+ConvertedEntry ConvertEntry(std::string_view text) {
     std::string_view number = TrimBlanks(text);
     bool negative = false;
     if (!number.empty() && (number.front() == '+' || number.front() == '-')) {
@@ -79,19 +77,25 @@ double ParseEntry(std::string_view text, std::string_view label) {
     // Checking the grammar first keeps out what from_chars would take but is no plain decimal:
     // "inf", "nan", a second sign, and prefixes it would parse partly, such as "0x10".
     const std::optional<long> order = DecimalOrder(number);
-    if (!order) throw DesignFault::InEntry(FaultKind::ConversionFailure, label, text);
+    if (!order) return {0, FaultKind::ConversionFailure};
 
     double magnitude = 0.0;
     const auto [end, error] =
         std::from_chars(number.data(), number.data() + number.size(), magnitude);
     if (error == std::errc::result_out_of_range) {
         // from_chars says this for both ends of the range and leaves the value alone.
-        if (*order > 0) throw DesignFault::InEntry(FaultKind::Overflow, label, text);
+        if (*order > 0) return {0, FaultKind::Overflow};
         magnitude = 0.0;  // below the smallest subnormal: the nearest double is zero
     } else if (error != std::errc{} || end != number.data() + number.size()) {
-        throw DesignFault::InEntry(FaultKind::ConversionFailure, label, text);
+        return {0, FaultKind::ConversionFailure};
     }
-    return negative ? -magnitude : magnitude;
+    return {negative ? -magnitude : magnitude, std::nullopt};
+}
+
+double ParseEntry(std::string_view text, std::string_view label) {
+    const ConvertedEntry converted = ConvertEntry(text);
+    if (converted.fault) throw DesignFault::InEntry(*converted.fault, label, text);
+    return converted.value;
 }
 
 }  // namespace velmarq

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
+
+#include "core/fault.h"
 
 namespace velmarq {
 
@@ -12,5 +15,12 @@ namespace velmarq {
 // DesignFault of kind ConversionFailure that names `label`. A magnitude beyond the range of a
 // double throws an Overflow; one below the smallest subnormal becomes a zero of its sign.
 double ParseEntry(std::string_view text, std::string_view label);
+
+// The same conversion without exceptions: the value, or the kind of fault that ParseEntry throws.
+struct ConvertedEntry {
+    double value = 0;
+    std::optional<FaultKind> fault;
+};
+ConvertedEntry ConvertEntry(std::string_view text);
 
 }  // namespace velmarq

@@ -297,7 +297,10 @@ class CommandRun {
         const std::unique_ptr<RecordWriter> writer =
             MakeRecordWriter(command_.format, layout, streams_.out);
         if (layout.single) return RunSingle(*sweep, *writer);
-        return RunMany(sweep, *writer);
+        const RunOutput output{*writer, streams_.out, [&](OutputSink& sink) {
+                                   return MakeRecordWriter(command_.format, layout, sink);
+                               }};
+        return RunMany(sweep, output);
     }
 
   private:
@@ -392,16 +395,17 @@ class CommandRun {
         return status == kExitOk && warnings.Any() && command_.strict ? kExitFault : status;
     }
 
-    int RunMany(const std::optional<Sweep>& sweep, RecordWriter& writer) const {
+    int RunMany(const std::optional<Sweep>& sweep, const RunOutput& output) const {
+        RecordWriter& writer = output.writer;
         RunCounts counts;
         if (sweep) {
             RunProducts products(command_, model_, pictures_, false, false, sweep->size());
             writer.Begin();
-            counts = RunSweep(*sweep, model_, command_.standard, writer,
+            counts = RunSweep(*sweep, model_, command_.standard, output, command_.threads,
                               [&](const DesignRecord& record) { products.Seen(record); });
             return Ended(counts, writer, products);
         }
-        return RunSites(writer);
+        return RunSites(output);
     }
 
     // Ends the output, says how many designs faulted and writes the run's files.
@@ -418,7 +422,8 @@ class CommandRun {
 
     // Designs the site list and writes the run's files; says why, with kExitUsage, when the list
     // cannot be read.
-    int RunSites(RecordWriter& writer) const {
+    int RunSites(const RunOutput& output) const {
+        RecordWriter& writer = output.writer;
         std::ifstream file;
         const bool fromInput = command_.sites == "-";
         const std::string name = fromInput ? "standard input" : command_.sites;
@@ -459,7 +464,7 @@ class CommandRun {
             writer.Begin();
             begun = true;
             const RunCounts counts = RunSiteList(
-                nextRow, model_, command_.standard, writer,
+                nextRow, model_, command_.standard, output, command_.threads,
                 [&](std::uint64_t line, const std::string& why) {
                     Message() << shownName << ':' << line << ": malformed line: " << why << '\n';
                 },

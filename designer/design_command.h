@@ -39,6 +39,7 @@ struct DesignCommand {
     std::string bom{};       // the parts list's file (CSV), or empty
     bool listParts = false;  // list the parts the tolerance analysis varies, instead of the run
     bool strict = false;     // a warning makes the exit status kExitFault
+    unsigned threads = 1;    // the most threads that design a sweep's or a site list's rows
 };
 
 // A design sheet being drawn, page by page, in memory.

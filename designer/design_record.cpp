@@ -48,7 +48,10 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
                 throw;
             }
         }
-        Calculate(record.state, record.read, model, [](const DesignState&) {});
+        // A sweep may fault on most of its rows: they cost no more than good ones this way.
+        record.fault =
+            CalculateOrFault(record.state, record.read, model, [](const DesignState&) {});
+        if (record.fault) return;
         record.settled = Settled(record.state);
         if (withResultsText) record.resultsText = BuildResultsText(record.state);
         record.standard = EvaluateStandardValues(record.state, model.edition(), request);

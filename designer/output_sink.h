@@ -24,13 +24,16 @@ class OutputError : public std::runtime_error {
 class OutputSink {
   public:
     explicit OutputSink(std::FILE* stream) : stream_(stream) { text_.reserve(kBlock * 2); }
+    // A sink in memory, which writes nothing: the text stays in `text()` for the caller to take.
+    OutputSink() = default;
 
     std::string& text() { return text_; }
     void Commit() {
-        if (text_.size() >= kBlock) Flush();
+        if (stream_ != nullptr && text_.size() >= kBlock) Flush();
     }
     // Writes out what is buffered. Throws OutputError.
     void Finish() {
+        if (stream_ == nullptr) return;
         Flush();
         if (std::fflush(stream_) != 0) throw OutputError(errno);
     }
@@ -46,7 +49,7 @@ class OutputSink {
         text_.clear();
     }
 
-    std::FILE* stream_;
+    std::FILE* stream_ = nullptr;
     std::string text_;
 };
 

@@ -1,44 +1,202 @@
 #include "designer/run_designs.h"
 
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "designer/ordered_parallel_map.h"
+
 namespace velmarq::designer {
 
-RunCounts RunSweep(const Sweep& sweep, const CircuitModel& model,
-                   const StandardValueRequest& request, RecordWriter& writer,
-                   const RecordSeen& seen) {
-    RunCounts counts;
+namespace {
+
+// Rows cross from thread to thread in batches, so that a hand-over, some microseconds, is small
+// beside the designs of a batch (one to two microseconds a row), while the text of a batch stays
+// small: at most two batches a thread are in flight. Measured on eight threads, batches of 32
+// rows cost a sweep a tenth more time than batches of 64, and batches of 128 a third more
+// memory in JSON for a few percent of time.
+constexpr std::size_t kBatchRows = 64;
+
+// A batch of rows in flight: designed and written on one thread, its text joined to the output
+// in order on another.
+//
+// The writers keep one thing from row to row: whether a row has been written before (the
+// separators of JSON and text). So the run's first row is written by the run's own writer, as
+// the output is joined, and each batch's writer writes its first row twice, the first time for
+// nothing, before it writes rows for the output: every row then comes out as the one writer of a
+// single thread would have written it.
+//
+// Each batch has cache lines of its own: its thread writes it row by row, and a neighbour on the
+// same line would make every other thread's writes wait.
+struct alignas(64) Batch {
+    std::uint64_t first = 0;  // the run's index of its first row
+    std::size_t size = 0;
+    std::vector<SiteRow> sites;      // a site list's rows, as read
+    std::vector<DesignRecord> kept;  // the rows as designed, for a caller that looks at them
+    OutputSink text;                 // in memory
+    std::unique_ptr<RecordWriter> writer;
+    bool primed = false;
+    // Counted where the rows are designed: the stage that joins the batches in order then reads
+    // the rows only for a caller that asks for them.
+    std::size_t faulted = 0;
+    bool anyMalformed = false;
+};
+
+// A record of its own for each thread to design its rows in, unless they are kept: the same
+// memory row after row stays in the thread's cache, where a batch's records would come from
+// whichever thread had the batch before.
+struct alignas(64) Scratch {
     DesignRecord record;
-    const bool withText = writer.NeedsResultsText();
-    for (std::uint64_t row = 0; row < sweep.size(); ++row) {
-        record.typed = sweep.RowAt(row);
-        RunDesign(record, model, request, withText);
-        writer.Write(record);
-        if (seen) seen(record);
-        ++counts.rows;
-        if (record.Faulted()) ++counts.faulted;
+};
+
+// One run of many designs through the threads.
+class BatchRun {
+  public:
+    // `keep`: the rows are kept in their batch until it is joined, for the caller to look at.
+    BatchRun(const CircuitModel& model, const StandardValueRequest& request,
+             const RunOutput& output, unsigned threads, bool keep)
+        : model_(model),
+          request_(request),
+          output_(output),
+          // More threads than cores run no faster, and each would only hold batches in memory.
+          threads_(std::clamp(threads, 1U, EveryCore())),
+          keep_(keep),
+          scratch_(threads_) {
+        // Two batches a thread keep every thread busy while the others wait for their turn to
+        // be joined. Batches that keep their rows cost a kilobyte and more a row, and their rows
+        // take longer (a picture asks for the standard values): one a thread and two over do.
+        batches_.resize(keep_ ? threads_ + 2 : 2 * static_cast<std::size_t>(threads_));
+        for (Batch& batch : batches_) {
+            // Begun as the run's own writer is, for what a writer learns of the layout there
+            // (the columns of a faulted CSV row); its header is dropped.
+            batch.writer = output_.makeWriter(batch.text);
+            batch.writer->Begin();
+            batch.text.text().clear();
+            if (keep_) batch.kept.resize(kBatchRows);
+        }
     }
-    return counts;
+
+    // Runs the batches that `fill` makes; `prepare` makes row `i` of a batch ready in `record`
+    // on its thread before it is designed: its entries, and a site list's line and site.
+    // `joined` hears of every row of a batch, in order, as the batch is joined to the output.
+    RunCounts Run(const std::function<bool(Batch&)>& fill,
+                  const std::function<void(const Batch&, std::size_t, DesignRecord&)>& prepare,
+                  const std::function<void(const Batch&, std::size_t)>& joined) {
+        RunCounts counts;
+        const bool withText = output_.writer.NeedsResultsText();
+        OrderedParallelMap(
+            threads_, batches_, fill,
+            [&](Batch& batch, unsigned worker) {
+                batch.faulted = 0;
+                batch.anyMalformed = false;
+                for (std::size_t i = 0; i < batch.size; ++i) {
+                    DesignRecord& record = keep_ ? batch.kept[i] : scratch_[worker].record;
+                    prepare(batch, i, record);
+                    RunDesign(record, model_, request_, withText);
+                    if (record.Faulted()) ++batch.faulted;
+                    if (!record.malformed.empty()) batch.anyMalformed = true;
+                    if (batch.first + i == 0) {
+                        first_ = record;  // the run's first row: see Batch
+                        continue;
+                    }
+                    if (!batch.primed) {
+                        batch.writer->Write(record);
+                        batch.text.text().clear();
+                        batch.primed = true;
+                    }
+                    batch.writer->Write(record);
+                }
+            },
+            [&](Batch& batch) {
+                if (batch.first == 0 && batch.size > 0) output_.writer.Write(first_);
+                output_.sink.text() += batch.text.text();
+                batch.text.text().clear();
+                output_.sink.Commit();
+                counts.rows += batch.size;
+                counts.faulted += batch.faulted;
+                if (joined) {
+                    for (std::size_t i = 0; i < batch.size; ++i) joined(batch, i);
+                }
+            });
+        return counts;
+    }
+
+  private:
+    const CircuitModel& model_;
+    const StandardValueRequest& request_;
+    const RunOutput& output_;
+    unsigned threads_;
+    bool keep_;
+    std::vector<Scratch> scratch_;
+    std::vector<Batch> batches_;
+    DesignRecord first_;
+};
+
+}  // namespace
+
+RunCounts RunSweep(const Sweep& sweep, const CircuitModel& model,
+                   const StandardValueRequest& request, const RunOutput& output, unsigned threads,
+                   const RecordSeen& seen) {
+    std::uint64_t next = 0;
+    return BatchRun(model, request, output, threads, static_cast<bool>(seen))
+        .Run(
+            [&](Batch& batch) {
+                if (next == sweep.size()) return false;
+                batch.first = next;
+                batch.size = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(kBatchRows, sweep.size() - next));
+                next += batch.size;
+                return true;
+            },
+            [&](const Batch& batch, std::size_t i, DesignRecord& record) {
+                record.typed = sweep.RowAt(batch.first + i);
+            },
+            seen ? [&](const Batch& batch, std::size_t i) { seen(batch.kept[i]); }
+                 : std::function<void(const Batch&, std::size_t)>());
 }
 
-RunCounts RunSiteList(const NextSiteRow& next, const CircuitModel& model,
-                      const StandardValueRequest& request, RecordWriter& writer,
+RunCounts RunSiteList(const NextSiteRow& nextRow, const CircuitModel& model,
+                      const StandardValueRequest& request, const RunOutput& output,
+                      unsigned threads,
                       const std::function<void(std::uint64_t, const std::string&)>& malformedLine,
                       const RecordSeen& seen) {
-    RunCounts counts;
-    SiteRow row;
-    DesignRecord record;
-    const bool withText = writer.NeedsResultsText();
-    while (next(row)) {
-        record.line = row.line;
-        record.site = std::move(row.site);
-        record.typed = std::move(row.typed);
-        record.malformed = std::move(row.malformed);
-        if (!record.malformed.empty() && malformedLine) malformedLine(row.line, record.malformed);
-        RunDesign(record, model, request, withText);
-        writer.Write(record);
-        if (seen) seen(record);
-        ++counts.rows;
-        if (record.Faulted()) ++counts.faulted;
-    }
+    std::uint64_t next = 0;
+    // A list that cannot be read on stops the run after the rows read before it, which are
+    // designed and written first: the error is held until then.
+    std::exception_ptr broken;
+    const RunCounts counts =
+        BatchRun(model, request, output, threads, static_cast<bool>(seen))
+            .Run(
+                [&](Batch& batch) {
+                    if (broken) return false;
+                    batch.first = next;
+                    batch.size = 0;
+                    batch.sites.resize(kBatchRows);
+                    try {
+                        while (batch.size < kBatchRows && nextRow(batch.sites[batch.size])) {
+                            ++batch.size;
+                        }
+                    } catch (...) {
+                        broken = std::current_exception();
+                    }
+                    next += batch.size;
+                    return batch.size > 0;
+                },
+                [&](const Batch& batch, std::size_t i, DesignRecord& record) {
+                    const SiteRow& row = batch.sites[i];
+                    record.line = row.line;
+                    record.site = row.site;
+                    record.typed = row.typed;
+                    record.malformed = row.malformed;
+                },
+                [&](const Batch& batch, std::size_t i) {
+                    const SiteRow& row = batch.sites[i];
+                    if (batch.anyMalformed && malformedLine && !row.malformed.empty()) {
+                        malformedLine(row.line, row.malformed);
+                    }
+                    if (seen) seen(batch.kept[i]);
+                });
+    if (broken) std::rethrow_exception(broken);
     return counts;
 }
 

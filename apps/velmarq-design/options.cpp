@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "core/edition_models.h"
@@ -14,6 +13,7 @@
 #include "designer/combination_text.h"
 #include "designer/design_sheet.h"
 #include "designer/entry_units.h"
+#include "designer/ordered_parallel_map.h"
 #include "designer/r3_search.h"
 #include "designer/reading_units.h"
 #include "designer/site_list.h"
@@ -83,6 +83,12 @@ std::string Footer() {
                std::to_string(designer::kMostFieldBytes) + ", the header at most " +
                std::to_string(designer::kMostHeaderColumns) +
                " columns; beyond them the list is refused.\n"
+               "\n"
+               "Threads:\n"
+               "  A sweep or a site list is designed on --threads threads at once, by default\n"
+               "  on every core (" +
+               std::to_string(designer::EveryCore()) +
+               " here); its output is the same, byte for byte, on any number.\n"
                "\n"
                "Standard values:\n"
                "  --series gives, for R3, the nearest value of the series and one below and one\n"
@@ -213,7 +219,8 @@ void CheckTolerances(const Options& o, designer::DesignCommand& command) {
     } catch (const designer::ToleranceError& error) {
         throw CLI::ValidationError(error.what());
     }
-    request.threads = std::max(1U, std::thread::hardware_concurrency());
+    // One --threads for the rows of a sweep or a site list and for the boards of a Monte Carlo.
+    request.threads = designer::EveryCore();
     if (!o.threads.empty()) {
         const auto threads = WholeNumber(o.threads, 1, kMostThreads);
         if (!threads) {
@@ -223,6 +230,7 @@ void CheckTolerances(const Options& o, designer::DesignCommand& command) {
         }
         request.threads = static_cast<unsigned>(*threads);
     }
+    command.threads = request.threads;
 }
 
 }  // namespace
@@ -311,7 +319,8 @@ void DescribeOptions(CLI::App& app, Options& o) {
         ->type_name("VALUE[mV|hPa|%]")
         ->needs(boards);
     app.add_option("--threads", o.threads,
-                   "Threads for the Monte Carlo (default: every core), the same figures")
+                   "Threads for the rows of a sweep or a site list and for the Monte Carlo "
+                   "(default: every core), the same figures")
         ->type_name("N");
     app.add_option("--test-pressure", o.testPressure,
                    "Calibrate at this sea-level corrected reading, inHg, hPa, mbar or kPa: the "

@@ -18,12 +18,15 @@ namespace {
 
 // The million-design sweep of docs/performance.md: 1000 elevations by 1000 high volts.
 EntryTexts SweepEntries() { return {"0:9990:10", "28", "31", "1.25", "5:9.995:0.005"}; }
+// The same beyond the logarithm's limit (145492 ft): every row faults at PressureRatio.
+EntryTexts FaultedSweep() { return {"145500:155490:10", "28", "31", "1.25", "5:9.995:0.005"}; }
 
 const CircuitModel& Model() { return ModelOf(Edition::E20); }
 
 // Cycles through the rows so that each iteration designs different entries.
 struct Rows {
-    Sweep sweep{SweepEntries()};
+    explicit Rows(const EntryTexts& entries = SweepEntries()) : sweep(entries) {}
+    Sweep sweep;
     std::uint64_t next = 0;
     EntryTexts Take() {
         EntryTexts row = sweep.RowAt(next);
@@ -32,9 +35,10 @@ struct Rows {
     }
 };
 
-// The design math of a row: its entries made, converted and designed (Initialize and passes).
-void BM_SweepRowDesign(benchmark::State& bench) {
-    Rows rows;
+// The design math of a row: its entries made, converted and designed (Initialize and passes),
+// or the fault that stopped it kept in the record.
+void BM_SweepRowDesign(benchmark::State& bench, const EntryTexts& entries) {
+    Rows rows(entries);
     DesignRecord record;
     for (auto _ : bench) {
         record.typed = rows.Take();
@@ -42,7 +46,8 @@ void BM_SweepRowDesign(benchmark::State& bench) {
         benchmark::DoNotOptimize(record.state.NextWiper);
     }
 }
-BENCHMARK(BM_SweepRowDesign);
+BENCHMARK_CAPTURE(BM_SweepRowDesign, good, SweepEntries());
+BENCHMARK_CAPTURE(BM_SweepRowDesign, faulted, FaultedSweep());
 
 // Writing designed rows in `format`, into a sink that goes to nowhere: a thousand rows of the
 // sweep in its own order, designed beforehand with what that format needs (the results text for
@@ -73,8 +78,9 @@ BENCHMARK(BM_SweepRowCsv);
 BENCHMARK(BM_SweepRowJson);
 
 // A whole row, design and output, as the sweep runs it.
-void WholeRow(benchmark::State& bench, OutputFormat format) {
-    Rows rows;
+void WholeRow(benchmark::State& bench, OutputFormat format,
+              const EntryTexts& entries = SweepEntries()) {
+    Rows rows(entries);
     DesignRecord record;
     std::FILE* nowhere = std::fopen("/dev/null", "w");
     OutputSink sink(nowhere);
@@ -94,6 +100,10 @@ void BM_SweepRow(benchmark::State& bench) { WholeRow(bench, OutputFormat::Csv); 
 void BM_SweepRowAsJson(benchmark::State& bench) { WholeRow(bench, OutputFormat::Json); }
 BENCHMARK(BM_SweepRow);
 BENCHMARK(BM_SweepRowAsJson);
+void BM_SweepRowFaulted(benchmark::State& bench) {
+    WholeRow(bench, OutputFormat::Csv, FaultedSweep());
+}
+BENCHMARK(BM_SweepRowFaulted);
 
 }  // namespace
 }  // namespace velmarq::designer

@@ -13,6 +13,7 @@
 #include "core/edition.h"
 #include "core/entry_texts.h"
 #include "core/fault.h"
+#include "tests/common/record_fields.h"
 
 namespace velmarq {
 
@@ -85,6 +86,7 @@ inline std::vector<DesignState> CalculateFresh(const EntryTexts& entries,
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
+#include <optional>
 #include <string_view>
 
 namespace velmarq::testing {
@@ -111,6 +113,18 @@ template <class Action>
         return ::testing::AssertionFailure() << "the wrong fault: " << fault.what();
     }
     return ::testing::AssertionFailure() << "no fault";
+}
+
+}  // namespace velmarq::testing
+
+namespace velmarq::testing {
+
+// Checks that two records hold the same bits in every field (a NaN equals itself, 0 is not -0).
+inline ::testing::AssertionResult SameRecord(const DesignState& a, const DesignState& b) {
+    if (const std::optional<std::string> field = FirstDifference(a, b)) {
+        return ::testing::AssertionFailure() << "the records differ in " << *field;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace velmarq::testing

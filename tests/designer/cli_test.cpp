@@ -171,6 +171,40 @@ TEST(Cli, ReadsASiteListWithAQuotedNameAndKeepsEveryRow) {
     EXPECT_NE(outcome.err.find("2 of 4 designs faulted"), std::string::npos) << outcome.err;
 }
 
+TEST(Cli, WritesTheSameBytesOnOneThreadAndOnEveryCore) {
+    Sandbox box;
+    std::string list = "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        list += i % 5 == 1 ? "Short " + n + ",1,2\r\n"  // malformed
+                           : "\"Site, " + n + "\"," + std::to_string(145400 + i % 200) +
+                                 ",28,31,1.25,8.25\r\n";  // past 145492 ft, a fault
+    }
+    const fs::path sites = box.File("sites.csv", list);
+    const std::vector<std::vector<std::string>> commands = {
+        // a sweep across the logarithm's limit: runs of good rows and of faulted ones
+        {"--edition", "20", "--elevation", "140000:150000:1", "--format", "csv"},
+        {"--edition", "30", "--elevation", "145000:146000:10", "--series", "E96", "--format",
+         "json"},
+        {"--edition", "20", "--sites", sites.string(), "--format", "text"},
+        {"--edition", "30", "--sites", sites.string(), "--format", "csv"},
+    };
+    for (std::vector<std::string> command : commands) {
+        const Outcome everyCore = box.Run(command);
+        command.insert(command.end(), {"--threads", "1"});
+        const Outcome one = box.Run(command);
+        command.back() = "6";
+        const Outcome six = box.Run(command);
+        EXPECT_EQ(one.status, 1) << command[4];
+        EXPECT_NE(one.err.find(" designs faulted"), std::string::npos) << one.err;
+        for (const Outcome* other : {&everyCore, &six}) {
+            EXPECT_EQ(other->status, one.status);
+            EXPECT_TRUE(other->out == one.out) << command[4] << ": the outputs differ";
+            EXPECT_EQ(other->err, one.err);
+        }
+    }
+}
+
 TEST(Cli, ReadsTheSiteListFromStandardInputAsJson) {
     Sandbox box;
     const Outcome outcome =
@@ -318,6 +352,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--edition", "20", "--elevation", "0:1000"},
                    "--elevation \"0:1000\": a range is FROM:TO:STEP"},
         BadCommand{"ZeroStep", {"--edition", "20", "--lo-volt", "1:2:0"}, "the step is zero"},
+        BadCommand{"ThreadsNotANumber",
+                   {"--edition", "20", "--threads", "all"},
+                   "--threads all: give the number of threads, a whole number"},
+        BadCommand{"FractionOfAThread",
+                   {"--edition", "20", "--threads", "2.5"},
+                   "--threads 2.5: give the number of threads"},
+        BadCommand{"ThreadsBeyondTheLimit",
+                   {"--edition", "20", "--threads", "1025"},
+                   "--threads 1025: give the number of threads"},
         // what was typed is shown with its control characters as escapes, not sent to the
         // terminal
         BadCommand{"UnknownOptionWithAnEscape",

@@ -5,9 +5,10 @@
 // picks the edition of that number ("30"); any other text picks one by its first byte, so that
 // every input runs some edition and the seeds keep theirs however long the list grows.
 //
-// A crash is: any exception but DesignFault escaping, any sanitizer report, a results text that
-// is not ten lines, a report with a CR, LF or NUL other than in its CR LF line breaks, or one
-// that does not start with the header's own encoding (when the header is free of those).
+// A crash is: any exception but DesignFault escaping, a fault, pass shown or record after it
+// that differs between the throwing Calculate and CalculateOrFault, any sanitizer report, a results
+// text that is not ten lines, a report with a CR, LF or NUL other than in its CR LF line breaks, or
+// one that does not start with the header's own encoding (when the header is free of those).
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "core/results_text.h"
 #include "report/report_text.h"
 #include "report/windows1252.h"
+#include "tests/common/record_fields.h"
 
 namespace {
 
@@ -90,6 +92,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(!fault.where().empty());
         }
     }
+
+    // The designer's way, faults returned: the same fault, passes and record as the throwing way.
+    // The results text's own faults are thrown both ways.
+    DesignState thrown;
+    DesignState returned;
+    std::string shownThrowing;
+    std::string shownReturning;
+    std::optional<DesignFault> throwing;
+    std::optional<DesignFault> returning;
+    try {
+        Calculate(thrown, entries, model,
+                  [&](const DesignState& pass) { shownThrowing += BuildResultsText(pass); });
+    } catch (const DesignFault& fault) {
+        throwing = fault;
+    }
+    try {
+        returning = CalculateOrFault(returned, entries, model, [&](const DesignState& pass) {
+            shownReturning += BuildResultsText(pass);
+        });
+    } catch (const DesignFault& fault) {
+        returning = fault;
+    }
+    Require(returning.has_value() == throwing.has_value());
+    if (returning) {
+        Require(returning->kind() == throwing->kind() && returning->where() == throwing->where() &&
+                std::string_view(returning->what()) == throwing->what());
+    }
+    Require(shownReturning == shownThrowing);
+    Require(!testing::FirstDifference(returned, thrown));
 
     const std::string report = EncodeWindows1252(BuildReportText(header, entries, shown) + "\r\n");
     // Its only CR and LF are CR LF line breaks, and it holds no NUL.

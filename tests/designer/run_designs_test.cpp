@@ -1,0 +1,214 @@
+// A run of many designs on several threads writes what one writer writing every row in turn, on
+// one thread, writes: the same bytes, in every format, with faulted rows and malformed lines.
+#include "designer/run_designs.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/edition_models.h"
+#include "designer/design_command.h"
+#include "tests/designer/designer_test_support.h"
+
+namespace velmarq::designer {
+namespace {
+
+// The formats by name, for the tests' names.
+struct NamedFormat {
+    const char* name;
+    OutputFormat format;
+};
+constexpr NamedFormat kFormats[] = {
+    {"text", OutputFormat::Text}, {"json", OutputFormat::Json}, {"csv", OutputFormat::Csv}};
+
+// Over 2000 rows, so that every batch slot is used many times over; the elevations cross the
+// logarithm's limit (145492 ft), so that about half the rows fault, in runs and alone.
+EntryTexts FaultingSweep() { return {"145000:146000:5", "28", "30:31:0.25", "1.25", "8.25:9:0.5"}; }
+
+// A site list with good sites, faulting ones, malformed lines, units and hostile names.
+std::string SiteList() {
+    std::string list = "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n";
+    for (int i = 0; i < 700; ++i) {
+        const std::string n = std::to_string(i);
+        switch (i % 7) {
+            case 0:
+                list += R"("Hut, ""north"" )" + n + "\",305 m,28,31,1.25,8.25\n";
+                break;
+            case 1:
+                list += "Short " + n + ",1,2\n";  // malformed: three fields
+                break;
+            case 2:
+                list += "Pass " + n + "," + std::to_string(145000 + i) + ",28,31,1.25,8.25\n";
+                break;
+            case 3:
+                list += "Letters " + n + ",0,2x8,31,1.25,8.25\n";
+                break;
+            case 4:
+                list += "Metres " + n + ",1e999 m,28,31,1.25,8.25\n";
+                break;
+            case 5:
+                list += "\"Two\nlines " + n + "\",0,948 hPa,31,1.25,8.25\n";
+                break;
+            default:
+                list += "Equal " + n + ",0,30,30,1.25,8.25\n";
+                break;
+        }
+    }
+    return list;
+}
+
+RunLayout Layout(bool siteList, const StandardValueRequest& request) {
+    RunLayout layout;
+    layout.edition = Edition::E30;
+    layout.siteList = siteList;
+    layout.standard = request;
+    return layout;
+}
+
+struct Written {
+    std::string out;
+    std::string err;  // the malformed lines, as heard
+    RunCounts counts;
+};
+
+// The run as RunSweep or RunSiteList makes it on `threads` threads.
+Written OnThreads(unsigned threads, OutputFormat format, bool siteList,
+                  const StandardValueRequest& request) {
+    testing::MemoryStream stream;
+    OutputSink sink(stream.get());
+    const RunLayout layout = Layout(siteList, request);
+    const auto writer = MakeRecordWriter(format, layout, sink);
+    const RunOutput output{
+        *writer, sink, [&](OutputSink& other) { return MakeRecordWriter(format, layout, other); }};
+    Written written;
+    writer->Begin();
+    if (siteList) {
+        std::istringstream in(SiteList());
+        SiteListReader sites(in, "sites.csv");
+        written.counts = RunSiteList([&](SiteRow& row) { return sites.Next(row); },
+                                     ModelOf(Edition::E30), request, output, threads,
+                                     [&](std::uint64_t line, const std::string& why) {
+                                         written.err += std::to_string(line) + ": " + why + '\n';
+                                     },
+                                     {});
+    } else {
+        written.counts =
+            RunSweep(Sweep(FaultingSweep()), ModelOf(Edition::E30), request, output, threads, {});
+    }
+    writer->End();
+    sink.Finish();
+    written.out = stream.Text();
+    return written;
+}
+
+// The same rows designed and written one after the other by one writer, as a plain loop.
+Written OneAfterTheOther(OutputFormat format, bool siteList, const StandardValueRequest& request) {
+    testing::MemoryStream stream;
+    OutputSink sink(stream.get());
+    const auto writer = MakeRecordWriter(format, Layout(siteList, request), sink);
+    Written written;
+    writer->Begin();
+    const auto write = [&](DesignRecord& record) {
+        RunDesign(record, ModelOf(Edition::E30), request, writer->NeedsResultsText());
+        writer->Write(record);
+        ++written.counts.rows;
+        if (record.Faulted()) ++written.counts.faulted;
+    };
+    if (siteList) {
+        std::istringstream in(SiteList());
+        SiteListReader sites(in, "sites.csv");
+        SiteRow row;
+        while (sites.Next(row)) {
+            DesignRecord record;
+            record.line = row.line;
+            record.site = row.site;
+            record.typed = row.typed;
+            record.malformed = row.malformed;
+            if (!row.malformed.empty()) {
+                written.err += std::to_string(row.line) + ": " + row.malformed + '\n';
+            }
+            write(record);
+        }
+    } else {
+        const Sweep sweep(FaultingSweep());
+        for (std::uint64_t i = 0; i < sweep.size(); ++i) {
+            DesignRecord record;
+            record.typed = sweep.RowAt(i);
+            write(record);
+        }
+    }
+    writer->End();
+    sink.Finish();
+    written.out = stream.Text();
+    return written;
+}
+
+struct RunCase {
+    NamedFormat format;
+    bool siteList;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.format.name << (c.siteList ? " site list" : " sweep");
+}
+
+class ManyThreads : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(ManyThreads, WriteTheBytesOfOneWriterInTurn) {
+    const RunCase& c = GetParam();
+    const StandardValueRequest request{.series = Series::E24, .givenR3 = SinglePart(1800)};
+    const Written expected = OneAfterTheOther(c.format.format, c.siteList, request);
+    ASSERT_GT(expected.counts.faulted, 0U);
+    ASSERT_LT(expected.counts.faulted, expected.counts.rows);
+    for (const unsigned threads : {1U, 2U, 7U}) {
+        const Written written = OnThreads(threads, c.format.format, c.siteList, request);
+        EXPECT_EQ(written.out, expected.out) << threads << " threads";
+        EXPECT_EQ(written.err, expected.err) << threads << " threads";
+        EXPECT_EQ(written.counts.rows, expected.counts.rows);
+        EXPECT_EQ(written.counts.faulted, expected.counts.faulted);
+    }
+}
+
+std::vector<RunCase> RunCases() {
+    std::vector<RunCase> cases;
+    for (const bool siteList : {false, true}) {
+        for (const NamedFormat& format : kFormats) cases.push_back({format, siteList});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFormat, ManyThreads, ::testing::ValuesIn(RunCases()),
+                         [](const auto& c) {
+                             return std::string(c.param.format.name) +
+                                    (c.param.siteList ? "SiteList" : "Sweep");
+                         });
+
+TEST(ManyThreads, AnEmptySiteListWritesWhatOneWriterDoes) {
+    for (const NamedFormat& named : kFormats) {
+        const OutputFormat format = named.format;
+        const auto run = [&](unsigned threads) {
+            testing::MemoryStream stream;
+            OutputSink sink(stream.get());
+            const RunLayout layout = Layout(true, {});
+            const auto writer = MakeRecordWriter(format, layout, sink);
+            writer->Begin();
+            std::istringstream in("site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n");
+            SiteListReader sites(in, "sites.csv");
+            const RunCounts counts = RunSiteList(
+                [&](SiteRow& row) { return sites.Next(row); }, ModelOf(Edition::E30), {},
+                {*writer, sink,
+                 [&](OutputSink& other) { return MakeRecordWriter(format, layout, other); }},
+                threads, {}, {});
+            EXPECT_EQ(counts.rows, 0U);
+            writer->End();
+            sink.Finish();
+            return stream.Text();
+        };
+        EXPECT_EQ(run(4), run(1)) << named.name;
+    }
+}
+
+}  // namespace
+}  // namespace velmarq::designer
