@@ -5,19 +5,21 @@
 #include <utility>
 
 #include "designer/board_model.h"
+#include "designer/r3_search.h"
 
 namespace velmarq::designer {
 
 namespace {
 
-constexpr std::size_t kMostR3Parts = 3;
+// Room for the most parts an R3 is joined from (r3_search.h).
+constexpr auto kR3PartSlots = static_cast<std::size_t>(kMostR3Parts);
 
 }  // namespace
 
 BoardTrimmer::BoardTrimmer(const DesignState& design, const CircuitModel& model, R3Combination r3,
                            std::vector<ToleratedPart> parts)
     : design_(design), model_(model), r3_(std::move(r3)), parts_(std::move(parts)) {
-    if (r3_.partsOhms.empty() || r3_.partsOhms.size() > kMostR3Parts) {
+    if (r3_.partsOhms.empty() || r3_.partsOhms.size() > kR3PartSlots) {
         throw std::invalid_argument("BoardTrimmer: R3 is fitted as one to three parts");
     }
     const BoardDescription board = model.DescribeBoard(design);
@@ -30,7 +32,7 @@ TrimmedErrors BoardTrimmer::Trim(std::span<const double> deviations) const {
         throw std::invalid_argument("BoardTrimmer::Trim: one deviation for each part");
     }
     PartValues values = nominalParts_;
-    std::array<double, kMostR3Parts> r3Parts{};
+    std::array<double, kR3PartSlots> r3Parts{};
     const std::size_t r3Count = r3_.partsOhms.size();
     for (std::size_t i = 0; i < r3Count; ++i) r3Parts.at(i) = r3_.partsOhms[i];
     double span = 0;
