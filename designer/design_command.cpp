@@ -28,10 +28,6 @@ namespace velmarq::designer {
 
 namespace {
 
-// A picture of a sweep keeps each row's figures until the end, and no picture shows more points
-// than this apart.
-constexpr std::uint64_t kMostPlottedDesigns = 1'000'000;
-
 constexpr const char* kSheetContents = "design sheet";
 constexpr const char* kPartsContents = "parts list";
 
@@ -58,10 +54,6 @@ std::optional<std::string> PlotProblem(const DesignCommand& command, const Pictu
     }
     if (sweep && !(sweep->IsSingle() || sweep->SweepsOnlyElevation())) {
         return "--plot draws one design, a sweep over the elevation alone, or a site list";
-    }
-    if (sweep && sweep->size() > kMostPlottedDesigns) {
-        return "--plot draws a sweep of at most " + std::to_string(kMostPlottedDesigns) +
-               " elevations; take a larger step";
     }
     return std::nullopt;
 }
@@ -172,11 +164,7 @@ class RunProducts {
         }
         // A site list's picture keeps each site until the end; a list longer than a picture can
         // show is said so at the end.
-        if (figure_ && figure_->size() < kMostPlottedDesigns) {
-            figure_->Add(record);
-        } else if (figure_ && !record.Faulted()) {
-            tooManyPoints_ = true;
-        }
+        if (figure_ && !figure_->Add(record)) tooManyPoints_ = true;
         if (sheet_ && !sheetFailure_) {
             sheetFailure_ = sheet_->AddPage(DesignSheetPage(
                 record, {model_, command_.standard, source_, seen_, std::max(designs_, seen_)}));
@@ -200,8 +188,9 @@ class RunProducts {
                 err << kProgram << ": no design succeeded, so " << Shown(command_.plot)
                     << " is not drawn.\n";
             } else if (tooManyPoints_) {
-                say("--plot draws a site list of at most " + std::to_string(kMostPlottedDesigns) +
-                    " sites, so " + Shown(command_.plot) + " is not drawn");
+                say("--plot draws a site list of at most " +
+                    std::to_string(ElevationSweepFigure::kMostSites) + " sites, so " +
+                    Shown(command_.plot) + " is not drawn");
             } else if (const auto why = pictures_->Draw(figure_ ? figure_->Figure() : *transfer_,
                                                         command_.plot)) {
                 say(*why);

@@ -168,8 +168,10 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition, Transfe
     return figure;
 }
 
-void ElevationSweepFigure::Add(const DesignRecord& record) {
-    if (record.Faulted()) return;
+bool ElevationSweepFigure::Add(const DesignRecord& record) {
+    const std::uint64_t row = rows_++;
+    if (record.Faulted()) return true;
+    if (siteList_ && sites_.size() >= kMostSites) return false;
     const std::string_view unit = TypedUnit(record.typed.Elevation, kFeet);
     if (!unit_) {
         unit_ = unit;
@@ -177,34 +179,38 @@ void ElevationSweepFigure::Add(const DesignRecord& record) {
         unitsDiffer_ = true;
     }
     const DesignEnd held = ModelOf(edition_).designEnd();
-    Point point{record.state.SiteInputs[0],
-                record.state.R3Ohms,
-                record.state.R4WiperOhms,
-                {},
-                {},
-                {},
-                ErrorScale(record.state).MillivoltsPerHectopascal(),
-                siteList_ ? ShownText(record.site, kMarkedNameCharacters) : std::string()};
+    Point point{
+        record.state.SiteInputs[0], record.state.R3Ohms, record.state.R4WiperOhms, {}, {}, {}};
     for (const Candidate& candidate : record.standard.candidates) {
         if (candidate.role != CandidateRole::Nearest) continue;
         point.nearestR3 = candidate.trim.r3Ohms;
         if (!candidate.trim.wiper) continue;
         point.nearestR4 = candidate.trim.r4WiperOhms;
-        point.nearestErrorMillivolts = held == DesignEnd::Low ? candidate.trim.hiErrorMillivolts
-                                                              : candidate.trim.loErrorMillivolts;
+        point.nearestErrorMillivolts =
+            Denoised(held == DesignEnd::Low ? candidate.trim.hiErrorMillivolts
+                                            : candidate.trim.loErrorMillivolts);
+        widestR4Gap_ = std::max(widestR4Gap_, std::fabs(*point.nearestR4 - point.r4));
+        const double scale = ErrorScale(record.state).MillivoltsPerHectopascal();
+        if (!errorScale_) {
+            errorScale_ = scale;
+        } else if (*errorScale_ != scale) {
+            errorScalesDiffer_ = true;
+        }
     }
-    points_.push_back(std::move(point));
+    if (siteList_) {
+        sites_.push_back({point, ShownText(record.site, kMarkedNameCharacters)});
+        return true;
+    }
+    const double x = point.elevation;
+    sweep_.r3.Add(row, x, point.r3);
+    sweep_.r4.Add(row, x, point.r4);
+    if (point.nearestR3) sweep_.nearestR3.Add(row, x, *point.nearestR3);
+    if (point.nearestR4) sweep_.nearestR4.Add(row, x, *point.nearestR4);
+    if (point.nearestErrorMillivolts) sweep_.error.Add(row, x, *point.nearestErrorMillivolts);
+    return true;
 }
 
 plot::Figure ElevationSweepFigure::Figure() const {
-    std::vector<const Point*> points;
-    points.reserve(points_.size());
-    for (const Point& point : points_) points.push_back(&point);
-    if (siteList_) {
-        std::stable_sort(points.begin(), points.end(), [](const Point* a, const Point* b) {
-            return a->elevation < b->elevation;
-        });
-    }
     const ShownUnit height = Shown(kFeet, unitsDiffer_ || !unit_ ? kFeet : *unit_);
     const std::string seriesName = series_ ? std::string(SeriesName(*series_)) : std::string();
     const DesignEnd held = ModelOf(edition_).designEnd();
@@ -222,46 +228,54 @@ plot::Figure ElevationSweepFigure::Figure() const {
     plot::Panel r3Panel{"R3 (Ohms)", {}, {}};
     plot::Panel r4Panel{"R4 wiper to GND (Ohms)", {}, {}};
     std::vector<plot::Marker> errorMarkers;  // a site list's sites; a sweep's line is enough
-    double widestR4Gap = 0;
-    bool oneScale = true;
-    for (const Point* p : points) {
-        const double x = p->elevation * height.perDefault;
-        r3.x.push_back(x);
-        r3.y.push_back(p->r3);
-        r4.x.push_back(x);
-        r4.y.push_back(p->r4);
-        if (siteList_) {
-            r3Panel.markers.push_back({p->site, x, p->r3});
-            r4Panel.markers.push_back({{}, x, p->r4});
+    if (siteList_) {
+        std::vector<const Site*> sites;
+        sites.reserve(sites_.size());
+        for (const Site& site : sites_) sites.push_back(&site);
+        std::stable_sort(sites.begin(), sites.end(), [](const Site* a, const Site* b) {
+            return a->point.elevation < b->point.elevation;
+        });
+        const auto add = [](plot::Curve& curve, double x, double y) {
+            curve.x.push_back(x);
+            curve.y.push_back(y);
+        };
+        for (const Site* site : sites) {
+            const Point& p = site->point;
+            const double x = p.elevation * height.perDefault;
+            add(r3, x, p.r3);
+            add(r4, x, p.r4);
+            r3Panel.markers.push_back({site->name, x, p.r3});
+            r4Panel.markers.push_back({{}, x, p.r4});
+            if (p.nearestR3) add(nearestR3, x, *p.nearestR3);
+            if (p.nearestR4) add(nearestR4, x, *p.nearestR4);
+            if (p.nearestErrorMillivolts) {
+                add(error, x, *p.nearestErrorMillivolts);
+                errorMarkers.push_back({{}, x, *p.nearestErrorMillivolts});
+            }
         }
-        if (p->nearestR3) {
-            nearestR3.x.push_back(x);
-            nearestR3.y.push_back(*p->nearestR3);
-        }
-        if (p->nearestR4) {
-            nearestR4.x.push_back(x);
-            nearestR4.y.push_back(*p->nearestR4);
-            widestR4Gap = std::max(widestR4Gap, std::fabs(*p->nearestR4 - p->r4));
-        }
-        if (p->nearestErrorMillivolts) {
-            error.x.push_back(x);
-            error.y.push_back(Denoised(*p->nearestErrorMillivolts));
-            if (siteList_) errorMarkers.push_back({{}, x, error.y.back()});
-            oneScale =
-                oneScale && p->millivoltsPerHectopascal == points.front()->millivoltsPerHectopascal;
-        }
+    } else {
+        const auto append = [&](const ReducedCurve& reduced, plot::Curve& curve) {
+            reduced.AppendTo(curve);
+            for (double& x : curve.x) x *= height.perDefault;
+        };
+        append(sweep_.r3, r3);
+        append(sweep_.r4, r4);
+        append(sweep_.nearestR3, nearestR3);
+        append(sweep_.nearestR4, nearestR4);
+        append(sweep_.error, error);
     }
 
     r3Panel.curves.push_back(std::move(r3));
     if (series_ && !nearestR3.x.empty()) r3Panel.curves.push_back(std::move(nearestR3));
     // The wiper re-trimmed for the nearest R3 is drawn beside the designed one only where it
-    // differs visibly; else one curve says how close the two are.
+    // differs visibly; else one curve says how close the two are. The reduced curve keeps the
+    // lowest and highest of every run of rows, so its span is that of all the rows.
     const auto [lowest, highest] = std::minmax_element(r4.y.begin(), r4.y.end());
     const double r4Span = r4.y.empty() ? 0 : *highest - *lowest;
-    const bool r4Apart = widestR4Gap > kVisibleShare * r4Span;
+    const bool r4Apart = widestR4Gap_ > kVisibleShare * r4Span;
     if (series_ && !nearestR4.x.empty() && !r4Apart) {
         r4.label = "R4 wiper to GND as designed; with the nearest " + seriesName + " R3 within " +
-                   Rounded(widestR4Gap, 2) + " Ohms of it";
+                   Rounded(widestR4Gap_, 2) + " Ohms of it";
     }
     r4Panel.curves.push_back(std::move(r4));
     if (series_ && !nearestR4.x.empty() && r4Apart) r4Panel.curves.push_back(std::move(nearestR4));
@@ -274,7 +288,7 @@ plot::Figure ElevationSweepFigure::Figure() const {
     figure.panels.push_back(std::move(r4Panel));
     if (series_ && !error.x.empty()) {
         plot::Panel errorPanel{"Error at " + freeEnd + " (mV)", {}, {}};
-        if (oneScale) errorPanel.right = HectopascalAxis(points.front()->millivoltsPerHectopascal);
+        if (!errorScalesDiffer_) errorPanel.right = HectopascalAxis(*errorScale_);
         errorPanel.curves.push_back(std::move(error));
         errorPanel.markers = std::move(errorMarkers);
         figure.panels.push_back(std::move(errorPanel));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +9,7 @@
 
 #include "core/edition.h"
 #include "designer/design_record.h"
+#include "designer/reduced_curve.h"
 #include "designer/standard_values.h"
 #include "plot/figure.h"
 
@@ -28,17 +31,22 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition,
                             TransferPanels panels = TransferPanels::OutputAndError);
 
 // The points of a sweep over the elevation or of a site list, gathered row by row as the run
-// writes them.
+// writes them. A sweep's curves are reduced as they come to what the picture can show
+// (reduced_curve.h), so that its memory is that of the picture however many rows; a site list
+// keeps each site, marked by its name.
 class ElevationSweepFigure {
   public:
+    // A site list pictures at most this many sites: each is a marker with its name.
+    static constexpr std::uint64_t kMostSites = 1'000'000;
+
     // `siteList`: each point is a site, marked by its name, and the points are drawn in the order
-    // of their elevation.
+    // of their elevation; else the rows are a sweep's, in the order of its elevations.
     ElevationSweepFigure(Edition edition, std::optional<Series> series, bool siteList = false)
         : edition_(edition), series_(series), siteList_(siteList) {}
 
-    // Takes the row's numbers; a row that faulted has none.
-    void Add(const DesignRecord& record);
-    std::size_t size() const { return points_.size(); }
+    // Takes the next row's numbers; a row that faulted has none. False, and the row left out,
+    // when a site list already holds kMostSites sites.
+    bool Add(const DesignRecord& record);
 
     // Against the elevation: R3 as designed, with a series also the nearest standard R3 as a
     // staircase; the R4 wiper to ground, as designed and, where it differs visibly, as re-trimmed
@@ -47,16 +55,33 @@ class ElevationSweepFigure {
     plot::Figure Figure() const;
 
   private:
+    // What a row shows: the elevation in feet, the ohms, and the error in mV.
     struct Point {
         double elevation, r3, r4;
         std::optional<double> nearestR3, nearestR4, nearestErrorMillivolts;
-        double millivoltsPerHectopascal;
-        std::string site;  // its name as shown, for a site list
     };
+    struct Site {
+        Point point;
+        std::string name;  // as shown
+    };
+    // Twice the picture's width: a reduced curve keeps between one and two runs of rows to each
+    // pixel column of the picture, and more to each column of its narrower plot area.
+    static constexpr std::size_t kMostRuns = std::size_t{2} * plot::kPictureWidth;
+    struct ReducedCurves {
+        ReducedCurve r3{kMostRuns}, r4{kMostRuns}, nearestR3{kMostRuns}, nearestR4{kMostRuns},
+            error{kMostRuns};
+    };
+
     Edition edition_;
     std::optional<Series> series_;
     bool siteList_;
-    std::vector<Point> points_;
+    std::vector<Site> sites_;  // a site list's
+    ReducedCurves sweep_;      // a sweep's
+    std::uint64_t rows_ = 0;   // each row is a step of the sweep, the faulted ones too
+    double widestR4Gap_ = 0;   // between the designed wiper and the one for the nearest R3
+    // The mV to an hPa of the points with an error, while they all share it.
+    std::optional<double> errorScale_;
+    bool errorScalesDiffer_ = false;
     // The elevation unit that every row was typed in, once rows disagree the window's unit.
     std::optional<std::string_view> unit_;
     bool unitsDiffer_ = false;

@@ -8,6 +8,9 @@
 // Texts are UTF-8.
 namespace velmarq::plot {
 
+// Every picture is this many pixels wide (plot_writer.h): a curve needs no more points across.
+inline constexpr int kPictureWidth = 900;
+
 enum class LineStyle { Solid, Dashed, Steps };  // Steps: horizontal then vertical (a staircase)
 
 struct Curve {

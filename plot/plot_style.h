@@ -13,7 +13,7 @@
 // that PNG and SVG measure alike whatever resolution each device claims.
 namespace velmarq::plot::style {
 
-inline constexpr int kWidth = 900;
+inline constexpr int kWidth = kPictureWidth;
 inline constexpr int kHeightOnePanel = 600;
 inline constexpr int kHeightPerFurtherPanel = 250;
 

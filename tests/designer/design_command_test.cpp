@@ -410,9 +410,6 @@ TEST(RunCommand, RefusesAPictureItCannotDrawBeforeDesigning) {
         {.command = {.typed = Entries("0", "28:30:1"), .plot = "p.svg"},
          .pictures = &pictures,
          .err = Usage("--plot draws one design, a sweep over the elevation alone, or a site list")},
-        {.command = {.typed = Entries("0:1000000:1"), .plot = "p.svg"},
-         .pictures = &pictures,
-         .err = Usage("--plot draws a sweep of at most 1000000 elevations; take a larger step")},
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunInMemory(c.command, Edition::E20, c.pictures);

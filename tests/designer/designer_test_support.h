@@ -2,6 +2,8 @@
 
 #include <csv.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -15,6 +17,7 @@
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
 #include "designer/design_record.h"
+#include "designer/figures.h"
 #include "designer/fitted_r3.h"
 #include "designer/record_writer.h"
 #include "designer/tolerances.h"
@@ -49,6 +52,70 @@ inline DesignState DesignedState(Edition edition, const EntryTexts& entries) {
     DesignState state;
     Calculate(state, entries, ModelOf(edition), [](const DesignState&) {});
     return state;
+}
+
+// A million-row sweep whose rows are made up to show what a picture's reduction must keep:
+// noise on a slow wave, one spike, a staircase of nearest values, every thirteenth row and a
+// stretch of ten thousand rows faulted. Each figure is a function of the row alone, so a test
+// can ask for any row's.
+struct MadeUpSweep {
+    static constexpr std::uint64_t kRows = 1'000'000;
+    static constexpr std::uint64_t kSpikeRow = 654'321;
+    static constexpr double kSpikeOhms = 9e5;
+    static constexpr std::uint64_t kStepRows = 9973;  // rows to a step of the staircase
+
+    static double Elevation(std::uint64_t row) { return 0.5 * static_cast<double>(row); }
+    static bool Faults(std::uint64_t row) {
+        return row % 13 == 0 || (row >= 300'000 && row < 310'000);
+    }
+    static double R3(std::uint64_t row) {
+        if (row == kSpikeRow) return kSpikeOhms;
+        const double noise = static_cast<double>((row * 7919) % 1000) / 100;
+        return 3000 + 1000 * std::sin(static_cast<double>(row) / 50'000) + noise;
+    }
+    static double NearestR3(std::uint64_t row) {
+        return 1000 + 100 * static_cast<double>((row / kStepRows) % 7);
+    }
+    static double R4(std::uint64_t row) {
+        return 2000 + 500 * std::cos(static_cast<double>(row) / 70'000);
+    }
+    static double NearestR4(std::uint64_t row) { return R4(row) + 40; }
+    // A sawtooth that jumps at each step of the staircase.
+    static double ErrorMillivolts(std::uint64_t row) {
+        return static_cast<double>(row % kStepRows) / 50 - 100;
+    }
+
+    static DesignRecord Row(std::uint64_t row) {
+        DesignRecord record;
+        if (Faults(row)) {
+            record.fault = DesignFault::InQuantity(FaultKind::InvalidArgument, "PressureRatio");
+            return record;
+        }
+        record.state.SiteInputs[0] = Elevation(row);
+        record.state.R3Ohms = R3(row);
+        record.state.R4WiperOhms = R4(row);
+        Candidate nearest;
+        nearest.role = CandidateRole::Nearest;
+        nearest.trim.r3Ohms = NearestR3(row);
+        nearest.trim.wiper = 0.5;
+        nearest.trim.r4WiperOhms = NearestR4(row);
+        nearest.trim.loErrorMillivolts = ErrorMillivolts(row);
+        nearest.trim.hiErrorMillivolts = ErrorMillivolts(row);
+        record.standard.candidates.push_back(nearest);
+        return record;
+    }
+};
+
+// The picture of MadeUpSweep's rows as a sweep of edition 20 with E24 makes it, gathered once.
+inline const plot::Figure& MadeUpSweepFigure() {
+    static const plot::Figure figure = [] {
+        ElevationSweepFigure gathering(Edition::E20, Series::E24);
+        for (std::uint64_t row = 0; row < MadeUpSweep::kRows; ++row) {
+            gathering.Add(MadeUpSweep::Row(row));
+        }
+        return gathering.Figure();
+    }();
+    return figure;
 }
 
 // R3 the nearest E96 value, the request most tolerance tests fit their boards with.

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "designer/sweep.h"
 #include "plot/plot_layout.h"
 #include "plot/plot_style.h"
+#include "plot/plot_writer.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -188,6 +190,67 @@ TEST(PlotCli, ReplacesAPictureWhoseNameIsAsLongAsANameMayBe) {
     EXPECT_TRUE(QSvgRenderer(QString::fromStdString(file.string())).isValid());
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     fs::remove_all(folder);
+}
+
+// The picture of a million-row sweep drawn from the points its reduction keeps looks as the one
+// drawn from every row: each pixel inked in one has ink within a pixel of it in the other.
+TEST(ReducedSweep, LooksAsTheSweepDrawnFromEveryRow) {
+    using testing::MadeUpSweep;
+    const plot::Figure& reduced = testing::MadeUpSweepFigure();
+    plot::Figure whole = reduced;
+    const std::vector<std::pair<plot::Curve*, double (*)(std::uint64_t)>> curves = {
+        {&whole.panels.at(0).curves.at(0), MadeUpSweep::R3},
+        {&whole.panels.at(0).curves.at(1), MadeUpSweep::NearestR3},
+        {&whole.panels.at(1).curves.at(0), MadeUpSweep::R4},
+        {&whole.panels.at(1).curves.at(1), MadeUpSweep::NearestR4},
+        {&whole.panels.at(2).curves.at(0), MadeUpSweep::ErrorMillivolts}};
+    for (const auto& [curve, y] : curves) {
+        curve->x.clear();
+        curve->y.clear();
+        for (std::uint64_t row = 0; row < MadeUpSweep::kRows; ++row) {
+            if (MadeUpSweep::Faults(row)) continue;
+            curve->x.push_back(MadeUpSweep::Elevation(row));
+            curve->y.push_back(y(row));
+        }
+    }
+    const fs::path reducedFile = Picture("reduced.png");
+    const fs::path wholeFile = Picture("whole.png");
+    plot::WritePlot(reduced, reducedFile);
+    plot::WritePlot(whole, wholeFile);
+    const QImage a(QString::fromStdString(reducedFile.string()));
+    const QImage b(QString::fromStdString(wholeFile.string()));
+    ASSERT_EQ(a.size(), b.size());
+    // Ink: a pixel darker than the light grey of the grid in some channel.
+    const auto inked = [](const QImage& image, int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return std::min({c.red(), c.green(), c.blue()}) < 150;
+    };
+    const auto inkNear = [&](const QImage& image, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (image.valid(x + dx, y + dy) && inked(image, x + dx, y + dy)) return true;
+            }
+        }
+        return false;
+    };
+    int inkedPixels = 0;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            inkedPixels += inked(a, x, y) ? 1 : 0;
+            differing += a.pixelColor(x, y) != b.pixelColor(x, y) ? 1 : 0;
+            if (inked(a, x, y)) {
+                EXPECT_TRUE(inkNear(b, x, y)) << "ink at " << x << "," << y << " only reduced";
+            }
+            if (inked(b, x, y)) {
+                EXPECT_TRUE(inkNear(a, x, y)) << "ink at " << x << "," << y << " only whole";
+            }
+        }
+    }
+    EXPECT_GT(inkedPixels, 10'000) << "the curves and texts are drawn";
+    std::cout << differing << " of " << a.width() * a.height() << " pixels differ\n";
+    fs::remove(reducedFile);
+    fs::remove(wholeFile);
 }
 
 }  // namespace
