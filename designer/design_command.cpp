@@ -384,23 +384,30 @@ class CommandRun {
         return status == kExitOk && warnings.Any() && command_.strict ? kExitFault : status;
     }
 
-    int RunMany(const std::optional<Sweep>& sweep, const RunOutput& output) const {
+    int RunMany(const std::optional<Sweep>& sweep, RunOutput output) const {
         RecordWriter& writer = output.writer;
-        RunCounts counts;
+        // A long run says how far it has come on a terminal.
+        ProgressLine line(streams_.err, streams_.errIsTerminal);
+        const std::optional<std::uint64_t> designs =
+            sweep ? std::optional<std::uint64_t>(sweep->size()) : std::nullopt;
+        output.written = [&](std::uint64_t written) { line.ShowDesigns(written, designs); };
         if (sweep) {
             RunProducts products(command_, model_, pictures_, false, false, sweep->size());
             writer.Begin();
-            counts = RunSweep(*sweep, model_, command_.standard, output, command_.threads,
-                              [&](const DesignRecord& record) { products.Seen(record); });
-            return Ended(counts, writer, products);
+            const RunCounts counts =
+                RunSweep(*sweep, model_, command_.standard, output, command_.threads,
+                         [&](const DesignRecord& record) { products.Seen(record); });
+            return Ended(counts, writer, products, line);
         }
-        return RunSites(output);
+        return RunSites(output, line);
     }
 
     // Ends the output, says how many designs faulted and writes the run's files.
-    int Ended(const RunCounts& counts, RecordWriter& writer, RunProducts& products) const {
+    int Ended(const RunCounts& counts, RecordWriter& writer, RunProducts& products,
+              ProgressLine& progress) const {
         writer.End();
         streams_.out.Finish();
+        progress.Finish();
         const int status = ReportCounts(counts);
         for (const std::string& line : products.Warnings().Lines(counts.rows)) {
             Message() << "warning: " << line << '\n';
@@ -411,7 +418,7 @@ class CommandRun {
 
     // Designs the site list and writes the run's files; says why, with kExitUsage, when the list
     // cannot be read.
-    int RunSites(const RunOutput& output) const {
+    int RunSites(const RunOutput& output, ProgressLine& line) const {
         RecordWriter& writer = output.writer;
         std::ifstream file;
         const bool fromInput = command_.sites == "-";
@@ -454,11 +461,12 @@ class CommandRun {
             begun = true;
             const RunCounts counts = RunSiteList(
                 nextRow, model_, command_.standard, output, command_.threads,
-                [&](std::uint64_t line, const std::string& why) {
-                    Message() << shownName << ':' << line << ": malformed line: " << why << '\n';
+                [&](std::uint64_t at, const std::string& why) {
+                    line.Finish();
+                    Message() << shownName << ':' << at << ": malformed line: " << why << '\n';
                 },
                 [&](const DesignRecord& record) { products.Seen(record); });
-            return Ended(counts, writer, products);
+            return Ended(counts, writer, products, line);
         } catch (const SiteListError& error) {
             // The rows designed before the list broke off are written out whole, and the
             // message says where it broke off.
@@ -466,6 +474,7 @@ class CommandRun {
                 writer.End();
                 streams_.out.Finish();
             }
+            line.Finish();
             Message() << error.what() << '\n';
             return kExitUsage;
         }

@@ -1,5 +1,7 @@
 #include "designer/progress_line.h"
 
+#include <string>
+
 #include "designer/design_command.h"
 
 namespace velmarq::designer {
@@ -9,16 +11,42 @@ namespace {
 // Carriage return, the text, and the rest of the line erased (ECMA-48 EL).
 constexpr const char* kEraseToEnd = "\x1b[K";
 
+// Often enough to be seen moving, seldom enough to cost nothing beside the run.
+constexpr auto kBetweenLines = std::chrono::milliseconds(100);
+
 }  // namespace
 
-void ProgressLine::Show(int run, std::uint64_t done, std::uint64_t boards, Clock::time_point now) {
-    if (!terminal_ || now - start_ < std::chrono::seconds(1)) return;
-    const std::uint64_t percent = boards == 0 ? 100 : done * 100 / boards;
-    err_ << '\r' << kProgram << ": Monte Carlo: " << done << " of " << boards << " boards ("
-         << percent << " %)";
-    if (run > 1) err_ << ", again for the percentiles (run " << run << ")";
-    err_ << kEraseToEnd << std::flush;
+bool ProgressLine::Due(Clock::time_point now) const {
+    if (!terminal_ || now - start_ < std::chrono::seconds(1)) return false;
+    return !lastShown_ || now - *lastShown_ >= kBetweenLines;
+}
+
+void ProgressLine::Put(const std::string& text, Clock::time_point now) {
+    err_ << '\r' << kProgram << ": " << text << kEraseToEnd << std::flush;
     shown_ = true;
+    lastShown_ = now;
+}
+
+void ProgressLine::Show(int run, std::uint64_t done, std::uint64_t boards, Clock::time_point now) {
+    if (!Due(now)) return;
+    const std::uint64_t percent = boards == 0 ? 100 : done * 100 / boards;
+    std::string text = "Monte Carlo: " + std::to_string(done) + " of " + std::to_string(boards) +
+                       " boards (" + std::to_string(percent) + " %)";
+    if (run > 1) text += ", again for the percentiles (run " + std::to_string(run) + ")";
+    Put(text, now);
+}
+
+void ProgressLine::ShowDesigns(std::uint64_t done, std::optional<std::uint64_t> designs,
+                               Clock::time_point now) {
+    if (!Due(now)) return;
+    if (!designs) {
+        Put(std::to_string(done) + " sites designed", now);
+        return;
+    }
+    const std::uint64_t percent = *designs == 0 ? 100 : done * 100 / *designs;
+    Put(std::to_string(done) + " of " + std::to_string(*designs) + " designs (" +
+            std::to_string(percent) + " %)",
+        now);
 }
 
 void ProgressLine::Finish() {

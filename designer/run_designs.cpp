@@ -114,6 +114,7 @@ class BatchRun {
                 output_.sink.Commit();
                 counts.rows += batch.size;
                 counts.faulted += batch.faulted;
+                if (output_.written) output_.written(counts.rows);
                 if (joined) {
                     for (std::size_t i = 0; i < batch.size; ++i) joined(batch, i);
                 }

@@ -25,10 +25,13 @@ using RecordSeen = std::function<void(const DesignRecord&)>;
 // Where the rows of a run go: `writer`, which writes onto `sink`, after its Begin and before its
 // End. The threads other than the output's write their rows, in the same format and layout,
 // through writers that `makeWriter` makes onto sinks in memory, whose text joins `sink` in order.
+// `written`, when given, hears how many rows are written so far each time a batch of them is
+// (for a progress line).
 struct RunOutput {
     RecordWriter& writer;
     OutputSink& sink;
     std::function<std::unique_ptr<RecordWriter>(OutputSink&)> makeWriter;
+    std::function<void(std::uint64_t)> written{};
 };
 
 // Designs every row of `sweep` on `threads` threads and writes each, in order: the output is the

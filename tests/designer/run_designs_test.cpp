@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +73,7 @@ struct Written {
     std::string out;
     std::string err;  // the malformed lines, as heard
     RunCounts counts;
+    std::vector<std::uint64_t> progress;  // the rows written so far, each time it was told
 };
 
 // The run as RunSweep or RunSiteList makes it on `threads` threads.
@@ -80,9 +83,10 @@ Written OnThreads(unsigned threads, OutputFormat format, bool siteList,
     OutputSink sink(stream.get());
     const RunLayout layout = Layout(siteList, request);
     const auto writer = MakeRecordWriter(format, layout, sink);
-    const RunOutput output{
-        *writer, sink, [&](OutputSink& other) { return MakeRecordWriter(format, layout, other); }};
     Written written;
+    const RunOutput output{
+        *writer, sink, [&](OutputSink& other) { return MakeRecordWriter(format, layout, other); },
+        [&](std::uint64_t rows) { written.progress.push_back(rows); }};
     writer->Begin();
     if (siteList) {
         std::istringstream in(SiteList());
@@ -168,6 +172,11 @@ TEST_P(ManyThreads, WriteTheBytesOfOneWriterInTurn) {
         EXPECT_EQ(written.err, expected.err) << threads << " threads";
         EXPECT_EQ(written.counts.rows, expected.counts.rows);
         EXPECT_EQ(written.counts.faulted, expected.counts.faulted);
+        // the progress rises to every row, and is told more than once in a run of many batches
+        ASSERT_FALSE(written.progress.empty());
+        EXPECT_TRUE(std::is_sorted(written.progress.begin(), written.progress.end()));
+        EXPECT_EQ(written.progress.back(), expected.counts.rows);
+        EXPECT_GT(written.progress.size(), 1U);
     }
 }
 

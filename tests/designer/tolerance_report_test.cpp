@@ -114,8 +114,29 @@ TEST(ProgressLine, ShowsOnATerminalAfterASecondAndIsWipedAtTheEnd) {
     {
         ProgressLine line(redirected, false, start);
         line.Show(1, 50, 100, start + std::chrono::seconds(5));
+        line.ShowDesigns(50, 100, start + std::chrono::seconds(5));
     }
     EXPECT_EQ(redirected.str(), "");
+}
+
+TEST(ProgressLine, CountsASweepsDesignsOrASiteListsSitesTenTimesASecondAtMost) {
+    using Clock = ProgressLine::Clock;
+    using std::chrono::milliseconds;
+    const Clock::time_point start{};
+    std::ostringstream terminal;
+    ProgressLine line(terminal, true, start);
+    line.ShowDesigns(640, 1000000, start + milliseconds(999));
+    EXPECT_EQ(terminal.str(), "");
+    line.ShowDesigns(250000, 1000000, start + milliseconds(1000));
+    EXPECT_EQ(terminal.str(), "\rvelmarq-design: 250000 of 1000000 designs (25 %)\x1b[K");
+    line.ShowDesigns(260000, 1000000, start + milliseconds(1099));  // too soon: not drawn
+    EXPECT_EQ(terminal.str().find("260000"), std::string::npos);
+    line.ShowDesigns(270000, 1000000, start + milliseconds(1100));
+    EXPECT_TRUE(terminal.str().ends_with("270000 of 1000000 designs (27 %)\x1b[K"));
+    line.Finish();
+    EXPECT_TRUE(terminal.str().ends_with("\r\x1b[K"));
+    line.ShowDesigns(4096, std::nullopt, start + milliseconds(1300));  // drawn again after
+    EXPECT_TRUE(terminal.str().ends_with("\rvelmarq-design: 4096 sites designed\x1b[K"));
 }
 
 }  // namespace
