@@ -150,6 +150,13 @@ std::string FormatMasked(double value, std::string_view mask) {
 }
 
 std::string BuildResultsText(const DesignState& s) {
+    std::string text;
+    text.reserve(320);
+    AppendResultsText(text, s);
+    return text;
+}
+
+void AppendResultsText(std::string& text, const DesignState& s) {
     const double bias1 = Compute("Bias1", [&] { return Checked(s.Offset1) / s.Gain1; });
     const double bias2 = Compute("Bias2", [&] { return Checked(s.Offset2) / s.Gain2; });
 
@@ -175,15 +182,13 @@ std::string BuildResultsText(const DesignState& s) {
         {"Bias, 2nd stage = ", bias2, kFour, " Volts"},
     };
 
-    std::string text;
-    text.reserve(320);
+    const std::size_t start = text.size();
     for (const Line& line : lines) {
-        if (!text.empty()) text += "\r\n";
+        if (text.size() != start) text += "\r\n";
         text += line.label;
         AppendMasked(text, line.value, line.places);
         text += line.unit;
     }
-    return text;
 }
 
 }  // namespace velmarq

@@ -245,6 +245,18 @@ TEST(BuildResultsText, AZeroGainIsADivisionByZero) {
     DesignState s;
     s.Gain1 = 1;
     EXPECT_TRUE(testing::Faults([&] { BuildResultsText(s); }, FaultKind::DivisionByZero, "Bias2"));
+    std::string text = "kept";
+    EXPECT_TRUE(
+        testing::Faults([&] { AppendResultsText(text, s); }, FaultKind::DivisionByZero, "Bias2"));
+    EXPECT_EQ(text, "kept") << "nothing appended before the fault";
+}
+
+TEST(AppendResultsText, AppendsTheLinesToWhatIsThere) {
+    DesignState s;
+    Calculate(s, InitialEntryTexts(), ModelOf(Edition::E20), [](const DesignState&) {});
+    std::string text = "before\r\n";
+    AppendResultsText(text, s);
+    EXPECT_EQ(text, "before\r\n" + std::string(testing::InitialResults(Edition::E20)));
 }
 
 }  // namespace
