@@ -158,8 +158,8 @@ std::vector<double> RandomValues(std::size_t count) {
     std::vector<double> values;
     values.reserve(count);
     while (values.size() < count) {
-        const double bits = std::bit_cast<double>(random());
-        if (std::isfinite(bits)) values.push_back(bits);
+        const auto pattern = std::bit_cast<double>(random());
+        if (std::isfinite(pattern)) values.push_back(pattern);
         const double spread = std::pow(10.0, decade(random));
         values.push_back((random() & 1) != 0 ? -spread : spread);
     }
