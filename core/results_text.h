@@ -24,5 +24,8 @@ std::string FormatMasked(double value, std::string_view mask);
 // V3 and the two biases), joined by CR LF with none after the last. Bias1 = Offset1 / Gain1 and
 // Bias2 = Offset2 / Gain2 are formed here; a zero gain throws DesignFault.
 std::string BuildResultsText(const DesignState& state);
+// The same lines appended to `text`, so that a run of many designs reuses one buffer; `text` is
+// left as it was when a gain is zero.
+void AppendResultsText(std::string& text, const DesignState& state);
 
 }  // namespace velmarq

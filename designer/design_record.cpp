@@ -53,7 +53,7 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const StandardVa
             CalculateOrFault(record.state, record.read, model, [](const DesignState&) {});
         if (record.fault) return;
         record.settled = Settled(record.state);
-        if (withResultsText) record.resultsText = BuildResultsText(record.state);
+        if (withResultsText) AppendResultsText(record.resultsText, record.state);
         record.standard = EvaluateStandardValues(record.state, model.edition(), request);
         if (request.tolerance.any())
             record.tolerance = AnalyseTolerances(record.state, model, request, record.standard);
