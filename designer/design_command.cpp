@@ -157,7 +157,6 @@ class RunProducts {
 
     void Seen(const DesignRecord& record) {
         ++seen_;
-        warnings_.Add(record.warnings);
         if (!record.Faulted()) ++designed_;
         if (!command_.plot.empty() && single_ && !record.Faulted()) {
             transfer_ = TransferFigure(record, model_.edition());
@@ -172,8 +171,11 @@ class RunProducts {
         if (parts_) parts_->Add(record, seen_);
     }
 
-    // The warnings of the designs seen, once per kind.
-    const WarningTally& Warnings() const { return warnings_; }
+    // Whether Seen must be told of every design: for the picture, the sheet or the parts list.
+    // A run without them need not keep its rows after they are written.
+    bool WantsRecords() const {
+        return figure_ || sheet_ || parts_ || (single_ && !command_.plot.empty());
+    }
 
     // Writes the files that were asked for; false, each with its message on `err`, when any
     // could not be made or written.
@@ -222,7 +224,6 @@ class RunProducts {
     std::string source_;
     std::uint64_t seen_ = 0;
     std::uint64_t designed_ = 0;
-    WarningTally warnings_;
     std::optional<plot::Figure> transfer_;
     std::optional<ElevationSweepFigure> figure_;
     bool tooManyPoints_ = false;
@@ -376,7 +377,9 @@ class CommandRun {
             Message() << "warning: " << warning.text << '\n';
         }
         if (!products.Finish(streams_.err)) return kExitUsage;
-        return record.fault ? kExitFault : StrictStatus(kExitOk, products.Warnings());
+        WarningTally warnings;
+        warnings.Add(record.warnings);
+        return record.fault ? kExitFault : StrictStatus(kExitOk, warnings);
     }
 
     // A status made kExitFault by a warning under --strict.
@@ -394,12 +397,17 @@ class CommandRun {
         if (sweep) {
             RunProducts products(command_, model_, pictures_, false, false, sweep->size());
             writer.Begin();
-            const RunCounts counts =
-                RunSweep(*sweep, model_, command_.standard, output, command_.threads,
-                         [&](const DesignRecord& record) { products.Seen(record); });
+            const RunCounts counts = RunSweep(*sweep, model_, command_.standard, output,
+                                              command_.threads, SeenBy(products));
             return Ended(counts, writer, products, line);
         }
         return RunSites(output, line);
+    }
+
+    // What tells `products` of each design, when they want to be told.
+    static RecordSeen SeenBy(RunProducts& products) {
+        if (!products.WantsRecords()) return {};
+        return [&products](const DesignRecord& record) { products.Seen(record); };
     }
 
     // Ends the output, says how many designs faulted and writes the run's files.
@@ -409,11 +417,11 @@ class CommandRun {
         streams_.out.Finish();
         progress.Finish();
         const int status = ReportCounts(counts);
-        for (const std::string& line : products.Warnings().Lines(counts.rows)) {
+        for (const std::string& line : counts.warnings.Lines(counts.rows)) {
             Message() << "warning: " << line << '\n';
         }
         if (!products.Finish(streams_.err)) return kExitUsage;
-        return StrictStatus(status, products.Warnings());
+        return StrictStatus(status, counts.warnings);
     }
 
     // Designs the site list and writes the run's files; says why, with kExitUsage, when the list
@@ -465,7 +473,7 @@ class CommandRun {
                     line.Finish();
                     Message() << shownName << ':' << at << ": malformed line: " << why << '\n';
                 },
-                [&](const DesignRecord& record) { products.Seen(record); });
+                SeenBy(products));
             return Ended(counts, writer, products, line);
         } catch (const SiteListError& error) {
             // The rows designed before the list broke off are written out whole, and the

@@ -214,6 +214,16 @@ void WarningTally::Add(const std::vector<DesignWarning>& warnings) {
     }
 }
 
+void WarningTally::Merge(const WarningTally& later) {
+    designsWarned_ += later.designsWarned_;
+    for (std::size_t kind = 0; kind < kinds_.size(); ++kind) {
+        const Seen& theirs = later.kinds_.at(kind);
+        Seen& ours = kinds_.at(kind);
+        if (ours.designs == 0 && theirs.designs > 0) ours.first = theirs.first;
+        ours.designs += theirs.designs;
+    }
+}
+
 std::vector<std::string> WarningTally::Lines(std::uint64_t designs) const {
     std::vector<std::string> lines;
     for (const Seen& seen : kinds_) {

@@ -55,6 +55,8 @@ std::optional<DesignWarning> TestPressureWarning(const TypedReading& reading,
 class WarningTally {
   public:
     void Add(const std::vector<DesignWarning>& warnings);
+    // Adds the tally of the designs that came after these (a later batch of a run's rows).
+    void Merge(const WarningTally& later);
     bool Any() const { return designsWarned_ > 0; }
     // One line per kind met, in the order of the kinds: its first text, and when more than one
     // design had it, "(in 12 of 40 designs)".

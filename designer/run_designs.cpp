@@ -40,6 +40,7 @@ struct alignas(64) Batch {
     // the rows only for a caller that asks for them.
     std::size_t faulted = 0;
     bool anyMalformed = false;
+    WarningTally warnings;
 };
 
 // A record of its own for each thread to design its rows in, unless they are kept: the same
@@ -89,12 +90,14 @@ class BatchRun {
             [&](Batch& batch, unsigned worker) {
                 batch.faulted = 0;
                 batch.anyMalformed = false;
+                batch.warnings = {};
                 for (std::size_t i = 0; i < batch.size; ++i) {
                     DesignRecord& record = keep_ ? batch.kept[i] : scratch_[worker].record;
                     prepare(batch, i, record);
                     RunDesign(record, model_, request_, withText);
                     if (record.Faulted()) ++batch.faulted;
                     if (!record.malformed.empty()) batch.anyMalformed = true;
+                    batch.warnings.Add(record.warnings);
                     if (batch.first + i == 0) {
                         first_ = record;  // the run's first row: see Batch
                         continue;
@@ -114,6 +117,7 @@ class BatchRun {
                 output_.sink.Commit();
                 counts.rows += batch.size;
                 counts.faulted += batch.faulted;
+                counts.warnings.Merge(batch.warnings);
                 if (output_.written) output_.written(counts.rows);
                 if (joined) {
                     for (std::size_t i = 0; i < batch.size; ++i) joined(batch, i);

@@ -7,6 +7,7 @@
 
 #include "core/circuit_model.h"
 #include "designer/design_record.h"
+#include "designer/design_warnings.h"
 #include "designer/output_sink.h"
 #include "designer/record_writer.h"
 #include "designer/site_list.h"
@@ -17,6 +18,7 @@ namespace velmarq::designer {
 struct RunCounts {
     std::uint64_t rows = 0;
     std::uint64_t faulted = 0;
+    WarningTally warnings;  // of the rows, in their order
 };
 
 // Called with each design once it is written (for a picture of the run); may be empty.

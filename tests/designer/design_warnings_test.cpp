@@ -164,5 +164,34 @@ TEST(WarningTally, KeepsTheFirstOfEachKindAndCountsTheDesigns) {
     EXPECT_EQ(tally.Lines(1), (std::vector<std::string>{"first", "r3"}));
 }
 
+// A run's batches are tallied apart and merged in their order: the same lines as one tally of
+// every design, however the designs are cut into batches.
+TEST(WarningTally, MergedInOrderTalliesAsOneOfEveryDesign) {
+    const std::vector<std::vector<DesignWarning>> designs = {
+        {},
+        {{WarningKind::NegativeR3, "r3 at 1"}},
+        {},
+        {{WarningKind::SensorVoltage, "volts at 3"}, {WarningKind::NegativeR3, "r3 at 3"}},
+        {{WarningKind::SensorVoltage, "volts at 4"}},
+        {},
+        {{WarningKind::NegativeR3, "r3 at 6"}}};
+    WarningTally whole;
+    for (const auto& warnings : designs) whole.Add(warnings);
+    for (std::size_t cut = 0; cut <= designs.size(); ++cut) {
+        for (std::size_t cut2 = cut; cut2 <= designs.size(); ++cut2) {
+            WarningTally parts[3];
+            for (std::size_t i = 0; i < designs.size(); ++i) {
+                parts[i < cut ? 0 : i < cut2 ? 1 : 2].Add(designs[i]);
+            }
+            WarningTally merged;
+            for (const WarningTally& part : parts) merged.Merge(part);
+            EXPECT_EQ(merged.Lines(7), whole.Lines(7)) << "cut at " << cut << " and " << cut2;
+            EXPECT_EQ(merged.Any(), whole.Any());
+        }
+    }
+    EXPECT_EQ(whole.Lines(7), (std::vector<std::string>{"volts at 3 (in 2 of 7 designs)",
+                                                        "r3 at 1 (in 3 of 7 designs)"}));
+}
+
 }  // namespace
 }  // namespace velmarq::designer

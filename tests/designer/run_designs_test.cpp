@@ -118,6 +118,7 @@ Written OneAfterTheOther(OutputFormat format, bool siteList, const StandardValue
         writer->Write(record);
         ++written.counts.rows;
         if (record.Faulted()) ++written.counts.faulted;
+        written.counts.warnings.Add(record.warnings);
     };
     if (siteList) {
         std::istringstream in(SiteList());
@@ -165,12 +166,15 @@ TEST_P(ManyThreads, WriteTheBytesOfOneWriterInTurn) {
     const Written expected = OneAfterTheOther(c.format.format, c.siteList, request);
     ASSERT_GT(expected.counts.faulted, 0U);
     ASSERT_LT(expected.counts.faulted, expected.counts.rows);
+    ASSERT_TRUE(expected.counts.warnings.Any()) << "the rows' warnings are tallied too";
     for (const unsigned threads : {1U, 2U, 7U}) {
         const Written written = OnThreads(threads, c.format.format, c.siteList, request);
         EXPECT_EQ(written.out, expected.out) << threads << " threads";
         EXPECT_EQ(written.err, expected.err) << threads << " threads";
         EXPECT_EQ(written.counts.rows, expected.counts.rows);
         EXPECT_EQ(written.counts.faulted, expected.counts.faulted);
+        EXPECT_EQ(written.counts.warnings.Lines(written.counts.rows),
+                  expected.counts.warnings.Lines(expected.counts.rows));
         // the progress rises to every row, and is told more than once in a run of many batches
         ASSERT_FALSE(written.progress.empty());
         EXPECT_TRUE(std::is_sorted(written.progress.begin(), written.progress.end()));
