@@ -171,11 +171,16 @@ class RunProducts {
         if (parts_) parts_->Add(record, seen_);
     }
 
-    // Whether Seen must be told of every design: for the picture, the sheet or the parts list.
-    // A run without them need not keep its rows after they are written.
-    bool WantsRecords() const {
-        return figure_ || sheet_ || parts_ || (single_ && !command_.plot.empty());
+    // A picture's row of a design, when the picture is all that is kept of the run's designs.
+    void Seen(const ElevationSweepFigure::Row& row) {
+        ++seen_;
+        if (row.designed) ++designed_;
+        if (!figure_->Add(row)) tooManyPoints_ = true;
     }
+
+    // What a run keeps of its rows for these products: whole records for a sheet or a parts
+    // list, the picture's few numbers for a picture alone, nothing when none is asked for.
+    MakeBatchKeeper Keeper();
 
     // Writes the files that were asked for; false, each with its message on `err`, when any
     // could not be made or written.
@@ -231,6 +236,49 @@ class RunProducts {
     std::optional<std::string> sheetFailure_;
     std::optional<PartsList> parts_;
 };
+
+// Keeps a batch's whole records, designed in place, and hands them to the products in order.
+class RecordKeeper final : public BatchKeeper {
+  public:
+    explicit RecordKeeper(RunProducts& products) : products_(products) {}
+    DesignRecord* RecordFor(std::size_t i) override {
+        if (i >= records_.size()) records_.resize(i + 1);
+        return &records_[i];
+    }
+    void Keep(std::size_t /*i*/, const DesignRecord& /*record*/) override {}
+    void Seen(std::size_t rows) override {
+        for (std::size_t i = 0; i < rows; ++i) products_.Seen(records_[i]);
+    }
+
+  private:
+    RunProducts& products_;
+    std::vector<DesignRecord> records_;
+};
+
+// Keeps what the picture shows of a batch's rows, a few numbers each, and no records.
+class PictureKeeper final : public BatchKeeper {
+  public:
+    PictureKeeper(RunProducts& products, const ElevationSweepFigure& figure)
+        : products_(products), figure_(figure) {}
+    void Keep(std::size_t i, const DesignRecord& record) override {
+        if (i >= rows_.size()) rows_.resize(i + 1);
+        rows_[i] = figure_.RowOf(record);
+    }
+    void Seen(std::size_t rows) override {
+        for (std::size_t i = 0; i < rows; ++i) products_.Seen(rows_[i]);
+    }
+
+  private:
+    RunProducts& products_;
+    const ElevationSweepFigure& figure_;  // only its RowOf, which reads what never changes
+    std::vector<ElevationSweepFigure::Row> rows_;
+};
+
+MakeBatchKeeper RunProducts::Keeper() {
+    if (sheet_ || parts_) return [this] { return std::make_unique<RecordKeeper>(*this); };
+    if (figure_) return [this] { return std::make_unique<PictureKeeper>(*this, *figure_); };
+    return {};
+}
 
 // Opens the file `path` for reading into `file`; false, with errno set, when it cannot be read.
 bool OpenToRead(const std::string& path, std::ifstream& file) {
@@ -398,16 +446,10 @@ class CommandRun {
             RunProducts products(command_, model_, pictures_, false, false, sweep->size());
             writer.Begin();
             const RunCounts counts = RunSweep(*sweep, model_, command_.standard, output,
-                                              command_.threads, SeenBy(products));
+                                              command_.threads, products.Keeper());
             return Ended(counts, writer, products, line);
         }
         return RunSites(output, line);
-    }
-
-    // What tells `products` of each design, when they want to be told.
-    static RecordSeen SeenBy(RunProducts& products) {
-        if (!products.WantsRecords()) return {};
-        return [&products](const DesignRecord& record) { products.Seen(record); };
     }
 
     // Ends the output, says how many designs faulted and writes the run's files.
@@ -473,7 +515,7 @@ class CommandRun {
                     line.Finish();
                     Message() << shownName << ':' << at << ": malformed line: " << why << '\n';
                 },
-                SeenBy(products));
+                products.Keeper());
             return Ended(counts, writer, products, line);
         } catch (const SiteListError& error) {
             // The rows designed before the list broke off are written out whole, and the

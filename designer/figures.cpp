@@ -168,45 +168,59 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition, Transfe
     return figure;
 }
 
-bool ElevationSweepFigure::Add(const DesignRecord& record) {
-    const std::uint64_t row = rows_++;
-    if (record.Faulted()) return true;
-    if (siteList_ && sites_.size() >= kMostSites) return false;
-    const std::string_view unit = TypedUnit(record.typed.Elevation, kFeet);
-    if (!unit_) {
-        unit_ = unit;
-    } else if (*unit_ != unit) {
-        unitsDiffer_ = true;
-    }
+ElevationSweepFigure::Row ElevationSweepFigure::RowOf(const DesignRecord& record) const {
+    Row row;
+    if (record.Faulted()) return row;
+    row.designed = true;
+    row.unit = TypedUnit(record.typed.Elevation, kFeet);
+    row.point.elevation = record.state.SiteInputs[0];
+    row.point.r3 = record.state.R3Ohms;
+    row.point.r4 = record.state.R4WiperOhms;
     const DesignEnd held = ModelOf(edition_).designEnd();
-    Point point{
-        record.state.SiteInputs[0], record.state.R3Ohms, record.state.R4WiperOhms, {}, {}, {}};
     for (const Candidate& candidate : record.standard.candidates) {
         if (candidate.role != CandidateRole::Nearest) continue;
-        point.nearestR3 = candidate.trim.r3Ohms;
+        row.point.nearestR3 = candidate.trim.r3Ohms;
         if (!candidate.trim.wiper) continue;
-        point.nearestR4 = candidate.trim.r4WiperOhms;
-        point.nearestErrorMillivolts =
+        row.point.nearestR4 = candidate.trim.r4WiperOhms;
+        row.point.nearestErrorMillivolts =
             Denoised(held == DesignEnd::Low ? candidate.trim.hiErrorMillivolts
                                             : candidate.trim.loErrorMillivolts);
+        row.errorScale = ErrorScale(record.state).MillivoltsPerHectopascal();
+    }
+    if (siteList_) row.site = ShownText(record.site, kMarkedNameCharacters);
+    return row;
+}
+
+bool ElevationSweepFigure::Add(const Row& row) {
+    const std::uint64_t step = rows_++;
+    if (!row.designed) return true;
+    if (siteList_ && sites_.size() >= kMostSites) return false;
+    if (!unit_) {
+        unit_ = row.unit;
+    } else if (*unit_ != row.unit) {
+        unitsDiffer_ = true;
+    }
+    const Point& point = row.point;
+    if (point.nearestR4) {
         widestR4Gap_ = std::max(widestR4Gap_, std::fabs(*point.nearestR4 - point.r4));
-        const double scale = ErrorScale(record.state).MillivoltsPerHectopascal();
+    }
+    if (point.nearestErrorMillivolts) {
         if (!errorScale_) {
-            errorScale_ = scale;
-        } else if (*errorScale_ != scale) {
+            errorScale_ = row.errorScale;
+        } else if (*errorScale_ != row.errorScale) {
             errorScalesDiffer_ = true;
         }
     }
     if (siteList_) {
-        sites_.push_back({point, ShownText(record.site, kMarkedNameCharacters)});
+        sites_.push_back({point, row.site});
         return true;
     }
     const double x = point.elevation;
-    sweep_.r3.Add(row, x, point.r3);
-    sweep_.r4.Add(row, x, point.r4);
-    if (point.nearestR3) sweep_.nearestR3.Add(row, x, *point.nearestR3);
-    if (point.nearestR4) sweep_.nearestR4.Add(row, x, *point.nearestR4);
-    if (point.nearestErrorMillivolts) sweep_.error.Add(row, x, *point.nearestErrorMillivolts);
+    sweep_.r3.Add(step, x, point.r3);
+    sweep_.r4.Add(step, x, point.r4);
+    if (point.nearestR3) sweep_.nearestR3.Add(step, x, *point.nearestR3);
+    if (point.nearestR4) sweep_.nearestR4.Add(step, x, *point.nearestR4);
+    if (point.nearestErrorMillivolts) sweep_.error.Add(step, x, *point.nearestErrorMillivolts);
     return true;
 }
 

@@ -44,9 +44,26 @@ class ElevationSweepFigure {
     ElevationSweepFigure(Edition edition, std::optional<Series> series, bool siteList = false)
         : edition_(edition), series_(series), siteList_(siteList) {}
 
-    // Takes the next row's numbers; a row that faulted has none. False, and the row left out,
-    // when a site list already holds kMostSites sites.
-    bool Add(const DesignRecord& record);
+    // What the picture shows of a row: the elevation in feet, the ohms, and the error in mV.
+    struct Point {
+        double elevation = 0, r3 = 0, r4 = 0;
+        std::optional<double> nearestR3, nearestR4, nearestErrorMillivolts;
+    };
+    // What the picture needs of a row, taken from its record where it was designed: a run keeps
+    // these until it pictures them, not its records.
+    struct Row {
+        bool designed = false;  // a row that faulted has nothing to show
+        std::string_view unit;  // that the elevation was typed in
+        Point point;
+        double errorScale = 0;  // mV to an hPa, with the point's error
+        std::string site;       // its name as shown, for a site list
+    };
+    Row RowOf(const DesignRecord& record) const;
+
+    // Takes the next row's numbers. False, and the row left out, when a site list already holds
+    // kMostSites sites.
+    bool Add(const Row& row);
+    bool Add(const DesignRecord& record) { return Add(RowOf(record)); }
 
     // Against the elevation: R3 as designed, with a series also the nearest standard R3 as a
     // staircase; the R4 wiper to ground, as designed and, where it differs visibly, as re-trimmed
@@ -55,11 +72,6 @@ class ElevationSweepFigure {
     plot::Figure Figure() const;
 
   private:
-    // What a row shows: the elevation in feet, the ohms, and the error in mV.
-    struct Point {
-        double elevation, r3, r4;
-        std::optional<double> nearestR3, nearestR4, nearestErrorMillivolts;
-    };
     struct Site {
         Point point;
         std::string name;  // as shown

@@ -31,9 +31,9 @@ constexpr std::size_t kBatchRows = 64;
 struct alignas(64) Batch {
     std::uint64_t first = 0;  // the run's index of its first row
     std::size_t size = 0;
-    std::vector<SiteRow> sites;      // a site list's rows, as read
-    std::vector<DesignRecord> kept;  // the rows as designed, for a caller that looks at them
-    OutputSink text;                 // in memory
+    std::vector<SiteRow> sites;           // a site list's rows, as read
+    std::unique_ptr<BatchKeeper> keeper;  // what the caller keeps of the rows, if anything
+    OutputSink text;                      // in memory
     std::unique_ptr<RecordWriter> writer;
     bool primed = false;
     // Counted where the rows are designed: the stage that joins the batches in order then reads
@@ -43,8 +43,8 @@ struct alignas(64) Batch {
     WarningTally warnings;
 };
 
-// A record of its own for each thread to design its rows in, unless they are kept: the same
-// memory row after row stays in the thread's cache, where a batch's records would come from
+// A record of its own for each thread to design its rows in, unless the keeper keeps them: the
+// same memory row after row stays in the thread's cache, where a batch's records would come from
 // whichever thread had the batch before.
 struct alignas(64) Scratch {
     DesignRecord record;
@@ -53,27 +53,26 @@ struct alignas(64) Scratch {
 // One run of many designs through the threads.
 class BatchRun {
   public:
-    // `keep`: the rows are kept in their batch until it is joined, for the caller to look at.
+    // `keeper`: what the caller keeps of each batch's rows until it is joined, if anything.
     BatchRun(const CircuitModel& model, const StandardValueRequest& request,
-             const RunOutput& output, unsigned threads, bool keep)
+             const RunOutput& output, unsigned threads, const MakeBatchKeeper& keeper)
         : model_(model),
           request_(request),
           output_(output),
           // More threads than cores run no faster, and each would only hold batches in memory.
           threads_(std::clamp(threads, 1U, EveryCore())),
-          keep_(keep),
           scratch_(threads_) {
         // Two batches a thread keep every thread busy while the others wait for their turn to
-        // be joined. Batches that keep their rows cost a kilobyte and more a row, and their rows
-        // take longer (a picture asks for the standard values): one a thread and two over do.
-        batches_.resize(keep_ ? threads_ + 2 : 2 * static_cast<std::size_t>(threads_));
+        // be joined. Batches that keep their rows may cost a kilobyte and more a row, and their
+        // rows take longer (a picture asks for the standard values): one a thread and two over do.
+        batches_.resize(keeper ? threads_ + 2 : 2 * static_cast<std::size_t>(threads_));
         for (Batch& batch : batches_) {
             // Begun as the run's own writer is, for what a writer learns of the layout there
             // (the columns of a faulted CSV row); its header is dropped.
             batch.writer = output_.makeWriter(batch.text);
             batch.writer->Begin();
             batch.text.text().clear();
-            if (keep_) batch.kept.resize(kBatchRows);
+            if (keeper) batch.keeper = keeper();
         }
     }
 
@@ -82,7 +81,7 @@ class BatchRun {
     // `joined` hears of every row of a batch, in order, as the batch is joined to the output.
     RunCounts Run(const std::function<bool(Batch&)>& fill,
                   const std::function<void(const Batch&, std::size_t, DesignRecord&)>& prepare,
-                  const std::function<void(const Batch&, std::size_t)>& joined) {
+                  const std::function<void(const Batch&, std::size_t)>& joined = {}) {
         RunCounts counts;
         const bool withText = output_.writer.NeedsResultsText();
         OrderedParallelMap(
@@ -92,9 +91,11 @@ class BatchRun {
                 batch.anyMalformed = false;
                 batch.warnings = {};
                 for (std::size_t i = 0; i < batch.size; ++i) {
-                    DesignRecord& record = keep_ ? batch.kept[i] : scratch_[worker].record;
+                    DesignRecord* kept = batch.keeper ? batch.keeper->RecordFor(i) : nullptr;
+                    DesignRecord& record = kept != nullptr ? *kept : scratch_[worker].record;
                     prepare(batch, i, record);
                     RunDesign(record, model_, request_, withText);
+                    if (batch.keeper) batch.keeper->Keep(i, record);
                     if (record.Faulted()) ++batch.faulted;
                     if (!record.malformed.empty()) batch.anyMalformed = true;
                     batch.warnings.Add(record.warnings);
@@ -122,6 +123,7 @@ class BatchRun {
                 if (joined) {
                     for (std::size_t i = 0; i < batch.size; ++i) joined(batch, i);
                 }
+                if (batch.keeper) batch.keeper->Seen(batch.size);
             });
         return counts;
     }
@@ -131,7 +133,6 @@ class BatchRun {
     const StandardValueRequest& request_;
     const RunOutput& output_;
     unsigned threads_;
-    bool keep_;
     std::vector<Scratch> scratch_;
     std::vector<Batch> batches_;
     DesignRecord first_;
@@ -141,9 +142,9 @@ class BatchRun {
 
 RunCounts RunSweep(const Sweep& sweep, const CircuitModel& model,
                    const StandardValueRequest& request, const RunOutput& output, unsigned threads,
-                   const RecordSeen& seen) {
+                   const MakeBatchKeeper& keeper) {
     std::uint64_t next = 0;
-    return BatchRun(model, request, output, threads, static_cast<bool>(seen))
+    return BatchRun(model, request, output, threads, keeper)
         .Run(
             [&](Batch& batch) {
                 if (next == sweep.size()) return false;
@@ -155,22 +156,20 @@ RunCounts RunSweep(const Sweep& sweep, const CircuitModel& model,
             },
             [&](const Batch& batch, std::size_t i, DesignRecord& record) {
                 record.typed = sweep.RowAt(batch.first + i);
-            },
-            seen ? [&](const Batch& batch, std::size_t i) { seen(batch.kept[i]); }
-                 : std::function<void(const Batch&, std::size_t)>());
+            });
 }
 
 RunCounts RunSiteList(const NextSiteRow& nextRow, const CircuitModel& model,
                       const StandardValueRequest& request, const RunOutput& output,
                       unsigned threads,
                       const std::function<void(std::uint64_t, const std::string&)>& malformedLine,
-                      const RecordSeen& seen) {
+                      const MakeBatchKeeper& keeper) {
     std::uint64_t next = 0;
     // A list that cannot be read on stops the run after the rows read before it, which are
     // designed and written first: the error is held until then.
     std::exception_ptr broken;
     const RunCounts counts =
-        BatchRun(model, request, output, threads, static_cast<bool>(seen))
+        BatchRun(model, request, output, threads, keeper)
             .Run(
                 [&](Batch& batch) {
                     if (broken) return false;
@@ -199,7 +198,6 @@ RunCounts RunSiteList(const NextSiteRow& nextRow, const CircuitModel& model,
                     if (batch.anyMalformed && malformedLine && !row.malformed.empty()) {
                         malformedLine(row.line, row.malformed);
                     }
-                    if (seen) seen(batch.kept[i]);
                 });
     if (broken) std::rethrow_exception(broken);
     return counts;

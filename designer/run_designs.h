@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,8 +22,22 @@ struct RunCounts {
     WarningTally warnings;  // of the rows, in their order
 };
 
-// Called with each design once it is written (for a picture of the run); may be empty.
-using RecordSeen = std::function<void(const DesignRecord&)>;
+// What a caller keeps of the rows of one batch of a run (for a picture, a sheet, a parts list),
+// and hands on once they are written. A run makes a keeper for each batch it has in flight, so
+// that what is kept grows with the threads and not with the rows.
+class BatchKeeper {
+  public:
+    virtual ~BatchKeeper() = default;
+    // The record that row `i` of the batch is designed in, on the thread that designs it: one of
+    // the keeper's own, when it keeps whole records, or nullptr for one the thread reuses.
+    virtual DesignRecord* RecordFor(std::size_t /*i*/) { return nullptr; }
+    // Row `i` designed, on the same thread: what is wanted of it is kept.
+    virtual void Keep(std::size_t i, const DesignRecord& record) = 0;
+    // The batch's first `rows` rows are written, in the order of the batches: hands them on.
+    virtual void Seen(std::size_t rows) = 0;
+};
+// Makes a keeper for a batch; an empty one keeps nothing.
+using MakeBatchKeeper = std::function<std::unique_ptr<BatchKeeper>()>;
 
 // Where the rows of a run go: `writer`, which writes onto `sink`, after its Begin and before its
 // End. The threads other than the output's write their rows, in the same format and layout,
@@ -42,7 +57,7 @@ struct RunOutput {
 // sweep. Throws OutputError when the output cannot be written.
 RunCounts RunSweep(const Sweep& sweep, const CircuitModel& model,
                    const StandardValueRequest& request, const RunOutput& output, unsigned threads,
-                   const RecordSeen& seen);
+                   const MakeBatchKeeper& keeper);
 
 // The next row of a site list into `row`, false at its end: SiteListReader::Next, or rows that
 // were read before the run.
@@ -54,6 +69,6 @@ RunCounts RunSiteList(const NextSiteRow& next, const CircuitModel& model,
                       const StandardValueRequest& request, const RunOutput& output,
                       unsigned threads,
                       const std::function<void(std::uint64_t, const std::string&)>& malformedLine,
-                      const RecordSeen& seen);
+                      const MakeBatchKeeper& keeper);
 
 }  // namespace velmarq::designer

@@ -24,6 +24,7 @@
 #include "designer/figures.h"
 #include "designer/number_text.h"
 #include "designer/reading_units.h"
+#include "designer/sweep.h"
 #include "designer/tolerance_text.h"
 #include "tests/common/initial_results.h"
 #include "tests/core/test_support.h"
@@ -455,6 +456,46 @@ TEST(RunCommand, DrawsAnElevationSweepOfTheRowsThatSucceeded) {
     EXPECT_EQ(figure.panels[0].curves[0].x, (std::vector<double>{0, 500, 1000}));
     EXPECT_EQ(figure.panels[0].curves[0].y[0],
               testing::Designed(Edition::E20, Entries()).state.R3Ohms);
+}
+
+// A picture of a long sweep on many threads is the one its rows give in order, whether the run
+// keeps only the picture's numbers of each row or, for a parts list, whole records.
+TEST_F(RunFolder, DrawsALongSweepAsItsRowsInOrderGiveItOnAnyThreads) {
+    // past the logarithm's limit at 145492 ft: the last rows fault
+    const EntryTexts typed = Entries("143000:146000:0.75");
+    const StandardValueRequest request{.series = Series::E24};
+    ElevationSweepFigure expected(Edition::E20, Series::E24);
+    const Sweep sweep(typed);
+    ASSERT_GT(sweep.size(), 4000U) << "enough rows to be reduced";
+    for (std::uint64_t row = 0; row < sweep.size(); ++row) {
+        expected.Add(testing::Designed(Edition::E20, sweep.RowAt(row), request));
+    }
+    const plot::Figure want = expected.Figure();
+    for (const bool withParts : {false, true}) {
+        for (const unsigned threads : {1U, 7U}) {
+            KeptPictures pictures;
+            const Outcome outcome = RunInMemory({.format = OutputFormat::Csv,
+                                                 .standard = request,
+                                                 .typed = typed,
+                                                 .plot = "sweep.svg",
+                                                 .bom = withParts ? File("parts.csv") : "",
+                                                 .threads = threads},
+                                                Edition::E20, &pictures);
+            EXPECT_EQ(outcome.status, kExitFault) << "the rows past the limit fault";
+            ASSERT_EQ(pictures.drawn.size(), 1U) << outcome.err;
+            const plot::Figure& drawn = pictures.drawn[0].first;
+            ASSERT_EQ(drawn.panels.size(), want.panels.size());
+            for (std::size_t p = 0; p < want.panels.size(); ++p) {
+                ASSERT_EQ(drawn.panels[p].curves.size(), want.panels[p].curves.size());
+                for (std::size_t c = 0; c < want.panels[p].curves.size(); ++c) {
+                    const plot::Curve& got = drawn.panels[p].curves[c];
+                    EXPECT_EQ(got.label, want.panels[p].curves[c].label);
+                    EXPECT_EQ(got.x, want.panels[p].curves[c].x) << got.label;
+                    EXPECT_EQ(got.y, want.panels[p].curves[c].y) << got.label;
+                }
+            }
+        }
+    }
 }
 
 TEST(RunCommand, DrawsNoSweepWhenEveryDesignFaulted) {
