@@ -6,7 +6,8 @@
 #   eight threads and on every core; the outputs of one thread and of eight compared byte for byte;
 # - the same sweep beyond the logarithm's limit, where every row faults, and --elevation
 #   0:999999:1, where 85 % do, each on one thread;
-# - a picture of a million elevations against a one-design run, for the memory;
+# - a picture of a million elevations, on every core and on one thread, against a one-design
+#   run with and without its picture, for the memory;
 # - for a yardstick of the machine itself, the same sweep as eight one-thread processes of an
 #   eighth of the rows each, side by side on cores 0-7.
 # One-thread runs are pinned to core 0 and eight-thread runs to cores 0-7 (taskset), so that they
@@ -63,6 +64,7 @@ for ((round = 0; round < rounds; ++round)); do
     measure faulted 0 /dev/null "${faulted[@]}" --threads 1
     measure mostly 0 /dev/null "${mostly[@]}" --threads 1
     measure picture "$every" /dev/null "${picture[@]}"
+    measure picture1 0 /dev/null "${picture[@]}" --threads 1
     measure one 0 /dev/null --edition 20 --format csv
     measure onepicture 0 /dev/null --edition 20 --format csv --plot "$work/one.png"
 done
@@ -82,6 +84,9 @@ echo "yardstick, eight one-thread processes of an eighth each: $(seconds eighths
 echo "every row faulted, one thread: $(seconds faulted) s;" \
     "$(ratio "$(seconds faulted)" "$(seconds null)") times the good sweep"
 echo "--elevation 0:999999:1 (85 % faulted), one thread: $(seconds mostly) s"
-echo "a million elevations drawn: $(seconds picture) s, peak RSS $(kib picture) KiB;" \
-    "$(ratio "$(kib picture)" "$(kib one)") times one design"
+echo "a million elevations drawn, every core: $(seconds picture) s, peak RSS $(kib picture) KiB;" \
+    "$(ratio "$(kib picture)" "$(kib one)") times one design," \
+    "$(ratio "$(kib picture)" "$(kib onepicture)") times one design with its picture"
+echo "a million elevations drawn, one thread: $(seconds picture1) s, peak RSS $(kib picture1) KiB;" \
+    "$(ratio "$(kib picture1)" "$(kib one)") times one design"
 echo "one design: peak RSS $(kib one) KiB; with its picture $(kib onepicture) KiB"
