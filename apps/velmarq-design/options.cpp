@@ -89,6 +89,7 @@ std::string Footer() {
                "  on every core (" +
                std::to_string(designer::EveryCore()) +
                " here); its output is the same, byte for byte, on any number.\n"
+               "  A run that takes more than a second says how far it has come on the terminal.\n"
                "\n"
                "Standard values:\n"
                "  --series gives, for R3, the nearest value of the series and one below and one\n"
