@@ -168,7 +168,7 @@ RunCounts RunSiteList(const NextSiteRow& nextRow, const CircuitModel& model,
     // A list that cannot be read on stops the run after the rows read before it, which are
     // designed and written first: the error is held until then.
     std::exception_ptr broken;
-    const RunCounts counts =
+    RunCounts counts =
         BatchRun(model, request, output, threads, keeper)
             .Run(
                 [&](Batch& batch) {
