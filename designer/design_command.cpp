@@ -191,7 +191,10 @@ class RunProducts {
             whole = false;
         };
         if (!command_.plot.empty()) {
-            if (designed_ == 0) {
+            if (seen_ == 0 && figure_) {
+                err << kProgram << ": the site list has no sites, so " << Shown(command_.plot)
+                    << " is not drawn.\n";
+            } else if (designed_ == 0) {
                 err << kProgram << ": no design succeeded, so " << Shown(command_.plot)
                     << " is not drawn.\n";
             } else if (tooManyPoints_) {
@@ -437,12 +440,12 @@ class CommandRun {
 
     int RunMany(const std::optional<Sweep>& sweep, RunOutput output) const {
         RecordWriter& writer = output.writer;
-        // A long run says how far it has come on a terminal.
-        ProgressLine line(streams_.err, streams_.errIsTerminal);
-        const std::optional<std::uint64_t> designs =
-            sweep ? std::optional<std::uint64_t>(sweep->size()) : std::nullopt;
-        output.written = [&](std::uint64_t written) { line.ShowDesigns(written, designs); };
+        // A long run says how far it has come on a terminal, unless its rows go there too.
+        ProgressLine line(streams_.err, streams_.errIsTerminal && !streams_.outIsTerminal);
         if (sweep) {
+            output.written = [&line, designs = sweep->size()](std::uint64_t written) {
+                line.ShowDesigns(written, designs);
+            };
             RunProducts products(command_, model_, pictures_, false, false, sweep->size());
             writer.Begin();
             const RunCounts counts = RunSweep(*sweep, model_, command_.standard, output,
@@ -468,7 +471,7 @@ class CommandRun {
 
     // Designs the site list and writes the run's files; says why, with kExitUsage, when the list
     // cannot be read.
-    int RunSites(const RunOutput& output, ProgressLine& line) const {
+    int RunSites(RunOutput output, ProgressLine& line) const {
         RecordWriter& writer = output.writer;
         std::ifstream file;
         const bool fromInput = command_.sites == "-";
@@ -499,6 +502,10 @@ class CommandRun {
                     rows.push_back(std::move(row));
                 }
             }
+            // The list's length is known when it was read first.
+            const std::optional<std::uint64_t> designs =
+                command_.sheet.empty() ? std::nullopt : std::optional<std::uint64_t>(rows.size());
+            output.written = [&](std::uint64_t written) { line.ShowDesigns(written, designs); };
             std::size_t next = 0;
             const NextSiteRow nextRow = [&](SiteRow& row) {
                 if (command_.sheet.empty()) return sites.Next(row);

@@ -78,7 +78,10 @@ struct RunStreams {
     OutputSink& out;
     std::ostream& err;
     std::istream& in;
-    bool errIsTerminal = false;  // a long Monte Carlo shows its progress there
+    bool errIsTerminal = false;  // a long run shows its progress there
+    // Rows written to the same terminal show how far a run has come themselves, and a progress
+    // line between them would be cut into them: a run of many rows shows none then.
+    bool outIsTerminal = false;
 };
 
 // Runs `command` with `model`, drawing pictures and sheets with `pictures` (null: this program

@@ -17,6 +17,13 @@ namespace {
 // memory in JSON for a few percent of time.
 constexpr std::size_t kBatchRows = 64;
 
+// Rows that take milliseconds each (a tolerance analysis, a search of three parts) cross one at
+// a time: a hand-over is nothing beside them, and the rows written, and the progress line with
+// them, move on as each row is done rather than once a batch of 64 is.
+std::size_t BatchRowsFor(const StandardValueRequest& request) {
+    return request.tolerance.any() || request.r3Parts >= 3 ? 1 : kBatchRows;
+}
+
 // A batch of rows in flight: designed and written on one thread, its text joined to the output
 // in order on another.
 //
@@ -61,6 +68,7 @@ class BatchRun {
           output_(output),
           // More threads than cores run no faster, and each would only hold batches in memory.
           threads_(std::clamp(threads, 1U, EveryCore())),
+          rows_(BatchRowsFor(request)),
           scratch_(threads_) {
         // Two batches a thread keep every thread busy while the others wait for their turn to
         // be joined. Batches that keep their rows may cost a kilobyte and more a row, and their
@@ -75,6 +83,9 @@ class BatchRun {
             if (keeper) batch.keeper = keeper();
         }
     }
+
+    // The most rows a batch holds.
+    std::size_t BatchRows() const { return rows_; }
 
     // Runs the batches that `fill` makes; `prepare` makes row `i` of a batch ready in `record`
     // on its thread before it is designed: its entries, and a site list's line and site.
@@ -119,11 +130,11 @@ class BatchRun {
                 counts.rows += batch.size;
                 counts.faulted += batch.faulted;
                 counts.warnings.Merge(batch.warnings);
-                if (output_.written) output_.written(counts.rows);
                 if (joined) {
                     for (std::size_t i = 0; i < batch.size; ++i) joined(batch, i);
                 }
                 if (batch.keeper) batch.keeper->Seen(batch.size);
+                if (output_.written) output_.written(counts.rows);
             });
         return counts;
     }
@@ -133,6 +144,7 @@ class BatchRun {
     const StandardValueRequest& request_;
     const RunOutput& output_;
     unsigned threads_;
+    std::size_t rows_;  // to a batch, at most
     std::vector<Scratch> scratch_;
     std::vector<Batch> batches_;
     DesignRecord first_;
@@ -144,19 +156,19 @@ RunCounts RunSweep(const Sweep& sweep, const CircuitModel& model,
                    const StandardValueRequest& request, const RunOutput& output, unsigned threads,
                    const MakeBatchKeeper& keeper) {
     std::uint64_t next = 0;
-    return BatchRun(model, request, output, threads, keeper)
-        .Run(
-            [&](Batch& batch) {
-                if (next == sweep.size()) return false;
-                batch.first = next;
-                batch.size = static_cast<std::size_t>(
-                    std::min<std::uint64_t>(kBatchRows, sweep.size() - next));
-                next += batch.size;
-                return true;
-            },
-            [&](const Batch& batch, std::size_t i, DesignRecord& record) {
-                record.typed = sweep.RowAt(batch.first + i);
-            });
+    BatchRun run(model, request, output, threads, keeper);
+    return run.Run(
+        [&](Batch& batch) {
+            if (next == sweep.size()) return false;
+            batch.first = next;
+            batch.size = static_cast<std::size_t>(
+                std::min<std::uint64_t>(run.BatchRows(), sweep.size() - next));
+            next += batch.size;
+            return true;
+        },
+        [&](const Batch& batch, std::size_t i, DesignRecord& record) {
+            record.typed = sweep.RowAt(batch.first + i);
+        });
 }
 
 RunCounts RunSiteList(const NextSiteRow& nextRow, const CircuitModel& model,
@@ -168,37 +180,36 @@ RunCounts RunSiteList(const NextSiteRow& nextRow, const CircuitModel& model,
     // A list that cannot be read on stops the run after the rows read before it, which are
     // designed and written first: the error is held until then.
     std::exception_ptr broken;
-    RunCounts counts =
-        BatchRun(model, request, output, threads, keeper)
-            .Run(
-                [&](Batch& batch) {
-                    if (broken) return false;
-                    batch.first = next;
-                    batch.size = 0;
-                    batch.sites.resize(kBatchRows);
-                    try {
-                        while (batch.size < kBatchRows && nextRow(batch.sites[batch.size])) {
-                            ++batch.size;
-                        }
-                    } catch (...) {
-                        broken = std::current_exception();
-                    }
-                    next += batch.size;
-                    return batch.size > 0;
-                },
-                [&](const Batch& batch, std::size_t i, DesignRecord& record) {
-                    const SiteRow& row = batch.sites[i];
-                    record.line = row.line;
-                    record.site = row.site;
-                    record.typed = row.typed;
-                    record.malformed = row.malformed;
-                },
-                [&](const Batch& batch, std::size_t i) {
-                    const SiteRow& row = batch.sites[i];
-                    if (batch.anyMalformed && malformedLine && !row.malformed.empty()) {
-                        malformedLine(row.line, row.malformed);
-                    }
-                });
+    BatchRun run(model, request, output, threads, keeper);
+    RunCounts counts = run.Run(
+        [&](Batch& batch) {
+            if (broken) return false;
+            batch.first = next;
+            batch.size = 0;
+            batch.sites.resize(run.BatchRows());
+            try {
+                while (batch.size < run.BatchRows() && nextRow(batch.sites[batch.size])) {
+                    ++batch.size;
+                }
+            } catch (...) {
+                broken = std::current_exception();
+            }
+            next += batch.size;
+            return batch.size > 0;
+        },
+        [&](const Batch& batch, std::size_t i, DesignRecord& record) {
+            const SiteRow& row = batch.sites[i];
+            record.line = row.line;
+            record.site = row.site;
+            record.typed = row.typed;
+            record.malformed = row.malformed;
+        },
+        [&](const Batch& batch, std::size_t i) {
+            const SiteRow& row = batch.sites[i];
+            if (batch.anyMalformed && malformedLine && !row.malformed.empty()) {
+                malformedLine(row.line, row.malformed);
+            }
+        });
     if (broken) std::rethrow_exception(broken);
     return counts;
 }

@@ -101,8 +101,9 @@ int Run(const design_cli::Options& options) {
 #endif
     designer::OutputSink out(stdout);
     const bool errIsTerminal = isatty(STDERR_FILENO) == 1;
+    const bool outIsTerminal = isatty(STDOUT_FILENO) == 1;
     return designer::RunCommand(checked.command, ModelOf(checked.edition), pictures,
-                                {out, std::cerr, std::cin, errIsTerminal});
+                                {out, std::cerr, std::cin, errIsTerminal, outIsTerminal});
 }
 
 int Main(int argc, char** argv) {

@@ -89,7 +89,8 @@ std::string Footer() {
                "  on every core (" +
                std::to_string(designer::EveryCore()) +
                " here); its output is the same, byte for byte, on any number.\n"
-               "  A run that takes more than a second says how far it has come on the terminal.\n"
+               "  A run that takes more than a second says how far it has come on the error\n"
+               "  stream, when that is a terminal and the output is not.\n"
                "\n"
                "Standard values:\n"
                "  --series gives, for R3, the nearest value of the series and one below and one\n"

@@ -498,6 +498,21 @@ TEST_F(RunFolder, DrawsALongSweepAsItsRowsInOrderGiveItOnAnyThreads) {
     }
 }
 
+TEST_F(RunFolder, AnEmptySiteListSaysSoInsteadOfItsPictureAndItsSheet) {
+    KeptPictures pictures;
+    const std::string sheet = File("empty.pdf");
+    const Outcome outcome =
+        RunInMemory({.sites = "-", .plot = "sites.svg", .sheet = sheet}, Edition::E20, &pictures,
+                    "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n");
+    EXPECT_EQ(outcome.status, kExitOk);
+    EXPECT_EQ(outcome.err,
+              "velmarq-design: the site list has no sites, so sites.svg is not drawn.\n"
+              "velmarq-design: the site list has no sites, so " +
+                  sheet + " is not written.\n");
+    EXPECT_TRUE(pictures.drawn.empty());
+    EXPECT_FALSE(std::filesystem::exists(sheet));
+}
+
 TEST(RunCommand, DrawsNoSweepWhenEveryDesignFaulted) {
     KeptPictures pictures;
     const Outcome outcome = RunInMemory({.typed = Entries("0:1000:500", "31"), .plot = "sweep.svg"},

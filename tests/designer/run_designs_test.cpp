@@ -77,7 +77,8 @@ struct Written {
 
 // The run as RunSweep or RunSiteList makes it on `threads` threads.
 Written OnThreads(unsigned threads, OutputFormat format, bool siteList,
-                  const StandardValueRequest& request) {
+                  const StandardValueRequest& request,
+                  const EntryTexts& entries = FaultingSweep()) {
     testing::MemoryStream stream;
     OutputSink sink(stream.get());
     const RunLayout layout = Layout(siteList, request);
@@ -98,7 +99,7 @@ Written OnThreads(unsigned threads, OutputFormat format, bool siteList,
                                      {});
     } else {
         written.counts =
-            RunSweep(Sweep(FaultingSweep()), ModelOf(Edition::E30), request, output, threads, {});
+            RunSweep(Sweep(entries), ModelOf(Edition::E30), request, output, threads, {});
     }
     writer->End();
     sink.Finish();
@@ -107,7 +108,8 @@ Written OnThreads(unsigned threads, OutputFormat format, bool siteList,
 }
 
 // The same rows designed and written one after the other by one writer, as a plain loop.
-Written OneAfterTheOther(OutputFormat format, bool siteList, const StandardValueRequest& request) {
+Written OneAfterTheOther(OutputFormat format, bool siteList, const StandardValueRequest& request,
+                         const EntryTexts& entries = FaultingSweep()) {
     testing::MemoryStream stream;
     OutputSink sink(stream.get());
     const auto writer = MakeRecordWriter(format, Layout(siteList, request), sink);
@@ -136,7 +138,7 @@ Written OneAfterTheOther(OutputFormat format, bool siteList, const StandardValue
             write(record);
         }
     } else {
-        const Sweep sweep(FaultingSweep());
+        const Sweep sweep(entries);
         for (std::uint64_t i = 0; i < sweep.size(); ++i) {
             DesignRecord record;
             record.typed = sweep.RowAt(i);
@@ -196,6 +198,26 @@ INSTANTIATE_TEST_SUITE_P(EachFormat, ManyThreads, ::testing::ValuesIn(RunCases()
                              return std::string(c.param.format.name) +
                                     (c.param.siteList ? "SiteList" : "Sweep");
                          });
+
+// Rows that each run a Monte Carlo cross the threads one at a time, so that the progress moves
+// on with every row; the bytes are still those of one writer.
+TEST(ManyThreads, SlowRowsGoOneAtATimeAndWriteTheBytesOfOneWriter) {
+    const EntryTexts slow = {"145480:145500:1", "28", "31", "1.25", "8.25"};  // some fault
+    StandardValueRequest request{.series = Series::E96};
+    request.tolerance.monteCarlo = MonteCarloAsked{};
+    request.tolerance.monteCarlo->boards = 200;
+    for (const OutputFormat format : {OutputFormat::Csv, OutputFormat::Json}) {
+        const Written expected = OneAfterTheOther(format, false, request, slow);
+        ASSERT_GT(expected.counts.faulted, 0U);
+        for (const unsigned threads : {1U, 3U}) {
+            const Written written = OnThreads(threads, format, false, request, slow);
+            EXPECT_EQ(written.out, expected.out) << threads << " threads";
+            std::vector<std::uint64_t> everyRow(expected.counts.rows);
+            for (std::size_t i = 0; i < everyRow.size(); ++i) everyRow[i] = i + 1;
+            EXPECT_EQ(written.progress, everyRow) << threads << " threads";
+        }
+    }
+}
 
 TEST(ManyThreads, AnEmptySiteListWritesWhatOneWriterDoes) {
     for (const NamedFormat& named : kFormats) {
