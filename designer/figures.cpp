@@ -194,7 +194,12 @@ ElevationSweepFigure::Row ElevationSweepFigure::RowOf(const DesignRecord& record
 bool ElevationSweepFigure::Add(const Row& row) {
     const std::uint64_t step = rows_++;
     if (!row.designed) return true;
-    if (siteList_ && sites_.size() >= kMostSites) return false;
+    if (siteList_ && (overfull_ || sites_.size() >= kMostSites)) {
+        // Not pictured: what was kept is let go.
+        overfull_ = true;
+        sites_ = {};
+        return false;
+    }
     if (!unit_) {
         unit_ = row.unit;
     } else if (*unit_ != row.unit) {

@@ -88,6 +88,7 @@ class ElevationSweepFigure {
     std::optional<Series> series_;
     bool siteList_;
     std::vector<Site> sites_;  // a site list's
+    bool overfull_ = false;    // a site list of more than kMostSites sites, not pictured
     ReducedCurves sweep_;      // a sweep's
     std::uint64_t rows_ = 0;   // each row is a step of the sweep, the faulted ones too
     double widestR4Gap_ = 0;   // between the designed wiper and the one for the nearest R3

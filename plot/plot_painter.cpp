@@ -4,10 +4,13 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "plot/plot_style.h"
+#include "plot/rects_by_place.h"
 
 namespace velmarq::plot {
 
@@ -175,13 +178,15 @@ void PaintMarkers(QPainter& painter, const Figure& figure, const FigureLayout& l
         painter.setBrush(kMarker);
         painter.drawEllipse(At(layout, index, marker.x, marker.y), kMarkerRadius, kMarkerRadius);
     }
-    std::vector<QRectF> dots;
+    std::vector<QRectF> dotRects;
+    dotRects.reserve(markers.size());
     for (const Marker& marker : markers) {
         const QPointF at = At(layout, index, marker.x, marker.y);
-        dots.emplace_back(at - QPointF(kMarkerRadius, kMarkerRadius),
-                          QSizeF(2 * kMarkerRadius, 2 * kMarkerRadius));
+        dotRects.emplace_back(at - QPointF(kMarkerRadius, kMarkerRadius),
+                              QSizeF(2 * kMarkerRadius, 2 * kMarkerRadius));
     }
-    std::vector<QRectF> placed;
+    const RectsByPlace dots(std::move(dotRects));
+    RectsByPlace placed;
     for (const Marker& marker : markers) {
         if (marker.label.empty()) continue;
         const QPointF at = At(layout, index, marker.x, marker.y);
@@ -197,17 +202,15 @@ void PaintMarkers(QPainter& painter, const Figure& figure, const FigureLayout& l
              {QPointF(rightX, upY), QPointF(leftX, upY), QPointF(rightX, downY),
               QPointF(leftX, downY), QPointF(rightX, besideY), QPointF(leftX, besideY)}) {
             const QRectF candidate(corner, size);
-            const auto hits = [&](const QRectF& other) { return other.intersects(candidate); };
-            const bool clear = plot.contains(candidate) &&
-                               std::none_of(placed.begin(), placed.end(), hits) &&
-                               std::none_of(dots.begin(), dots.end(), hits);
+            const bool clear = plot.contains(candidate) && !placed.AnyIntersects(candidate) &&
+                               !dots.AnyIntersects(candidate);
             if (clear) {
                 box = candidate;
                 break;
             }
         }
         if (!box) continue;
-        placed.push_back(*box);
+        placed.Add(*box);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, 225));
         painter.drawRoundedRect(*box, 3, 3);
