@@ -26,8 +26,8 @@ TEST(RectsByPlace, FindWhatACheckOfEveryRectangleFinds) {
     const auto rect = [&] {
         return QRectF(coordinate(200), coordinate(120), coordinate(8) + 2.5, coordinate(4) + 2.5);
     };
-    std::vector<QRectF> dots;
-    for (int i = 0; i < 400; ++i) dots.push_back(rect());
+    std::vector<QRectF> dots(400);
+    for (QRectF& dot : dots) dot = rect();
     const RectsByPlace packed(dots);
     RectsByPlace added;
     std::vector<QRectF> addedSoFar;
