@@ -190,10 +190,14 @@ class RunProducts {
             err << kProgram << ": " << message << '\n';
             whole = false;
         };
+        // An empty site list is not a failure: nothing is made of it, and the user is told.
+        const auto noSites = [&](const std::string& file, const char* made) {
+            err << kProgram << ": the site list has no sites, so " << Shown(file) << " is not "
+                << made << ".\n";
+        };
         if (!command_.plot.empty()) {
             if (seen_ == 0 && figure_) {
-                err << kProgram << ": the site list has no sites, so " << Shown(command_.plot)
-                    << " is not drawn.\n";
+                noSites(command_.plot, "drawn");
             } else if (designed_ == 0) {
                 err << kProgram << ": no design succeeded, so " << Shown(command_.plot)
                     << " is not drawn.\n";
@@ -210,8 +214,7 @@ class RunProducts {
             if (sheetFailure_) {
                 say(*sheetFailure_);
             } else if (seen_ == 0) {
-                err << kProgram << ": the site list has no sites, so " << Shown(command_.sheet)
-                    << " is not written.\n";
+                noSites(command_.sheet, "written");
             } else if (const auto why =
                            WriteFile(command_.sheet, sheet_->Finish(), kSheetContents)) {
                 say(*why);

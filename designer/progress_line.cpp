@@ -14,6 +14,11 @@ constexpr const char* kEraseToEnd = "\x1b[K";
 // Often enough to be seen moving, seldom enough to cost nothing beside the run.
 constexpr auto kBetweenLines = std::chrono::milliseconds(100);
 
+// `done` of `all` in whole percent, rounded down; all of nothing is done.
+std::uint64_t Percent(std::uint64_t done, std::uint64_t all) {
+    return all == 0 ? 100 : done * 100 / all;
+}
+
 }  // namespace
 
 bool ProgressLine::Due(Clock::time_point now) const {
@@ -29,9 +34,8 @@ void ProgressLine::Put(const std::string& text, Clock::time_point now) {
 
 void ProgressLine::Show(int run, std::uint64_t done, std::uint64_t boards, Clock::time_point now) {
     if (!Due(now)) return;
-    const std::uint64_t percent = boards == 0 ? 100 : done * 100 / boards;
     std::string text = "Monte Carlo: " + std::to_string(done) + " of " + std::to_string(boards) +
-                       " boards (" + std::to_string(percent) + " %)";
+                       " boards (" + std::to_string(Percent(done, boards)) + " %)";
     if (run > 1) text += ", again for the percentiles (run " + std::to_string(run) + ")";
     Put(text, now);
 }
@@ -43,9 +47,8 @@ void ProgressLine::ShowDesigns(std::uint64_t done, std::optional<std::uint64_t> 
         Put(std::to_string(done) + " sites designed", now);
         return;
     }
-    const std::uint64_t percent = *designs == 0 ? 100 : done * 100 / *designs;
     Put(std::to_string(done) + " of " + std::to_string(*designs) + " designs (" +
-            std::to_string(percent) + " %)",
+            std::to_string(Percent(done, *designs)) + " %)",
         now);
 }
 

@@ -106,6 +106,18 @@ struct MadeUpSweep {
     }
 };
 
+// Where each of MadeUpSweep's figures is drawn in the picture of its rows: the panel, the curve
+// of the panel, and the figure of a row.
+struct MadeUpCurveOf {
+    std::size_t panel, curve;
+    double (*y)(std::uint64_t row);
+};
+inline constexpr MadeUpCurveOf kMadeUpCurves[] = {{0, 0, MadeUpSweep::R3},
+                                                  {0, 1, MadeUpSweep::NearestR3},
+                                                  {1, 0, MadeUpSweep::R4},
+                                                  {1, 1, MadeUpSweep::NearestR4},
+                                                  {2, 0, MadeUpSweep::ErrorMillivolts}};
+
 // The picture of MadeUpSweep's rows as a sweep of edition 20 with E24 makes it, gathered once.
 inline const plot::Figure& MadeUpSweepFigure() {
     static const plot::Figure figure = [] {

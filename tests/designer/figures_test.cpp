@@ -299,13 +299,12 @@ struct MadeUpCurve {
     double (*y)(std::uint64_t row);
 };
 std::vector<MadeUpCurve> MadeUpCurves() {
-    using testing::MadeUpSweep;
     const plot::Figure& f = testing::MadeUpSweepFigure();
-    return {{f.panels.at(0).curves.at(0), MadeUpSweep::R3},
-            {f.panels.at(0).curves.at(1), MadeUpSweep::NearestR3},
-            {f.panels.at(1).curves.at(0), MadeUpSweep::R4},
-            {f.panels.at(1).curves.at(1), MadeUpSweep::NearestR4},
-            {f.panels.at(2).curves.at(0), MadeUpSweep::ErrorMillivolts}};
+    std::vector<MadeUpCurve> curves;
+    for (const testing::MadeUpCurveOf& of : testing::kMadeUpCurves) {
+        curves.push_back({f.panels.at(of.panel).curves.at(of.curve), of.y});
+    }
+    return curves;
 }
 
 std::uint64_t RowAt(double elevation) { return static_cast<std::uint64_t>(elevation * 2); }

@@ -198,19 +198,14 @@ TEST(ReducedSweep, LooksAsTheSweepDrawnFromEveryRow) {
     using testing::MadeUpSweep;
     const plot::Figure& reduced = testing::MadeUpSweepFigure();
     plot::Figure whole = reduced;
-    const std::vector<std::pair<plot::Curve*, double (*)(std::uint64_t)>> curves = {
-        {&whole.panels.at(0).curves.at(0), MadeUpSweep::R3},
-        {&whole.panels.at(0).curves.at(1), MadeUpSweep::NearestR3},
-        {&whole.panels.at(1).curves.at(0), MadeUpSweep::R4},
-        {&whole.panels.at(1).curves.at(1), MadeUpSweep::NearestR4},
-        {&whole.panels.at(2).curves.at(0), MadeUpSweep::ErrorMillivolts}};
-    for (const auto& [curve, y] : curves) {
-        curve->x.clear();
-        curve->y.clear();
+    for (const testing::MadeUpCurveOf& of : testing::kMadeUpCurves) {
+        plot::Curve& curve = whole.panels.at(of.panel).curves.at(of.curve);
+        curve.x.clear();
+        curve.y.clear();
         for (std::uint64_t row = 0; row < MadeUpSweep::kRows; ++row) {
             if (MadeUpSweep::Faults(row)) continue;
-            curve->x.push_back(MadeUpSweep::Elevation(row));
-            curve->y.push_back(y(row));
+            curve.x.push_back(MadeUpSweep::Elevation(row));
+            curve.y.push_back(of.y(row));
         }
     }
     const fs::path reducedFile = Picture("reduced.png");
