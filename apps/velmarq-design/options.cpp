@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "apps/velmarq-design/edition_guide.h"
 #include "core/edition_models.h"
 #include "core/entry_conversion.h"
 #include "core/fault.h"
@@ -62,7 +63,9 @@ constexpr const char* kDescription =
     "Velmarq20 and Velmarq30 do, from the command line: one design, a sweep or a site list.";
 
 std::string Footer() {
-    return std::string(
+    return "Editions, the board each designs:\n" + EditionGuide("  ") +
+           std::string(
+               "\n"
                "Entries:\n"
                "  Each entry defaults to the window's initial text and goes through the same\n"
                "  conversion and the same faults as the window's entries. A unit may follow the\n"
@@ -365,7 +368,10 @@ CheckedOptions CheckOptions(const Options& o) {
     checked.command.plot = o.plot;
     checked.command.sheet = o.sheet;
     checked.command.bom = o.bom;
-    if (o.edition.empty()) throw CLI::ValidationError("--edition is required");
+    if (o.edition.empty()) {
+        throw CLI::ValidationError("--edition is required: it names the board you build.\n" +
+                                   EditionGuide("  "));
+    }
     int number = 0;
     const char* end = o.edition.data() + o.edition.size();
     const auto [ptr, error] = std::from_chars(o.edition.data(), end, number);
