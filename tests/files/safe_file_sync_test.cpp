@@ -44,7 +44,7 @@ struct SyncLog {
 
 // Shared with every process forked after its first call, which the test makes before writing.
 SyncLog& Log() {
-    static SyncLog* const log = static_cast<SyncLog*>(::mmap(
+    static auto* const log = static_cast<SyncLog*>(::mmap(
         nullptr, sizeof(SyncLog), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     return *log;
 }

@@ -159,7 +159,7 @@ std::string Utf8(char32_t c) {
 // for a byte the code page leaves unassigned.
 std::optional<char32_t> SystemCp1252(unsigned char byte) {
     const iconv_t convert = ::iconv_open("UTF-32LE", "CP1252");
-    if (convert == reinterpret_cast<iconv_t>(-1)) {
+    if (reinterpret_cast<std::intptr_t>(convert) == -1) {
         ADD_FAILURE() << "the system's iconv has no CP1252";
         return std::nullopt;
     }
