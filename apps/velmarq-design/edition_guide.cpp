@@ -5,8 +5,8 @@
 
 #include "core/board.h"
 #include "core/edition_models.h"
-#include "designer/design_record.h"
-#include "designer/ohms_text.h"
+#include "designer/record/design_record.h"
+#include "designer/entries/ohms_text.h"
 
 namespace velmarq::design_cli {
 
