@@ -274,8 +274,13 @@ void DescribeOptions(CLI::App& app, Options& o) {
                                   "Output volts wanted at the highest reading (default " +
                                       o.typed.HiVolt + ")")
                        ->type_name("V");
-    app.add_option("--format", o.format, "Output: text (default), json or csv")
+    app.add_option("--format", o.format,
+                   "Output: text (default), json, jsonl (JSON Lines: one design a line) or csv")
         ->type_name("FORMAT");
+    app.add_option("--units", o.units,
+                   "The entries' numbers and echoes in the outputs: metric (m, hPa) or us (ft, "
+                   "inHg); default as the entries are typed, else us")
+        ->type_name("metric|us");
     app.add_option("--sites", o.sites, "Design every site of a CSV site list ('-': standard input)")
         ->type_name("FILE")
         ->excludes(elevation)
@@ -388,9 +393,16 @@ CheckedOptions CheckOptions(const Options& o) {
     const auto format = designer::OutputFormatFromName(o.format);
     if (!format) {
         throw CLI::ValidationError("--format " + ShownText(o.format) +
-                                   ": not a format; choose text, json or csv");
+                                   ": not a format; choose text, json, jsonl or csv");
     }
     checked.command.format = *format;
+    if (!o.units.empty()) {
+        checked.command.units = designer::UnitSystemFromName(o.units);
+        if (!checked.command.units) {
+            throw CLI::ValidationError("--units " + ShownText(o.units) +
+                                       ": choose metric (m, hPa) or us (ft, inHg)");
+        }
+    }
 
     if (!o.series.empty()) {
         checked.command.request.standard.series = designer::SeriesFromName(o.series);

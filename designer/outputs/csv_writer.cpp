@@ -48,6 +48,11 @@ class CsvWriter final : public RecordWriter {
     CsvWriter(const RunLayout& layout, OutputSink& sink) : layout_(layout), sink_(sink) {
         if (layout.request.standard.series) roles_.push_back(CandidateRole::Nearest);
         if (layout.request.standard.givenR3) roles_.push_back(CandidateRole::Given);
+        if (layout.units == UnitSystem::Metric) {
+            for (const EntryField& field : kEntryFields) {
+                if (!MetricEntryColumn(field).empty()) metricFields_.push_back(&field);
+            }
+        }
     }
 
     bool NeedsResultsText() const override { return false; }
@@ -62,6 +67,7 @@ class CsvWriter final : public RecordWriter {
             for (const RecordColumn& c : kSiteColumns) column(c.CsvName());
         }
         for (const EntryField& field : kEntryFields) column(EntryNumberColumn(field));
+        for (const EntryField* field : metricFields_) column(MetricEntryColumn(*field));
         for (const RecordColumn* c : kResultColumns) column(c->CsvName());
         for (const RecordColumn& c : kRunColumns) column(c.CsvName());
         for (const CandidateRole role : roles_) {
@@ -102,6 +108,10 @@ class CsvWriter final : public RecordWriter {
         if (!error) {
             for (const EntryField& field : kEntryFields)
                 AppendValue(out, shortest_, field.number(r.state));
+            for (const EntryField* field : metricFields_) {
+                AppendValue(out, shortest_,
+                            MetricValue(r.typed.*field->text, *field, field->number(r.state)));
+            }
             for (const RecordColumn* c : kResultColumns) AppendValue(out, shortest_, c->read(r, 0));
             for (const RecordColumn& c : kRunColumns) AppendValue(out, shortest_, c.read(r, 0));
             for (const CandidateRole role : roles_) AppendCandidate(out, r.standard, role);
@@ -116,7 +126,8 @@ class CsvWriter final : public RecordWriter {
             // A row that faulted has no numbers; what was typed stands in the typed columns.
             AppendEmpty(
                 out,
-                std::size(kEntryFields) + std::size(kResultColumns) + std::size(kRunColumns) +
+                std::size(kEntryFields) + metricFields_.size() + std::size(kResultColumns) +
+                    std::size(kRunColumns) +
                     roles_.size() * std::size(kCandidateCsvColumns) +
                     (layout_.request.standard.r3Parts > 0 ? std::size(kOptionCsvColumns) : 0) +
                     toleranceColumns_ +
@@ -179,6 +190,7 @@ class CsvWriter final : public RecordWriter {
     RunLayout layout_;
     OutputSink& sink_;
     std::vector<CandidateRole> roles_;
+    std::vector<const EntryField*> metricFields_;  // under --units metric: those with a metric unit
     std::size_t toleranceColumns_ = 0;  // the tolerance analysis' figures (tolerance_figures.h)
     ShortestForms shortest_;
 };

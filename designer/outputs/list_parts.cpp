@@ -15,6 +15,18 @@ std::string Json(const TolerancedBoard& board) {
     return std::string(json.Text()) + '\n';
 }
 
+// The same objects, one a line.
+std::string JsonLines(const TolerancedBoard& board) {
+    std::string out;
+    for (const ToleratedPart& part : board.parts) {
+        JsonText json(-1);
+        WritePartJson(json, board, part);
+        out += json.Text();
+        out += '\n';
+    }
+    return out;
+}
+
 std::string Csv(const TolerancedBoard& board) {
     std::string out = "Part,Nominal,Unit,Tolerance,ToleranceUnit\r\n";
     for (const ToleratedPart& part : board.parts) {
@@ -33,6 +45,8 @@ std::string PartsListOutput(OutputFormat format, const TolerancedBoard& board,
             return PartsListText(board, description, edition);
         case OutputFormat::Json:
             return Json(board);
+        case OutputFormat::JsonLines:
+            return JsonLines(board);
         case OutputFormat::Csv:
             return Csv(board);
     }

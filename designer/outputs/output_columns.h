@@ -341,6 +341,10 @@ inline constexpr const OptionColumn* kOptionCsvColumns[] = {
 // "elevation_ft", "lo_baro_inhg"; where the last word of the name begins with the unit, the
 // name says it already ("lo_volt").
 std::string EntryNumberColumn(const EntryField& field);
+// The CSV's column of an entry as a number in its metric unit, under --units metric, beside the
+// one in the window's unit: "elevation_m", "lo_baro_hpa"; empty for an entry whose unit both
+// systems share (the volts).
+std::string MetricEntryColumn(const EntryField& field);
 // The CSV's column of an entry as typed, unit and all: "elevation_typed".
 std::string EntryTypedColumn(const EntryField& field);
 

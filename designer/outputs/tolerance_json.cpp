@@ -189,15 +189,17 @@ void WriteToleranceJson(JsonText& json, const DesignRecord& record,
     }
 }
 
+void WritePartJson(JsonText& json, const TolerancedBoard& board, const ToleratedPart& part) {
+    json.BeginObject();
+    WritePart(json, part);
+    json.Key("Description");
+    json.String(part.Description(board.fitted.r3));
+    json.EndObject();
+}
+
 void WritePartsJson(JsonText& json, const TolerancedBoard& board) {
     json.BeginArray(Layout::Lines);
-    for (const ToleratedPart& part : board.parts) {
-        json.BeginObject();
-        WritePart(json, part);
-        json.Key("Description");
-        json.String(part.Description(board.fitted.r3));
-        json.EndObject();
-    }
+    for (const ToleratedPart& part : board.parts) WritePartJson(json, board, part);
     json.EndArray();
 }
 

@@ -17,5 +17,7 @@ void WriteToleranceJson(JsonText& json, const DesignRecord& record,
 // The parts of --list-parts as JSON: [{"Part", "Nominal", "Unit", "Tolerance",
 // "ToleranceUnit", "Description"}], the tolerance in ToleranceUnit ("%" or "mV").
 void WritePartsJson(JsonText& json, const TolerancedBoard& board);
+// One of those parts, its object alone (--list-parts as JSON Lines).
+void WritePartJson(JsonText& json, const TolerancedBoard& board, const ToleratedPart& part);
 
 }  // namespace velmarq::designer

@@ -1,0 +1,55 @@
+#include "designer/entries/site_units.h"
+
+#include "core/shown_text.h"
+#include "designer/entries/entry_units.h"
+
+namespace velmarq::designer {
+
+void UnitTally::Add(const SiteRow& row) {
+    if (!row.malformed.empty()) return;
+    for (std::size_t i = 0; i < std::size(kEntryFields); ++i) {
+        const EntryField& field = kEntryFields[i];
+        // The volts have one unit only: no row of them can be read in the wrong one.
+        if (!MetricUnitOf(field.unit)) continue;
+        const std::string& typed = row.typed.*field.text;
+        if (typed.find_first_not_of(" \t") == std::string::npos) continue;
+        Entry& entry = entries_[i];
+        if (!SplitUnit(typed, field).unit.empty()) {
+            ++entry.withUnit;
+            continue;
+        }
+        if (entry.without++ == 0) entry.firstText = typed;
+        if (entry.lines.size() < kShownLines) entry.lines.push_back(row.line);
+    }
+}
+
+std::vector<std::string> UnitTally::Warnings() const {
+    std::vector<std::string> warnings;
+    for (std::size_t i = 0; i < std::size(kEntryFields); ++i) {
+        const EntryField& field = kEntryFields[i];
+        const Entry& entry = entries_[i];
+        if (entry.withUnit == 0 || entry.without == 0) continue;
+        std::string lines;
+        for (std::size_t k = 0; k < entry.lines.size(); ++k) {
+            if (k > 0) lines += ", ";
+            lines += std::to_string(entry.lines[k]);
+        }
+        if (entry.without > entry.lines.size()) {
+            lines += " and " + std::to_string(entry.without - entry.lines.size()) + " more";
+        }
+        const bool one = entry.without == 1;
+        const std::string column = SiteListColumn(field);
+        warnings.push_back(
+            std::string(field.label) + ": " + std::to_string(entry.without) + " of " +
+            std::to_string(entry.withUnit + entry.without) + (one ? " sites gives" : " sites give") +
+            " no unit (" + (one ? "line " : "lines ") + lines + (one ? ": \"" : "; the first \"") +
+            ShownText(entry.firstText, kShowAll) + "\") and " + (one ? "is" : "are") +
+            " read in " + field.unit +
+            ", while the others give one; write the unit after each number, or name it in the "
+            "header (" +
+            column + "_" + std::string(*MetricUnitOf(field.unit)) + ")");
+    }
+    return warnings;
+}
+
+}  // namespace velmarq::designer
