@@ -5,8 +5,29 @@
 
 namespace velmarq::designer {
 
+namespace {
+
+// A unit as a column's name carries it: "hpa".
+std::string Lowered(std::string_view unit) {
+    std::string lowered;
+    for (const char c : unit) lowered += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return lowered;
+}
+
+}  // namespace
+
 void UnitTally::Add(const SiteRow& row) {
     if (!row.malformed.empty()) return;
+    // A row with an entry that is no number ("12x") faults and is read in no unit at all.
+    for (const EntryField& field : kEntryFields) {
+        const UnitSplit split = SplitUnit(row.typed.*field.text, field);
+        const std::string_view number = split.number.substr(
+            0, split.number.find_last_not_of(" \t") + 1);
+        if (!number.empty() && (number.back() < '0' || number.back() > '9') &&
+            number.back() != '.') {
+            return;
+        }
+    }
     for (std::size_t i = 0; i < std::size(kEntryFields); ++i) {
         const EntryField& field = kEntryFields[i];
         // The volts have one unit only: no row of them can be read in the wrong one.
@@ -47,7 +68,7 @@ std::vector<std::string> UnitTally::Warnings() const {
             " read in " + field.unit +
             ", while the others give one; write the unit after each number, or name it in the "
             "header (" +
-            column + "_" + std::string(*MetricUnitOf(field.unit)) + ")");
+            column + "_" + Lowered(*MetricUnitOf(field.unit)) + ")");
     }
     return warnings;
 }

@@ -43,6 +43,8 @@ void AppendValue(std::string& out, ShortestForms& shortest, const OutputValue& v
 
 void AppendEmpty(std::string& out, std::size_t fields) { out.append(fields, ','); }
 
+constexpr std::size_t kOptionCsvFields = CsvFieldCount(kOptionCsvColumns);
+
 class CsvWriter final : public RecordWriter {
   public:
     CsvWriter(const RunLayout& layout, OutputSink& sink) : layout_(layout), sink_(sink) {
@@ -77,15 +79,14 @@ class CsvWriter final : public RecordWriter {
         }
         if (layout_.request.standard.r3Parts > 0) {
             for (const OptionColumn* c : kOptionCsvColumns) {
-                column("best_" + std::string(c->CsvName()));
+                for (std::size_t i = 0; i < c->count; ++i) column("best_" + CsvFieldName(*c, i));
             }
         }
         toleranceColumns_ = 0;
         ForEachToleranceFigure(
             layout_.request.tolerance, nullptr, nullptr,
             [&](const FigureKey& key, const FigureValue&) {
-                column(std::string(key.group) + '_' +
-                       (key.object.empty() ? key.name : key.object + '_' + key.name));
+                column(CsvColumnOf(key));
                 ++toleranceColumns_;
             });
         if (layout_.request.calibration.Asked()) {
@@ -129,7 +130,7 @@ class CsvWriter final : public RecordWriter {
                 std::size(kEntryFields) + metricFields_.size() + std::size(kResultColumns) +
                     std::size(kRunColumns) +
                     roles_.size() * std::size(kCandidateCsvColumns) +
-                    (layout_.request.standard.r3Parts > 0 ? std::size(kOptionCsvColumns) : 0) +
+                    (layout_.request.standard.r3Parts > 0 ? kOptionCsvFields : 0) +
                     toleranceColumns_ +
                     (layout_.request.calibration.Asked() ? std::size(kCalibrationColumns) : 0));
         }
@@ -177,14 +178,15 @@ class CsvWriter final : public RecordWriter {
     void AppendBestOption(std::string& out, const DesignRecord& r) {
         if (layout_.request.standard.r3Parts == 0) return;
         if (r.standard.search.options.empty()) {
-            AppendEmpty(out, std::size(kOptionCsvColumns));
+            AppendEmpty(out, kOptionCsvFields);
             return;
         }
         const R3Option& best = r.standard.search.options.front();
         const ErrorScale scale(r.state);
         const OptionRow row{best, scale, CombinationText(best.r3)};
-        for (const OptionColumn* c : kOptionCsvColumns)
-            AppendValue(out, shortest_, c->read(row, 0));
+        for (const OptionColumn* c : kOptionCsvColumns) {
+            for (std::size_t i = 0; i < c->count; ++i) AppendValue(out, shortest_, c->read(row, i));
+        }
     }
 
     RunLayout layout_;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "designer/text/number_text.h"
+
 namespace velmarq::designer {
 
 namespace {
@@ -84,6 +86,10 @@ void MonteCarloFigures(const ToleranceReport* report, const ErrorScale* scale,
     visit({"MonteCarlo", "", "Yield"}, limited ? FigureValue(static_cast<double>(*mc->withinLimit) /
                                                              static_cast<double>(mc->boards))
                                                : none);
+    // The same yield in percent, as the text gives it: the unit the outputs say a yield in.
+    // "Yield", the fraction, stays for the scripts that read it.
+    visit({"MonteCarlo", "", "YieldPercent"},
+          limited ? FigureValue(PercentOf(*mc->withinLimit, mc->boards)) : none);
     for (const ErrorUnit unit : kErrorUnits) {
         for (const bool low : {true, false}) {
             const std::optional<EndStatistics>* end = mc ? (low ? &mc->lo : &mc->hi) : nullptr;
@@ -100,6 +106,15 @@ void MonteCarloFigures(const ToleranceReport* report, const ErrorScale* scale,
 }
 
 }  // namespace
+
+std::string CsvColumnOf(const FigureKey& key) {
+    std::string name(key.group);
+    name += '_';
+    if (!key.object.empty()) name += key.object + '_';
+    // A point in a column's name is read as a path by most data tools: P99.865 is P99_865.
+    for (const char c : key.name) name += c == '.' ? '_' : c;
+    return name;
+}
 
 void ForEachToleranceFigure(const ToleranceRequest& request, const ToleranceReport* report,
                             const ErrorScale* scale, const FigureVisit& visit) {

@@ -25,6 +25,7 @@ DrawnBoardTrimmer::DrawnBoardTrimmer(const DesignState& design, const CircuitMod
     const BoardDescription board = model.DescribeBoard(design);
     nominalParts_ = board.Nominal();
     designSensorVolts_ = board.designPoint.sensorVolts;
+    designEnd_ = board.designPoint.end;
 }
 
 DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const {
@@ -68,8 +69,10 @@ DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const
     return {
         .trimmable = true,
         .wiper = *wiper,
-        .loMillivolts = error(design_.LoVin, design_.LoVolts),
-        .hiMillivolts = error(design_.HiVin, design_.HiVolts),
+        // Trimmed at the design point on its own sensor, the board's error there is 0 by
+        // construction, whatever the root's last bits leave.
+        .loMillivolts = designEnd_ == DesignEnd::Low ? 0 : error(design_.LoVin, design_.LoVolts),
+        .hiMillivolts = designEnd_ == DesignEnd::High ? 0 : error(design_.HiVin, design_.HiVolts),
     };
 }
 

@@ -47,6 +47,7 @@ class DrawnBoardTrimmer {
     std::vector<ToleratedPart> parts_;
     PartValues nominalParts_;
     double designSensorVolts_ = 0;
+    DesignEnd designEnd_ = DesignEnd::High;
 };
 
 }  // namespace velmarq::designer

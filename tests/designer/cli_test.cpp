@@ -232,8 +232,10 @@ TEST(Cli, AFaultInOneDesignIsTheWindowsMessage) {
               "Correct the entry and run the command again.\n");
     const Outcome notANumber = box.Run({"--edition", "30", "--hi-volt", "8,25"});
     EXPECT_EQ(notANumber.status, 1);
+    // The window's message, and how to write the number.
     EXPECT_EQ(Lines(notANumber.err)[0],
-              "velmarq-design: Conversion failure: HiVolt \"8,25\" is not a number.");
+              "velmarq-design: Conversion failure: HiVolt \"8,25\" is not a number. The decimal "
+              "separator is a point: write 8.25.");
 }
 
 TEST(Cli, ConvertsUnitSuffixesAndEchoesTheConvertedValues) {
@@ -245,11 +247,17 @@ TEST(Cli, ConvertsUnitSuffixesAndEchoesTheConvertedValues) {
     EXPECT_EQ(object.at("Entries").at("Elevation").at("Value").get<double>(), 305 / 0.3048);
     EXPECT_EQ(object.at("Entries").at("LoBaro").at("Value").get<double>(), 948.2 / 33.8639);
     EXPECT_EQ(object.at("Entries").at("LoBaro").at("Typed"), "948.2hPa");
-    const Outcome text = box.Run({"--edition", "20", "--elevation", "305 m"});
+    const Outcome text = box.Run({"--edition", "20", "--elevation", "305 m", "--units", "us"});
     const auto lines = Lines(text.out);
     ASSERT_EQ(lines.size(), 12U) << text.out;
     EXPECT_EQ(lines[10], "");
     EXPECT_EQ(lines[11], "Elevation = 1000.6561679790026 ft (typed 305 m)");
+    // Typed in metres, echoed in metric units: what was not typed in them, with what it was
+    // read as.
+    const Outcome metric = box.Run({"--edition", "20", "--elevation", "305 m"});
+    EXPECT_EQ(metric.out, text.out.substr(0, text.out.find("\nElevation")) +
+                              "\nLoBaro = 948.1892 hPa (typed 28, read as 28 inHg)\n"
+                              "HiBaro = 1049.7809 hPa (typed 31, read as 31 inHg)\n");
     // the same design as typed in feet
     const Outcome feet = box.Run({"--edition", "20", "--elevation", "1000.6561679790026"});
     EXPECT_EQ(Lines(feet.out)[0], lines[0]);
@@ -321,7 +329,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "the ranges together give more than the 100000000 designs of one run"},
         BadCommand{"UnknownFormat",
                    {"--edition", "20", "--format", "xml"},
-                   "--format xml: not a format; choose text, json or csv"},
+                   "--format xml: not a format; choose text, json, jsonl or csv"},
+        BadCommand{"UnknownUnits",
+                   {"--edition", "20", "--units", "SI"},
+                   "--units SI: choose metric (m, hPa) or us (ft, inHg)"},
         BadCommand{"UnknownSeries",
                    {"--edition", "20", "--series", "E6"},
                    "--series E6: not a series; choose E12, E24, E48, E96 or E192"},
@@ -691,7 +702,8 @@ TEST(Cli, StandardValuesOfHugeFiguresStayReadable) {
     for (const char c : text.out) {
         ASSERT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << "byte " << int(c) << " in " << text.out;
     }
-    EXPECT_NE(text.out.find("  At HiBaro: 1000000000000001"), std::string::npos) << text.out;
+    // At the end the trim holds, the output is the one wanted: 1e200 as its double is.
+    EXPECT_NE(text.out.find("  At HiBaro: 99999999999999996973"), std::string::npos) << text.out;
     const Outcome json =
         box.Run({"--edition", "20", "--hi-volt", "1e200", "--series", "E12", "--format", "json"});
     EXPECT_TRUE(nlohmann::json::accept(json.out)) << json.out;

@@ -90,6 +90,14 @@ def json_of_column(design, column):
     part = re.match(r"^best_Part(\d)Ohms$", column)
     if part:
         return json_at(design, ["R3Options", "0", "Parts", str(int(part.group(1)) - 1)])
+    if column == "best_R3":
+        # The option as --r3 takes it: its parts, joined as its connection says.
+        option = json_at(design, ["R3Options", "0"])
+        if option is None:
+            return None
+        joints = {"single": "", "series": "+", "parallel": "//", "series-parallel": "+(//)",
+                  "parallel-series": "(+)//"}[option["Connection"]]
+        return ("BEST_R3", option["Parts"], joints)
     if column.startswith("best_"):
         return json_at(design, ["R3Options", "0", column[len("best_"):]])
     if column.startswith("calibration_"):
@@ -106,6 +114,13 @@ def json_of_column(design, column):
 
 
 def same(field, value, where):
+    if isinstance(value, tuple):
+        _, parts, joints = value
+        numbers = [float(n) for n in re.findall(r"\d+(?:\.\d*)?(?:e[+-]?\d+)?", field)]
+        check(numbers == parts, f"{where}: CSV {field!r}, parts {parts}")
+        check(re.sub(r"[\d.e]+(?<!e)", "", field.replace("e+", "")) == joints,
+              f"{where}: CSV {field!r} is not joined as {joints!r}")
+        return
     if value is None:
         check(field == "", f"{where}: CSV {field!r} where the JSON has none")
     elif isinstance(value, bool):
