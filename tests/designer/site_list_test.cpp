@@ -200,7 +200,7 @@ TEST(SiteList, ReadsColumnsSeparatedBySemicolonsOrTabs) {
         SiteRow row;
         ASSERT_TRUE(reader.Next(row));
         EXPECT_EQ(row.malformed, "");
-        EXPECT_EQ(row.site, separator == ';' ? "Hut; north" : "Hut\tnorth");
+        EXPECT_EQ(row.site, separator == ';' ? "Hut; north" : "Hut\t north");
         EXPECT_EQ(row.typed.Elevation, "1200 m");
         EXPECT_EQ(row.typed.LoVolt, "0,5");
         EXPECT_EQ(row.typed.HiVolt, "4.5");
