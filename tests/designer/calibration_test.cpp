@@ -303,7 +303,8 @@ TEST_P(Calibrating, EachSelectOnTestRowLeavesTheErrorItStates) {
 // the fewest parts that leave no more than a tenth of the step: a row of one part leaves at most
 // that on the bench, and a row of two is one where no single value of the series nearby would.
 TEST_P(Calibrating, ASearchedRowTakesTheFewestPartsThatLeaveATenthOfItsStep) {
-    const auto& [edition, entries] = GetParam();
+    const Edition edition = std::get<0>(GetParam());
+    const EntryTexts& entries = std::get<1>(GetParam());
     const DesignRecord r = Designed(edition, entries);
     const FittedR3 nearest = Fitted(r, SeriesRequest());
     StandardValueRequest twoParts = SeriesRequest();
