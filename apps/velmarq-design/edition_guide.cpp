@@ -5,8 +5,8 @@
 
 #include "core/board.h"
 #include "core/edition_models.h"
-#include "designer/record/design_record.h"
 #include "designer/entries/ohms_text.h"
+#include "designer/record/design_record.h"
 
 namespace velmarq::design_cli {
 
@@ -52,10 +52,12 @@ std::string EditionGuide(const std::string& indent) {
         const EditionBoard board = EditionBoardOf(edition);
         guide += indent + option + ": " + board.parts + ",\n" + indent +
                  std::string(option.size() + 2, ' ') + board.designEnd + ".\n";
-        compare += (compare.empty() ? "" : " and ") + option + " --list-parts";
+        if (!compare.empty()) compare += " and ";
+        compare += option + " --list-parts";
     }
-    return guide + indent + "Choose the edition whose board you build; compare the boards' parts\n" +
-           indent + "with " + compare + ".\n";
+    return guide + indent +
+           "Choose the edition whose board you build; compare the boards' parts\n" + indent +
+           "with " + compare + ".\n";
 }
 
 }  // namespace velmarq::design_cli

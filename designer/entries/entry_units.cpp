@@ -217,7 +217,7 @@ std::string DecimalCommaHint(std::string_view typed, const EntryField& field) {
     const std::string_view fraction = number.substr(comma + 1);
     if (!digits(whole) || !digits(fraction)) return {};
     // The number with a point, and whatever followed it (its unit) as typed.
-    const std::size_t at = static_cast<std::size_t>(number.data() - typed.data());
+    const auto at = static_cast<std::size_t>(number.data() - typed.data());
     std::string written(typed.substr(at));
     written[comma] = '.';
     while (!written.empty() && IsBlank(written.back())) written.pop_back();

@@ -45,11 +45,11 @@ struct SiteRow {
 // (further columns are ignored). An entry's column may name its unit after an underscore
 // (elevation_m, lo_baro_hpa): a number without a unit in it is then read, and shown as typed,
 // with that unit. A header line that holds no comma but semicolons, or tabs, has its columns
-// separated by them, as spreadsheets write CSV where the comma is the decimal separator. A UTF-8 byte-order mark is skipped and blank lines are passed
-// over. The parsing is libcsv's; this class feeds it line by line so that every row knows its
-// line number, and starts afresh after a malformed line so that one bad line costs one row (a
-// row whose quoting breaks on a later line says which lines it took). What the rows mean is
-// the caller's business.
+// separated by them, as spreadsheets write CSV where the comma is the decimal separator. A UTF-8
+// byte-order mark is skipped and blank lines are passed over. The parsing is libcsv's; this class
+// feeds it line by line so that every row knows its line number, and starts afresh after a
+// malformed line so that one bad line costs one row (a row whose quoting breaks on a later line
+// says which lines it took). What the rows mean is the caller's business.
 //
 // The stream's buffer is read directly, so that a failed read (an exception from the buffer,
 // as a std::filebuf throws std::ios_base::failure with the system's reason) is a SiteListError

@@ -21,8 +21,8 @@ void UnitTally::Add(const SiteRow& row) {
     // A row with an entry that is no number ("12x") faults and is read in no unit at all.
     for (const EntryField& field : kEntryFields) {
         const UnitSplit split = SplitUnit(row.typed.*field.text, field);
-        const std::string_view number = split.number.substr(
-            0, split.number.find_last_not_of(" \t") + 1);
+        const std::string_view number =
+            split.number.substr(0, split.number.find_last_not_of(" \t") + 1);
         if (!number.empty() && (number.back() < '0' || number.back() > '9') &&
             number.back() != '.') {
             return;
@@ -59,16 +59,20 @@ std::vector<std::string> UnitTally::Warnings() const {
             lines += " and " + std::to_string(entry.without - entry.lines.size()) + " more";
         }
         const bool one = entry.without == 1;
-        const std::string column = SiteListColumn(field);
-        warnings.push_back(
-            std::string(field.label) + ": " + std::to_string(entry.without) + " of " +
-            std::to_string(entry.withUnit + entry.without) + (one ? " sites gives" : " sites give") +
-            " no unit (" + (one ? "line " : "lines ") + lines + (one ? ": \"" : "; the first \"") +
-            ShownText(entry.firstText, kShowAll) + "\") and " + (one ? "is" : "are") +
-            " read in " + field.unit +
+        std::string warning = field.label;
+        warning += ": " + std::to_string(entry.without) + " of " +
+                   std::to_string(entry.withUnit + entry.without);
+        warning += one ? " sites gives no unit (line " : " sites give no unit (lines ";
+        warning += lines;
+        warning += one ? ": \"" : "; the first \"";
+        warning += ShownText(entry.firstText, kShowAll);
+        warning += one ? "\") and is read in " : "\") and are read in ";
+        warning += field.unit;
+        warning +=
             ", while the others give one; write the unit after each number, or name it in the "
-            "header (" +
-            column + "_" + Lowered(*MetricUnitOf(field.unit)) + ")");
+            "header (";
+        warning += SiteListColumn(field) + "_" + Lowered(*MetricUnitOf(field.unit)) + ")";
+        warnings.push_back(std::move(warning));
     }
     return warnings;
 }

@@ -83,12 +83,11 @@ class CsvWriter final : public RecordWriter {
             }
         }
         toleranceColumns_ = 0;
-        ForEachToleranceFigure(
-            layout_.request.tolerance, nullptr, nullptr,
-            [&](const FigureKey& key, const FigureValue&) {
-                column(CsvColumnOf(key));
-                ++toleranceColumns_;
-            });
+        ForEachToleranceFigure(layout_.request.tolerance, nullptr, nullptr,
+                               [&](const FigureKey& key, const FigureValue&) {
+                                   column(CsvColumnOf(key));
+                                   ++toleranceColumns_;
+                               });
         if (layout_.request.calibration.Asked()) {
             for (const CalibrationColumn& c : kCalibrationColumns) {
                 column(std::string(kCalibrationCsvPrefix) + std::string(c.CsvName()));
@@ -128,8 +127,7 @@ class CsvWriter final : public RecordWriter {
             AppendEmpty(
                 out,
                 std::size(kEntryFields) + metricFields_.size() + std::size(kResultColumns) +
-                    std::size(kRunColumns) +
-                    roles_.size() * std::size(kCandidateCsvColumns) +
+                    std::size(kRunColumns) + roles_.size() * std::size(kCandidateCsvColumns) +
                     (layout_.request.standard.r3Parts > 0 ? kOptionCsvFields : 0) +
                     toleranceColumns_ +
                     (layout_.request.calibration.Asked() ? std::size(kCalibrationColumns) : 0));

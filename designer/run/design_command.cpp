@@ -360,8 +360,8 @@ class CommandRun {
         };
         RunProducts products(command_, model_, pictures_, false, false, sweep.size());
         writer.Begin();
-        const RunCounts counts = RunSweep(sweep, model_, command_.request, output,
-                                          command_.threads, products.Keeper());
+        const RunCounts counts =
+            RunSweep(sweep, model_, command_.request, output, command_.threads, products.Keeper());
         return Ended(counts, writer, products, line);
     }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -80,6 +81,13 @@ class Sandbox {
   private:
     fs::path folder_;
 };
+
+// `arguments` and then `more`.
+std::vector<std::string> With(std::vector<std::string> arguments,
+                              std::initializer_list<std::string> more) {
+    arguments.insert(arguments.end(), more);
+    return arguments;
+}
 
 std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
     std::vector<std::string> lines;
@@ -448,12 +456,8 @@ TEST(Cli, RunsTheSameMonteCarloOnOneThreadAndOnFour) {
     const std::vector<std::string> run = {"--edition",    "30",       "--series", "E96",
                                           "--worst-case", "--boards", "20000",    "--limit",
                                           "0.5hPa",       "--format", "json",     "--threads"};
-    std::vector<std::string> one = run;
-    one.emplace_back("1");
-    std::vector<std::string> four = run;
-    four.emplace_back("4");
-    const Outcome a = box.Run(one);
-    const Outcome b = box.Run(four);
+    const Outcome a = box.Run(With(run, {"1"}));
+    const Outcome b = box.Run(With(run, {"4"}));
     EXPECT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(a.err, "");
     EXPECT_EQ(a.out, b.out);
@@ -778,7 +782,6 @@ TEST(Cli, VersionIs100) {
     EXPECT_EQ(outcome.out, "velmarq-design 1.00\n");
 }
 
-
 // --- A new user's first minutes: which edition, metric in and out, streams, site lists -------
 
 // The fields of a CSV line that quotes none, by the header's names.
@@ -837,10 +840,10 @@ TEST(Cli, WithoutAnEditionSaysWhichBoardEachIsAndHowToCompareThem) {
 // by default as typed, a site list's as its header names its units.
 TEST(Cli, GivesTheEntriesInTheUnitsAskedForOrTyped) {
     Sandbox box;
-    const std::vector<std::string> sweep = {"--edition", "30",       "--elevation", "1.2km",
-                                            "--lo-baro", "95kPa",    "--hi-baro",   "1050mbar",
+    const std::vector<std::string> sweep = {"--edition", "30",    "--elevation", "1.2km",
+                                            "--lo-baro", "95kPa", "--hi-baro",   "1050mbar",
                                             "--format",  "csv"};
-    const auto rowOf = [&](std::vector<std::string> arguments) {
+    const auto rowOf = [&](const std::vector<std::string>& arguments) {
         const Outcome outcome = box.Run(arguments);
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         const auto lines = Lines(outcome.out, "\r\n");
@@ -855,14 +858,12 @@ TEST(Cli, GivesTheEntriesInTheUnitsAskedForOrTyped) {
     EXPECT_EQ(std::stod(typed.at("elevation_ft")), 1.2 / (0.3048 / 1000));
     EXPECT_EQ(typed.at("lo_volt"), "1.25");
     EXPECT_EQ(typed.count("lo_volt_v"), 0U);
-    std::vector<std::string> us = sweep;
-    us.insert(us.end(), {"--units", "us"});
-    const auto inUs = rowOf(us);
+    const auto inUs = rowOf(With(sweep, {"--units", "us"}));
     EXPECT_EQ(inUs.count("elevation_m"), 0U);
     EXPECT_EQ(inUs.at("elevation_ft"), typed.at("elevation_ft"));
     // Typed in feet and inches of mercury, asked in metric: converted from the design's numbers.
-    const auto converted = rowOf({"--edition", "20", "--elevation", "1000", "--units", "metric",
-                                  "--format", "csv"});
+    const auto converted =
+        rowOf({"--edition", "20", "--elevation", "1000", "--units", "metric", "--format", "csv"});
     EXPECT_EQ(std::stod(converted.at("elevation_m")), 1000 * 0.3048);
     EXPECT_EQ(std::stod(converted.at("lo_baro_hpa")), 28 * 33.8639);
 
@@ -873,19 +874,24 @@ TEST(Cli, GivesTheEntriesInTheUnitsAskedForOrTyped) {
                                     "Hut,1655,950,1050,0.5,4.5\n");
     const Outcome text = box.Run({"--edition", "30", "--sites", sites.string()});
     EXPECT_EQ(text.status, 0) << text.err;
-    EXPECT_EQ(Lines(text.out).at(1),
-              "Elevation = 4 m, LoBaro = 950 hPa, HiBaro = 1050 hPa, LoVolt = 0.5 V, HiVolt = 4.5 V");
-    const Outcome json = box.Run({"--edition", "30", "--sites", sites.string(), "--format", "json"});
+    EXPECT_EQ(
+        Lines(text.out).at(1),
+        "Elevation = 4 m, LoBaro = 950 hPa, HiBaro = 1050 hPa, LoVolt = 0.5 V, HiVolt = 4.5 V");
+    const Outcome json =
+        box.Run({"--edition", "30", "--sites", sites.string(), "--format", "json"});
     const auto hut = nlohmann::json::parse(json.out).at(1).at("Entries");
     EXPECT_EQ(hut.at("Elevation").at("Typed"), "1655 m");
     EXPECT_EQ(hut.at("Elevation").at("MetricValue"), 1655);
     EXPECT_EQ(hut.at("Elevation").at("MetricUnit"), "m");
     EXPECT_EQ(hut.at("LoBaro").at("MetricUnit"), "hPa");
     EXPECT_FALSE(hut.at("LoVolt").contains("MetricValue"));
-    const Outcome asUs =
-        box.Run({"--edition", "30", "--sites", sites.string(), "--units", "us", "--format", "json"});
-    EXPECT_FALSE(nlohmann::json::parse(asUs.out).at(1).at("Entries").at("Elevation").contains(
-        "MetricValue"));
+    const Outcome asUs = box.Run(
+        {"--edition", "30", "--sites", sites.string(), "--units", "us", "--format", "json"});
+    EXPECT_FALSE(nlohmann::json::parse(asUs.out)
+                     .at(1)
+                     .at("Entries")
+                     .at("Elevation")
+                     .contains("MetricValue"));
 }
 
 // A site list whose rows give units but for one: that one is read in the window's unit, and the
@@ -901,7 +907,8 @@ TEST(Cli, WarnsOfASiteWithoutAUnitAmongSitesWithOne) {
         "velmarq-design: warning: Elevation: 1 of 3 sites gives no unit (line 3: \"350\") and is "
         "read in ft, while the others give one; write the unit after each number, or name it in "
         "the header (elevation_m)\n";
-    const Outcome outcome = box.Run({"--edition", "30", "--sites", sites.string(), "--format", "csv"});
+    const Outcome outcome =
+        box.Run({"--edition", "30", "--sites", sites.string(), "--format", "csv"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, warning);
     const Outcome strict = box.Run({"--edition", "30", "--sites", sites.string(), "--strict"});
@@ -918,14 +925,11 @@ TEST(Cli, WarnsOfASiteWithoutAUnitAmongSitesWithOne) {
 // JSON Lines: one design a line, each the JSON array's object, written as the rows are designed.
 TEST(Cli, WritesJsonLinesOneDesignALine) {
     Sandbox box;
-    const std::vector<std::string> sweep = {"--edition", "20", "--elevation", "0:4000:1000",
-                                            "--series", "E24", "--threads", "3", "--format"};
-    std::vector<std::string> asArray = sweep;
-    asArray.emplace_back("json");
-    std::vector<std::string> asLines = sweep;
-    asLines.emplace_back("jsonl");
-    const Outcome array = box.Run(asArray);
-    const Outcome lines = box.Run(asLines);
+    const std::vector<std::string> sweep = {"--edition",   "20",       "--elevation",
+                                            "0:4000:1000", "--series", "E24",
+                                            "--threads",   "3",        "--format"};
+    const Outcome array = box.Run(With(sweep, {"json"}));
+    const Outcome lines = box.Run(With(sweep, {"jsonl"}));
     ASSERT_EQ(lines.status, 0) << lines.err;
     const auto designs = nlohmann::json::parse(array.out);
     const auto each = Lines(lines.out);
@@ -975,12 +979,10 @@ TEST(Cli, ReadsASemicolonSiteListAndSaysHowToWriteADecimalComma) {
 // holds written as 0, the best option's parts as numbers.
 TEST(Cli, GivesTheYieldInPercentTheHeldEndAsZeroAndThePartsAsNumbers) {
     Sandbox box;
-    const std::vector<std::string> run = {"--edition", "20",         "--series", "E96",
-                                          "--r3-parts", "2",         "--worst-case",
-                                          "--boards",  "2000",       "--limit",  "0.5hPa"};
-    std::vector<std::string> csv = run;
-    csv.insert(csv.end(), {"--format", "csv"});
-    const Outcome outcome = box.Run(csv);
+    const std::vector<std::string> run = {"--edition",  "20",      "--series",     "E96",
+                                          "--r3-parts", "2",       "--worst-case", "--boards",
+                                          "2000",       "--limit", "0.5hPa"};
+    const Outcome outcome = box.Run(With(run, {"--format", "csv"}));
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const auto lines = Lines(outcome.out, "\r\n");
     ASSERT_EQ(lines.size(), 2U);
@@ -990,8 +992,8 @@ TEST(Cli, GivesTheYieldInPercentTheHeldEndAsZeroAndThePartsAsNumbers) {
     const Outcome text = box.Run(run);
     char shown[32];
     std::snprintf(shown, sizeof shown, "(%.3f %%)", std::stod(row.at("MonteCarlo_YieldPercent")));
-    EXPECT_NE(text.out.find(std::string("at both ends: ") + row.at("MonteCarlo_WithinLimit") +
-                            " " + shown),
+    EXPECT_NE(text.out.find(std::string("at both ends: ") + row.at("MonteCarlo_WithinLimit") + " " +
+                            shown),
               std::string::npos)
         << text.out;
     // Edition 20 is trimmed at the high end: every error there is 0, written so.

@@ -191,8 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
 // and a comma inside a number kept for the design to fault on with its hint. Tabs likewise.
 TEST(SiteList, ReadsColumnsSeparatedBySemicolonsOrTabs) {
     for (const char separator : {';', '\t'}) {
-        std::string text = "site;elevation;lo_baro;hi_baro;lo_volt;hi_volt\n"
-                           "\"Hut; north\";1200 m;950 hPa;1050 hPa;0,5;4.5\n";
+        std::string text =
+            "site;elevation;lo_baro;hi_baro;lo_volt;hi_volt\n"
+            "\"Hut; north\";1200 m;950 hPa;1050 hPa;0,5;4.5\n";
         std::replace(text.begin(), text.end(), ';', separator);
         std::istringstream in(text);
         SiteListReader reader(in, "sites.csv");
@@ -213,10 +214,11 @@ TEST(SiteList, ReadsColumnsSeparatedBySemicolonsOrTabs) {
 // A unit after a column's name is the unit of the numbers in it that carry none; a number with a
 // unit of its own keeps it, and a text that is no number is left for its fault to quote.
 TEST(SiteList, TakesTheUnitThatAColumnsNameCarries) {
-    std::istringstream in("site,Elevation_M,lo_baro_hPa,hi_baro_kpa,lo_volt_v,hi_volt\n"
-                          "A,1200,950,105.0,0.5,4.5\n"
-                          "B,350 ft,29.9inHg,105.,1,4\n"
-                          "C,abc,,  12  ,1,4\n");
+    std::istringstream in(
+        "site,Elevation_M,lo_baro_hPa,hi_baro_kpa,lo_volt_v,hi_volt\n"
+        "A,1200,950,105.0,0.5,4.5\n"
+        "B,350 ft,29.9inHg,105.,1,4\n"
+        "C,abc,,  12  ,1,4\n");
     SiteListReader reader(in, "sites.csv");
     EXPECT_EQ(reader.HeaderUnits(), UnitSystem::Metric);
     std::vector<EntryTexts> rows;
@@ -235,9 +237,9 @@ TEST(SiteList, TakesTheUnitThatAColumnsNameCarries) {
     EXPECT_EQ(rows[2].LoBaro, "");
     EXPECT_EQ(rows[2].HiBaro, "12 kPa");
     // A header in the window's units, or with no unit, is read in the window's.
-    for (const char* header : {"site,elevation_ft,lo_baro_inhg,hi_baro,lo_volt,hi_volt\n",
-                               "site,elevation_m,lo_baro_inhg,hi_baro,lo_volt,hi_volt\n",
-                               kHeader}) {
+    for (const char* header :
+         {"site,elevation_ft,lo_baro_inhg,hi_baro,lo_volt,hi_volt\n",
+          "site,elevation_m,lo_baro_inhg,hi_baro,lo_volt,hi_volt\n", kHeader}) {
         std::istringstream us(header);
         EXPECT_EQ(SiteListReader(us, "sites.csv").HeaderUnits(), UnitSystem::Us) << header;
     }
