@@ -50,8 +50,11 @@ std::string EditionGuide(const std::string& indent) {
     for (const Edition edition : kEditions) {
         const std::string option = "--edition " + std::to_string(EditionNumber(edition));
         const EditionBoard board = EditionBoardOf(edition);
-        guide += indent + option + ": " + board.parts + ",\n" + indent +
-                 std::string(option.size() + 2, ' ') + board.designEnd + ".\n";
+        guide += indent;
+        guide += option + ": " + board.parts + ",\n";
+        guide += indent;
+        guide.append(option.size() + 2, ' ');
+        guide += board.designEnd + ".\n";
         if (!compare.empty()) compare += " and ";
         compare += option + " --list-parts";
     }
