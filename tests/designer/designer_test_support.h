@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <ios>
+#include <ostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -23,6 +24,15 @@
 #include "designer/sheet/figures.h"
 #include "designer/tolerance/drawn_board_trim.h"
 #include "designer/tolerance/tolerances.h"
+#include "tests/core/test_support.h"
+
+namespace velmarq::designer {
+
+// How a test names a series it runs with: "E96", not its bytes (an edition and entries are
+// named in tests/core/test_support.h).
+inline void PrintTo(Series series, std::ostream* os) { *os << SeriesName(series); }
+
+}  // namespace velmarq::designer
 
 namespace velmarq::designer::testing {
 
