@@ -317,6 +317,7 @@ std::string PartsList::Csv() const {
         }
         std::vector<std::string> designators;
         for (const std::string& name : row.designators) designators.push_back(name + " kit");
+        std::sort(designators.begin(), designators.end());
         AppendCsvField(out, Joined(designators, ", "));
         out += ',';
         out += Rounded(value, kValueDigits);
@@ -325,8 +326,7 @@ std::string PartsList::Csv() const {
         number(kitBoards_);
         field("");
         field("Resistor");
-        field("replacement R3 of the select-on-test table, fitted instead when the reading at the "
-              "span's other end calls for it; the quantity suffices for the run's boards with 99 % "
+        field("replacement R3 for the select-on-test table; enough for the run's boards with 99 % "
               "probability");
         const std::optional<Series> series = SeriesOf(value);
         field(series ? SeriesName(*series) : "");
