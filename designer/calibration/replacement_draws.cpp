@@ -46,8 +46,8 @@ ReplacementDraws DrawReplacements(const DesignState& design, const CircuitModel&
             DrawnSensorVolts(testVolts, board.span, board.offsetVolts), testSet, board.r3Ohms);
         if (!wiper) return table.rows.size();
         const double read =
-            (bench.OutputVolts(DrawnSensorVolts(secondVolts, board.span, board.offsetVolts),
-                               *wiper, board.r3Ohms) -
+            (bench.OutputVolts(DrawnSensorVolts(secondVolts, board.span, board.offsetVolts), *wiper,
+                               board.r3Ohms) -
              table.setOutputVolts) *
             1000;
         for (std::size_t i = 0; i < table.rows.size(); ++i) {

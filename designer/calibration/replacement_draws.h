@@ -6,8 +6,8 @@
 #include "core/circuit_model.h"
 #include "core/design_state.h"
 #include "designer/calibration/calibration.h"
-#include "designer/tolerance/monte_carlo.h"
 #include "designer/tolerance/drawn_board_trim.h"
+#include "designer/tolerance/monte_carlo.h"
 
 namespace velmarq::designer {
 

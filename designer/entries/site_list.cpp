@@ -287,10 +287,12 @@ bool SiteListReader::Next(SiteRow& row) {
         row.typed.*field.text = record.fields[static_cast<std::size_t>(columns_[next++])];
     }
     if (boardsColumn_ >= 0) {
-        const std::string_view text = Trimmed(record.fields[static_cast<std::size_t>(boardsColumn_)]);
+        const std::string_view text =
+            Trimmed(record.fields[static_cast<std::size_t>(boardsColumn_)]);
         if (!text.empty()) {
             std::uint64_t boards = 0;
-            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), boards);
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), boards);
             if (error != std::errc{} || end != text.data() + text.size() || boards < 1 ||
                 boards > kMostSiteBoards) {
                 row.malformed = "the boards column holds \"" + ShownText(text) +

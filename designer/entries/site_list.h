@@ -36,7 +36,7 @@ struct SiteRow {
     std::string site;
     EntryTexts typed;
     std::uint64_t boards = 0;  // the optional column `boards`: how many to build; 0 when blank
-    std::string malformed;  // empty for a good row; otherwise the reason, and `site` if known
+    std::string malformed;     // empty for a good row; otherwise the reason, and `site` if known
 };
 
 // The most boards a site list's row may ask for.

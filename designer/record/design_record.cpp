@@ -31,10 +31,10 @@ namespace {
 ReplacementDraws DrawnReplacements(const DesignRecord& record, const CircuitModel& model,
                                    const DesignRequest& request) {
     const Calibration& calibration = *record.calibration;
-    const std::vector<ToleratedPart> parts = ToleratedParts(
-        model.DescribeBoard(record.state), calibration.fitted.r3,
-        calibration.fitted.partTolerance.value_or(SeriesTolerance(Series::E96)),
-        request.tolerance.settings);
+    const std::vector<ToleratedPart> parts =
+        ToleratedParts(model.DescribeBoard(record.state), calibration.fitted.r3,
+                       calibration.fitted.partTolerance.value_or(SeriesTolerance(Series::E96)),
+                       request.tolerance.settings);
     const DrawnBoardTrimmer boards(record.state, model, calibration.fitted.r3, parts);
     MonteCarloRequest draws;
     draws.boards = kReplacementBoards;

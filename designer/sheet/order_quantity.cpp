@@ -30,8 +30,8 @@ Counts OfShare(const BoardShare& share) {
         return counts;
     }
     const boost::math::binomial_distribution<double> binomial(boards, share.probability);
-    const auto low = static_cast<std::uint64_t>(std::max(0.0, std::floor(boost::math::quantile(
-                                                                   binomial, kTail / 2))));
+    const auto low = static_cast<std::uint64_t>(
+        std::max(0.0, std::floor(boost::math::quantile(binomial, kTail / 2))));
     const auto high = static_cast<std::uint64_t>(
         std::min(boards, std::ceil(boost::math::quantile(complement(binomial, kTail / 2)))));
     counts.base = low * perBoard;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "core/sensor.h"
 #include "designer/entries/error_units.h"
@@ -77,9 +78,8 @@ void PartsList::Span::Add(double value) {
     any = true;
 }
 
-PartsList::PartsList(const CircuitModel& model, const DesignRequest& request,
-                     PartsListRequest order)
-    : model_(model), request_(request), order_(order) {}
+PartsList::PartsList(const CircuitModel& model, DesignRequest request, PartsListRequest order)
+    : model_(model), request_(std::move(request)), order_(order) {}
 
 void PartsList::Add(const DesignRecord& record, std::uint64_t number) {
     if (record.Faulted()) return;
@@ -159,8 +159,8 @@ void PartsList::AddRequirements(const DesignRecord& record) {
     const double perTenth = std::fabs(s.Gain2 * s.Offset1 + s.Offset2);
     if (std::isfinite(perTenth)) {
         referenceMillivolts_ = std::max(referenceMillivolts_, perTenth);
-        referenceHectopascals_ = std::max(
-            referenceHectopascals_, std::fabs(perTenth / scale.MillivoltsPerHectopascal()));
+        referenceHectopascals_ = std::max(referenceHectopascals_,
+                                          std::fabs(perTenth / scale.MillivoltsPerHectopascal()));
     }
     if (!spanTolerance_) {
         const std::optional<FittedR3> fitted =
@@ -190,8 +190,7 @@ void PartsList::AddKit(const DesignRecord& record, std::uint64_t boards) {
     std::map<KitKey, std::pair<std::uint64_t, int>> drawn;
     std::map<KitKey, std::vector<std::string>> names;
     const std::optional<double> tolerance = record.calibration->fitted.partTolerance;
-    const std::string toleranceText =
-        Percent(tolerance.value_or(SeriesTolerance(table.series)));
+    const std::string toleranceText = Percent(tolerance.value_or(SeriesTolerance(table.series)));
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const R3Combination& r3 = table.rows[i].r3;
         if (r3.Ohms() == fittedOhms || draws.perRow[i] == 0) continue;
@@ -243,8 +242,9 @@ std::string PartsList::Csv() const {
         std::string type = group == Group::Trimmer ? "Trimmer" : "Resistor";
         std::string description = Joined(row.roles, "; ");
         if (group == Group::DesignedR3) {
-            description += "; the value each design computes, no series' value: give --series, "
-                           "--stock or --r3 for a part to order";
+            description +=
+                "; the value each design computes, no series' value: give --series, "
+                "--stock or --r3 for a part to order";
         }
         field(type);
         field(description);
@@ -326,8 +326,9 @@ std::string PartsList::Csv() const {
         number(kitBoards_);
         field("");
         field("Resistor");
-        field("replacement R3 for the select-on-test table; enough for the run's boards with 99 % "
-              "probability");
+        field(
+            "replacement R3 for the select-on-test table; enough for the run's boards with 99 % "
+            "probability");
         const std::optional<Series> series = SeriesOf(value);
         field(series ? SeriesName(*series) : "");
         field(tolerance);

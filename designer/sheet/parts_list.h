@@ -42,8 +42,7 @@ inline constexpr double kReplacementLevel = 0.99;
 // own R3, which is no part to order, is one row for all of them.
 class PartsList {
   public:
-    PartsList(const CircuitModel& model, const DesignRequest& request,
-              PartsListRequest order = {});
+    PartsList(const CircuitModel& model, DesignRequest request, PartsListRequest order = {});
 
     // Adds the parts of the boards of `record`: its site's `boards`, else the request's. A record
     // that faulted, or whose R3 cannot be fitted, adds none. `number` is the design's place in

@@ -20,8 +20,7 @@ std::vector<double> Enumerated(const std::vector<BoardShare>& shares) {
             std::vector<double> next(counts.size() + static_cast<std::size_t>(share.perBoard), 0);
             for (std::size_t c = 0; c < counts.size(); ++c) {
                 next[c] += counts[c] * (1 - share.probability);
-                next[c + static_cast<std::size_t>(share.perBoard)] +=
-                    counts[c] * share.probability;
+                next[c + static_cast<std::size_t>(share.perBoard)] += counts[c] * share.probability;
             }
             counts = next;
         }
@@ -58,17 +57,17 @@ TEST_P(CountAtLevelOf, IsTheQuantileOfEveryBoardsOutcomeEnumerated) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shares, CountAtLevelOf,
-    ::testing::Values(
-        QuantileCase{"OneBoardRarely", {{1, 0.005, 1}}, 0.99},
-        QuantileCase{"OneBoardOften", {{1, 0.02, 1}}, 0.99},
-        QuantileCase{"EighteenBoardsOneInTen", {{18, 0.1, 1}}, 0.99},
-        QuantileCase{"ThreeSitesOfDifferentChances", {{3, 0.2, 1}, {2, 0.05, 1}, {7, 0.5, 1}},
-                     0.99},
-        QuantileCase{"TwoOfThePartOnABoard", {{10, 0.15, 2}, {4, 0.3, 1}}, 0.99},
-        QuantileCase{"EveryBoard", {{5, 1.0, 1}, {3, 0.25, 1}}, 0.99},
-        QuantileCase{"NoBoard", {{6, 0.0, 1}}, 0.99},
-        QuantileCase{"AtTheMedian", {{40, 0.3, 1}}, 0.5},
-        QuantileCase{"ManyBoards", {{300, 0.07, 1}, {200, 0.01, 1}}, 0.99}),
+    ::testing::Values(QuantileCase{"OneBoardRarely", {{1, 0.005, 1}}, 0.99},
+                      QuantileCase{"OneBoardOften", {{1, 0.02, 1}}, 0.99},
+                      QuantileCase{"EighteenBoardsOneInTen", {{18, 0.1, 1}}, 0.99},
+                      QuantileCase{"ThreeSitesOfDifferentChances",
+                                   {{3, 0.2, 1}, {2, 0.05, 1}, {7, 0.5, 1}},
+                                   0.99},
+                      QuantileCase{"TwoOfThePartOnABoard", {{10, 0.15, 2}, {4, 0.3, 1}}, 0.99},
+                      QuantileCase{"EveryBoard", {{5, 1.0, 1}, {3, 0.25, 1}}, 0.99},
+                      QuantileCase{"NoBoard", {{6, 0.0, 1}}, 0.99},
+                      QuantileCase{"AtTheMedian", {{40, 0.3, 1}}, 0.5},
+                      QuantileCase{"ManyBoards", {{300, 0.07, 1}, {200, 0.01, 1}}, 0.99}),
     [](const ::testing::TestParamInfo<QuantileCase>& param) { return param.param.name; });
 
 TEST(CountAtLevel, NeedsALevelBetweenZeroAndOne) {

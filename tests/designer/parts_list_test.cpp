@@ -82,7 +82,8 @@ TEST_P(PartsListOf, CountsEachValueOverItsRolesAndTheBoardsOfEachSiteWithSparesR
     const Edition edition = GetParam();
     const DesignRequest request{.standard = {Series::E24, {}}};
     // 7.5 %: a row of 9 boards takes 0.675 spares, rounded up to 1
-    PartsList list(ModelOf(edition), request, {.sparesHundredthsPercent = 750, .boardsPerDesign = 4});
+    PartsList list(ModelOf(edition), request,
+                   {.sparesHundredthsPercent = 750, .boardsPerDesign = 4});
     std::vector<DesignRecord> sites;
     const char* elevations[] = {"0", "150", "2000 m", "750", "3200", "6400", "9600"};
     const std::uint64_t boards[] = {3, 0, 12, 1, 0, 2, 5};  // 0: none said, --quantity's 4
@@ -191,8 +192,9 @@ TEST(PartsList, WritesValuesAsOhmsAPersonOrdersAndQuotesNamesThatNeedIt) {
     EXPECT_NE(csv.find(",\"Pass \"\"North\"\", hut\"\r\n"), std::string::npos) << csv;
     // a given R3 is named by the coarsest series that has it (E48's 3480), at E96's tolerance
     // when no series is asked for
-    EXPECT_NE(csv.find("\r\nR3,3480,1,1,1,1,Resistor,\"R3, sets stage 2's gain and offset\",E48,1,"),
-              std::string::npos)
+    EXPECT_NE(
+        csv.find("\r\nR3,3480,1,1,1,1,Resistor,\"R3, sets stage 2's gain and offset\",E48,1,"),
+        std::string::npos)
         << csv;
 }
 
@@ -272,10 +274,9 @@ TEST(PartsList, OrdersTheReplacementKitThatTheDrawnBoardsCallFor) {
 
     const Calibration& calibration = *site.calibration;
     const SelectOnTest& table = *calibration.selectOnTest;
-    const DrawnBoardTrimmer trimmer(
-        site.state, ModelOf(Edition::E20), calibration.fitted.r3,
-        ToleratedParts(ModelOf(Edition::E20).DescribeBoard(site.state), calibration.fitted.r3,
-                       0.01, {}));
+    const DrawnBoardTrimmer trimmer(site.state, ModelOf(Edition::E20), calibration.fitted.r3,
+                                    ToleratedParts(ModelOf(Edition::E20).DescribeBoard(site.state),
+                                                   calibration.fitted.r3, 0.01, {}));
     // edition 20 trims at the high end and reads the table at the low end
     ASSERT_EQ(table.secondReadingInHg, site.state.SiteInputs[1]);
     std::map<double, std::uint64_t> called;
