@@ -377,8 +377,11 @@ void ReportEmpty(const CLI::App& app) {
         for (const std::string& value : option->results()) {
             if (!value.empty()) continue;
             const std::string name = option->get_name();
-            throw CLI::ValidationError(name + " \"\": the value is empty; give " +
-                                       option->get_type_name() + ", or leave " + name + " out");
+            std::string message = name;
+            message += " \"\": the value is empty; give ";
+            message += option->get_type_name();
+            message += ", or leave " + name + " out";
+            throw CLI::ValidationError(message);
         }
     }
 }
