@@ -887,7 +887,7 @@ TEST_F(RunFolder, WritesNoControlCharacterOfASiteNameIntoEitherCsv) {
     EXPECT_EQ(rows[1][1], ShownText(evil, kShowAll)) << "as the text output shows it";
     const auto parts = testing::CsvRows(Read(bom));
     ASSERT_GT(parts.size(), 1U);
-    EXPECT_EQ(parts[1][5], "\\u001B]0;owned\\u0007Hut\\u001B[2J; A\\u202EB; nul\\0x");
+    EXPECT_EQ(parts[1][13], "\\u001B]0;owned\\u0007Hut\\u001B[2J; A\\u202EB; nul\\0x");
 }
 
 // R3 near the top of the doubles: the standard value above it is beyond them. The design is a
