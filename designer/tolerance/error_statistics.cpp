@@ -318,7 +318,8 @@ class StatisticsPasses {
     // thread's counts are made by that thread, so that the memory is touched in parallel.
     BlockSummary FirstPass() {
         std::vector<BlockSummary> blocks(runner_.blocks());
-        if (keepAll_) kept_.reset(new std::array<std::uint64_t, kEnds>[boards_]);
+        if (keepAll_)
+            kept_ = std::make_unique_for_overwrite<std::array<std::uint64_t, kEnds>[]>(boards_);
         counts_.assign(runner_.threads(), {});
         const double limit = options_.limitMillivolts.value_or(0);
         runner_.Run(
