@@ -85,8 +85,8 @@ struct MadeUpSweepOf {
     static constexpr std::uint64_t kStepRows = Rows * 9973 / 1'000'000;  // rows to a step
     static constexpr std::uint64_t kGapFrom = Rows * 30 / 100;  // the stretch of faulted rows
     static constexpr std::uint64_t kGapTo = Rows * 31 / 100;    // the first row after it
-    static constexpr auto kWaveRows = static_cast<double>(Rows / 20);
-    static constexpr auto kSlowWaveRows = static_cast<double>(Rows * 7 / 100);
+    static constexpr std::uint64_t kWaveRows = Rows / 20;       // rows to a radian of the waves
+    static constexpr std::uint64_t kSlowWaveRows = Rows * 7 / 100;
 
     static double Elevation(std::uint64_t row) { return 0.5 * static_cast<double>(row); }
     static bool Faults(std::uint64_t row) {
@@ -95,13 +95,14 @@ struct MadeUpSweepOf {
     static double R3(std::uint64_t row) {
         if (row == kSpikeRow) return kSpikeOhms;
         const double noise = static_cast<double>((row * 7919) % 1000) / 100;
-        return 3000 + 1000 * std::sin(static_cast<double>(row) / kWaveRows) + noise;
+        return 3000 + 1000 * std::sin(static_cast<double>(row) / static_cast<double>(kWaveRows)) +
+               noise;
     }
     static double NearestR3(std::uint64_t row) {
         return 1000 + 100 * static_cast<double>((row / kStepRows) % 7);
     }
     static double R4(std::uint64_t row) {
-        return 2000 + 500 * std::cos(static_cast<double>(row) / kSlowWaveRows);
+        return 2000 + 500 * std::cos(static_cast<double>(row) / static_cast<double>(kSlowWaveRows));
     }
     static double NearestR4(std::uint64_t row) { return R4(row) + 40; }
     // A sawtooth that jumps at each step of the staircase.
