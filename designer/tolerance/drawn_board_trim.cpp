@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "designer/board/board_model.h"
 #include "designer/parts/r3_search.h"
 
 namespace velmarq::designer {
@@ -27,9 +26,9 @@ DrawnBoardTrimmer::DrawnBoardTrimmer(const DesignState& design, const CircuitMod
     designSensorVolts_ = board.designPoint.sensorVolts;
 }
 
-DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const {
+DrawnBoard DrawnBoardTrimmer::Draw(std::span<const double> deviations) const {
     if (deviations.size() != parts_.size()) {
-        throw std::invalid_argument("DrawnBoardTrimmer::Trim: one deviation for each part");
+        throw std::invalid_argument("DrawnBoardTrimmer: one deviation for each part");
     }
     PartValues values = nominalParts_;
     std::array<double, kR3PartSlots> r3Parts{};
@@ -55,22 +54,32 @@ DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const
                 break;
         }
     }
-    const double r3Ohms = JoinedOhms(r3_.connection, std::span(r3Parts.data(), r3Count));
-    const BoardModel board(design_, model_, values,
-                           DrawnSensorVolts(designSensorVolts_, span, offsetVolts));
-    const std::optional<double> wiper = board.TrimWiper(r3Ohms);
+    return {
+        .board = BoardModel(design_, model_, values,
+                            DrawnSensorVolts(designSensorVolts_, span, offsetVolts)),
+        .r3Ohms = JoinedOhms(r3_.connection, std::span(r3Parts.data(), r3Count)),
+        .span = span,
+        .offsetVolts = offsetVolts,
+    };
+}
+
+DrawnBoardTrim TrimDrawnAtDesignPoint(const DrawnBoard& board, const DesignState& design) {
+    const std::optional<double> wiper = board.board.TrimWiper(board.r3Ohms);
     if (!wiper) return {};
     const auto error = [&](double vin, double wanted) {
-        return (board.OutputVolts(DrawnSensorVolts(vin, span, offsetVolts), *wiper, r3Ohms) -
-                wanted) *
+        return (board.board.OutputVolts(board.SensorVolts(vin), *wiper, board.r3Ohms) - wanted) *
                1000;
     };
     return {
         .trimmable = true,
         .wiper = *wiper,
-        .loMillivolts = error(design_.LoVin, design_.LoVolts),
-        .hiMillivolts = error(design_.HiVin, design_.HiVolts),
+        .loMillivolts = error(design.LoVin, design.LoVolts),
+        .hiMillivolts = error(design.HiVin, design.HiVolts),
     };
+}
+
+DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const {
+    return TrimDrawnAtDesignPoint(Draw(deviations), design_);
 }
 
 DrawnBoardTrim DrawnBoardTrimmer::Nominal() const {

@@ -6,6 +6,7 @@
 #include "core/board.h"
 #include "core/circuit_model.h"
 #include "core/design_state.h"
+#include "designer/board/board_model.h"
 #include "designer/parts/r3_combination.h"
 #include "designer/tolerance/tolerances.h"
 
@@ -21,7 +22,28 @@ struct DrawnBoardTrim {
     // The output less the output wanted, at LoBaro and at HiBaro, in millivolts.
     double loMillivolts = 0;
     double hiMillivolts = 0;
+    // Calibrated on test (board_calibration.h): read outside every row of the select-on-test
+    // table, and failed, its errors 0; else the row it was read in, or -1 for none.
+    bool outsideTable = false;
+    int row = -1;
 };
+
+// A board with its parts and its sensor drawn, before any trim: the board run forwards with its
+// parts (the design point's sensor volts those of the drawn sensor), R3 as drawn, and the
+// sensor's span and offset as drawn.
+struct DrawnBoard {
+    BoardModel board;
+    double r3Ohms = 0;
+    double span = 0;
+    double offsetVolts = 0;
+
+    // What the drawn sensor gives where the nominal one gives `vin`.
+    double SensorVolts(double vin) const { return DrawnSensorVolts(vin, span, offsetVolts); }
+};
+
+// `board` trimmed at the edition's design point on its own sensor, and the errors it leaves at
+// the ends of `design`'s span.
+DrawnBoardTrim TrimDrawnAtDesignPoint(const DrawnBoard& board, const DesignState& design);
 
 // The boards of one design whose parts are drawn off their nominal values.
 class DrawnBoardTrimmer {
@@ -39,6 +61,10 @@ class DrawnBoardTrimmer {
     // whose deviations are all 0 is the nominal board, to the bit.
     DrawnBoardTrim Trim(std::span<const double> deviations) const;
     DrawnBoardTrim Nominal() const;
+    // The same board drawn and not yet trimmed, for a calibration of its own
+    // (board_calibration.h).
+    DrawnBoard Draw(std::span<const double> deviations) const;
+    const DesignState& Design() const { return design_; }
 
   private:
     DesignState design_;
