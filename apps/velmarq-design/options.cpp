@@ -307,10 +307,11 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_flag("--worst-case", o.worstCase,
                  "Each end's error at every corner of the tolerances, each part's sensitivity and "
                  "their RSS");
-    auto* boards = app.add_option("--boards", o.boards,
-                                  "A Monte Carlo of N boards, each calibrated as --test-pressure and "
-                                  "--select-on-test ask, else trimmed at the design point")
-                       ->type_name("N");
+    auto* boards =
+        app.add_option("--boards", o.boards,
+                       "A Monte Carlo of N boards, each calibrated as --test-pressure and "
+                       "--select-on-test ask, else trimmed at the design point")
+            ->type_name("N");
     app.add_option(
            "--seed", o.seed,
            "The Monte Carlo's seed (default " + std::to_string(designer::kDefaultSeed) + ")")

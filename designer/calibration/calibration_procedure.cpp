@@ -48,8 +48,8 @@ double CalibrationProcedure::NominalSensorVolts(double readingInHg, double press
         return readingInHg == testInHg_ ? testSensorVolts_
                                         : SensorVolts(readingInHg, design_.PressureRatio);
     }
-    const double applied =
-        readingInHg + (pressureDraw * bench_.pressureErrorHectopascals) / kHectopascalPerInchOfMercury;
+    const double applied = readingInHg + (pressureDraw * bench_.pressureErrorHectopascals) /
+                                             kHectopascalPerInchOfMercury;
     return SensorVolts(applied, design_.PressureRatio);
 }
 
@@ -91,10 +91,10 @@ DrawnBoardTrim CalibrationProcedure::Calibrate(const DrawnBoard& board,
     if (!wiper) return {};
     if (procedure_ == Procedure::TestPressure) return Left(board, *wiper, board.r3Ohms);
 
-    const double read = board.board.OutputVolts(
-                            board.SensorVolts(NominalSensorVolts(secondInHg_, draws[kReading])),
-                            *wiper, board.r3Ohms) +
-                        (draws[kReading + 1] * bench_.meterErrorMillivolts) / 1000;
+    const double read =
+        board.board.OutputVolts(board.SensorVolts(NominalSensorVolts(secondInHg_, draws[kReading])),
+                                *wiper, board.r3Ohms) +
+        (draws[kReading + 1] * bench_.meterErrorMillivolts) / 1000;
     const double readMillivolts = (read - secondSetVolts_) * 1000;
     const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const SelectOnTestRow& r) {
         return readMillivolts >= r.measuredFromMillivolts &&

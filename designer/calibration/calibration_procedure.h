@@ -6,8 +6,8 @@
 
 #include "core/design_state.h"
 #include "designer/calibration/calibration.h"
-#include "designer/tolerance/board_calibration.h"
 #include "designer/tolerance/bench.h"
+#include "designer/tolerance/board_calibration.h"
 #include "designer/tolerance/drawn_board_trim.h"
 
 namespace velmarq::designer {

@@ -1,8 +1,8 @@
 #include "designer/tolerance/bench.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
-#include <array>
 
 #include "core/shown_text.h"
 #include "designer/text/number_text.h"
@@ -62,8 +62,8 @@ std::string BenchText(const Bench& bench, std::string_view plusMinus) {
     };
     std::string wiper = bound(bench.trimStepOhms / 2, "Ohms");
     if (bench.trimStepOhms != 0) wiper += " (steps of " + Shortest(bench.trimStepOhms) + " Ohms)";
-    return "meter " + bound(bench.meterErrorMillivolts, "mV") + ", wiper " + wiper +
-           ", pressure " + bound(bench.pressureErrorHectopascals, "hPa");
+    return "meter " + bound(bench.meterErrorMillivolts, "mV") + ", wiper " + wiper + ", pressure " +
+           bound(bench.pressureErrorHectopascals, "hPa");
 }
 
 }  // namespace velmarq::designer

@@ -43,7 +43,8 @@ class BoardCalibration {
     virtual std::size_t Rows() const = 0;
     // `board` calibrated, with the bench's errors and the replacement's parts off by `draws`
     // times their bounds.
-    virtual DrawnBoardTrim Calibrate(const DrawnBoard& board, const ProcedureDraws& draws) const = 0;
+    virtual DrawnBoardTrim Calibrate(const DrawnBoard& board,
+                                     const ProcedureDraws& draws) const = 0;
     // `board` after the procedure's first trim alone, on an ideal bench.
     virtual DrawnBoardTrim TrimOnly(const DrawnBoard& board) const = 0;
 };

@@ -109,7 +109,8 @@ void DrawProcedure(Distribution distribution, std::uint64_t seed, std::uint64_t 
     std::array<std::uint64_t, kProcedureCalls * kWordsPerCall> words{};
     for (std::size_t call = 0; call < kProcedureCalls; ++call) {
         const Philox::ctr_type drawn = philox({{board, call, 1, 0}}, key);
-        for (std::size_t w = 0; w < kWordsPerCall; ++w) words.at(call * kWordsPerCall + w) = drawn.v[w];
+        for (std::size_t w = 0; w < kWordsPerCall; ++w)
+            words.at(call * kWordsPerCall + w) = drawn.v[w];
     }
     for (std::size_t i = 0; i < kProcedureDraws; ++i) {
         if (distribution == Distribution::Uniform) {

@@ -14,11 +14,11 @@
 namespace velmarq::designer {
 
 // A Monte Carlo of boards: each board's parts and sensor drawn within their tolerances, each
-// board trimmed as DrawnBoardTrimmer trims it or calibrated as a procedure says, and the statistics of both ends' errors
-// (error_statistics.h). Board b's draws depend on the seed and on b alone: a counter-based
-// generator (Philox 4x64-10, Random123) keyed by the seed gives draw d of board b from the
-// counter (b, d / 4), each part drawing from a slot of its own, so that holding one part exact
-// leaves every other draw as it was.
+// board trimmed as DrawnBoardTrimmer trims it or calibrated as a procedure says, and the statistics
+// of both ends' errors (error_statistics.h). Board b's draws depend on the seed and on b alone: a
+// counter-based generator (Philox 4x64-10, Random123) keyed by the seed gives draw d of board b
+// from the counter (b, d / 4), each part drawing from a slot of its own, so that holding one part
+// exact leaves every other draw as it was.
 enum class Distribution {
     Uniform,  // flat within the tolerance
     Normal,   // the tolerance is 3 sigma: 0.27 % of parts fall outside it

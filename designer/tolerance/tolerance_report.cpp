@@ -102,7 +102,8 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
         report.procedure = calibration->procedure();
         report.bench = calibration->bench();
         // The nominal board as the procedure leaves it, on an ideal bench.
-        report.nominal = calibration->Calibrate(boards.Draw(std::vector<double>(report.parts.size(), 0.0)), {});
+        report.nominal =
+            calibration->Calibrate(boards.Draw(std::vector<double>(report.parts.size(), 0.0)), {});
     }
     if (request.worstCase) {
         report.worstCase = FindWorstCase(boards, calibration);

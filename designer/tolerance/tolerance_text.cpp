@@ -252,9 +252,8 @@ void AppendMonteCarlo(std::string& out, const ToleranceReport& report, const Err
     out += "  Untrimmable, no wiper position on the chain trims them: " +
            std::to_string(mc.untrimmable) + " (" + Percent(mc.untrimmable, mc.boards) + ")\n";
     if (report.procedure == Procedure::SelectOnTest) {
-        out += "  Read outside every row of the table, failed: " +
-               std::to_string(mc.outsideTable) + " (" + Percent(mc.outsideTable, mc.boards) +
-               ")\n";
+        out += "  Read outside every row of the table, failed: " + std::to_string(mc.outsideTable) +
+               " (" + Percent(mc.outsideTable, mc.boards) + ")\n";
     }
     if (mc.withinLimit && asked.limit && report.limitMillivolts) {
         const YieldInterval interval = WilsonInterval95(*mc.withinLimit, mc.boards);

@@ -30,10 +30,10 @@ struct EndExtremes {
 };
 
 struct WorstCase {
-    std::size_t corners = 0;             // 2^k
-    std::size_t untrimmableCorners = 0;  // boards that no wiper on the chain trims, left out
+    std::size_t corners = 0;              // 2^k
+    std::size_t untrimmableCorners = 0;   // boards that no wiper on the chain trims, left out
     std::size_t outsideTableCorners = 0;  // read outside every row of the table, left out
-    std::optional<EndExtremes> lo, hi;   // nothing when no corner is trimmable
+    std::optional<EndExtremes> lo, hi;    // nothing when no corner is trimmable
 };
 
 // The most parts varied at once: 2^16 corners, each a trim.

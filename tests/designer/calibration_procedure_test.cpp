@@ -138,9 +138,8 @@ Simulated Simulate(const DesignRecord& r, Edition edition, Distribution distribu
         const BoardModel board(d, model, values);
         const double ohmsPerWiper = values[PartRole::Chain] * 1000;
         const auto trim = [&](double r3Ohms) -> std::optional<double> {
-            const double applied =
-                c.test.readingInHg + unit() * bench.pressureErrorHectopascals /
-                                         kHectopascalsPerInchOfMercury;
+            const double applied = c.test.readingInHg + unit() * bench.pressureErrorHectopascals /
+                                                            kHectopascalsPerInchOfMercury;
             const double set =
                 LineAt(d, c.test.readingInHg) - unit() * bench.meterErrorMillivolts / 1000;
             const double vin = SensorAt(d, applied, span, offset);
@@ -153,7 +152,8 @@ Simulated Simulate(const DesignRecord& r, Edition edition, Distribution distribu
         if (!wiper) continue;
         if (c.selectOnTest) {
             const SelectOnTest& table = *c.selectOnTest;
-            const double applied = table.secondReadingInHg + unit() * bench.pressureErrorHectopascals /
+            const double applied = table.secondReadingInHg + unit() *
+                                                                 bench.pressureErrorHectopascals /
                                                                  kHectopascalsPerInchOfMercury;
             const double read =
                 (board.OutputVolts(SensorAt(d, applied, span, offset), *wiper, r3) +
@@ -235,9 +235,8 @@ TEST_P(CalibratedMonteCarlo, AgreesWithThePrintedStepsFollowedBoardByBoard) {
     ASSERT_EQ(r.tolerance->procedure, procedure);
     const ErrorStatistics& mc = *r.tolerance->monteCarlo;
     const double limit = *r.tolerance->limitMillivolts;
-    const Simulated s =
-        Simulate(r, edition, distribution, kBoards, limit, kCarefulBench,
-                 *r.calibration->fitted.partTolerance);
+    const Simulated s = Simulate(r, edition, distribution, kBoards, limit, kCarefulBench,
+                                 *r.calibration->fitted.partTolerance);
     const auto n = static_cast<double>(kBoards);
     const double programYield = static_cast<double>(*mc.withinLimit) / n;
     const double simulatedYield = static_cast<double>(s.within) / n;
