@@ -11,8 +11,10 @@
 #include "core/fault.h"
 #include "core/shown_text.h"
 #include "designer/entries/entry_units.h"
+#include "designer/entries/ohms_text.h"
 #include "designer/entries/reading_units.h"
 #include "designer/entries/site_list.h"
+#include "designer/entries/stock_file.h"
 #include "designer/entries/sweep.h"
 #include "designer/parts/combination_text.h"
 #include "designer/parts/r3_search.h"
@@ -110,7 +112,17 @@ std::string Footer() {
                "  error of the two ends (those no wiper trims last), with their errors in mV,\n"
                "  in % of the span and in hPa of the reading. The search is exact; the figures\n"
                "  are those of the program's circuit model. A stock file has one value a line;\n"
-               "  '#' starts a comment. Ohms are written 3400, 3.4k, 3k4, 4R7 or 1M.\n"
+               "  '#' starts a comment. It holds at most " +
+               std::to_string(designer::kMostStockValues) + " different values and " +
+               std::to_string(designer::kMostStockLines) + "\n  lines of at most " +
+               std::to_string(designer::kLongestStockLine) +
+               " bytes; the first line beyond them is refused. Ohms are\n"
+               "  written 3400, 3.4k, 3k4, 4R7 or 1M, from 1e" +
+               std::to_string(designer::kLeastOhmsPowerOfTen) + " to 1e" +
+               std::to_string(designer::kMostOhmsPowerOfTen) +
+               " ohms; --r3 joins at most\n  three parts, in parentheses nested at most " +
+               std::to_string(designer::kMostNesting) +
+               " deep.\n"
                "\n"
                "Tolerances:\n"
                "  --worst-case and --boards analyse the board fitted with R3 (--r3, else the\n"
@@ -163,10 +175,13 @@ std::string Footer() {
                "  computed, with a warning on standard error that names the likely cause, such\n"
                "  as a reading in hPa typed without its unit.\n"
                "\n"
+               "An option that takes a value refuses an empty one (\"\", as an unset variable\n"
+               "gives), rather than run without it.\n"
+               "\n"
                "Exit status: 0 when every design succeeded; 1 when a design faulted (a sweep or a\n"
                "site list still writes every row, the faulted ones with their error), or with\n"
-               "--strict had a warning; 2 when the command could not be run as asked. The\n"
-               "editions are ") +
+               "--strict had a warning; 2 when the command could not be run as asked, or when\n"
+               "standard error did not take a message or a warning. The editions are ") +
            EditionList() + ".\n";
 }
 
@@ -220,6 +235,15 @@ void CheckTolerances(const Options& o, designer::DesignCommand& command) {
             }
             if (!o.limit.empty()) asked.limit = designer::ParseErrorLimit(o.limit);
             request.monteCarlo = asked;
+        }
+        // A part of R3 that the R3 fitted cannot have: --r3's own parts, else up to
+        // --r3-parts, else the one part of a series' value or of the design's own R3.
+        const designer::StandardValueRequest& standard = command.request.standard;
+        const std::size_t mostParts = standard.givenR3
+                                          ? standard.givenR3->partsOhms.size()
+                                          : static_cast<std::size_t>(std::max(standard.r3Parts, 1));
+        for (const designer::ToleranceSetting& setting : request.settings) {
+            designer::CheckR3PartNamed(setting, mostParts);
         }
     } catch (const designer::ToleranceError& error) {
         throw CLI::ValidationError(error.what());
@@ -350,6 +374,21 @@ void DescribeOptions(CLI::App& app, Options& o) {
                    "Write the parts list of every design, one row per distinct part, into a CSV "
                    "file")
         ->type_name("FILE");
+}
+
+void ReportEmpty(const CLI::App& app) {
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_type_size() == 0) continue;  // a flag, which takes no value
+        for (const std::string& value : option->results()) {
+            if (!value.empty()) continue;
+            const std::string name = option->get_name();
+            std::string message = name;
+            message += " \"\": the value is empty; give ";
+            message += option->get_type_name();
+            message += ", or leave " + name + " out";
+            throw CLI::ValidationError(message);
+        }
+    }
 }
 
 void ReportUnknown(const CLI::App& app) {

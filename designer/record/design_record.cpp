@@ -7,6 +7,8 @@
 #include "core/results_text.h"
 #include "designer/calibration/calibration_procedure.h"
 #include "designer/entries/entry_units.h"
+#include "designer/entries/ohms_text.h"
+#include "designer/parts/r3_combination.h"
 
 namespace velmarq::designer {
 
@@ -89,6 +91,14 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
     record.warnings = WarningsFor(record.typed, record.state);
     if (const auto& test = request.calibration.testPressure) {
         if (auto warning = TestPressureWarning(*test, record.state)) {
+            record.warnings.push_back(std::move(*warning));
+        }
+    }
+    for (const Candidate& candidate : record.standard.candidates) {
+        if (candidate.role != CandidateRole::Given) continue;
+        const auto& trim = candidate.trim;
+        if (auto warning = GivenR3Warning(CombinationText(candidate.r3, OhmsWritten),
+                                          trim.wiper.has_value(), trim.loVolts, trim.hiVolts)) {
             record.warnings.push_back(std::move(*warning));
         }
     }

@@ -88,7 +88,8 @@ struct RunStreams {
 // each through the one safe writer (files/safe_file.h); whether each can be written is asked
 // before the first design. Returns the exit status: kExitOk, kExitFault when a design faulted,
 // kExitUsage when the command could not be run as asked (a picture it cannot draw, a site list
-// it cannot read, an output or a file it cannot write, not enough memory).
+// it cannot read, an output or a file it cannot write, a message or warning that the error
+// stream did not take, not enough memory).
 int RunCommand(const DesignCommand& command, const CircuitModel& model,
                const PictureWriter* pictures, const RunStreams& streams);
 

@@ -258,7 +258,7 @@ void AppendMonteCarlo(std::string& out, const ToleranceReport& report, const Err
     if (mc.withinLimit && asked.limit && report.limitMillivolts) {
         const YieldInterval interval = WilsonInterval95(*mc.withinLimit, mc.boards);
         out += "  Yield within +-" + asked.limit->Text() + " (+-" +
-               Fixed(*report.limitMillivolts, kMillivoltPlaces) +
+               Readable(*report.limitMillivolts, kMillivoltPlaces) +
                " mV) at both ends: " + std::to_string(*mc.withinLimit) + " (" +
                Percent(*mc.withinLimit, mc.boards) + "; 95 % interval " +
                Fixed(100 * interval.lo, 3) + " to " + Fixed(100 * interval.hi, 3) + " %)\n";
