@@ -7,6 +7,7 @@
 #include "core/sensor.h"
 #include "designer/entries/entry_units.h"
 #include "designer/parts/r3_search.h"
+#include "designer/tolerance/tolerances.h"
 
 namespace velmarq::designer {
 
@@ -22,12 +23,13 @@ static_assert(kSecondTrim + 3 == kProcedureDraws);
 
 }  // namespace
 
-CalibrationProcedure::CalibrationProcedure(const DesignState& design,
+CalibrationProcedure::CalibrationProcedure(const DesignState& design, const CircuitModel& model,
                                            const Calibration& calibration, const Bench& bench,
                                            double replacementTolerance)
     : procedure_(calibration.selectOnTest ? Procedure::SelectOnTest : Procedure::TestPressure),
       bench_(bench),
       design_(design),
+      model_(model),
       testInHg_(calibration.test.readingInHg),
       testSensorVolts_(calibration.test.sensorVolts),
       testSetVolts_(calibration.test.setOutputVolts),
@@ -53,22 +55,27 @@ double CalibrationProcedure::NominalSensorVolts(double readingInHg, double press
     return SensorVolts(applied, design_.PressureRatio);
 }
 
-std::optional<double> CalibrationProcedure::TrimAtTest(const DrawnBoard& board, double r3Ohms,
+std::optional<double> CalibrationProcedure::TrimAtTest(const BoardModel& model,
+                                                       const DrawnBoard& board, double r3Ohms,
                                                        const double* draws) const {
     // The trimmer turned until the meter, off by its error, reads the line's volts; the wiper
     // then left within half a step of there.
     const double outputVolts = testSetVolts_ - (draws[1] * bench_.meterErrorMillivolts) / 1000;
-    const std::optional<double> wiper = board.board.TrimWiperAt(
-        board.SensorVolts(NominalSensorVolts(testInHg_, draws[0])), outputVolts, r3Ohms);
+    const std::optional<double> wiper = model.TrimWiperAt(
+        DrawnSensorVolts(NominalSensorVolts(testInHg_, draws[0]), board.span, board.offsetVolts),
+        outputVolts, r3Ohms);
     if (!wiper || draws[2] == 0 || bench_.trimStepOhms == 0) return wiper;
-    const double ohmsPerFraction = board.board.R4WiperOhms(1) - board.board.R4WiperOhms(0);
+    const double ohmsPerFraction = model.R4WiperOhms(1) - model.R4WiperOhms(0);
     return std::clamp(*wiper + (draws[2] * (bench_.trimStepOhms / 2)) / ohmsPerFraction, 0.0, 1.0);
 }
 
-DrawnBoardTrim CalibrationProcedure::Left(const DrawnBoard& board, double wiper,
-                                          double r3Ohms) const {
+DrawnBoardTrim CalibrationProcedure::Left(const BoardModel& model, const DrawnBoard& board,
+                                          double wiper, double r3Ohms) const {
     const auto error = [&](double vin, double wanted) {
-        return (board.board.OutputVolts(board.SensorVolts(vin), wiper, r3Ohms) - wanted) * 1000;
+        return (model.OutputVolts(DrawnSensorVolts(vin, board.span, board.offsetVolts), wiper,
+                                  r3Ohms) -
+                wanted) *
+               1000;
     };
     return {
         .trimmable = true,
@@ -79,22 +86,25 @@ DrawnBoardTrim CalibrationProcedure::Left(const DrawnBoard& board, double wiper,
 }
 
 DrawnBoardTrim CalibrationProcedure::TrimOnly(const DrawnBoard& board) const {
+    const BoardModel model(design_, model_, board.parts);
     const ProcedureDraws ideal{};
-    const std::optional<double> wiper = TrimAtTest(board, board.r3Ohms, &ideal[kFirstTrim]);
+    const std::optional<double> wiper = TrimAtTest(model, board, board.r3Ohms, &ideal[kFirstTrim]);
     if (!wiper) return {};
-    return Left(board, *wiper, board.r3Ohms);
+    return Left(model, board, *wiper, board.r3Ohms);
 }
 
 DrawnBoardTrim CalibrationProcedure::Calibrate(const DrawnBoard& board,
                                                const ProcedureDraws& draws) const {
-    const std::optional<double> wiper = TrimAtTest(board, board.r3Ohms, &draws[kFirstTrim]);
+    // The board run forwards with its drawn parts; its own design point is not used.
+    const BoardModel model(design_, model_, board.parts);
+    const std::optional<double> wiper = TrimAtTest(model, board, board.r3Ohms, &draws[kFirstTrim]);
     if (!wiper) return {};
-    if (procedure_ == Procedure::TestPressure) return Left(board, *wiper, board.r3Ohms);
+    if (procedure_ == Procedure::TestPressure) return Left(model, board, *wiper, board.r3Ohms);
 
-    const double read =
-        board.board.OutputVolts(board.SensorVolts(NominalSensorVolts(secondInHg_, draws[kReading])),
-                                *wiper, board.r3Ohms) +
-        (draws[kReading + 1] * bench_.meterErrorMillivolts) / 1000;
+    const double secondVolts = DrawnSensorVolts(NominalSensorVolts(secondInHg_, draws[kReading]),
+                                                board.span, board.offsetVolts);
+    const double read = model.OutputVolts(secondVolts, *wiper, board.r3Ohms) +
+                        (draws[kReading + 1] * bench_.meterErrorMillivolts) / 1000;
     const double readMillivolts = (read - secondSetVolts_) * 1000;
     const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const SelectOnTestRow& r) {
         return readMillivolts >= r.measuredFromMillivolts &&
@@ -104,7 +114,7 @@ DrawnBoardTrim CalibrationProcedure::Calibrate(const DrawnBoard& board,
     const int rowIndex = static_cast<int>(row - rows_.begin());
     // In a row of the R3 fitted the board stays as it is: there is nothing to do again.
     if (row->r3.Ohms() == fittedOhms_) {
-        DrawnBoardTrim kept = Left(board, *wiper, board.r3Ohms);
+        DrawnBoardTrim kept = Left(model, board, *wiper, board.r3Ohms);
         kept.row = rowIndex;
         return kept;
     }
@@ -115,9 +125,9 @@ DrawnBoardTrim CalibrationProcedure::Calibrate(const DrawnBoard& board,
             row->r3.partsOhms[i] * (1 + draws.at(kReplacement + i) * replacementTolerance_);
     }
     const double r3Ohms = JoinedOhms(row->r3.connection, std::span(parts.data(), count));
-    const std::optional<double> again = TrimAtTest(board, r3Ohms, &draws[kSecondTrim]);
+    const std::optional<double> again = TrimAtTest(model, board, r3Ohms, &draws[kSecondTrim]);
     if (!again) return {.row = rowIndex};
-    DrawnBoardTrim mended = Left(board, *again, r3Ohms);
+    DrawnBoardTrim mended = Left(model, board, *again, r3Ohms);
     mended.row = rowIndex;
     return mended;
 }

@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/circuit_model.h"
 #include "core/design_state.h"
+#include "designer/board/board_model.h"
 #include "designer/calibration/calibration.h"
 #include "designer/tolerance/bench.h"
 #include "designer/tolerance/board_calibration.h"
@@ -30,8 +32,9 @@ class CalibrationProcedure final : public BoardCalibration {
     // The procedure `calibration` prints for `design` (a record after a Calculate): at its test
     // pressure (the design point's reading when none was given), with its select-on-test table
     // when it has one; a replacement R3's parts drawn within `replacementTolerance` (a fraction).
-    CalibrationProcedure(const DesignState& design, const Calibration& calibration,
-                         const Bench& bench, double replacementTolerance);
+    CalibrationProcedure(const DesignState& design, const CircuitModel& model,
+                         const Calibration& calibration, const Bench& bench,
+                         double replacementTolerance);
 
     Procedure procedure() const override { return procedure_; }
     const Bench& bench() const override { return bench_; }
@@ -42,9 +45,10 @@ class CalibrationProcedure final : public BoardCalibration {
   private:
     // The wiper of `board` with `r3Ohms` trimmed at the test pressure, the bench off by the unit
     // draws pressure, meter, wiper from `draws`.
-    std::optional<double> TrimAtTest(const DrawnBoard& board, double r3Ohms,
-                                     const double* draws) const;
-    DrawnBoardTrim Left(const DrawnBoard& board, double wiper, double r3Ohms) const;
+    std::optional<double> TrimAtTest(const BoardModel& model, const DrawnBoard& board,
+                                     double r3Ohms, const double* draws) const;
+    DrawnBoardTrim Left(const BoardModel& model, const DrawnBoard& board, double wiper,
+                        double r3Ohms) const;
     // The nominal sensor's volts at `readingInHg` applied off by a unit draw of the bench's
     // pressure error.
     double NominalSensorVolts(double readingInHg, double pressureDraw) const;
@@ -52,6 +56,7 @@ class CalibrationProcedure final : public BoardCalibration {
     Procedure procedure_;
     Bench bench_;
     DesignState design_;
+    const CircuitModel& model_;
     double testInHg_ = 0, testSensorVolts_ = 0, testSetVolts_ = 0;
     double secondInHg_ = 0, secondSetVolts_ = 0;
     double fittedOhms_ = 0;

@@ -27,6 +27,31 @@ std::optional<RecordError> ErrorOf(const DesignRecord& record) {
     return RecordError{"malformed line", line, "Malformed " + line + ": " + record.malformed};
 }
 
+namespace {
+
+// The kit's draws of a calibrated record: the board as the tolerance analysis varies it, drawn as
+// its Monte Carlo draws, or kReplacementBoards of them drawn flat when none is asked for.
+ReplacementDraws DrawnReplacements(const DesignRecord& record, const CircuitModel& model,
+                                   const DesignRequest& request) {
+    const Calibration& calibration = *record.calibration;
+    const std::vector<ToleratedPart> parts =
+        ToleratedParts(model.DescribeBoard(record.state), calibration.fitted.r3,
+                       calibration.fitted.partTolerance.value_or(SeriesTolerance(Series::E96)),
+                       request.tolerance.settings);
+    const DrawnBoardTrimmer boards(record.state, model, calibration.fitted.r3, parts);
+    MonteCarloRequest draws;
+    draws.boards = kReplacementBoards;
+    draws.threads = request.tolerance.threads;
+    if (const auto& asked = request.tolerance.monteCarlo) {
+        draws.boards = asked->boards;
+        draws.seed = asked->seed;
+        draws.distribution = asked->distribution;
+    }
+    return DrawReplacements(record.state, model, boards, calibration, draws);
+}
+
+}  // namespace
+
 void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
                bool withResultsText) {
     record.fault.reset();
@@ -37,6 +62,7 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
     record.calibration.reset();
     record.warnings.clear();
     record.tolerance.reset();
+    record.replacements.reset();
     if (!record.malformed.empty()) return;
     try {
         for (const EntryField& field : kEntryFields) {
@@ -73,7 +99,8 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
                 if (const std::optional<TolerancedBoard> board =
                         TolerancedBoardOf(record.state, model, request.standard, record.standard,
                                           request.tolerance.settings)) {
-                    procedure.emplace(record.state, *record.calibration, request.calibration.bench,
+                    procedure.emplace(record.state, model, *record.calibration,
+                                      request.calibration.bench,
                                       ReplacementTolerance(board->parts));
                 }
             }
@@ -81,11 +108,15 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
                 AnalyseTolerances(record.state, model, request.standard, record.standard,
                                   request.tolerance, procedure ? &*procedure : nullptr);
         }
+        if (request.replacementKit && record.calibration && record.calibration->selectOnTest) {
+            record.replacements = DrawnReplacements(record, model, request);
+        }
     } catch (const DesignFault& fault) {
         record.fault = fault;
         record.standard = StandardValueReport{};
         record.tolerance.reset();
         record.calibration.reset();
+        record.replacements.reset();
         return;
     }
     record.warnings = WarningsFor(record.typed, record.state);

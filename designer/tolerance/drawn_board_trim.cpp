@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "designer/board/board_model.h"
 #include "designer/parts/r3_search.h"
 
 namespace velmarq::designer {
@@ -30,56 +31,53 @@ DrawnBoard DrawnBoardTrimmer::Draw(std::span<const double> deviations) const {
     if (deviations.size() != parts_.size()) {
         throw std::invalid_argument("DrawnBoardTrimmer: one deviation for each part");
     }
-    PartValues values = nominalParts_;
+    DrawnBoard drawn;
+    drawn.parts = nominalParts_;
     std::array<double, kR3PartSlots> r3Parts{};
     const std::size_t r3Count = r3_.partsOhms.size();
     for (std::size_t i = 0; i < r3Count; ++i) r3Parts.at(i) = r3_.partsOhms[i];
-    double span = 0;
-    double offsetVolts = 0;
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         const ToleratedPart& part = parts_[i];
         const double deviation = deviations[i];
         switch (part.kind) {
             case ToleranceKind::BoardPart:
-                values[part.role] = values[part.role] * (1 + deviation);
+                drawn.parts[part.role] = drawn.parts[part.role] * (1 + deviation);
                 break;
             case ToleranceKind::R3Part:
                 r3Parts.at(part.r3Index) = r3Parts.at(part.r3Index) * (1 + deviation);
                 break;
             case ToleranceKind::SensorSpan:
-                span = deviation;
+                drawn.span = deviation;
                 break;
             case ToleranceKind::SensorOffset:
-                offsetVolts = deviation;
+                drawn.offsetVolts = deviation;
                 break;
         }
     }
-    return {
-        .board = BoardModel(design_, model_, values,
-                            DrawnSensorVolts(designSensorVolts_, span, offsetVolts)),
-        .r3Ohms = JoinedOhms(r3_.connection, std::span(r3Parts.data(), r3Count)),
-        .span = span,
-        .offsetVolts = offsetVolts,
-    };
+    drawn.r3Ohms = JoinedOhms(r3_.connection, std::span(r3Parts.data(), r3Count));
+    return drawn;
 }
 
-DrawnBoardTrim TrimDrawnAtDesignPoint(const DrawnBoard& board, const DesignState& design) {
-    const std::optional<double> wiper = board.board.TrimWiper(board.r3Ohms);
+DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const {
+    const DrawnBoard drawn = Draw(deviations);
+    const double span = drawn.span;
+    const double offsetVolts = drawn.offsetVolts;
+    const double r3Ohms = drawn.r3Ohms;
+    const BoardModel board(design_, model_, drawn.parts,
+                           DrawnSensorVolts(designSensorVolts_, span, offsetVolts));
+    const std::optional<double> wiper = board.TrimWiper(r3Ohms);
     if (!wiper) return {};
     const auto error = [&](double vin, double wanted) {
-        return (board.board.OutputVolts(board.SensorVolts(vin), *wiper, board.r3Ohms) - wanted) *
+        return (board.OutputVolts(DrawnSensorVolts(vin, span, offsetVolts), *wiper, r3Ohms) -
+                wanted) *
                1000;
     };
     return {
         .trimmable = true,
         .wiper = *wiper,
-        .loMillivolts = error(design.LoVin, design.LoVolts),
-        .hiMillivolts = error(design.HiVin, design.HiVolts),
+        .loMillivolts = error(design_.LoVin, design_.LoVolts),
+        .hiMillivolts = error(design_.HiVin, design_.HiVolts),
     };
-}
-
-DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const {
-    return TrimDrawnAtDesignPoint(Draw(deviations), design_);
 }
 
 DrawnBoardTrim DrawnBoardTrimmer::Nominal() const {

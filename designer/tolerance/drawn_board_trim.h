@@ -6,7 +6,6 @@
 #include "core/board.h"
 #include "core/circuit_model.h"
 #include "core/design_state.h"
-#include "designer/board/board_model.h"
 #include "designer/parts/r3_combination.h"
 #include "designer/tolerance/tolerances.h"
 
@@ -28,22 +27,14 @@ struct DrawnBoardTrim {
     int row = -1;
 };
 
-// A board with its parts and its sensor drawn, before any trim: the board run forwards with its
-// parts (the design point's sensor volts those of the drawn sensor), R3 as drawn, and the
-// sensor's span and offset as drawn.
+// A board with its parts drawn, before any trim: the values the model reads (kilohm), R3 as the
+// drawn parts join, and the sensor's span and offset (tolerances.h's DrawnSensorVolts).
 struct DrawnBoard {
-    BoardModel board;
+    PartValues parts;
     double r3Ohms = 0;
     double span = 0;
     double offsetVolts = 0;
-
-    // What the drawn sensor gives where the nominal one gives `vin`.
-    double SensorVolts(double vin) const { return DrawnSensorVolts(vin, span, offsetVolts); }
 };
-
-// `board` trimmed at the edition's design point on its own sensor, and the errors it leaves at
-// the ends of `design`'s span.
-DrawnBoardTrim TrimDrawnAtDesignPoint(const DrawnBoard& board, const DesignState& design);
 
 // The boards of one design whose parts are drawn off their nominal values.
 class DrawnBoardTrimmer {
@@ -61,10 +52,13 @@ class DrawnBoardTrimmer {
     // whose deviations are all 0 is the nominal board, to the bit.
     DrawnBoardTrim Trim(std::span<const double> deviations) const;
     DrawnBoardTrim Nominal() const;
-    // The same board drawn and not yet trimmed, for a calibration of its own
-    // (board_calibration.h).
+    // The same board untrimmed, for a trim elsewhere than at the design point.
     DrawnBoard Draw(std::span<const double> deviations) const;
+
     const DesignState& Design() const { return design_; }
+    const CircuitModel& Model() const { return model_; }
+    // The nominal sensor's volts at the design point, which the drawn sensor's are formed from.
+    double DesignSensorVolts() const { return designSensorVolts_; }
 
   private:
     DesignState design_;
