@@ -1,5 +1,6 @@
 #include "designer/entries/site_list.h"
 
+#include <charconv>
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -13,6 +14,7 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kSiteColumn = "site";
+constexpr const char* kBoardsColumn = "boards";
 constexpr const char* kNoMemory = "there is not enough memory to read the line";
 
 std::string Lowered(std::string_view text) {
@@ -303,6 +305,15 @@ void SiteListReader::ReadHeader() {
     for (std::size_t i = 0; i < std::size(kEntryFields); ++i) {
         find(SiteListColumn(kEntryFields[i]), &kEntryFields[i], &headerUnits_[i]);
     }
+    for (std::size_t i = 0; i < header.fields.size(); ++i) {
+        if (Lowered(Trimmed(header.fields[i])) != kBoardsColumn) continue;
+        if (boardsColumn_ >= 0) {
+            Refuse(header.line, std::string("the header row names the column ") + kBoardsColumn +
+                                    " twice (columns " + std::to_string(boardsColumn_ + 1) +
+                                    " and " + std::to_string(i + 1) + "); name each column once");
+        }
+        boardsColumn_ = int(i);
+    }
     if (missing.empty()) return;
     std::string message = "the header row lacks the column";
     message += missing.find(',') == std::string::npos ? " " : "s ";
@@ -355,6 +366,24 @@ bool SiteListReader::Next(SiteRow& row) {
         if (unit.empty() || text.empty() || !SplitUnit(typed, field).unit.empty()) continue;
         if ((text.back() >= '0' && text.back() <= '9') || text.back() == '.') {
             typed = std::string(text) + " " + std::string(unit);
+        }
+    }
+    if (boardsColumn_ >= 0) {
+        const std::string_view text =
+            Trimmed(record.fields[static_cast<std::size_t>(boardsColumn_)]);
+        if (!text.empty()) {
+            std::uint64_t boards = 0;
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), boards);
+            if (error != std::errc{} || end != text.data() + text.size() || boards < 1 ||
+                boards > kMostSiteBoards) {
+                row.malformed = "the boards column holds \"" + ShownText(text) +
+                                "\"; give the boards to build of the site, a whole number from 1 "
+                                "to " +
+                                std::to_string(kMostSiteBoards) + ", or leave it blank";
+                return true;
+            }
+            row.boards = boards;
         }
     }
     return true;

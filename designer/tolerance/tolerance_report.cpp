@@ -16,7 +16,7 @@ std::optional<ErrorUnit> LimitUnitFromName(std::string_view name) {
     for (const char c : name)
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower == "mv") return ErrorUnit::Millivolts;
-    if (lower == "hpa") return ErrorUnit::Hectopascals;
+    if (lower == "hpa" || lower == "mbar") return ErrorUnit::Hectopascals;  // 1 mbar = 1 hPa
     if (lower == "%") return ErrorUnit::PercentOfSpan;
     return std::nullopt;
 }
@@ -48,7 +48,7 @@ ErrorLimit ParseErrorLimit(std::string_view text) {
         message += ShownText(text);
         message +=
             "\": give the limit of the error at both ends as a number above 0 and its unit, mV, "
-            "hPa or % (of the span), such as 0.5hPa";
+            "hPa, mbar or % (of the span), such as 0.5hPa";
         throw ToleranceError(message);
     }
     return {number, *unit};
@@ -87,7 +87,8 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
                                                  const CircuitModel& model,
                                                  const StandardValueRequest& standard,
                                                  const StandardValueReport& values,
-                                                 const ToleranceRequest& request) {
+                                                 const ToleranceRequest& request,
+                                                 const BoardCalibration* calibration) {
     std::optional<TolerancedBoard> board =
         TolerancedBoardOf(design, model, standard, values, request.settings);
     if (!board) return std::nullopt;
@@ -97,9 +98,16 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
     report.parts = std::move(board->parts);
     const DrawnBoardTrimmer boards(design, model, report.fitted.r3, report.parts);
     report.nominal = boards.Nominal();
+    if (calibration != nullptr) {
+        report.procedure = calibration->procedure();
+        report.bench = calibration->bench();
+        // The nominal board as the procedure leaves it, on an ideal bench.
+        report.nominal =
+            calibration->Calibrate(boards.Draw(std::vector<double>(report.parts.size(), 0.0)), {});
+    }
     if (request.worstCase) {
-        report.worstCase = FindWorstCase(boards);
-        report.sensitivities = FindSensitivities(boards);
+        report.worstCase = FindWorstCase(boards, calibration);
+        report.sensitivities = FindSensitivities(boards, calibration);
     }
     if (request.monteCarlo) {
         const MonteCarloAsked& asked = *request.monteCarlo;
@@ -109,6 +117,7 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
         run.seed = asked.seed;
         run.distribution = asked.distribution;
         run.threads = request.threads;
+        run.calibration = calibration;
         if (asked.limit) {
             report.limitMillivolts = asked.limit->Millivolts(ErrorScale(design));
             run.limitMillivolts = report.limitMillivolts;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,9 @@ struct ToleratedPart {
     // The limit of the part's deviation: a fraction of its value for a resistor and the span,
     // volts for the offset. 0 holds the part exact.
     double tolerance = 0;
+    // The tolerance in ToleranceUnit() as --tolerance gave it, shown as given: 7 % is the
+    // fraction 0.07, which times 100 is 7.000000000000001.
+    std::optional<double> toleranceGiven;
 
     std::string_view Unit() const;           // "ohm", "mV/kPa", "mV"
     std::string_view ToleranceUnit() const;  // "%", or "mV" for the offset: as --tolerance takes it
@@ -69,6 +73,10 @@ class ToleranceError : public std::invalid_argument {
 // unit optional. Names are matched in any case and kept as listed. Throws ToleranceError.
 ToleranceSetting ParseToleranceSetting(std::string_view text);
 
+// Throws ToleranceError for a setting that names a part of R3 (R3a, R3b, R3c) that an R3 of at
+// most `mostParts` parts does not have (one part is named R3 alone), which would change nothing.
+void CheckR3PartNamed(const ToleranceSetting& setting, std::size_t mostParts);
+
 // The names that --tolerance takes: "stage1-feedback, ..., R3, R3a, R3b, R3c, sensor-span and
 // sensor-offset".
 std::string ToleranceNames();
@@ -80,6 +88,10 @@ std::string ToleranceNames();
 std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R3Combination& r3,
                                           double r3Tolerance,
                                           std::span<const ToleranceSetting> settings);
+
+// The tolerance of each part of an R3 fitted in place of the one on `parts` (ToleratedParts):
+// the largest of its parts', as --tolerance left them.
+double ReplacementTolerance(std::span<const ToleratedPart> parts);
 
 // The sensor volts of a sensor drawn off its nominal transfer, for the nominal volts `vin` that
 // the design computed: its output above the datum scaled by 1 + `span`, plus `offsetVolts`,
