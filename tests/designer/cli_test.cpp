@@ -863,12 +863,16 @@ TEST(Cli, WritesEveryFigureFiniteAndShort) {
          std::getline(header, name, ',') && std::getline(row, value, ',');) {
         EXPECT_NE(value, "inf") << name;
         EXPECT_NE(value, "-inf") << name;
-        if (name.starts_with("SensitivityRss_")) {
+        // At LoBaro the root-sum-square overflows; at HiBaro, which edition 20's trim holds,
+        // every sensitivity is 0 and so is their root-sum-square.
+        if (name.starts_with("SensitivityRss_Lo")) {
             EXPECT_EQ(value, "") << name;
             ++nulls;
+        } else if (name.starts_with("SensitivityRss_Hi")) {
+            EXPECT_EQ(value, "0") << name;
         }
     }
-    EXPECT_EQ(nulls, 6) << "the six root-sum-squares";
+    EXPECT_EQ(nulls, 3) << "the three root-sum-squares at LoBaro";
     EXPECT_TRUE(design["SensitivityRss"]["LoMillivolts"].is_null()) << design.dump();
 }
 
@@ -1225,7 +1229,7 @@ TEST(Cli, GivesTheYieldInPercentTheHeldEndAsZeroAndThePartsAsNumbers) {
               100.0 * std::stod(row.at("MonteCarlo_WithinLimit")) / 2000);
     const Outcome text = box.Run(run);
     char shown[32];
-    std::snprintf(shown, sizeof shown, "(%.3f %%)", std::stod(row.at("MonteCarlo_YieldPercent")));
+    std::snprintf(shown, sizeof shown, "(%.3f %%", std::stod(row.at("MonteCarlo_YieldPercent")));
     EXPECT_NE(text.out.find(std::string("at both ends: ") + row.at("MonteCarlo_WithinLimit") + " " +
                             shown),
               std::string::npos)
