@@ -163,9 +163,9 @@ TEST_P(TrimmerOf, TrimsEveryCornerAndDrawnBoardWithTheMarginAndOneStepSmallerCan
         const long long r9 = std::llround(total * 1000) - std::llround(smaller * 1000) - r8;
         if (r9 <= 0 || fixedValues.count(r9) == 0) continue;
         ++splits;
-        EXPECT_FALSE(TrimsEvery(wipers, smaller, double(r9) / 1000, double(r8) / 1000,
-                                kLeastTravelMarginPercent / 100))
-            << smaller << " with R8 " << r8 / 1000.0;
+        EXPECT_FALSE(TrimsEvery(wipers, smaller, static_cast<double>(r9) / 1000,
+                                static_cast<double>(r8) / 1000, kLeastTravelMarginPercent / 100))
+            << smaller << " with R8 " << static_cast<double>(r8) / 1000;
     }
     EXPECT_GT(splits, 0);
 }
