@@ -22,7 +22,7 @@
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
 #include "core/sensor.h"
-#include "designer/standard_values.h"
+#include "designer/parts/standard_values.h"
 
 using namespace velmarq;
 

@@ -16,7 +16,7 @@
 #include "core/board.h"
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
-#include "designer/standard_values.h"
+#include "designer/parts/standard_values.h"
 
 using namespace velmarq;
 

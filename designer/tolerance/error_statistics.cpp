@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -104,25 +105,28 @@ class BlockRunner {
     unsigned threads() const { return threads_; }
     std::uint64_t blocks() const { return blocks_; }
 
-    // Calls body(thread, block, first, end) for each block, boards first to end - 1.
+    // Calls body(thread, block, first, end) for each block from firstBlock to endBlock - 1
+    // (every block by default), boards first to end - 1.
     template <class Body>
-    void Run(int run, const Body& body) {
-        std::atomic<std::uint64_t> next{0};
-        std::atomic<std::uint64_t> done{0};
+    void Run(int run, const Body& body, std::uint64_t firstBlock = 0,
+             std::optional<std::uint64_t> endBlock = std::nullopt) {
+        const std::uint64_t stop = endBlock.value_or(blocks_);
+        std::atomic<std::uint64_t> next{firstBlock};
+        std::atomic<std::uint64_t> done{std::min(boards_, firstBlock * kStatisticsBlock)};
         std::mutex mutex;
         std::condition_variable finished;
         unsigned running = threads_;
         std::exception_ptr failure;
         const auto work = [&](unsigned thread) {
             try {
-                for (std::uint64_t block = next++; block < blocks_; block = next++) {
+                for (std::uint64_t block = next++; block < stop; block = next++) {
                     const std::uint64_t first = block * kStatisticsBlock;
                     const std::uint64_t end = std::min(boards_, first + kStatisticsBlock);
                     body(thread, block, first, end);
                     done += end - first;
                 }
             } catch (...) {
-                next = blocks_;
+                next = stop;
                 const std::lock_guard lock(mutex);
                 if (!failure) failure = std::current_exception();
             }
@@ -280,6 +284,194 @@ double Percentile(std::uint64_t n, double p,
     return x0 + (h - lowRank) * (x1 - x0);
 }
 
+// --- One run for every board count: windows around the wanted ranks --------------------------
+//
+// Past the first stage of boards (kept whole), each wanted percentile of each end has a window of
+// keys, from a low key to a high key, around where its ranks will lie: the keys inside it are
+// kept, those below it counted. The windows are set from the exact order statistics of the first
+// stage and narrowed at each later stage's end (stages of 4 times as many boards each, in board
+// order, so that every window is the same whatever ran on which thread), to c = kWindowSigmas
+// standard deviations of where the percentile can still go: a rank window of half-width
+// c sqrt(2 m p (1 - p)) + 3 around p (m - 1), for the m keys so far. The boards that follow move a
+// percentile out of it only when they differ from those before by more than 8 standard
+// deviations of the sampling error (for independent boards, less than once in 10^14 runs); each
+// wanted rank is then inside its window, and its key is there exactly. A window's keys are a few
+// in a hundred of the boards of the stage after the first and fewer after each, so its memory
+// grows as the square root of the boards. Should a rank fall outside its window anyway, or a
+// window hold more than kMostWindowKeys keys of one stage on one thread, the figures are still
+// exact: the buckets' passes below settle them in further runs.
+constexpr double kWindowSigmas = 8;
+constexpr std::uint64_t kStageGrowth = 4;
+constexpr std::size_t kMostWindowKeys = std::size_t{1} << 20;
+constexpr std::uint64_t kBelowEveryKey = 0;  // no key of a finite error is 0 ...
+constexpr std::uint64_t kAboveEveryKey = std::numeric_limits<std::uint64_t>::max();  // ... or this
+
+struct Window {
+    int end = 0;
+    double p = 0;
+    std::uint64_t lowKey = kBelowEveryKey, highKey = kAboveEveryKey;  // both inside it
+    std::uint64_t below = 0;                                    // keys of its end below lowKey
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;  // its keys and how often, ascending
+    bool lost = false;                                          // more keys came than are kept
+
+    std::uint64_t Count() const {
+        std::uint64_t count = 0;
+        for (const auto& run : runs) count += run.second;
+        return count;
+    }
+};
+
+// What one thread gathers of a window in one stage.
+struct WindowTally {
+    std::uint64_t below = 0, atLow = 0, atHigh = 0;
+    std::vector<std::uint64_t> inside;  // strictly between the ends
+    bool lost = false;
+
+    void Add(const Window& window, std::uint64_t key) {
+        if (key < window.lowKey) {
+            ++below;
+        } else if (key == window.lowKey) {
+            ++atLow;
+        } else if (key == window.highKey) {
+            ++atHigh;
+        } else if (key < window.highKey && !lost) {
+            if (inside.size() == kMostWindowKeys) {
+                lost = true;
+                inside = {};
+            } else {
+                inside.push_back(key);
+            }
+        }
+    }
+};
+
+// The rank window of the percentile p among m keys, clamped to the ranks there are.
+std::pair<std::uint64_t, std::uint64_t> RankWindow(double p, std::uint64_t m) {
+    const double centre = p * static_cast<double>(m - 1);
+    const double half = kWindowSigmas * std::sqrt(2 * static_cast<double>(m) * p * (1 - p)) + 3;
+    const double low = std::floor(centre - half);
+    const double high = std::ceil(centre + half);
+    const auto last = static_cast<double>(m - 1);
+    return {low <= 0 ? 0 : static_cast<std::uint64_t>(low),
+            high >= last ? m - 1 : static_cast<std::uint64_t>(high)};
+}
+
+// Folds a stage's tallies into the window.
+void Gather(Window& window, std::vector<WindowTally>& tallies) {
+    std::vector<std::uint64_t> inside;
+    std::uint64_t atLow = 0, atHigh = 0;
+    for (WindowTally& tally : tallies) {
+        window.below += tally.below;
+        atLow += tally.atLow;
+        atHigh += tally.atHigh;
+        window.lost = window.lost || tally.lost;
+        inside.insert(inside.end(), tally.inside.begin(), tally.inside.end());
+        tally = {};
+    }
+    if (window.lost) {
+        window.runs = {};
+        return;
+    }
+    std::sort(inside.begin(), inside.end());
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> added;
+    if (atLow > 0) added.emplace_back(window.lowKey, atLow);
+    for (const std::uint64_t key : inside) {
+        if (!added.empty() && added.back().first == key) {
+            ++added.back().second;
+        } else {
+            added.emplace_back(key, 1);
+        }
+    }
+    if (atHigh > 0) added.emplace_back(window.highKey, atHigh);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> merged;
+    merged.reserve(window.runs.size() + added.size());
+    std::size_t a = 0, b = 0;
+    while (a < window.runs.size() || b < added.size()) {
+        std::pair<std::uint64_t, std::uint64_t> next;
+        if (b == added.size() ||
+            (a < window.runs.size() && window.runs[a].first < added[b].first)) {
+            next = window.runs[a++];
+        } else {
+            next = added[b++];
+        }
+        if (!merged.empty() && merged.back().first == next.first) {
+            merged.back().second += next.second;
+        } else {
+            merged.push_back(next);
+        }
+    }
+    window.runs = std::move(merged);
+}
+
+// Narrows the window to the rank window of its percentile among m keys, as far as its keys reach.
+void Narrow(Window& window, std::uint64_t m) {
+    if (window.lost || window.runs.empty()) return;
+    const auto [lowRank, highRank] = RankWindow(window.p, m);
+    std::uint64_t start = window.below;
+    std::size_t first = 0;
+    while (first + 1 < window.runs.size() && start + window.runs[first].second <= lowRank) {
+        start += window.runs[first++].second;
+    }
+    std::size_t last = first;
+    std::uint64_t end = start + window.runs[first].second;  // ranks start to end - 1 in run `last`
+    while (last + 1 < window.runs.size() && end <= highRank) end += window.runs[++last].second;
+    if (lowRank >= window.below) {
+        window.below = start;
+        window.lowKey = window.runs[first].first;
+    } else {
+        first = 0;  // the window reaches no lower than it did
+    }
+    if (highRank < end) {
+        window.highKey = window.runs[last].first;
+    } else {
+        last = window.runs.size() - 1;
+    }
+    window.runs = {window.runs.begin() + static_cast<std::ptrdiff_t>(first),
+                   window.runs.begin() + static_cast<std::ptrdiff_t>(last) + 1};
+}
+
+// The windows of every wanted percentile at both ends, from the first stage's keys.
+std::vector<Window> FirstWindows(const std::array<std::uint64_t, kEnds>* kept,
+                                 std::uint64_t boards) {
+    std::vector<Window> windows;
+    for (int e = 0; e < kEnds; ++e) {
+        std::vector<std::uint64_t> keys;
+        keys.reserve(boards);
+        for (std::uint64_t b = 0; b < boards; ++b) {
+            if (kept[b][e] != 0) keys.push_back(kept[b][e]);
+        }
+        std::sort(keys.begin(), keys.end());
+        for (const double p : kPercentiles) {
+            Window window;
+            window.end = e;
+            window.p = p;
+            if (!keys.empty()) {
+                const auto [lowRank, highRank] = RankWindow(p, keys.size());
+                if (lowRank > 0) window.lowKey = keys[lowRank];
+                if (highRank + 1 < keys.size()) window.highKey = keys[highRank];
+            }
+            WindowTally tally;
+            for (const std::uint64_t key : keys) tally.Add(window, key);
+            std::vector<WindowTally> tallies(1);
+            tallies[0] = std::move(tally);
+            Gather(window, tallies);
+            windows.push_back(std::move(window));
+        }
+    }
+    return windows;
+}
+
+// The key of `rank` of the window's end, when the window holds it.
+std::optional<std::uint64_t> KeyOfRank(const Window& window, std::uint64_t rank) {
+    if (window.lost || rank < window.below) return std::nullopt;
+    std::uint64_t start = window.below;
+    for (const auto& [key, count] : window.runs) {
+        if (rank < start + count) return key;
+        start += count;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& board,
@@ -288,41 +480,79 @@ ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& bo
     result.boards = boards;
     if (boards == 0) return result;
     BlockRunner runner(boards, options.threads, options.progress);
-    const bool keepAll = boards <= options.mostKept;
+    // The first stage's boards keep every key; all of them when there are no more.
+    const std::uint64_t firstStage =
+        std::min(boards, std::max<std::uint64_t>(1, options.firstStageBlocks) * kStatisticsBlock);
+    const bool keepAll = boards == firstStage;
     const double limit = options.limitMillivolts.value_or(0);
+    const auto blocksOf = [](std::uint64_t end) {
+        return (end + kStatisticsBlock - 1) / kStatisticsBlock;
+    };
 
-    // The first run: moments by block, the counts of the keys' top bits by thread, and, up to
-    // mostKept boards, every key (0 for a board not counted: no key of a number is 0).
+    // The first run, stage by stage: moments by block, the counts of the keys' top bits by
+    // thread, every key of the first stage (0 for a board not counted: no key of a number is 0)
+    // and, after it, what each thread gathers of the windows.
     std::vector<BlockSummary> blocks(runner.blocks());
     // Neither is filled here: each board's keys are written by the thread that runs it, and each
     // thread's counts are made by that thread, so that the memory is touched in parallel.
-    const std::unique_ptr<std::array<std::uint64_t, kEnds>[]> kept(
-        keepAll ? new std::array<std::uint64_t, kEnds>[boards] : nullptr);
+    std::unique_ptr<std::array<std::uint64_t, kEnds>[]> kept(
+        new std::array<std::uint64_t, kEnds>[firstStage]);
     std::vector<std::vector<std::uint64_t>> counts(runner.threads());
-    runner.Run(1,
-               [&](unsigned thread, std::uint64_t block, std::uint64_t first, std::uint64_t end) {
-                   if (counts[thread].empty()) counts[thread].assign(kEnds * kFirstBuckets, 0);
-                   BlockSummary summary;
-                   for (std::uint64_t number = first; number < end; ++number) {
-                       const Errors errors = ErrorsOf(board(number));
-                       if (!errors.counted) {
-                           ++summary.untrimmable;
-                           if (keepAll) kept[number] = {0, 0};
-                           continue;
-                       }
-                       if (options.limitMillivolts && std::fabs(errors.millivolts[0]) <= limit &&
-                           std::fabs(errors.millivolts[1]) <= limit) {
-                           ++summary.within;
-                       }
-                       for (int e = 0; e < kEnds; ++e) {
-                           summary.ends[e].Add(errors.millivolts[e]);
-                           const std::uint64_t key = OrderKey(errors.millivolts[e]);
-                           if (keepAll) kept[number][e] = key;
-                           ++counts[thread][e * kFirstBuckets + (key >> (kKeyBits - kFirstBits))];
-                       }
-                   }
-                   blocks[block] = summary;
-               });
+    std::vector<Window> windows;
+    std::vector<std::vector<WindowTally>> tallies;  // by window, then by thread
+    const auto runBlock = [&](unsigned thread, std::uint64_t block, std::uint64_t first,
+                              std::uint64_t end) {
+        if (counts[thread].empty()) counts[thread].assign(kEnds * kFirstBuckets, 0);
+        BlockSummary summary;
+        for (std::uint64_t number = first; number < end; ++number) {
+            const Errors errors = ErrorsOf(board(number));
+            const bool inFirstStage = number < firstStage;
+            if (!errors.counted) {
+                ++summary.untrimmable;
+                if (inFirstStage) kept[number] = {0, 0};
+                continue;
+            }
+            if (options.limitMillivolts && std::fabs(errors.millivolts[0]) <= limit &&
+                std::fabs(errors.millivolts[1]) <= limit) {
+                ++summary.within;
+            }
+            std::array<std::uint64_t, kEnds> keys{};
+            for (int e = 0; e < kEnds; ++e) {
+                summary.ends[e].Add(errors.millivolts[e]);
+                keys[e] = OrderKey(errors.millivolts[e]);
+                ++counts[thread][e * kFirstBuckets + (keys[e] >> (kKeyBits - kFirstBits))];
+            }
+            if (inFirstStage) {
+                kept[number] = keys;
+                continue;
+            }
+            for (std::size_t w = 0; w < windows.size(); ++w) {
+                tallies[w][thread].Add(windows[w], keys[windows[w].end]);
+            }
+        }
+        blocks[block] = summary;
+    };
+    runner.Run(1, runBlock, 0, blocksOf(firstStage));
+    const auto countedBefore = [&](std::uint64_t end) {
+        std::uint64_t counted = end;
+        for (std::uint64_t b = 0; b < blocksOf(end); ++b) counted -= blocks[b].untrimmable;
+        return counted;
+    };
+    if (!keepAll) {
+        windows = FirstWindows(kept.get(), firstStage);
+        kept.reset();
+        tallies.assign(windows.size(), std::vector<WindowTally>(runner.threads()));
+        for (std::uint64_t stage = firstStage; stage < boards;) {
+            const std::uint64_t stageEnd = std::min(boards, stage * kStageGrowth);
+            runner.Run(1, runBlock, blocksOf(stage), blocksOf(stageEnd));
+            const std::uint64_t m = countedBefore(stageEnd);
+            for (std::size_t w = 0; w < windows.size(); ++w) {
+                Gather(windows[w], tallies[w]);
+                if (stageEnd < boards && m > 0) Narrow(windows[w], m);
+            }
+            stage = stageEnd;
+        }
+    }
     result.runs = 1;
 
     BlockSummary total;
@@ -336,12 +566,26 @@ ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& bo
     const std::uint64_t n = boards - total.untrimmable;
     if (n == 0) return result;
 
-    // The buckets that hold the wanted ranks; then, until every rank is found, a pass over the
-    // keys that keeps those of the small buckets and counts the full ones again by finer bits.
-    // The keys come from the kept ones, or from running the boards again.
-    const std::vector<std::uint64_t> ranks = WantedRanks(n);
+    // Each wanted rank from its window; those that none holds (or all, when the first stage was
+    // every board) from the buckets that hold them, then, until every rank is found, a pass over
+    // the keys that keeps those of the small buckets and counts the full ones again by finer
+    // bits. The keys come from the kept ones, or from running the boards again.
+    std::array<std::vector<std::pair<std::uint64_t, std::uint64_t>>, kEnds> found;
     std::vector<Bucket> pending;
     for (int e = 0; e < kEnds; ++e) {
+        std::vector<std::uint64_t> ranks;
+        for (const std::uint64_t rank : WantedRanks(n)) {
+            std::optional<std::uint64_t> key;
+            for (const Window& window : windows) {
+                if (window.end == e && !key) key = KeyOfRank(window, rank);
+            }
+            if (key) {
+                found[e].emplace_back(rank, *key);
+            } else {
+                ranks.push_back(rank);
+            }
+        }
+        if (ranks.empty()) continue;
         std::vector<std::uint64_t> endCounts(kFirstBuckets, 0);
         for (const std::vector<std::uint64_t>& threadCounts : counts) {
             if (threadCounts.empty()) continue;  // a thread that ran no block
@@ -353,7 +597,7 @@ ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& bo
     }
     counts.clear();
     counts.shrink_to_fit();
-    std::array<std::vector<std::pair<std::uint64_t, std::uint64_t>>, kEnds> found;
+    windows.clear();
     while (!pending.empty()) {
         // A bucket of whole keys needs no pass: its key is its prefix.
         std::vector<Bucket> run;
