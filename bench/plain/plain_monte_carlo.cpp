@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "bench/plain/plain_trim.h"
@@ -35,7 +37,8 @@ struct End {
     std::vector<double> errors;
     std::uint64_t n = 0;
     double mean = 0, m2 = 0;
-    double min = INFINITY, max = -INFINITY;
+    double min = std::numeric_limits<double>::infinity();
+    double max = -std::numeric_limits<double>::infinity();
     void Add(double x) {
         errors.push_back(x);
         ++n;
@@ -47,11 +50,11 @@ struct End {
     }
     double Percentile(double p) {
         const double h = static_cast<double>(n - 1) * p;
-        const auto low = static_cast<std::size_t>(std::floor(h));
-        std::nth_element(errors.begin(), errors.begin() + low, errors.end());
-        const double x0 = errors[low];
-        const double x1 =
-            low + 1 < n ? *std::min_element(errors.begin() + low + 1, errors.end()) : x0;
+        const auto low = static_cast<std::ptrdiff_t>(std::floor(h));
+        const auto at = errors.begin() + low;
+        std::nth_element(errors.begin(), at, errors.end());
+        const double x0 = *at;
+        const double x1 = at + 1 != errors.end() ? *std::min_element(at + 1, errors.end()) : x0;
         return x0 + (h - std::floor(h)) * (x1 - x0);
     }
 };

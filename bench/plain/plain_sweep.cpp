@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
         "nearest_HiErrorHectopascals,nearest_WorstErrorHectopascals,elevation_typed,"
         "lo_baro_typed,hi_baro_typed,lo_volt_typed,hi_volt_typed,warnings,error\n";
     for (std::uint64_t row = 0; row < rows; ++row) {
-        const double elevation = 0 + static_cast<double>(row / 1000) * 10;
+        const std::uint64_t elevationStep = row / 1000;  // the first entry varies slowest
+        const double elevation = 0 + static_cast<double>(elevationStep) * 10;
         // The range's last value lands on its end, as the program's ranges do.
         const double hiVolt =
             row % 1000 == 999 ? 9.995 : 5 + static_cast<double>(row % 1000) * 0.005;
