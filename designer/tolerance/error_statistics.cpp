@@ -472,156 +472,189 @@ std::optional<std::uint64_t> KeyOfRank(const Window& window, std::uint64_t rank)
     return std::nullopt;
 }
 
-}  // namespace
+// The passes of one run of the statistics over the boards, in order: the first counts and sums
+// every board, stage by stage, and keeps the keys of the windows; then, for the wanted ranks that
+// no window holds, each narrowing pass keeps the keys of the small buckets that hold them and
+// counts the full ones again by finer bits, until every rank's key is found.
+class StatisticsPasses {
+  public:
+    StatisticsPasses(std::uint64_t boards, const BoardOfNumber& board,
+                     const StatisticsOptions& options)
+        : boards_(boards),
+          board_(board),
+          options_(options),
+          runner_(boards, options.threads, options.progress),
+          firstStage_(std::min(
+              boards, std::max<std::uint64_t>(1, options.firstStageBlocks) * kStatisticsBlock)),
+          keepAll_(boards == firstStage_) {}
 
-ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& board,
-                                   const StatisticsOptions& options) {
-    ErrorStatistics result;
-    result.boards = boards;
-    if (boards == 0) return result;
-    BlockRunner runner(boards, options.threads, options.progress);
-    // The first stage's boards keep every key; all of them when there are no more.
-    const std::uint64_t firstStage =
-        std::min(boards, std::max<std::uint64_t>(1, options.firstStageBlocks) * kStatisticsBlock);
-    const bool keepAll = boards == firstStage;
-    const double limit = options.limitMillivolts.value_or(0);
-    const auto blocksOf = [](std::uint64_t end) {
-        return (end + kStatisticsBlock - 1) / kStatisticsBlock;
-    };
-
-    // The first run, stage by stage: moments by block, the counts of the keys' top bits by
-    // thread, every key of the first stage (0 for a board not counted: no key of a number is 0)
-    // and, after it, what each thread gathers of the windows.
-    std::vector<BlockSummary> blocks(runner.blocks());
-    // Neither is filled here: each board's keys are written by the thread that runs it, and each
-    // thread's counts are made by that thread, so that the memory is touched in parallel.
-    std::unique_ptr<std::array<std::uint64_t, kEnds>[]> kept(
-        new std::array<std::uint64_t, kEnds>[firstStage]);
-    std::vector<std::vector<std::uint64_t>> counts(runner.threads());
-    std::vector<Window> windows;
-    std::vector<std::vector<WindowTally>> tallies;  // by window, then by thread
-    const auto runBlock = [&](unsigned thread, std::uint64_t block, std::uint64_t first,
-                              std::uint64_t end) {
-        if (counts[thread].empty()) counts[thread].assign(kEnds * kFirstBuckets, 0);
-        BlockSummary summary;
-        for (std::uint64_t number = first; number < end; ++number) {
-            const Errors errors = ErrorsOf(board(number));
-            const bool inFirstStage = number < firstStage;
-            if (!errors.counted) {
-                ++summary.untrimmable;
-                if (inFirstStage) kept[number] = {0, 0};
-                continue;
-            }
-            if (options.limitMillivolts && std::fabs(errors.millivolts[0]) <= limit &&
-                std::fabs(errors.millivolts[1]) <= limit) {
-                ++summary.within;
-            }
-            std::array<std::uint64_t, kEnds> keys{};
-            for (int e = 0; e < kEnds; ++e) {
-                summary.ends[e].Add(errors.millivolts[e]);
-                keys[e] = OrderKey(errors.millivolts[e]);
-                ++counts[thread][e * kFirstBuckets + (keys[e] >> (kKeyBits - kFirstBits))];
-            }
-            if (inFirstStage) {
-                kept[number] = keys;
-                continue;
-            }
-            for (std::size_t w = 0; w < windows.size(); ++w) {
-                tallies[w][thread].Add(windows[w], keys[windows[w].end]);
-            }
+    ErrorStatistics Run() {
+        ErrorStatistics result;
+        result.boards = boards_;
+        if (boards_ == 0) return result;
+        const BlockSummary total = FirstPass();
+        result.runs = 1;
+        result.untrimmable = total.untrimmable;
+        if (options_.limitMillivolts) result.withinLimit = total.within;
+        const std::uint64_t n = boards_ - total.untrimmable;
+        if (n == 0) return result;
+        std::vector<Bucket> pending = BucketsOfWantedRanks(RanksNoWindowHolds(WantedRanks(n)));
+        while (!pending.empty()) pending = NarrowingPass(std::move(pending), result.runs);
+        for (int e = 0; e < kEnds; ++e) {
+            (e == 0 ? result.lo : result.hi) = EndOf(total.ends[e], n, found_[e]);
         }
-        blocks[block] = summary;
-    };
-    runner.Run(1, runBlock, 0, blocksOf(firstStage));
-    const auto countedBefore = [&](std::uint64_t end) {
-        std::uint64_t counted = end;
-        for (std::uint64_t b = 0; b < blocksOf(end); ++b) counted -= blocks[b].untrimmable;
-        return counted;
-    };
-    if (!keepAll) {
-        windows = FirstWindows(kept.get(), firstStage);
-        kept.reset();
-        tallies.assign(windows.size(), std::vector<WindowTally>(runner.threads()));
-        for (std::uint64_t stage = firstStage; stage < boards;) {
-            const std::uint64_t stageEnd = std::min(boards, stage * kStageGrowth);
-            runner.Run(1, runBlock, blocksOf(stage), blocksOf(stageEnd));
-            const std::uint64_t m = countedBefore(stageEnd);
-            for (std::size_t w = 0; w < windows.size(); ++w) {
-                Gather(windows[w], tallies[w]);
-                if (stageEnd < boards && m > 0) Narrow(windows[w], m);
-            }
-            stage = stageEnd;
-        }
+        return result;
     }
-    result.runs = 1;
 
-    BlockSummary total;
-    for (const BlockSummary& summary : blocks) {
-        for (int e = 0; e < kEnds; ++e) total.ends[e].Merge(summary.ends[e]);
-        total.untrimmable += summary.untrimmable;
-        total.within += summary.within;
-    }
-    result.untrimmable = total.untrimmable;
-    if (options.limitMillivolts) result.withinLimit = total.within;
-    const std::uint64_t n = boards - total.untrimmable;
-    if (n == 0) return result;
-
-    // Each wanted rank from its window; those that none holds (or all, when the first stage was
-    // every board) from the buckets that hold them, then, until every rank is found, a pass over
-    // the keys that keeps those of the small buckets and counts the full ones again by finer
-    // bits. The keys come from the kept ones, or from running the boards again.
-    std::array<std::vector<std::pair<std::uint64_t, std::uint64_t>>, kEnds> found;
-    std::vector<Bucket> pending;
-    for (int e = 0; e < kEnds; ++e) {
-        std::vector<std::uint64_t> ranks;
-        for (const std::uint64_t rank : WantedRanks(n)) {
-            std::optional<std::uint64_t> key;
-            for (const Window& window : windows) {
-                if (window.end == e && !key) key = KeyOfRank(window, rank);
+  private:
+    // Moments by block, the counts of the keys' top bits by thread, every key of the first stage
+    // (0 for a board not counted: no key of a number is 0) and, after it, what each thread
+    // gathers of the windows, stage by stage. Neither the keys nor the counts are filled here:
+    // each board's keys are written by the thread that runs it, and each thread's counts are made
+    // by that thread, so that the memory is touched in parallel.
+    BlockSummary FirstPass() {
+        std::vector<BlockSummary> blocks(runner_.blocks());
+        kept_.reset(new std::array<std::uint64_t, kEnds>[firstStage_]);
+        counts_.assign(runner_.threads(), {});
+        const double limit = options_.limitMillivolts.value_or(0);
+        std::vector<std::vector<WindowTally>> tallies;  // by window, then by thread
+        const auto runBlock = [&](unsigned thread, std::uint64_t block, std::uint64_t first,
+                                  std::uint64_t end) {
+            std::vector<std::uint64_t>& counts = counts_[thread];
+            if (counts.empty()) counts.assign(kEnds * kFirstBuckets, 0);
+            BlockSummary summary;
+            for (std::uint64_t number = first; number < end; ++number) {
+                const Errors errors = ErrorsOf(board_(number));
+                const bool inFirstStage = number < firstStage_;
+                if (!errors.counted) {
+                    ++summary.untrimmable;
+                    if (inFirstStage) kept_[number] = {0, 0};
+                    continue;
+                }
+                if (options_.limitMillivolts && std::fabs(errors.millivolts[0]) <= limit &&
+                    std::fabs(errors.millivolts[1]) <= limit) {
+                    ++summary.within;
+                }
+                std::array<std::uint64_t, kEnds> keys{};
+                for (int e = 0; e < kEnds; ++e) {
+                    summary.ends[e].Add(errors.millivolts[e]);
+                    keys[e] = OrderKey(errors.millivolts[e]);
+                    ++counts[e * kFirstBuckets + (keys[e] >> (kKeyBits - kFirstBits))];
+                }
+                if (inFirstStage) {
+                    kept_[number] = keys;
+                    continue;
+                }
+                for (std::size_t w = 0; w < windows_.size(); ++w) {
+                    tallies[w][thread].Add(windows_[w], keys[windows_[w].end]);
+                }
             }
-            if (key) {
-                found[e].emplace_back(rank, *key);
-            } else {
-                ranks.push_back(rank);
+            blocks[block] = summary;
+        };
+        const auto blocksOf = [](std::uint64_t end) {
+            return (end + kStatisticsBlock - 1) / kStatisticsBlock;
+        };
+        runner_.Run(1, runBlock, 0, blocksOf(firstStage_));
+        if (!keepAll_) {
+            windows_ = FirstWindows(kept_.get(), firstStage_);
+            kept_.reset();
+            tallies.assign(windows_.size(), std::vector<WindowTally>(runner_.threads()));
+            std::uint64_t counted = firstStage_;
+            for (std::uint64_t b = 0; b < blocksOf(firstStage_); ++b) {
+                counted -= blocks[b].untrimmable;
+            }
+            for (std::uint64_t stage = firstStage_; stage < boards_;) {
+                const std::uint64_t stageEnd = std::min(boards_, stage * kStageGrowth);
+                runner_.Run(1, runBlock, blocksOf(stage), blocksOf(stageEnd));
+                counted += stageEnd - stage;
+                for (std::uint64_t b = blocksOf(stage); b < blocksOf(stageEnd); ++b) {
+                    counted -= blocks[b].untrimmable;
+                }
+                for (std::size_t w = 0; w < windows_.size(); ++w) {
+                    Gather(windows_[w], tallies[w]);
+                    if (stageEnd < boards_ && counted > 0) Narrow(windows_[w], counted);
+                }
+                stage = stageEnd;
             }
         }
-        if (ranks.empty()) continue;
-        std::vector<std::uint64_t> endCounts(kFirstBuckets, 0);
-        for (const std::vector<std::uint64_t>& threadCounts : counts) {
-            if (threadCounts.empty()) continue;  // a thread that ran no block
-            for (std::size_t i = 0; i < kFirstBuckets; ++i) {
-                endCounts[i] += threadCounts[e * kFirstBuckets + i];
+        BlockSummary total;
+        for (const BlockSummary& summary : blocks) {
+            for (int e = 0; e < kEnds; ++e) total.ends[e].Merge(summary.ends[e]);
+            total.untrimmable += summary.untrimmable;
+            total.within += summary.within;
+        }
+        return total;
+    }
+
+    // Finds each of `ranks`, at each end, in the windows that hold it; returns those that none
+    // holds, by end (every rank when the first stage was every board: no windows were set).
+    std::array<std::vector<std::uint64_t>, kEnds> RanksNoWindowHolds(
+        const std::vector<std::uint64_t>& ranks) {
+        std::array<std::vector<std::uint64_t>, kEnds> missing;
+        for (int e = 0; e < kEnds; ++e) {
+            for (const std::uint64_t rank : ranks) {
+                std::optional<std::uint64_t> key;
+                for (const Window& window : windows_) {
+                    if (window.end == e && !key) key = KeyOfRank(window, rank);
+                }
+                if (key) {
+                    found_[e].emplace_back(rank, *key);
+                } else {
+                    missing[e].push_back(rank);
+                }
             }
         }
-        BucketsOfRanks(e, kFirstBits, 0, 0, 0, endCounts, ranks, pending);
+        windows_.clear();
+        return missing;
     }
-    counts.clear();
-    counts.shrink_to_fit();
-    windows.clear();
-    while (!pending.empty()) {
+
+    // The first pass's buckets that hold `ranks` of each end; the counts are let go.
+    std::vector<Bucket> BucketsOfWantedRanks(
+        const std::array<std::vector<std::uint64_t>, kEnds>& ranks) {
+        std::vector<Bucket> pending;
+        for (int e = 0; e < kEnds; ++e) {
+            if (ranks.at(e).empty()) continue;
+            std::vector<std::uint64_t> endCounts(kFirstBuckets, 0);
+            for (const std::vector<std::uint64_t>& threadCounts : counts_) {
+                if (threadCounts.empty()) continue;  // a thread that ran no block
+                for (std::size_t i = 0; i < kFirstBuckets; ++i) {
+                    endCounts[i] += threadCounts[e * kFirstBuckets + i];
+                }
+            }
+            BucketsOfRanks(e, kFirstBits, 0, 0, 0, endCounts, ranks.at(e), pending);
+        }
+        counts_.clear();
+        counts_.shrink_to_fit();
+        return pending;
+    }
+
+    // One pass over the keys for the buckets `pending` (from the kept keys, or by running the
+    // boards again, which `runs` counts); returns the finer buckets still to narrow.
+    std::vector<Bucket> NarrowingPass(std::vector<Bucket> pending, int& runs) {
         // A bucket of whole keys needs no pass: its key is its prefix.
         std::vector<Bucket> run;
         for (Bucket& bucket : pending) {
             if (bucket.bits == kKeyBits) {
                 for (const std::uint64_t rank : bucket.ranks) {
-                    found[bucket.end].emplace_back(rank, bucket.prefix);
+                    found_[bucket.end].emplace_back(rank, bucket.prefix);
                 }
             } else {
                 run.push_back(std::move(bucket));
             }
         }
         pending.clear();
-        if (run.empty()) break;
+        if (run.empty()) return pending;
         const std::size_t buckets = run.size();
+        const std::uint64_t mostKept = options_.mostKept;
         std::vector<std::vector<std::vector<std::uint64_t>>> keys(
-            runner.threads(), std::vector<std::vector<std::uint64_t>>(buckets));
+            runner_.threads(), std::vector<std::vector<std::uint64_t>>(buckets));
         std::vector<std::vector<std::vector<std::uint64_t>>> finer(
-            runner.threads(), std::vector<std::vector<std::uint64_t>>(buckets));
-        std::vector<std::vector<DistinctKeys>> distinct(runner.threads(),
+            runner_.threads(), std::vector<std::vector<std::uint64_t>>(buckets));
+        std::vector<std::vector<DistinctKeys>> distinct(runner_.threads(),
                                                         std::vector<DistinctKeys>(buckets));
         for (auto& threadFiner : finer) {
             for (std::size_t b = 0; b < buckets; ++b) {
-                if (run[b].count > options.mostKept) threadFiner[b].assign(kNextBuckets, 0);
+                if (run[b].count > mostKept) threadFiner[b].assign(kNextBuckets, 0);
             }
         }
         const auto sort = [&](unsigned thread, const std::array<std::uint64_t, kEnds>& boardKeys) {
@@ -629,7 +662,7 @@ ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& bo
                 const Bucket& bucket = run[b];
                 const std::uint64_t key = boardKeys.at(bucket.end);
                 if (!bucket.Holds(key)) continue;
-                if (bucket.count > options.mostKept) {
+                if (bucket.count > mostKept) {
                     const int shift = kKeyBits - bucket.bits - kNextBits;
                     ++finer[thread][b][(key >> shift) & (kNextBuckets - 1)];
                     distinct[thread][b].Add(key);
@@ -638,15 +671,15 @@ ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& bo
                 }
             }
         };
-        const int pass = keepAll ? result.runs : ++result.runs;
-        runner.Run(pass, [&](unsigned thread, std::uint64_t, std::uint64_t first,
-                             std::uint64_t end) {
+        const int pass = keepAll_ ? runs : ++runs;
+        runner_.Run(pass, [&](unsigned thread, std::uint64_t, std::uint64_t first,
+                              std::uint64_t end) {
             for (std::uint64_t number = first; number < end; ++number) {
-                if (keepAll) {
-                    if (kept[number][0] != 0) sort(thread, kept[number]);
+                if (keepAll_) {
+                    if (kept_[number][0] != 0) sort(thread, kept_[number]);
                     continue;
                 }
-                const Errors errors = ErrorsOf(board(number));
+                const Errors errors = ErrorsOf(board_(number));
                 if (errors.counted) {
                     sort(thread, {OrderKey(errors.millivolts[0]), OrderKey(errors.millivolts[1])});
                 }
@@ -656,17 +689,17 @@ ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& bo
             const Bucket& bucket = run[b];
             DistinctKeys keysOfBucket;
             for (const auto& threadDistinct : distinct) keysOfBucket.Merge(threadDistinct[b]);
-            if (bucket.count > options.mostKept && !keysOfBucket.overflow()) {
+            if (bucket.count > mostKept && !keysOfBucket.overflow()) {
                 std::uint64_t start = bucket.below;
                 std::size_t next = 0;
                 for (const auto& [key, count] : keysOfBucket.Sorted()) {
                     for (; next < bucket.ranks.size() && bucket.ranks[next] < start + count;
                          ++next) {
-                        found[bucket.end].emplace_back(bucket.ranks[next], key);
+                        found_[bucket.end].emplace_back(bucket.ranks[next], key);
                     }
                     start += count;
                 }
-            } else if (bucket.count > options.mostKept) {
+            } else if (bucket.count > mostKept) {
                 std::vector<std::uint64_t> bucketCounts(kNextBuckets, 0);
                 for (const auto& threadFiner : finer) {
                     for (std::size_t i = 0; i < kNextBuckets; ++i) {
@@ -682,24 +715,43 @@ ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& bo
                     bucketKeys.insert(bucketKeys.end(), threadKeys[b].begin(), threadKeys[b].end());
                     threadKeys[b] = {};
                 }
-                SelectRanks(bucketKeys, bucket, found[bucket.end]);
+                SelectRanks(bucketKeys, bucket, found_[bucket.end]);
             }
         }
+        return pending;
     }
 
-    for (int e = 0; e < kEnds; ++e) {
-        const Moments& moments = total.ends[e];
+    // One end's statistics from its moments and the keys found at the wanted ranks.
+    static EndStatistics EndOf(const Moments& moments, std::uint64_t n,
+                               const std::vector<std::pair<std::uint64_t, std::uint64_t>>& found) {
         EndStatistics end;
         end.mean = moments.mean;
         end.stdDev = moments.n > 1 ? std::sqrt(moments.m2 / static_cast<double>(moments.n - 1)) : 0;
         end.min = moments.min;
         end.max = moments.max;
         for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
-            end.percentiles.at(i) = Percentile(n, kPercentiles.at(i), found[e]);
+            end.percentiles.at(i) = Percentile(n, kPercentiles.at(i), found);
         }
-        (e == 0 ? result.lo : result.hi) = end;
+        return end;
     }
-    return result;
+
+    std::uint64_t boards_;
+    const BoardOfNumber& board_;
+    const StatisticsOptions& options_;
+    BlockRunner runner_;
+    std::uint64_t firstStage_;  // the boards whose keys are all kept
+    bool keepAll_;              // the first stage is every board
+    std::vector<Window> windows_;
+    std::unique_ptr<std::array<std::uint64_t, kEnds>[]> kept_;
+    std::vector<std::vector<std::uint64_t>> counts_;
+    std::array<std::vector<std::pair<std::uint64_t, std::uint64_t>>, kEnds> found_;
+};
+
+}  // namespace
+
+ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& board,
+                                   const StatisticsOptions& options) {
+    return StatisticsPasses(boards, board, options).Run();
 }
 
 }  // namespace velmarq::designer
