@@ -5,69 +5,46 @@
 #include <optional>
 
 // The yardsticks' trim: the wiper fraction on [0, 1] where `miss` is zero, found the plain way a
-// numerical programmer would write it for a board near its design: secant steps from the design's
-// wiper, kept inside the bracket they find, bisection when a step leaves it; nothing when no sign
-// change lies on the chain. It is what the program's trim is measured against, not the program.
+// numerical programmer would write it for a board near its design: the chain's hundred cells
+// visited outwards from the design's wiper until one changes sign, then secant steps inside that
+// bracket, a bisection for a step that would leave it, down to the doubles' spacing. Nothing when
+// no cell changes sign. It is what the program's trim is measured against, not the program.
 namespace velmarq::bench {
 
 template <class Miss>
 std::optional<double> PlainTrim(const Miss& miss, double start) {
-    double a = std::fmin(std::fmax(start, 0.0), 1.0);
-    double fa = miss(a);
-    if (fa == 0) return a;
-    double b = a + (a < 0.5 ? 1e-3 : -1e-3);
-    double fb = miss(b);
-    double low = 0, high = 1;  // the bracket, once a sign change is seen
-    bool bracketed = false;
-    for (int step = 0; step < 60; ++step) {
-        if (fb == 0) return b;
-        if (std::signbit(fa) != std::signbit(fb)) {
-            low = std::fmin(a, b);
-            high = std::fmax(a, b);
-            bracketed = true;
-        }
-        if (bracketed && std::nextafter(low, high) >= high) {
-            return std::fabs(fa) <= std::fabs(fb) ? a : b;
-        }
-        double c = b - fb * (b - a) / (fb - fa);
-        if (!(c > low && c < high)) {
-            if (!bracketed) break;
-            c = low + (high - low) / 2;
-        } else if (std::fabs(c - b) <= 2 * std::numeric_limits<double>::epsilon() * std::fabs(b)) {
-            // The step is down to the doubles' spacing: the nearer of the two is the root.
-            const double fc = miss(c);
-            return std::fabs(fc) < std::fabs(fb) ? c : b;
-        }
-        a = b;
-        fa = fb;
-        b = c;
-        fb = miss(b);
-    }
-    if (bracketed) return std::fabs(fa) <= std::fabs(fb) ? a : b;
-    // No sign change near the design: scan the chain as a plain loop would.
-    double previous = miss(0);
-    if (previous == 0) return 0.0;
-    for (int i = 1; i <= 100; ++i) {
-        const double x = i / 100.0;
-        const double f = miss(x);
-        if (f == 0) return x;
-        if (std::signbit(f) != std::signbit(previous)) {
-            double lo = (i - 1) / 100.0, hi = x;
-            double flo = previous;
-            while (std::nextafter(lo, hi) < hi) {
-                const double mid = lo + (hi - lo) / 2;
-                const double fm = miss(mid);
-                if (fm == 0) return mid;
-                if (std::signbit(fm) == std::signbit(flo)) {
-                    lo = mid;
-                    flo = fm;
+    constexpr int kCells = 100;
+    const auto point = [](int i) { return i / static_cast<double>(kCells); };
+    const int home = static_cast<int>(std::fmin(std::fmax(std::ceil(start * kCells), 1.0), kCells));
+    for (int distance = 0; distance <= kCells; ++distance) {
+        for (const int side : {-1, 1}) {
+            const int cell = home + side * distance;
+            if (cell < 1 || cell > kCells || (distance == 0 && side == 1)) continue;
+            double low = point(cell - 1), high = point(cell);
+            double fLow = miss(low), fHigh = miss(high);
+            if (fLow == 0) return low;
+            if (fHigh == 0) return high;
+            if (std::signbit(fLow) == std::signbit(fHigh)) continue;
+            double a = low, fa = fLow, b = high, fb = fHigh;
+            while (high - low > 4 * std::numeric_limits<double>::epsilon() * low) {
+                double c = b - fb * ((b - a) / (fb - fa));
+                if (!(c > low && c < high)) c = low + (high - low) / 2;
+                const double fc = miss(c);
+                if (fc == 0) return c;
+                if (std::signbit(fc) == std::signbit(fLow)) {
+                    low = c;
+                    fLow = fc;
                 } else {
-                    hi = mid;
+                    high = c;
+                    fHigh = fc;
                 }
+                a = b;
+                fa = fb;
+                b = c;
+                fb = fc;
             }
-            return lo;
+            return std::fabs(fLow) <= std::fabs(fHigh) ? low : high;
         }
-        previous = f;
     }
     return std::nullopt;
 }

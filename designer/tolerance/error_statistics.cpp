@@ -514,7 +514,7 @@ class StatisticsPasses {
     // by that thread, so that the memory is touched in parallel.
     BlockSummary FirstPass() {
         std::vector<BlockSummary> blocks(runner_.blocks());
-        kept_.reset(new std::array<std::uint64_t, kEnds>[firstStage_]);
+        kept_ = std::make_unique_for_overwrite<std::array<std::uint64_t, kEnds>[]>(firstStage_);
         counts_.assign(runner_.threads(), {});
         const double limit = options_.limitMillivolts.value_or(0);
         std::vector<std::vector<WindowTally>> tallies;  // by window, then by thread
