@@ -23,6 +23,15 @@ struct DrawnBoardTrim {
     double hiMillivolts = 0;
 };
 
+// A board with its parts drawn, before any trim: the values the model reads (kilohm), R3 as the
+// drawn parts join, and the sensor's span and offset (tolerances.h's DrawnSensorVolts).
+struct DrawnBoard {
+    PartValues parts;
+    double r3Ohms = 0;
+    double span = 0;
+    double offsetVolts = 0;
+};
+
 // The boards of one design whose parts are drawn off their nominal values.
 class DrawnBoardTrimmer {
   public:
@@ -39,6 +48,13 @@ class DrawnBoardTrimmer {
     // whose deviations are all 0 is the nominal board, to the bit.
     DrawnBoardTrim Trim(std::span<const double> deviations) const;
     DrawnBoardTrim Nominal() const;
+    // The same board untrimmed, for a trim elsewhere than at the design point.
+    DrawnBoard Draw(std::span<const double> deviations) const;
+
+    const DesignState& Design() const { return design_; }
+    const CircuitModel& Model() const { return model_; }
+    // The nominal sensor's volts at the design point, which the drawn sensor's are formed from.
+    double DesignSensorVolts() const { return designSensorVolts_; }
 
   private:
     DesignState design_;
