@@ -752,6 +752,29 @@ TEST(Cli, RefusesAStockFileBeyondItsBoundsAtOnce) {
     }
 }
 
+// A site list read from standard input redirected from a file is kept as the file it is: the
+// parts list may not be written over it under its own name.
+TEST(Cli, KeepsASiteListReadFromStandardInput) {
+    Sandbox box;
+    const std::string list =
+        "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\nValley,350,28,31,1.25,8.25\n";
+    const fs::path input = box.File("stdin", list);
+    const Outcome outcome =
+        box.Run({"--edition", "20", "--sites", "-", "--bom", input.string()}, list);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find("--bom " + input.string() +
+                               " names the site list that the run reads; name another file"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(Slurp(input), list);
+    // a parts list of its own is written
+    const fs::path parts = box.File("parts.csv", "");
+    EXPECT_EQ(box.Run({"--edition", "20", "--sites", "-", "--bom", parts.string()}, list).status,
+              0);
+    EXPECT_NE(Slurp(parts).find("Valley"), std::string::npos);
+}
+
 // A part from a milliohm to a gigaohm: just beyond either end is refused with the limit the
 // message names, at it is taken.
 TEST(Cli, R3IsRefusedJustBelowTheLeastThatItsMessageNames) {
