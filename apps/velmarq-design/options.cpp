@@ -132,9 +132,12 @@ std::string Footer() {
                "  none is given), sensor-span 1.5 % (the sensor's output above its 0.2 V at\n"
                "  15 kPa, scaled) and sensor-offset 70 mV;\n"
                "  --list-parts shows them, --tolerance NAME=VALUE sets one (0 holds it exact).\n"
-               "  Each board's wiper is re-trimmed at the design point on its drawn sensor and\n"
-               "  the error left at each end is given in mV, % of the span and hPa; a board no\n"
-               "  wiper position trims is counted apart. --worst-case gives every corner's\n"
+               "  Each board's wiper is re-trimmed at the design point on its drawn sensor, or\n"
+               "  with --test-pressure or --select-on-test each board is calibrated as the steps\n"
+               "  printed say, on a bench whose errors are drawn afresh for every trim and\n"
+               "  reading, and the error left at each end is given in mV, % of the span and\n"
+               "  hPa; a board no wiper position trims, or read outside every row of the table,\n"
+               "  is counted apart. --worst-case gives every corner's\n"
                "  extremes and each part's sensitivity with their root-sum-square; --boards N\n"
                "  draws N boards (--distribution uniform within the tolerance, or normal with\n"
                "  the tolerance at 3 sigma) from --seed, the same figures on any --threads, with\n"
@@ -150,9 +153,20 @@ std::string Footer() {
                "  ft and inHg and in m and hPa, the results, the parts with R3 as fitted (--r3,\n"
                "  else the best option of --r3-parts, else the nearest of --series, else the\n"
                "  design's own), the trimmer's setting, the errors and the tolerance figures,\n"
-               "  the calibration steps and the plots. --bom writes one row per distinct part,\n"
-               "  part,value,series,tolerance,quantity,sites, value in ohms, so that one order\n"
-               "  covers every design; fixed parts at 1 %, the chain at 10 %.\n"
+               "  the calibration steps and the plots. --bom writes one row per part to order,\n"
+               "  so that one order covers every design: the resistors by value (one row for\n"
+               "  every designator and role a value serves), the trimmer, then the sensor, the\n"
+               "  amplifiers and the reference with what they must meet, and with\n"
+               "  --select-on-test the replacement kit: each value the table may call for, its\n"
+               "  count per 100 boards on the Monte Carlo's boards (--boards, else 10000 drawn\n"
+               "  flat) and the count that suffices for the run's boards with 99 %\n"
+               "  probability. Columns Designator, Value (ohms), Quantity (to order, with\n"
+               "  --spares PCT added and rounded up per row), Quantity Per Board, Boards, Net\n"
+               "  Quantity, Type, Description, Series, Tolerance (%), Tempco (ppm/K),\n"
+               "  Connection, Per 100 Boards, Sites (the first 3, then how many more).\n"
+               "  Boards per site: the site list's column boards, else --quantity, else 1.\n"
+               "  What the list keeps does not grow with the designs: one row per distinct\n"
+               "  value, whatever the number of sites.\n"
                "  Each file is written as the report is, whole or the old one kept where the\n"
                "  system allows it, and checked before the first design.\n"
                "\n"
@@ -190,6 +204,22 @@ std::optional<std::uint64_t> WholeNumber(const std::string& text, std::uint64_t 
     const auto [ptr, error] = std::from_chars(text.data(), end, number);
     if (error != std::errc{} || ptr != end || number < least || number > most) return std::nullopt;
     return number;
+}
+
+// `text` as a number of at most two decimals from 0 to most / 100, in hundredths ("2.5" is 250),
+// or nothing.
+std::optional<std::uint64_t> HundredthsOf(const std::string& text, std::uint64_t most) {
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    std::string decimals = point == std::string::npos ? "" : text.substr(point + 1);
+    if (whole.empty() || decimals.size() > 2 || (point != std::string::npos && decimals.empty())) {
+        return std::nullopt;
+    }
+    while (decimals.size() < 2) decimals += '0';
+    const auto units = WholeNumber(whole, 0, most / 100);
+    const auto hundredths = WholeNumber(decimals, 0, 99);
+    if (!units || !hundredths || *units * 100 + *hundredths > most) return std::nullopt;
+    return *units * 100 + *hundredths;
 }
 
 // Beyond this, threads only wait for each other; a typing slip is refused instead.
@@ -328,9 +358,11 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_flag("--worst-case", o.worstCase,
                  "Each end's error at every corner of the tolerances, each part's sensitivity and "
                  "their RSS");
-    auto* boards = app.add_option("--boards", o.boards,
-                                  "A Monte Carlo of N boards, each trimmed at the design point")
-                       ->type_name("N");
+    auto* boards =
+        app.add_option("--boards", o.boards,
+                       "A Monte Carlo of N boards, each calibrated as --test-pressure and "
+                       "--select-on-test ask, else trimmed at the design point")
+            ->type_name("N");
     app.add_option(
            "--seed", o.seed,
            "The Monte Carlo's seed (default " + std::to_string(designer::kDefaultSeed) + ")")
@@ -365,10 +397,19 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_option("--sheet", o.sheet,
                    "Write the design sheet, one page per design or site, into a PDF file")
         ->type_name("FILE");
-    app.add_option("--bom", o.bom,
-                   "Write the parts list of every design, one row per distinct part, into a CSV "
-                   "file")
-        ->type_name("FILE");
+    auto* bom = app.add_option("--bom", o.bom,
+                               "Write the parts list of every design, one row per part to order, "
+                               "into a CSV file")
+                    ->type_name("FILE");
+    app.add_option("--spares", o.spares,
+                   "Add PCT % spares to each row of the parts list, rounded up (default 0)")
+        ->type_name("PCT")
+        ->needs(bom);
+    app.add_option("--quantity", o.quantity,
+                   "Boards to build of each design, where the site list has no boards column "
+                   "(default 1)")
+        ->type_name("N")
+        ->needs(bom);
 }
 
 void ReportEmpty(const CLI::App& app) {
@@ -475,6 +516,29 @@ CheckedOptions CheckOptions(const Options& o) {
         checked.command.request.calibration.testPressure = reading;
     }
     checked.command.request.calibration.selectOnTest = o.selectOnTest;
+    // The parts list orders the replacements that the select-on-test table calls for.
+    checked.command.request.replacementKit = o.selectOnTest && !o.bom.empty();
+    if (!o.spares.empty()) {
+        const auto spares = HundredthsOf(o.spares, designer::kMostSparesHundredthsPercent);
+        if (!spares) {
+            throw CLI::ValidationError(
+                "--spares " + ShownText(o.spares) +
+                ": give the spares in percent of each row, from 0 to " +
+                std::to_string(designer::kMostSparesHundredthsPercent / 100) +
+                " with at most two decimals, such as 10 or 2.5");
+        }
+        checked.command.order.sparesHundredthsPercent = *spares;
+    }
+    if (!o.quantity.empty()) {
+        const auto quantity = WholeNumber(o.quantity, 1, designer::kMostBoardsPerDesign);
+        if (!quantity) {
+            throw CLI::ValidationError("--quantity " + ShownText(o.quantity) +
+                                       ": give the boards to build of each design, a whole "
+                                       "number from 1 to " +
+                                       std::to_string(designer::kMostBoardsPerDesign));
+        }
+        checked.command.order.boardsPerDesign = *quantity;
+    }
     checked.command.strict = o.strict;
     return checked;
 }

@@ -36,6 +36,8 @@ struct Options {
     bool strict = false;
     std::string sheet;
     std::string bom;
+    std::string spares;
+    std::string quantity;
 };
 
 // The options, their help and the checks that need nothing but their own text.

@@ -5,6 +5,7 @@
 #include "core/design_iteration.h"
 #include "core/entry_conversion.h"
 #include "core/results_text.h"
+#include "designer/calibration/calibration_procedure.h"
 #include "designer/entries/entry_units.h"
 #include "designer/entries/ohms_text.h"
 #include "designer/parts/r3_combination.h"
@@ -26,6 +27,31 @@ std::optional<RecordError> ErrorOf(const DesignRecord& record) {
     return RecordError{"malformed line", line, "Malformed " + line + ": " + record.malformed};
 }
 
+namespace {
+
+// The kit's draws of a calibrated record: the board as the tolerance analysis varies it, drawn as
+// its Monte Carlo draws, or kReplacementBoards of them drawn flat when none is asked for.
+ReplacementDraws DrawnReplacements(const DesignRecord& record, const CircuitModel& model,
+                                   const DesignRequest& request) {
+    const Calibration& calibration = *record.calibration;
+    const std::vector<ToleratedPart> parts =
+        ToleratedParts(model.DescribeBoard(record.state), calibration.fitted.r3,
+                       calibration.fitted.partTolerance.value_or(SeriesTolerance(Series::E96)),
+                       request.tolerance.settings);
+    const DrawnBoardTrimmer boards(record.state, model, calibration.fitted.r3, parts);
+    MonteCarloRequest draws;
+    draws.boards = kReplacementBoards;
+    draws.threads = request.tolerance.threads;
+    if (const auto& asked = request.tolerance.monteCarlo) {
+        draws.boards = asked->boards;
+        draws.seed = asked->seed;
+        draws.distribution = asked->distribution;
+    }
+    return DrawReplacements(record.state, model, boards, calibration, draws);
+}
+
+}  // namespace
+
 void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
                bool withResultsText) {
     record.fault.reset();
@@ -36,6 +62,7 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
     record.calibration.reset();
     record.warnings.clear();
     record.tolerance.reset();
+    record.replacements.reset();
     if (!record.malformed.empty()) return;
     try {
         for (const EntryField& field : kEntryFields) {
@@ -57,10 +84,6 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
         record.settled = Settled(record.state);
         if (withResultsText) AppendResultsText(record.resultsText, record.state);
         record.standard = EvaluateStandardValues(record.state, model.edition(), request.standard);
-        if (request.tolerance.any()) {
-            record.tolerance = AnalyseTolerances(record.state, model, request.standard,
-                                                 record.standard, request.tolerance);
-        }
         if (request.calibration.Asked()) {
             if (const std::optional<FittedR3> fitted =
                     ChooseFittedR3(record.state, request.standard, record.standard)) {
@@ -68,11 +91,32 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
                                                request.standard, request.calibration);
             }
         }
+        if (request.tolerance.any()) {
+            // The boards calibrated as the calibration asked for prints its steps, else trimmed
+            // at the design point.
+            std::optional<CalibrationProcedure> procedure;
+            if (record.calibration) {
+                if (const std::optional<TolerancedBoard> board =
+                        TolerancedBoardOf(record.state, model, request.standard, record.standard,
+                                          request.tolerance.settings)) {
+                    procedure.emplace(record.state, model, *record.calibration,
+                                      request.calibration.bench,
+                                      ReplacementTolerance(board->parts));
+                }
+            }
+            record.tolerance =
+                AnalyseTolerances(record.state, model, request.standard, record.standard,
+                                  request.tolerance, procedure ? &*procedure : nullptr);
+        }
+        if (request.replacementKit && record.calibration && record.calibration->selectOnTest) {
+            record.replacements = DrawnReplacements(record, model, request);
+        }
     } catch (const DesignFault& fault) {
         record.fault = fault;
         record.standard = StandardValueReport{};
         record.tolerance.reset();
         record.calibration.reset();
+        record.replacements.reset();
         return;
     }
     record.warnings = WarningsFor(record.typed, record.state);

@@ -65,7 +65,7 @@ class RunProducts {
         if (siteList && command.sites != "-") source_ = command.sites;
         if (siteList && command.sites == "-") source_ = "standard input";
         if (!command.sheet.empty()) sheet_ = pictures->StartSheet(DesignSheetTitle(model, source_));
-        if (!command.bom.empty()) parts_.emplace(model, command.request.standard);
+        if (!command.bom.empty()) parts_.emplace(model, command.request, command.order);
     }
 
     void Seen(const DesignRecord& record) {

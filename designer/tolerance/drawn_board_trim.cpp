@@ -27,36 +27,43 @@ DrawnBoardTrimmer::DrawnBoardTrimmer(const DesignState& design, const CircuitMod
     designSensorVolts_ = board.designPoint.sensorVolts;
 }
 
-DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const {
+DrawnBoard DrawnBoardTrimmer::Draw(std::span<const double> deviations) const {
     if (deviations.size() != parts_.size()) {
-        throw std::invalid_argument("DrawnBoardTrimmer::Trim: one deviation for each part");
+        throw std::invalid_argument("DrawnBoardTrimmer: one deviation for each part");
     }
-    PartValues values = nominalParts_;
+    DrawnBoard drawn;
+    drawn.parts = nominalParts_;
     std::array<double, kR3PartSlots> r3Parts{};
     const std::size_t r3Count = r3_.partsOhms.size();
     for (std::size_t i = 0; i < r3Count; ++i) r3Parts.at(i) = r3_.partsOhms[i];
-    double span = 0;
-    double offsetVolts = 0;
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         const ToleratedPart& part = parts_[i];
         const double deviation = deviations[i];
         switch (part.kind) {
             case ToleranceKind::BoardPart:
-                values[part.role] = values[part.role] * (1 + deviation);
+                drawn.parts[part.role] = drawn.parts[part.role] * (1 + deviation);
                 break;
             case ToleranceKind::R3Part:
                 r3Parts.at(part.r3Index) = r3Parts.at(part.r3Index) * (1 + deviation);
                 break;
             case ToleranceKind::SensorSpan:
-                span = deviation;
+                drawn.span = deviation;
                 break;
             case ToleranceKind::SensorOffset:
-                offsetVolts = deviation;
+                drawn.offsetVolts = deviation;
                 break;
         }
     }
-    const double r3Ohms = JoinedOhms(r3_.connection, std::span(r3Parts.data(), r3Count));
-    const BoardModel board(design_, model_, values,
+    drawn.r3Ohms = JoinedOhms(r3_.connection, std::span(r3Parts.data(), r3Count));
+    return drawn;
+}
+
+DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const {
+    const DrawnBoard drawn = Draw(deviations);
+    const double span = drawn.span;
+    const double offsetVolts = drawn.offsetVolts;
+    const double r3Ohms = drawn.r3Ohms;
+    const BoardModel board(design_, model_, drawn.parts,
                            DrawnSensorVolts(designSensorVolts_, span, offsetVolts));
     const std::optional<double> wiper = board.TrimWiper(r3Ohms);
     if (!wiper) return {};

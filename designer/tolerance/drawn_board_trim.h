@@ -21,6 +21,19 @@ struct DrawnBoardTrim {
     // The output less the output wanted, at LoBaro and at HiBaro, in millivolts.
     double loMillivolts = 0;
     double hiMillivolts = 0;
+    // Calibrated on test (board_calibration.h): read outside every row of the select-on-test
+    // table, and failed, its errors 0; else the row it was read in, or -1 for none.
+    bool outsideTable = false;
+    int row = -1;
+};
+
+// A board with its parts drawn, before any trim: the values the model reads (kilohm), R3 as the
+// drawn parts join, and the sensor's span and offset (tolerances.h's DrawnSensorVolts).
+struct DrawnBoard {
+    PartValues parts;
+    double r3Ohms = 0;
+    double span = 0;
+    double offsetVolts = 0;
 };
 
 // The boards of one design whose parts are drawn off their nominal values.
@@ -39,6 +52,13 @@ class DrawnBoardTrimmer {
     // whose deviations are all 0 is the nominal board, to the bit.
     DrawnBoardTrim Trim(std::span<const double> deviations) const;
     DrawnBoardTrim Nominal() const;
+    // The same board untrimmed, for a trim elsewhere than at the design point.
+    DrawnBoard Draw(std::span<const double> deviations) const;
+
+    const DesignState& Design() const { return design_; }
+    const CircuitModel& Model() const { return model_; }
+    // The nominal sensor's volts at the design point, which the drawn sensor's are formed from.
+    double DesignSensorVolts() const { return designSensorVolts_; }
 
   private:
     DesignState design_;

@@ -651,8 +651,10 @@ TEST_F(RunFolder, WritesASheetOfOnePagePerSiteAndOnePartsListForTheWholeList) {
     ASSERT_GT(rows.size(), 1U);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         if (rows[i][0] == "R3") continue;
-        EXPECT_EQ(rows[i][4], "3") << rows[i][0];
-        EXPECT_EQ(rows[i][5], "Summit; Harbour; Valley") << rows[i][0];
+        EXPECT_EQ(rows[i][4], "3") << rows[i][0];  // boards
+        if (rows[i][6] == "Resistor" || rows[i][6] == "Trimmer") {
+            EXPECT_EQ(rows[i][13], "Summit; Harbour; Valley") << rows[i][0];
+        }
     }
 }
 
@@ -664,7 +666,9 @@ TEST_F(RunFolder, WritesTheSheetAndThePartsListOfOneDesignAndOfASweep) {
     EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
     ASSERT_EQ(pictures.pages.size(), 1U);
     EXPECT_EQ(pictures.pages[0].title, "Velmarq edition 20 design");
-    EXPECT_NE(Read(bom).find("\r\nstage1-feedback,15000,,1%,1,#1\r\n"), std::string::npos)
+    EXPECT_NE(Read(bom).find("\r\nstage1-feedback,15000,1,1,1,1,Resistor,stage-1 feedback "
+                             "resistor,E12,1,,,,#1\r\n"),
+              std::string::npos)
         << Read(bom);
 
     pictures.pages.clear();
@@ -673,7 +677,9 @@ TEST_F(RunFolder, WritesTheSheetAndThePartsListOfOneDesignAndOfASweep) {
     EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
     ASSERT_EQ(pictures.pages.size(), 3U);
     EXPECT_EQ(pictures.pages[2].title, "Design 3 of 3 – Velmarq edition 20");
-    EXPECT_NE(Read(bom).find("\r\nstage1-feedback,15000,,1%,3,#1-#3\r\n"), std::string::npos)
+    EXPECT_NE(Read(bom).find("\r\nstage1-feedback,15000,3,1,3,3,Resistor,stage-1 feedback "
+                             "resistor,E12,1,,,,#1-#3\r\n"),
+              std::string::npos)
         << Read(bom);
 }
 
@@ -881,7 +887,7 @@ TEST_F(RunFolder, WritesNoControlCharacterOfASiteNameIntoEitherCsv) {
     EXPECT_EQ(rows[1][1], ShownText(evil, kShowAll)) << "as the text output shows it";
     const auto parts = testing::CsvRows(Read(bom));
     ASSERT_GT(parts.size(), 1U);
-    EXPECT_EQ(parts[1][5], "\\u001B]0;owned\\u0007Hut\\u001B[2J; A\\u202EB; nul\\0x");
+    EXPECT_EQ(parts[1][13], "\\u001B]0;owned\\u0007Hut\\u001B[2J; A\\u202EB; nul\\0x");
 }
 
 // R3 near the top of the doubles: the standard value above it is beyond them. The design is a
