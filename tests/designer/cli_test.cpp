@@ -877,6 +877,11 @@ TEST(Cli, WritesEveryFigureFiniteAndShort) {
     }
     EXPECT_EQ(nulls, 6) << "the six root-sum-squares";
     EXPECT_TRUE(design["SensitivityRss"]["LoMillivolts"].is_null()) << design.dump();
+    const Outcome text = box.Run(huge);
+    EXPECT_NE(text.out.find("Root-sum-square at the tolerances: at LoBaro too large for a double,"),
+              std::string::npos)
+        << text.out;
+    EXPECT_EQ(text.out.find("inf"), std::string::npos) << text.out;
 }
 
 // An R3 given whose board would give an output no stage can is warned of, as the design's own
