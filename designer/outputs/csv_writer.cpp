@@ -55,6 +55,7 @@ class CsvWriter final : public RecordWriter {
     }
 
     bool NeedsResultsText() const override { return false; }
+    bool NeedsNeighbours() const override { return false; }  // the nearest's columns alone
 
     void Begin() override {
         std::string& out = sink_.text();
