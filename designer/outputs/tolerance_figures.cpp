@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "designer/text/number_text.h"
+#include "designer/tolerance/yield_interval.h"
 
 namespace velmarq::designer {
 
@@ -82,7 +83,8 @@ void MonteCarloFigures(const ToleranceReport* report, const ErrorScale* scale,
     visit({"MonteCarlo", "", "LimitMillivolts"},
           limited ? FigureValue(*report->limitMillivolts) : none);
     visit({"MonteCarlo", "", "WithinLimit"}, limited ? FigureValue(*mc->withinLimit) : none);
-    // The yield: the share of all boards, the untrimmable ones failing.
+    // The yield: the share of all boards, the untrimmable ones and those read outside the table
+    // failing; how sure it is, and of which procedure on which bench.
     visit({"MonteCarlo", "", "Yield"}, limited ? FigureValue(static_cast<double>(*mc->withinLimit) /
                                                              static_cast<double>(mc->boards))
                                                : none);
@@ -90,6 +92,29 @@ void MonteCarloFigures(const ToleranceReport* report, const ErrorScale* scale,
     // "Yield", the fraction, stays for the scripts that read it.
     visit({"MonteCarlo", "", "YieldPercent"},
           limited ? FigureValue(PercentOf(*mc->withinLimit, mc->boards)) : none);
+    const std::optional<YieldInterval> interval =
+        limited ? std::optional(WilsonInterval95(*mc->withinLimit, mc->boards)) : std::nullopt;
+    visit({"MonteCarlo", "", "YieldInterval95", "Lo"}, interval ? FigureValue(interval->lo) : none);
+    visit({"MonteCarlo", "", "YieldInterval95", "Hi"}, interval ? FigureValue(interval->hi) : none);
+    // And in percent, beside YieldPercent.
+    FigureValue percentLo = none;
+    FigureValue percentHi = none;
+    if (limited) {
+        const YieldInterval in = WilsonInterval95(*mc->withinLimit, mc->boards);
+        percentLo = 100 * in.lo;
+        percentHi = 100 * in.hi;
+    }
+    visit({"MonteCarlo", "", "YieldInterval95Percent", "Lo"}, percentLo);
+    visit({"MonteCarlo", "", "YieldInterval95Percent", "Hi"}, percentHi);
+    visit({"MonteCarlo", "", "Procedure"},
+          mc ? FigureValue(ProcedureName(report->procedure)) : none);
+    visit({"MonteCarlo", "", "OutsideTable"}, count(mc ? mc->outsideTable : 0));
+    const Bench* bench = mc ? &report->bench : nullptr;
+    visit({"MonteCarlo", "Bench", "MeterErrorMillivolts"},
+          bench ? FigureValue(bench->meterErrorMillivolts) : none);
+    visit({"MonteCarlo", "Bench", "TrimStepOhms"}, bench ? FigureValue(bench->trimStepOhms) : none);
+    visit({"MonteCarlo", "Bench", "PressureErrorHectopascals"},
+          bench ? FigureValue(bench->pressureErrorHectopascals) : none);
     for (const ErrorUnit unit : kErrorUnits) {
         for (const bool low : {true, false}) {
             const std::optional<EndStatistics>* end = mc ? (low ? &mc->lo : &mc->hi) : nullptr;
@@ -113,6 +138,10 @@ std::string CsvColumnOf(const FigureKey& key) {
     if (!key.object.empty()) name += key.object + '_';
     // A point in a column's name is read as a path by most data tools: P99.865 is P99_865.
     for (const char c : key.name) name += c == '.' ? '_' : c;
+    if (!key.element.empty()) {
+        name += '_';
+        name += key.element;
+    }
     return name;
 }
 

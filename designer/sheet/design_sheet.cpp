@@ -22,6 +22,7 @@
 #include "designer/sheet/figures.h"
 #include "designer/text/number_text.h"
 #include "designer/tolerance/tolerance_report.h"
+#include "designer/tolerance/yield_interval.h"
 
 namespace velmarq::designer {
 
@@ -166,8 +167,8 @@ SheetSection PartsSection(const DesignRecord& record, const SheetContext& contex
     }
     section.table.columns = {"Part", "Value", "Series", "Tolerance"};
     section.table.align = {Align::Left, Align::Right, Align::Left, Align::Right};
-    for (const BoardPartToFit& part :
-         BoardPartsToFit(record.state, context.model, fitting->fitted, context.request)) {
+    for (const BoardPartToFit& part : BoardPartsToFit(record.state, context.model, fitting->fitted,
+                                                      context.request, record.trimmer)) {
         section.table.rows.push_back({part.trimmer ? part.name + " (trimmer)" : part.name,
                                       PartValue(part.ohms),
                                       part.series ? std::string(SeriesName(*part.series)) : kNone,
@@ -182,8 +183,38 @@ SheetSection PartsSection(const DesignRecord& record, const SheetContext& contex
     return section;
 }
 
+// The chain as parts, when it was sized: R8, R4 and R9, the margins and the resolution.
+void AddChainLines(SheetSection& section, const DesignRecord& record, double wiper) {
+    if (!record.trimmerSized) return;
+    if (!record.trimmer) {
+        section.lines.push_back(
+            "No standard trimmer with fixed parts of E24 or E96 around it, the "
+            "chain's total kept, trims every board of the tolerances with " +
+            Rounded(kLeastTravelMarginPercent) + " % of its travel to spare.");
+        return;
+    }
+    const Trimmer& t = *record.trimmer;
+    const double total = t.r8Ohms + t.r4Ohms + t.r9Ohms;
+    section.lines.push_back("Chain: R8 = " + PartValue(t.r8Ohms) +
+                            " at the ground end, R4 = " + PartValue(t.r4Ohms) + " trimmer (" +
+                            Rounded(kTrimmerTurns) + " turns), R9 = " + PartValue(t.r9Ohms) +
+                            " up to the reference; R4 + R9 + R8 = " + PartValue(total) +
+                            ", the chain's total as the model designs with it.");
+    const double onR4 = (wiper * total - t.r8Ohms) / t.r4Ohms;
+    section.lines.push_back("The wiper at " + Fixed(onR4 * 100, 1) + " % of R4's travel (turn " +
+                            Fixed(onR4 * kTrimmerTurns, 1) + " of " + Rounded(kTrimmerTurns) +
+                            "); every board of the " + std::to_string(t.needs.boards) +
+                            " of the tolerances looked at trims with " +
+                            Fixed(t.marginLowPercent, 1) + " % of the travel to spare below and " +
+                            Fixed(t.marginHighPercent, 1) +
+                            " % above, the chain's parts at their worst.");
+    section.lines.push_back("One turn moves the output " + Fixed(t.millivoltsPerTurn, 3) + " mV (" +
+                            Fixed(t.hectopascalsPerTurn, 3) + " hPa); 1 % of the travel " +
+                            Fixed(t.millivoltsPerPercent, 3) + " mV.");
+}
+
 // Where the trimmer goes for the R3 fitted.
-SheetSection TrimmerSection(const Fitting& fitting) {
+SheetSection TrimmerSection(const DesignRecord& record, const Fitting& fitting) {
     SheetSection section{"Trimmer"};
     const DesignPointTrim& trim = fitting.trim;
     if (!trim.wiper) {
@@ -197,6 +228,7 @@ SheetSection TrimmerSection(const Fitting& fitting) {
     section.lines.push_back("R4 wiper to GND = " + OhmsText(trim.r4WiperOhms) + ", the wiper at " +
                             Fixed(*trim.wiper * 100, 1) +
                             " % of the chain, with R3 = " + PartValue(fitting.r3Ohms) + ".");
+    AddChainLines(section, record, *trim.wiper);
     return section;
 }
 
@@ -345,11 +377,17 @@ SheetSection ToleranceSection(const DesignRecord& record, const ToleranceReport&
     // The board is the one the errors above speak of, every part within its tolerance, trimmed
     // at the design point; what each column is taken over.
     std::vector<std::string> over;
-    if (record.calibration && !record.calibration->atDesignPoint) {
-        over.push_back(
-            "Each board trimmed at " +
-            std::string(report.designEnd == DesignEnd::Low ? kLoBaroLabel : kHiBaroLabel) +
-            ", the design point, not at the test pressure");
+    if (report.procedure == Procedure::DesignPoint) {
+        if (record.calibration) {
+            over.push_back(
+                "Each board trimmed at " +
+                std::string(report.designEnd == DesignEnd::Low ? kLoBaroLabel : kHiBaroLabel) +
+                ", the design point");
+        }
+    } else {
+        over.push_back("Each board calibrated as the steps below say (" +
+                       std::string(ProcedureName(report.procedure)) +
+                       "), on a bench: " + BenchText(report.bench, "±"));
     }
     if (report.worstCase) {
         const WorstCase& w = *report.worstCase;
@@ -357,6 +395,10 @@ SheetSection ToleranceSection(const DesignRecord& record, const ToleranceReport&
         if (w.untrimmableCorners > 0) {
             item += w.lo ? ", " + std::to_string(w.untrimmableCorners) + " untrimmable, left out"
                          : ", none trimmable";
+        }
+        if (w.outsideTableCorners > 0) {
+            item +=
+                ", " + std::to_string(w.outsideTableCorners) + " read outside the table, left out";
         }
         over.push_back(item);
     }
@@ -367,11 +409,23 @@ SheetSection ToleranceSection(const DesignRecord& record, const ToleranceReport&
                        std::to_string(asked.seed) + ", " +
                        std::string(DistributionName(asked.distribution)) + "), untrimmable " +
                        std::to_string(mc.untrimmable) + " (" +
-                       ShareText(mc.untrimmable, mc.boards) + ")");
-        // The figure a board is passed by, where the eye lands first.
+                       ShareText(mc.untrimmable, mc.boards) + ")" +
+                       (report.procedure == Procedure::SelectOnTest
+                            ? ", read outside the table " + std::to_string(mc.outsideTable) + " (" +
+                                  ShareText(mc.outsideTable, mc.boards) + ")"
+                            : std::string()));
+        // The figure a board is passed by, where the eye lands first, with how sure it is and
+        // what it is of.
         if (mc.withinLimit && asked.limit) {
-            section.heading += ": " + ShareText(*mc.withinLimit, mc.boards) +
-                               " of the boards within ±" + asked.limit->Text() + " at both ends";
+            const YieldInterval interval = WilsonInterval95(*mc.withinLimit, mc.boards);
+            section.heading +=
+                ": " +
+                Fixed(100.0 * static_cast<double>(*mc.withinLimit) / static_cast<double>(mc.boards),
+                      1) +
+                " % (" + Fixed(100 * interval.lo, 1) + "–" + Fixed(100 * interval.hi, 1) +
+                " %) of boards within ±" + asked.limit->Text() +
+                (report.procedure == Procedure::DesignPoint ? " after a trim at the design point"
+                                                            : " after the calibration below");
         }
     }
     std::string note;
@@ -437,11 +491,11 @@ SheetSection TestPressureSection(const Calibration& c) {
 // reading, and the error then left. A table longer than kMostSelectRowsBeside stands across the
 // page instead, its rows in two halves side by side, the errors rising down the left half and on
 // down the right. Beyond the rows a page has room for (32, the 20 mV steps of two or three
-// parts over the span errors it covers; twenty beside the tolerance figures) the page keeps
-// those about the R3 fitted and says what it leaves out.
+// parts over the span errors it covers; sixteen beside the tolerance figures and their bench) the
+// page keeps those about the R3 fitted and says what it leaves out.
 constexpr std::size_t kMostSelectRowsBeside = 8;
 constexpr std::size_t kMostSelectRowsOnPage = 32;
-constexpr std::size_t kMostSelectRowsBesideTolerances = 20;
+constexpr std::size_t kMostSelectRowsBesideTolerances = 16;
 
 bool SelectOnTestBeside(const Calibration& c) {
     return c.selectOnTest->rows.size() <= kMostSelectRowsBeside;
@@ -565,7 +619,7 @@ plot::SheetPage DesignSheetPage(const DesignRecord& record, const SheetContext& 
     const std::optional<Fitting> fitting = FittingOf(record, context);
     page.right.push_back(PartsSection(record, context, fitting));
     if (fitting) {
-        page.right.push_back(TrimmerSection(*fitting));
+        page.right.push_back(TrimmerSection(record, *fitting));
         // A calibration asked for says what its own trim leaves, in place of the design point's.
         if (fitting->trim.wiper && !record.calibration) {
             page.across.push_back(ErrorsSection(record, *fitting));

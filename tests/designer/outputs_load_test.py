@@ -24,7 +24,7 @@ MANUAL = sys.argv[2]
 # The columns that hold text, as the man page lists them; every other column holds numbers.
 TEXT_COLUMNS = re.compile(
     r"^(site|.*_typed|warnings|error|Settled|.*_Trimmable|.*_WorstTrimmable|best_R3|"
-    r"best_Connection|MonteCarlo_Distribution|MonteCarlo_LimitUnit|calibration_TestPressureUnit|"
+    r"best_Connection|MonteCarlo_Distribution|MonteCarlo_LimitUnit|MonteCarlo_Procedure|calibration_TestPressureUnit|"
     r"calibration_AtDesignPoint|calibration_R3FittedFrom|calibration_Trimmable)$")
 
 SITES = """site,elevation_m,lo_baro_hpa,hi_baro_hpa,lo_volt,hi_volt
@@ -54,7 +54,9 @@ def json_at(design, words):
     value = design
     for word in words:
         if isinstance(value, list):
-            value = value[int(word)] if int(word) < len(value) else None
+            # A figure of two numbers ("YieldInterval95": [lo, hi]) is two CSV columns, _Lo, _Hi.
+            index = {"Lo": 0, "Hi": 1}.get(word) if not word.isdigit() else int(word)
+            value = value[index] if index is not None and index < len(value) else None
         elif isinstance(value, dict):
             value = value.get(word)
         else:
@@ -100,6 +102,8 @@ def json_of_column(design, column):
         return ("BEST_R3", option["Parts"], joints)
     if column.startswith("best_"):
         return json_at(design, ["R3Options", "0", column[len("best_"):]])
+    if column.startswith("trimmer_"):
+        return json_at(design, ["Trimmer", column[len("trimmer_"):]])
     if column.startswith("calibration_"):
         return json_at(design, ["Calibration", column[len("calibration_"):]])
     words = column.split("_")
