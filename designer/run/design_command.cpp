@@ -371,8 +371,8 @@ class CommandRun {
         };
         RunProducts products(command_, model_, pictures_, false, false, sweep.size());
         writer.Begin();
-        const RunCounts counts =
-            RunSweep(sweep, model_, RowRequest(writer), output, command_.threads, products.Keeper());
+        const RunCounts counts = RunSweep(sweep, model_, RowRequest(writer), output,
+                                          command_.threads, products.Keeper());
         return Ended(counts, writer, products, line);
     }
 
