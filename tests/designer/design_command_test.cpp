@@ -931,9 +931,10 @@ TEST(RunCommand, SearchesNoPartsForAnR3ThatIsNotPositiveAndSaysSo) {
     const Outcome text = RunInMemory(command);
     EXPECT_EQ(text.status, kExitOk) << text.err;
     EXPECT_TRUE(
-        text.out.ends_with("R3 from up to 2 parts of E96, best first, by the program's "
-                           "circuit model:\nR3 is not positive: no combination comes "
-                           "near it\n"))
+        text.out.ends_with("R3 from up to 2 parts of E96, best first on parts of 1 % (the "
+                           "worst error with R3's parts at their tolerance, then the error with "
+                           "them exact), by the program's circuit model:\nR3 is not positive: no "
+                           "combination comes near it\n"))
         << text.out;
     command.format = OutputFormat::Json;
     const nlohmann::json json = nlohmann::json::parse(RunInMemory(command).out);
@@ -947,7 +948,7 @@ TEST(RunCommand, SearchesNoPartsForAnR3ThatIsNotPositiveAndSaysSo) {
         ++best;
         EXPECT_EQ(rows[1].at(i), "") << rows[0][i];
     }
-    EXPECT_EQ(best, 10);
+    EXPECT_EQ(best, 11);
 }
 
 // --- The tolerance analysis -----------------------------------------------------------------

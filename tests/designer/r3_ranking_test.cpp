@@ -66,8 +66,9 @@ TEST(ToleranceErrorMillivolts, IsTheWorstCornerOfR3sPartsOnTheBoardRunForwards) 
         for (const double b : {68.1 * 0.99, 68.1 * 1.01}) {
             const std::optional<double> wiper = board.TrimWiper(a + b);
             ASSERT_TRUE(wiper);
-            for (const auto& [vin, wanted] : {std::pair{record.state.LoVin, record.state.LoVolts},
-                                              std::pair{record.state.HiVin, record.state.HiVolts}}) {
+            for (const auto& [vin, wanted] :
+                 {std::pair{record.state.LoVin, record.state.LoVolts},
+                  std::pair{record.state.HiVin, record.state.HiVolts}}) {
                 worst = std::max(worst,
                                  std::fabs(board.OutputVolts(vin, *wiper, a + b) - wanted) * 1000);
             }
