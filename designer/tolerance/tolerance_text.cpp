@@ -304,7 +304,7 @@ std::string ToleranceText(const ToleranceReport& report, const DesignState& desi
 }
 
 std::string PartsListText(const TolerancedBoard& board, const BoardDescription& description,
-                          Edition edition) {
+                          const Bench& bench, Edition edition) {
     std::string out = "The parts of edition " + std::to_string(EditionNumber(edition)) +
                       "'s board that the tolerance analysis varies,\nwith " + R3Text(board.fitted) +
                       ":\n";
@@ -327,6 +327,17 @@ std::string PartsListText(const TolerancedBoard& board, const BoardDescription& 
     out +=
         "Change a tolerance with --tolerance NAME=VALUE (% for the parts, mV for the offset;\n"
         "0 holds it exact).\n";
+    out +=
+        "The bench a calibration (--test-pressure, --select-on-test) trims and reads each board\n"
+        "on, each bound drawn as the parts are, afresh for every trim and reading:\n";
+    for (const BenchItem& item : BenchItems(bench)) {
+        out += "  " + Left(item.name, kName) + Right("0", kNumber) + "  " + Left(item.unit, 8) +
+               Right(Shortest(item.bound) + ' ' + std::string(item.unit), 10) + "  " +
+               std::string(item.description) + '\n';
+    }
+    out += "Change one with --" + std::string(BenchItems(bench)[0].name) + ", --" +
+           std::string(BenchItems(bench)[1].name) + " or --" +
+           std::string(BenchItems(bench)[2].name) + " (0 makes it ideal).\n";
     return out;
 }
 
