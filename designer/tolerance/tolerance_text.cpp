@@ -42,9 +42,14 @@ std::string Left(std::string_view text, std::size_t width) {
     return padded;
 }
 
+// What an error beyond the doubles (the root-sum-square of a design near 1e300) is said as, in
+// the place of "inf mV".
+constexpr const char* kBeyondTheDoubles = "too large for a double";
+
 // "-12.345 mV (-0.1764 % of the span, -0.179 hPa)".
 std::string ErrorText(const ErrorScale& scale, double millivolts) {
     const ErrorFigures f = scale.Of(millivolts);
+    if (!std::isfinite(f.millivolts)) return kBeyondTheDoubles;
     return Signed(f.millivolts, kMillivoltPlaces) + " mV (" +
            Signed(f.percentOfSpan, kPercentPlaces) + " % of the span, " +
            Signed(f.hectopascals, kHectopascalPlaces) + " hPa)";
@@ -53,6 +58,7 @@ std::string ErrorText(const ErrorScale& scale, double millivolts) {
 // A size in each unit: "228.259 mV (3.2608 % of the span, 3.313 hPa)".
 std::string SizeText(const ErrorScale& scale, double millivolts) {
     const ErrorFigures f = scale.Of(millivolts);
+    if (!std::isfinite(f.millivolts)) return kBeyondTheDoubles;
     return Fixed(f.millivolts, kMillivoltPlaces) + " mV (" +
            Fixed(std::fabs(f.percentOfSpan), kPercentPlaces) + " % of the span, " +
            Fixed(std::fabs(f.hectopascals), kHectopascalPlaces) + " hPa)";
