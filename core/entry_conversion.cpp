@@ -11,12 +11,6 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // Checks that `number` (no sign, no blanks) is digits[.digits][e[sign]digits] with at least one
 // mantissa digit. Returns the decimal order of magnitude of its leading nonzero digit, with the
 // exponent saturated, or nothing when the syntax is wrong. The order only tells an overflow from
@@ -68,7 +62,7 @@ std::optional<long> DecimalOrder(std::string_view number) {
 }  // namespace
 
 ConvertedEntry ConvertEntry(std::string_view text) {
-    std::string_view number = TrimBlanks(text);
+    std::string_view number = TrimmedBlanks(text);
     bool negative = false;
     if (!number.empty() && (number.front() == '+' || number.front() == '-')) {
         negative = number.front() == '-';
@@ -96,6 +90,12 @@ double ParseEntry(std::string_view text, std::string_view label) {
     const ConvertedEntry converted = ConvertEntry(text);
     if (converted.fault) throw DesignFault::InEntry(*converted.fault, label, text);
     return converted.value;
+}
+
+std::string_view TrimmedBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 }  // namespace velmarq

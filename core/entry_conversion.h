@@ -23,4 +23,8 @@ struct ConvertedEntry {
 };
 ConvertedEntry ConvertEntry(std::string_view text);
 
+// `text` without the blanks (spaces, tabs) around it, as an entry is read: the one trimming of
+// typed text that the entries, the command line's values and its files share.
+std::string_view TrimmedBlanks(std::string_view text);
+
 }  // namespace velmarq

@@ -368,15 +368,18 @@ int LinkOver(int folder, int fd, const char* name) {
     return there ? 0 : EIO;
 }
 
-// Writes `bytes` to the regular file `fd` from its start and makes them reach the disk;
-// 0 or the error. System calls only, so that a helper process may run it.
-int FillAndSync(int fd, std::string_view bytes) {
+// Makes the new regular file `fd` whole: `bytes` from its start, then the owner and mode of
+// `old` (a write clears the set-user-ID and set-group-ID bits, so they are set after the last
+// one), then all of it to the disk; 0 or the error. System calls only, so that a helper process
+// may run it.
+int FillAndSync(int fd, std::string_view bytes, const struct stat* old) {
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return written < 0 ? errno : EIO;
         done += static_cast<std::size_t>(written);
     }
+    if (const int error = TakeOwnerAndMode(fd, old); error != 0) return error;
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
@@ -396,8 +399,7 @@ bool ReplaceThroughNamedFile(int folder, const char* name, const struct stat* ol
                 const bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
                 return old && refused ? kFolderTakesNoFile : errno;
             }
-            int error = TakeOwnerAndMode(fd, old);
-            if (error == 0) error = FillAndSync(fd, bytes);
+            int error = FillAndSync(fd, bytes, old);
             if (::close(fd) != 0 && error == 0) error = errno;
             if (error == 0 && ::renameat(folder, candidate.c_str(), folder, name) != 0)
                 error = errno;
@@ -430,8 +432,7 @@ bool ReplaceAtomically(int folder, const char* name, const struct stat* old,
     }
     if (::access("/proc/self/fd", F_OK) != 0)
         return ReplaceThroughNamedFile(folder, name, old, request);
-    if (const int error = TakeOwnerAndMode(file.get(), old); error != 0) Fail(error);
-    if (const int error = FillAndSync(file.get(), request.bytes); error != 0) Fail(error);
+    if (const int error = FillAndSync(file.get(), request.bytes, old); error != 0) Fail(error);
 
     int error = 0;
     if (!old) {

@@ -1,6 +1,6 @@
 // velmarq-design: the barometer's signal conditioner designed from the command line, one design,
 // a sweep or a site list at a time, with the same entries, faults and results as the windows.
-// This file binds the options to the run (designer/design_command.h): the edition's model, the
+// This file binds the options to the run (designer/run/design_command.h): the edition's model, the
 // standard streams, and the plot writer where Qt is built.
 #include <unistd.h>
 
@@ -15,8 +15,8 @@
 #include "apps/velmarq-design/options.h"
 #include "core/edition_models.h"
 #include "core/shown_text.h"
-#include "designer/design_command.h"
-#include "designer/output_sink.h"
+#include "designer/outputs/output_sink.h"
+#include "designer/run/design_command.h"
 #if VELMARQ_DESIGN_PLOTS
 #include "plot/plot_writer.h"
 #include "plot/sheet_writer.h"
@@ -86,7 +86,7 @@ int Print(const std::string& text) {
     return designer::kExitOk;
 }
 
-int Run(const design_cli::Options& options) {
+int DesignFromOptions(const design_cli::Options& options) {
     design_cli::CheckedOptions checked;
     try {
         checked = design_cli::CheckOptions(options);
@@ -122,7 +122,7 @@ int Main(int argc, char** argv) {
         // The parser's messages quote what was typed (ReportUnknown's too): shown, not obeyed.
         return designer::UsageError(std::cerr, ShownText(error.what(), kShowAll));
     }
-    return Run(options);
+    return DesignFromOptions(options);
 }
 
 }  // namespace

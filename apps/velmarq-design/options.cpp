@@ -10,17 +10,17 @@
 #include "core/entry_conversion.h"
 #include "core/fault.h"
 #include "core/shown_text.h"
-#include "designer/combination_text.h"
-#include "designer/design_sheet.h"
-#include "designer/entry_units.h"
-#include "designer/ordered_parallel_map.h"
-#include "designer/r3_search.h"
-#include "designer/reading_units.h"
-#include "designer/site_list.h"
-#include "designer/standard_values.h"
-#include "designer/sweep.h"
-#include "designer/tolerance_request.h"
-#include "designer/tolerances.h"
+#include "designer/entries/entry_units.h"
+#include "designer/entries/reading_units.h"
+#include "designer/entries/site_list.h"
+#include "designer/entries/sweep.h"
+#include "designer/parts/combination_text.h"
+#include "designer/parts/r3_search.h"
+#include "designer/parts/standard_values.h"
+#include "designer/run/ordered_parallel_map.h"
+#include "designer/sheet/design_sheet.h"
+#include "designer/tolerance/tolerance_request.h"
+#include "designer/tolerance/tolerances.h"
 
 namespace velmarq::design_cli {
 
@@ -181,7 +181,7 @@ std::optional<std::uint64_t> WholeNumber(const std::string& text, std::uint64_t 
 constexpr std::uint64_t kMostThreads = 1024;
 
 void CheckTolerances(const Options& o, designer::DesignCommand& command) {
-    designer::ToleranceRequest& request = command.standard.tolerance;
+    designer::ToleranceRequest& request = command.request.tolerance;
     command.listParts = o.listParts;
     try {
         for (const std::string& setting : o.tolerances) {
@@ -387,8 +387,8 @@ CheckedOptions CheckOptions(const Options& o) {
     checked.command.format = *format;
 
     if (!o.series.empty()) {
-        checked.command.standard.series = designer::SeriesFromName(o.series);
-        if (!checked.command.standard.series) {
+        checked.command.request.standard.series = designer::SeriesFromName(o.series);
+        if (!checked.command.request.standard.series) {
             throw CLI::ValidationError("--series " + ShownText(o.series) +
                                        ": not a series; choose " + SeriesList());
         }
@@ -400,7 +400,7 @@ CheckedOptions CheckOptions(const Options& o) {
                                        "; give R3 in ohms (3400, 3k4, 4R7) or as parts joined "
                                        "(3300+120, 3480//200k, 3300+(1k//2k2))");
         }
-        checked.command.standard.givenR3 = *reading.combination;
+        checked.command.request.standard.givenR3 = *reading.combination;
     }
     if (!o.r3Parts.empty()) {
         const int most = designer::kMostR3Parts;
@@ -412,7 +412,7 @@ CheckedOptions CheckOptions(const Options& o) {
             throw CLI::ValidationError(
                 "--r3-parts needs the values to join: --series, or --stock FILE");
         }
-        checked.command.standard.r3Parts = o.r3Parts[0] - '0';
+        checked.command.request.standard.r3Parts = o.r3Parts[0] - '0';
     }
     if (!o.stock.empty()) {
         if (o.r3Parts.empty()) {
@@ -433,9 +433,9 @@ CheckedOptions CheckOptions(const Options& o) {
                                        "\": give a sea-level corrected reading above 0, such as "
                                        "29.92, 1013.2hPa, 1013.2mbar or 101.32kPa");
         }
-        checked.command.standard.calibration.testPressure = reading;
+        checked.command.request.calibration.testPressure = reading;
     }
-    checked.command.standard.calibration.selectOnTest = o.selectOnTest;
+    checked.command.request.calibration.selectOnTest = o.selectOnTest;
     checked.command.strict = o.strict;
     return checked;
 }

@@ -7,7 +7,7 @@
 
 #include "core/edition.h"
 #include "core/entry_texts.h"
-#include "designer/design_command.h"
+#include "designer/run/design_command.h"
 
 namespace velmarq::design_cli {
 

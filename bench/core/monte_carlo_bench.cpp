@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "core/edition_models.h"
-#include "designer/design_record.h"
-#include "designer/fitted_r3.h"
-#include "designer/monte_carlo.h"
-#include "designer/tolerances.h"
-#include "designer/trimmed_board.h"
+#include "designer/parts/fitted_r3.h"
+#include "designer/record/design_record.h"
+#include "designer/tolerance/drawn_board_trim.h"
+#include "designer/tolerance/monte_carlo.h"
+#include "designer/tolerance/tolerances.h"
 
 namespace velmarq::designer {
 namespace {
 
 // The initial entries of edition 20, R3 the nearest E96 value, every part at its default
 // tolerance.
-BoardTrimmer Boards() {
+DrawnBoardTrimmer Boards() {
     static const DesignRecord record = [] {
         DesignRecord r;
         r.typed = InitialEntryTexts();
@@ -26,14 +26,14 @@ BoardTrimmer Boards() {
     }();
     const FittedR3 fitted =
         ChooseFittedR3(record.state, {Series::E96, std::nullopt}, record.standard).value();
-    return BoardTrimmer(record.state, ModelOf(Edition::E20), fitted.r3,
-                        ToleratedParts(ModelOf(Edition::E20).DescribeBoard(record.state), fitted.r3,
-                                       *fitted.partTolerance, {}));
+    return DrawnBoardTrimmer(record.state, ModelOf(Edition::E20), fitted.r3,
+                             ToleratedParts(ModelOf(Edition::E20).DescribeBoard(record.state),
+                                            fitted.r3, *fitted.partTolerance, {}));
 }
 
 // One board: its deviations drawn (normal: Box-Muller) and the board trimmed.
 void BM_MonteCarloBoard(benchmark::State& bench) {
-    const BoardTrimmer boards = Boards();
+    const DrawnBoardTrimmer boards = Boards();
     std::vector<double> deviations(boards.Parts().size());
     std::uint64_t board = 0;
     for (auto _ : bench) {
@@ -46,7 +46,7 @@ BENCHMARK(BM_MonteCarloBoard);
 // A whole Monte Carlo of `boards` boards on `threads` threads, statistics and percentiles
 // included; wall-clock time.
 void BM_MonteCarloRun(benchmark::State& bench) {
-    const BoardTrimmer boards = Boards();
+    const DrawnBoardTrimmer boards = Boards();
     MonteCarloRequest request;
     request.boards = static_cast<std::uint64_t>(bench.range(0));
     request.threads = static_cast<unsigned>(bench.range(1));

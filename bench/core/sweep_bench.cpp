@@ -9,9 +9,10 @@
 
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
-#include "designer/design_record.h"
-#include "designer/record_writer.h"
-#include "designer/sweep.h"
+#include "designer/entries/sweep.h"
+#include "designer/outputs/record_writer.h"
+#include "designer/outputs/writer_for_format.h"
+#include "designer/record/design_record.h"
 
 namespace velmarq::designer {
 namespace {

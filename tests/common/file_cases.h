@@ -50,8 +50,9 @@ inline std::string ReadAll(const fs::path& file) {
 inline void MakeFile(const fs::path& path, const std::string& content, mode_t mode, uid_t owner = 0,
                      gid_t group = 0) {
     std::ofstream(path, std::ios::binary) << content;
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    // The owner first: chown clears the set-user-ID and set-group-ID bits.
     ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
 
 // Everything in `folder`, each name with what it is: "file 0644 1 65534:65534 <bytes>" (mode,
@@ -338,6 +339,58 @@ inline const std::vector<FileCase> kFileCases = {
      .expected =
          [](const Written& w) {
              return Files{{w.name, File("0640", w.bytes, 1, kNobody, kNogroup)}};
+         }},
+    // A replaced file keeps its set-user-ID, set-group-ID and sticky bits; root's chown of the
+    // new file clears set-user-ID, so the bits are set after it.
+    {.name = "set_id_bits_of_another_users_file_are_kept_by_root",
+     .setUp = [](const fs::path& f,
+                 const std::string& name) { MakeFile(f / name, kOld, 06755, kNobody, kNogroup); },
+     .expected =
+         [](const Written& w) {
+             return Files{{w.name, File("6755", w.bytes, 1, kNobody, kNogroup)}};
+         }},
+    {.name = "sticky_bit_of_roots_file_is_kept",
+     .setUp = [](const fs::path& f, const std::string& name) { MakeFile(f / name, kOld, 01640); },
+     .expected =
+         [](const Written& w) {
+             return Files{{w.name, File("1640", w.bytes)}};
+         }},
+    {.name = "set_id_and_sticky_bits_of_the_users_own_file_are_kept",
+     .user = User::Nobody,
+     .setUp = [](const fs::path& f,
+                 const std::string& name) { MakeFile(f / name, kOld, 07750, kNobody, kNogroup); },
+     .expected =
+         [](const Written& w) {
+             return Files{{w.name, File("7750", w.bytes, 1, kNobody, kNogroup)}};
+         }},
+    // Root may write any file, but a file without its owner's write bit is read-only to root
+    // too, however it is reached: through a link or by a second name, written in place.
+    {.name = "read_only_file_through_a_symbolic_link_is_refused_to_root",
+     .setUp =
+         [](const fs::path& f, const std::string& name) {
+             fs::create_directory(f / "reports");
+             MakeFile(f / "reports/latest.txt", kOld, 0444);
+             fs::create_symlink("reports/latest.txt", f / name);
+         },
+     .message = "Permission denied",
+     .checkRefuses = true,
+     .expected =
+         [](const Written& w) {
+             return Files{{w.name, "link -> reports/latest.txt"},
+                          {"reports", "folder 0755"},
+                          {"reports/latest.txt", File("0444", kOld)}};
+         }},
+    {.name = "read_only_file_with_a_second_name_is_refused_to_root",
+     .setUp =
+         [](const fs::path& f, const std::string& name) {
+             MakeFile(f / name, kOld, 0444);
+             fs::create_hard_link(f / name, f / "copy.txt");
+         },
+     .message = "Permission denied",
+     .checkRefuses = true,
+     .expected =
+         [](const Written& w) {
+             return Files{{w.name, File("0444", kOld, 2)}, {"copy.txt", File("0444", kOld, 2)}};
          }},
     {.name = "symbolic_link_to_a_file_is_written_through",
      .setUp =

@@ -1,5 +1,5 @@
 // The board run forwards against the design it comes from, over a spread of entries.
-#include "designer/board_model.h"
+#include "designer/board/board_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The calibration against figures worked out here apart from it: the designed line from the
 // sensor voltages, the trim by bisection, the sensitivity by a plain difference quotient, the best
 // test point by a scan, and the select-on-test table on a sensor made off in span here.
-#include "designer/calibration.h"
+#include "designer/calibration/calibration.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <string>
 #include <tuple>
 
-#include "designer/board_model.h"
-#include "designer/calibration_text.h"
-#include "designer/number_text.h"
-#include "designer/reading_units.h"
-#include "designer/standard_value_report.h"
-#include "designer/tolerances.h"
-#include "designer/trimmed_board.h"
+#include "designer/board/board_model.h"
+#include "designer/calibration/calibration_text.h"
+#include "designer/entries/reading_units.h"
+#include "designer/parts/standard_value_report.h"
+#include "designer/text/number_text.h"
+#include "designer/tolerance/drawn_board_trim.h"
+#include "designer/tolerance/tolerances.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -101,10 +101,11 @@ FittedR3 Fitted(const DesignRecord& r, const StandardValueRequest& request) {
 
 Calibration CalibratedAt(const DesignRecord& r, Edition edition, const FittedR3& fitted,
                          std::optional<double> testInHg, bool selectOnTest = false,
-                         StandardValueRequest standard = SeriesRequest()) {
-    if (testInHg) standard.calibration.testPressure = TypedReading{*testInHg, *testInHg, "inHg"};
-    standard.calibration.selectOnTest = selectOnTest;
-    return Calibrate(r.state, r.typed, ModelOf(edition), fitted, standard);
+                         const StandardValueRequest& standard = SeriesRequest()) {
+    CalibrationRequest request;
+    if (testInHg) request.testPressure = TypedReading{*testInHg, *testInHg, "inHg"};
+    request.selectOnTest = selectOnTest;
+    return Calibrate(r.state, r.typed, ModelOf(edition), fitted, standard, request);
 }
 
 using Case = std::tuple<Edition, EntryTexts>;
@@ -156,7 +157,7 @@ TEST_P(Calibrating, WithoutATestPressureTheTrimIsTheStandardValuesOwn) {
     const StandardValueRequest request = SeriesRequest();
     const DesignRecord r = Designed(edition, entries, request);
     const Calibration c = CalibratedAt(r, edition, Fitted(r, request), std::nullopt);
-    const Trim* nearest = nullptr;
+    const DesignPointTrim* nearest = nullptr;
     for (const Candidate& candidate : r.standard.candidates) {
         if (candidate.role == CandidateRole::Nearest) nearest = &candidate.trim;
     }
@@ -298,8 +299,9 @@ TEST_P(Calibrating, EachSelectOnTestRowLeavesTheErrorItStates) {
     }
 }
 
-// The tolerance analysis's own board with its sensor drawn off in span (trimmed_board.h), trimmed
-// at the design point as the table's rows are: each row's R3 leaves there what the row states.
+// The tolerance analysis's own board with its sensor drawn off in span (drawn_board_trim.h),
+// trimmed at the design point as the table's rows are: each row's R3 leaves there what the row
+// states.
 TEST(SelectOnTest, AgreesWithTheToleranceAnalysesDrawnSensor) {
     for (const Edition edition : kEditions) {
         const DesignRecord r = Designed(edition, InitialEntryTexts());
@@ -311,13 +313,14 @@ TEST(SelectOnTest, AgreesWithTheToleranceAnalysesDrawnSensor) {
             const double span = SpanForMeasured(r, edition, c.test.readingInHg, p2,
                                                 nearest.r3.Ohms(), row.measuredFromMillivolts);
             const CircuitModel& model = ModelOf(edition);
-            const BoardTrimmer trimmer(r.state, model, row.r3,
-                                       ToleratedParts(model.DescribeBoard(r.state), row.r3, 0, {}));
+            const DrawnBoardTrimmer trimmer(
+                r.state, model, row.r3,
+                ToleratedParts(model.DescribeBoard(r.state), row.r3, 0, {}));
             std::vector<double> deviations(trimmer.Parts().size(), 0.0);
             for (std::size_t i = 0; i < deviations.size(); ++i) {
                 if (trimmer.Parts()[i].kind == ToleranceKind::SensorSpan) deviations[i] = span;
             }
-            const TrimmedErrors drawn = trimmer.Trim(deviations);
+            const DrawnBoardTrim drawn = trimmer.Trim(deviations);
             ASSERT_TRUE(drawn.trimmable);
             EXPECT_NEAR(p2 == r.state.SiteInputs[1] ? drawn.loMillivolts : drawn.hiMillivolts,
                         row.remainingFromMillivolts, 1e-6)
@@ -356,10 +359,11 @@ TEST(SelectOnTest, MendsASensorOffInSpan) {
 TEST(CalibrationText, GivesTheStepsWithTheirFigures) {
     const DesignRecord r = Designed(Edition::E30, InitialEntryTexts());
     const FittedR3 nearest = Fitted(r, SeriesRequest());
-    StandardValueRequest request = SeriesRequest();
-    request.calibration.testPressure = ReadTyped("1013hPa", "test pressure");
-    request.calibration.selectOnTest = true;
-    const Calibration c = Calibrate(r.state, r.typed, ModelOf(Edition::E30), nearest, request);
+    CalibrationRequest request;
+    request.testPressure = ReadTyped("1013hPa", "test pressure");
+    request.selectOnTest = true;
+    const Calibration c =
+        Calibrate(r.state, r.typed, ModelOf(Edition::E30), nearest, SeriesRequest(), request);
     const std::string text = CalibrationText(c);
     std::size_t at = 0;
     for (const std::string& step :

@@ -1,11 +1,11 @@
 // CSV fields as a spreadsheet reads them: quoted where they must be, and never run as formulas.
-#include "designer/csv_field.h"
+#include "designer/outputs/csv_field.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "designer/number_text.h"
+#include "designer/text/number_text.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -56,7 +56,7 @@ TEST(CsvOutput, WritesNoFormulaOfASiteListOrATypedEntry) {
     typed.line = 3;
     typed.site = "@SUM(A1)";
     const RunLayout layout{
-        .edition = Edition::E20, .siteList = true, .single = false, .standard = {}};
+        .edition = Edition::E20, .siteList = true, .single = false, .request = {}};
     const auto rows =
         testing::CsvRows(testing::Written(OutputFormat::Csv, layout, {hostile, typed}));
     ASSERT_EQ(rows.size(), 3U);

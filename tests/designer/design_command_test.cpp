@@ -1,6 +1,6 @@
 // One velmarq-design command run in memory: what goes onto the output and the error stream, and
 // the exit status, without the program.
-#include "designer/design_command.h"
+#include "designer/run/design_command.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "core/edition_models.h"
-#include "designer/design_sheet.h"
-#include "designer/figures.h"
-#include "designer/number_text.h"
-#include "designer/reading_units.h"
-#include "designer/sweep.h"
-#include "designer/tolerance_text.h"
+#include "designer/entries/reading_units.h"
+#include "designer/entries/sweep.h"
+#include "designer/sheet/design_sheet.h"
+#include "designer/sheet/figures.h"
+#include "designer/text/number_text.h"
+#include "designer/tolerance/tolerance_text.h"
 #include "tests/common/initial_results.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
@@ -203,13 +203,13 @@ TEST(RunCommand, WarnsOfAReadingTypedWithoutItsUnitAndFailsOnlyWhenStrict) {
 // itself; each design's warnings, none for a board that can be built.
 TEST(RunCommand, JsonCarriesTheCalibrationTheTableAndTheWarnings) {
     DesignCommand command{.format = OutputFormat::Json};
-    command.standard.series = Series::E96;
-    command.standard.calibration.testPressure = ReadTyped("1013hPa", "test pressure");
-    command.standard.calibration.selectOnTest = true;
+    command.request.standard.series = Series::E96;
+    command.request.calibration.testPressure = ReadTyped("1013hPa", "test pressure");
+    command.request.calibration.selectOnTest = true;
     const Outcome outcome = RunInMemory(command, Edition::E30);
     ASSERT_EQ(outcome.status, kExitOk) << outcome.err;
     const auto object = nlohmann::json::parse(outcome.out);
-    const DesignRecord r = testing::Designed(Edition::E30, InitialEntryTexts(), command.standard);
+    const DesignRecord r = testing::Designed(Edition::E30, InitialEntryTexts(), command.request);
     ASSERT_TRUE(r.calibration.has_value());
     const Calibration& c = *r.calibration;
     const auto& json = object.at("Calibration");
@@ -245,7 +245,7 @@ TEST(RunCommand, JsonCarriesTheCalibrationTheTableAndTheWarnings) {
 // CSV: the calibration's columns when asked for, and the warnings of each row in one column.
 TEST(RunCommand, CsvCarriesTheCalibrationAndTheWarnings) {
     DesignCommand command{.format = OutputFormat::Csv, .typed = Entries("0", "28:29:1")};
-    command.standard.calibration.testPressure = ReadTyped("29.5", "test pressure");
+    command.request.calibration.testPressure = ReadTyped("29.5", "test pressure");
     const Outcome outcome = RunInMemory(command);
     ASSERT_EQ(outcome.status, kExitOk) << outcome.err;
     const std::string header = outcome.out.substr(0, outcome.out.find("\r\n"));
@@ -424,14 +424,14 @@ TEST(RunCommand, RefusesAPictureItCannotDrawBeforeDesigning) {
 TEST(RunCommand, DrawsTheTransferCurvesOfOneDesignAfterItsOutput) {
     KeptPictures pictures;
     DesignCommand command{.plot = "one.svg"};
-    command.standard.series = Series::E12;
+    command.request.standard.series = Series::E12;
     const Outcome outcome = RunInMemory(command, Edition::E30, &pictures);
     EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
     EXPECT_EQ(outcome.out.rfind(ResultLines(Edition::E30), 0), 0U);
     ASSERT_EQ(pictures.drawn.size(), 1U);
     EXPECT_EQ(pictures.drawn[0].second, "one.svg");
     const plot::Figure expected = TransferFigure(
-        testing::Designed(Edition::E30, InitialEntryTexts(), command.standard), Edition::E30);
+        testing::Designed(Edition::E30, InitialEntryTexts(), command.request), Edition::E30);
     const plot::Figure& drawn = pictures.drawn[0].first;
     EXPECT_EQ(drawn.title, expected.title);
     ASSERT_EQ(drawn.panels.size(), 2U);  // the output, and its error
@@ -475,7 +475,7 @@ TEST_F(RunFolder, DrawsALongSweepAsItsRowsInOrderGiveItOnAnyThreads) {
         for (const unsigned threads : {1U, 7U}) {
             KeptPictures pictures;
             const Outcome outcome = RunInMemory({.format = OutputFormat::Csv,
-                                                 .standard = request,
+                                                 .request = {.standard = request},
                                                  .typed = typed,
                                                  .plot = "sweep.svg",
                                                  .bom = withParts ? File("parts.csv") : "",
@@ -610,7 +610,7 @@ TEST(RunCommand, APictureThatCannotBeWrittenIsRefusedBeforeTheFirstDesign) {
 TEST(RunCommand, DrawsASiteListsR3AndWiperSiteBySiteInTheOrderOfElevation) {
     KeptPictures pictures;
     const Outcome outcome = RunInMemory({.format = OutputFormat::Csv,
-                                         .standard = {Series::E96, {}},
+                                         .request = {.standard = {Series::E96, {}}},
                                          .sites = "-",
                                          .plot = "sites.svg"},
                                         Edition::E30, &pictures, kThreeSites);
@@ -629,9 +629,9 @@ TEST_F(RunFolder, WritesASheetOfOnePagePerSiteAndOnePartsListForTheWholeList) {
     KeptPictures pictures;
     const std::string sheet = File("sites.pdf");
     const std::string bom = File("parts.csv");
-    const Outcome outcome =
-        RunInMemory({.standard = {Series::E96, {}}, .sites = "-", .sheet = sheet, .bom = bom},
-                    Edition::E30, &pictures, kThreeSites);
+    const Outcome outcome = RunInMemory(
+        {.request = {.standard = {Series::E96, {}}}, .sites = "-", .sheet = sheet, .bom = bom},
+        Edition::E30, &pictures, kThreeSites);
     EXPECT_EQ(outcome.status, kExitFault);
     EXPECT_EQ(outcome.err, "velmarq-design: 1 of 4 designs faulted; their blocks say why.\n");
     // one page per site, in the list's order, the faulted one too, numbered of the whole
@@ -765,7 +765,7 @@ TEST(RunCommand, ShowsControlCharactersInNamesAsEscapes) {
 // fault that says so, and a sweep goes on past it.
 TEST(RunCommand, AStandardValueBeyondTheDoublesIsAFaultNotAnAbort) {
     DesignCommand command{.typed = Entries("0", "28", "31", "0", "2.5e305")};
-    command.standard.series = Series::E12;
+    command.request.standard.series = Series::E12;
     const std::string fault =
         "velmarq-design: Overflow: a result too large for a double while computing the standard "
         "values for R3.\n";
@@ -788,7 +788,7 @@ TEST(RunCommand, AStandardValueBeyondTheDoublesIsAFaultNotAnAbort) {
 
 TEST(RunCommand, AGivenR3BelowOneOhmIsShownWithItsDigits) {
     DesignCommand command;
-    command.standard.givenR3 = SinglePart(0.4);
+    command.request.standard.givenR3 = SinglePart(0.4);
     const Outcome outcome = RunInMemory(command);
     EXPECT_EQ(outcome.status, kExitOk);
     EXPECT_NE(outcome.out.find("\nR3 = 0.4 Ohms, as given\n"), std::string::npos) << outcome.out;
@@ -797,8 +797,8 @@ TEST(RunCommand, AGivenR3BelowOneOhmIsShownWithItsDigits) {
 TEST(RunCommand, SearchesNoPartsForAnR3ThatIsNotPositiveAndSaysSo) {
     // Falling output: edition 20's R3 comes out negative.
     DesignCommand command{.typed = Entries("0", "28", "31", "8.25", "1.25")};
-    command.standard.series = Series::E96;
-    command.standard.r3Parts = 2;
+    command.request.standard.series = Series::E96;
+    command.request.standard.r3Parts = 2;
     const Outcome text = RunInMemory(command);
     EXPECT_EQ(text.status, kExitOk) << text.err;
     EXPECT_TRUE(
@@ -826,9 +826,9 @@ TEST(RunCommand, SearchesNoPartsForAnR3ThatIsNotPositiveAndSaysSo) {
 DesignCommand ToleranceCommand(OutputFormat format = OutputFormat::Text) {
     DesignCommand command;
     command.format = format;
-    command.standard.series = Series::E96;
-    command.standard.tolerance.worstCase = true;
-    command.standard.tolerance.monteCarlo = MonteCarloAsked{
+    command.request.standard.series = Series::E96;
+    command.request.tolerance.worstCase = true;
+    command.request.tolerance.monteCarlo = MonteCarloAsked{
         .boards = 3000, .seed = 7, .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
     return command;
 }
@@ -836,7 +836,7 @@ DesignCommand ToleranceCommand(OutputFormat format = OutputFormat::Text) {
 TEST(RunCommand, ListsTheBoardsPartsInEachFormat) {
     DesignCommand command;
     command.listParts = true;
-    command.standard.tolerance.settings = {{"chain", 5}};
+    command.request.tolerance.settings = {{"chain", 5}};
     const Outcome text = RunInMemory(command);
     EXPECT_EQ(text.status, kExitOk) << text.err;
     for (const char* line : {"  chain                   10000  ohm            5 %  potentiometer",
@@ -882,11 +882,11 @@ TEST(RunCommand, ShowsTheWorstCaseAndTheMonteCarloInEveryUnit) {
 
 TEST(RunCommand, WritesTheSameMonteCarloOnOneThreadAndOnMany) {
     DesignCommand command = ToleranceCommand();
-    command.standard.tolerance.threads = 1;
+    command.request.tolerance.threads = 1;
     const Outcome one = RunInMemory(command);
-    command.standard.tolerance.threads = 7;
+    command.request.tolerance.threads = 7;
     EXPECT_EQ(RunInMemory(command).out, one.out);
-    command.standard.tolerance.monteCarlo->seed = 8;
+    command.request.tolerance.monteCarlo->seed = 8;
     EXPECT_NE(RunInMemory(command).out, one.out);
 }
 
@@ -906,7 +906,7 @@ TEST(RunCommand, GivesTheTolerancesInJsonAndCsvByTheSameNames) {
     const nlohmann::json design = nlohmann::json::parse(json.out);
 
     const DesignRecord record =
-        testing::Designed(Edition::E20, InitialEntryTexts(), command.standard);
+        testing::Designed(Edition::E20, InitialEntryTexts(), command.request);
     const ToleranceReport& report = record.tolerance.value();
     const ErrorScale scale(record.state);
     const nlohmann::json& worst = design.at("WorstCase");

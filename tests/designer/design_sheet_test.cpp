@@ -1,6 +1,6 @@
 // The pages of the design sheet as the designer fills them, before anything is drawn: what the
 // technician reads on each.
-#include "designer/design_sheet.h"
+#include "designer/sheet/design_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 
 #include "core/edition_models.h"
 #include "core/results_text.h"
-#include "designer/board_parts.h"
-#include "designer/number_text.h"
-#include "designer/ohms_text.h"
-#include "designer/r3_combination.h"
-#include "designer/reading_units.h"
-#include "designer/standard_values.h"
+#include "designer/entries/ohms_text.h"
+#include "designer/entries/reading_units.h"
+#include "designer/parts/r3_combination.h"
+#include "designer/parts/standard_values.h"
+#include "designer/sheet/board_parts.h"
+#include "designer/text/number_text.h"
 #include "tests/common/initial_results.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
@@ -44,7 +44,7 @@ plot::SheetPage PageOf(const DesignRecord& record, Edition edition,
 }
 
 DesignRecord SiteRecord(Edition edition, const std::string& name, const EntryTexts& typed,
-                        const StandardValueRequest& request) {
+                        const DesignRequest& request) {
     DesignRecord record;
     record.line = 7;
     record.site = name;
@@ -53,9 +53,14 @@ DesignRecord SiteRecord(Edition edition, const std::string& name, const EntryTex
     return record;
 }
 
+DesignRecord SiteRecord(Edition edition, const std::string& name, const EntryTexts& typed,
+                        const StandardValueRequest& standard) {
+    return SiteRecord(edition, name, typed, DesignRequest{.standard = standard});
+}
+
 TEST(SheetPage, NamesTheSiteAndShowsTheEntriesAsTypedAndInBothUnitSystems) {
-    const DesignRecord record =
-        SiteRecord(Edition::E30, "Alpine Pass", Entries("1655 m", "950 hPa", "31", "1.25"), {});
+    const DesignRecord record = SiteRecord(
+        Edition::E30, "Alpine Pass", Entries("1655 m", "950 hPa", "31", "1.25"), DesignRequest{});
     const plot::SheetPage page = PageOf(record, Edition::E30, {}, 3, 20);
     EXPECT_EQ(page.title, "Alpine Pass – Velmarq edition 30");
     EXPECT_NE(page.subtitle.find("sites.csv, line 7"), std::string::npos) << page.subtitle;
@@ -78,7 +83,8 @@ class PageOfEdition : public ::testing::TestWithParam<Edition> {};
 TEST_P(PageOfEdition, HoldsTheTenResultLinesAsTheWindowShowsThem) {
     const Edition edition = GetParam();
     // designed as for CSV, without the results text: the page makes its own
-    const DesignRecord record = SiteRecord(edition, "Initial", InitialEntryTexts(), {});
+    const DesignRecord record =
+        SiteRecord(edition, "Initial", InitialEntryTexts(), DesignRequest{});
     const plot::SheetPage page = PageOf(record, edition, {});
     const plot::SheetTable& results = Section(page.left, "Results").table;
     std::string lines;
@@ -132,7 +138,7 @@ TEST_P(PageOfEdition, SaysHowToCalibrateAtTheEditionsDesignPointAndWhatToExpectA
     const plot::SheetSection& steps = Section(page.across, "Calibration");
     EXPECT_TRUE(steps.numbered);
     ASSERT_EQ(steps.lines.size(), 4U);
-    const Trim& trim = record.standard.candidates.at(1).trim;
+    const DesignPointTrim& trim = record.standard.candidates.at(1).trim;
     EXPECT_EQ(steps.lines[0].find("Fit R3 = " + Rounded(trim.r3Ohms / 1000) + " kΩ (5 %)"), 0U)
         << steps.lines[0];
     const bool low = ModelOf(edition).designEnd() == DesignEnd::Low;
@@ -150,8 +156,8 @@ TEST_P(PageOfEdition, SaysHowToCalibrateAtTheEditionsDesignPointAndWhatToExpectA
 }
 
 // What --worst-case --boards 2000 --limit 0.5hPa ask of an E96 board.
-StandardValueRequest ToleranceRequestOf(Series series) {
-    StandardValueRequest request{series, {}};
+DesignRequest ToleranceRequestOf(Series series) {
+    DesignRequest request{.standard = {series, {}}};
     request.tolerance.worstCase = true;
     request.tolerance.monteCarlo = MonteCarloAsked{
         .boards = 2000, .seed = 5, .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
@@ -170,13 +176,13 @@ std::string Printed(double value, int places) {
 
 TEST_P(PageOfEdition, WithTheToleranceAnalysisShowsTheRecordsWorstCaseRssAndBoards) {
     const Edition edition = GetParam();
-    const StandardValueRequest request = ToleranceRequestOf(Series::E96);
+    const DesignRequest request = ToleranceRequestOf(Series::E96);
     const DesignRecord record = SiteRecord(edition, "Harbour", InitialEntryTexts(), request);
     ASSERT_TRUE(record.tolerance && record.tolerance->worstCase && record.tolerance->monteCarlo);
     const ToleranceReport& report = *record.tolerance;
     const ErrorStatistics& mc = *report.monteCarlo;
     ASSERT_TRUE(mc.withinLimit && mc.lo && report.worstCase->hi && report.sensitivities);
-    const plot::SheetPage page = PageOf(record, edition, request);
+    const plot::SheetPage page = PageOf(record, edition, request.standard);
     const plot::SheetSection& tolerances = Section(page.across, "Tolerances");
 
     char yield[96];
@@ -252,14 +258,14 @@ TEST_P(PageOfEdition, WithoutToleranceRequestsKeepsItsSectionsAndBothPanels) {
 // test pressure, then the second reading and its table.
 TEST_P(PageOfEdition, GivesTheCalibrationAtTheTestPressureAndTheSelectOnTestTable) {
     const Edition edition = GetParam();
-    StandardValueRequest request{Series::E96, {}};
+    DesignRequest request{.standard = {Series::E96, {}}};
     request.calibration.testPressure = ReadTyped("1013 hPa", "test pressure");
     request.calibration.selectOnTest = true;
     const DesignRecord record =
         SiteRecord(edition, "Harbour", Entries("0", "950 hPa", "1050 hPa"), request);
     ASSERT_TRUE(record.calibration.has_value());
     const Calibration& c = *record.calibration;
-    const plot::SheetPage page = PageOf(record, edition, request);
+    const plot::SheetPage page = PageOf(record, edition, request.standard);
     const plot::SheetSection& steps = Section(page.across, "Calibration at a test pressure");
     EXPECT_TRUE(steps.numbered);
     ASSERT_EQ(steps.lines.size(), 4U);
@@ -285,8 +291,8 @@ class LongSelectOnTest : public ::testing::TestWithParam<std::tuple<Edition, boo
 
 TEST_P(LongSelectOnTest, StandsAcrossThePageInTwoHalvesOfBuildableParts) {
     const auto [edition, tolerances] = GetParam();
-    StandardValueRequest request{Series::E96, {}};
-    request.r3Parts = 2;
+    DesignRequest request{.standard = {Series::E96, {}}};
+    request.standard.r3Parts = 2;
     request.calibration.selectOnTest = true;
     if (tolerances) {
         request.tolerance.monteCarlo =
@@ -296,7 +302,7 @@ TEST_P(LongSelectOnTest, StandsAcrossThePageInTwoHalvesOfBuildableParts) {
     ASSERT_TRUE(record.calibration && record.calibration->selectOnTest);
     const std::vector<SelectOnTestRow>& rows = record.calibration->selectOnTest->rows;
     ASSERT_GT(rows.size(), 8U);
-    const plot::SheetPage page = PageOf(record, edition, request);
+    const plot::SheetPage page = PageOf(record, edition, request.standard);
     for (const plot::SheetSection& section : page.right)
         EXPECT_NE(section.heading, "Select on test");
     const plot::SheetTable& table = Section(page.across, "Select on test").table;
@@ -352,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(Editions, PageOfEdition, ::testing::ValuesIn(kEditions)
                          });
 
 TEST(SheetPage, OfAFaultedSiteSaysWhatWentWrongAndDrawsNoPlots) {
-    const DesignRecord record = SiteRecord(Edition::E20, "Typo", Entries("1OOO"), {});
+    const DesignRecord record = SiteRecord(Edition::E20, "Typo", Entries("1OOO"), DesignRequest{});
     ASSERT_TRUE(record.fault.has_value());
     const plot::SheetPage page = PageOf(record, Edition::E20, {});
     EXPECT_EQ(page.title, "Typo – Velmarq edition 20");

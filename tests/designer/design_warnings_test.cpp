@@ -1,4 +1,4 @@
-#include "designer/design_warnings.h"
+#include "designer/record/design_warnings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "designer/number_text.h"
+#include "designer/text/number_text.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 

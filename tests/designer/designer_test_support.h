@@ -16,22 +16,29 @@
 
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
-#include "designer/design_record.h"
-#include "designer/figures.h"
-#include "designer/fitted_r3.h"
-#include "designer/record_writer.h"
-#include "designer/tolerances.h"
-#include "designer/trimmed_board.h"
+#include "designer/outputs/record_writer.h"
+#include "designer/outputs/writer_for_format.h"
+#include "designer/parts/fitted_r3.h"
+#include "designer/record/design_record.h"
+#include "designer/sheet/figures.h"
+#include "designer/tolerance/drawn_board_trim.h"
+#include "designer/tolerance/tolerances.h"
 
 namespace velmarq::designer::testing {
 
 // A design as velmarq-design runs it from entries typed as `typed`.
 inline DesignRecord Designed(Edition edition, const EntryTexts& typed,
-                             const StandardValueRequest& request = {}) {
+                             const DesignRequest& request = {}) {
     DesignRecord record;
     record.typed = typed;
     RunDesign(record, ModelOf(edition), request, true);
     return record;
+}
+
+// The same with standard values alone asked for: no tolerance analysis, no calibration.
+inline DesignRecord Designed(Edition edition, const EntryTexts& typed,
+                             const StandardValueRequest& standard) {
+    return Designed(edition, typed, DesignRequest{.standard = standard});
 }
 
 // A test's name for a design of `edition` from `e`, that ctest -R can pick:
@@ -154,12 +161,12 @@ inline std::vector<ToleratedPart> Only(std::vector<ToleratedPart> parts,
 }
 
 // The boards of a designed record with R3 fitted as `request` picks it, the parts as `parts`.
-inline BoardTrimmer TrimmerOf(const DesignRecord& record, Edition edition,
-                              const StandardValueRequest& request,
-                              std::vector<ToleratedPart> parts) {
-    return BoardTrimmer(record.state, ModelOf(edition),
-                        ChooseFittedR3(record.state, request, record.standard).value().r3,
-                        std::move(parts));
+inline DrawnBoardTrimmer TrimmerOf(const DesignRecord& record, Edition edition,
+                                   const StandardValueRequest& request,
+                                   std::vector<ToleratedPart> parts) {
+    return DrawnBoardTrimmer(record.state, ModelOf(edition),
+                             ChooseFittedR3(record.state, request, record.standard).value().r3,
+                             std::move(parts));
 }
 
 // A C stream that writes into memory (open_memstream), for an OutputSink under test.

@@ -1,5 +1,5 @@
 // The figures of --plot hold the numbers of the designs they picture.
-#include "designer/figures.h"
+#include "designer/sheet/figures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/edition_models.h"
-#include "designer/board_model.h"
-#include "designer/error_units.h"
-#include "designer/sweep.h"
+#include "designer/board/board_model.h"
+#include "designer/entries/error_units.h"
+#include "designer/entries/sweep.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -39,7 +39,7 @@ TEST_P(TransferOf, SpansTheReadingsAndATenthBeyondThroughTheWantedPoints) {
     // three E96 values and a given R3 far below them, each with its curve
     const DesignRecord record =
         Designed(edition, velmarq::testing::Entries("500", "28", "31", "1.25", "8.25"),
-                 {Series::E96, SinglePart(100)});
+                 StandardValueRequest{Series::E96, SinglePart(100)});
     const plot::Figure figure = TransferFigure(record, edition);
     ASSERT_EQ(figure.panels.size(), 2U);
     const plot::Panel& panel = figure.panels[0];
@@ -61,7 +61,7 @@ TEST_P(TransferOf, SpansTheReadingsAndATenthBeyondThroughTheWantedPoints) {
     const double designReading = designsHigh ? 31 : 28;
     const double designVolts = designsHigh ? 8.25 : 1.25;
     for (std::size_t i = 0; i < record.standard.candidates.size(); ++i) {
-        const Trim& trim = record.standard.candidates[i].trim;
+        const DesignPointTrim& trim = record.standard.candidates[i].trim;
         const plot::Curve& curve = panel.curves[i + 1];
         EXPECT_EQ(curve.style, plot::LineStyle::Dashed);
         EXPECT_NEAR(YAt(curve, designReading), designVolts, 1e-9) << curve.label;
@@ -144,10 +144,11 @@ TEST(Transfer, ShowsTheReadingsAndTheElevationInTheUnitsTyped) {
 }
 
 TEST(Transfer, DrawsAGivenR3EqualToASeriesValueOnceUnderBothNames) {
-    const DesignRecord plain = Designed(Edition::E20, InitialEntryTexts(), {Series::E96, {}});
+    const DesignRecord plain =
+        Designed(Edition::E20, InitialEntryTexts(), StandardValueRequest{Series::E96, {}});
     const double nearest = plain.standard.candidates.at(1).trim.r3Ohms;
-    const DesignRecord record =
-        Designed(Edition::E20, InitialEntryTexts(), {Series::E96, SinglePart(nearest)});
+    const DesignRecord record = Designed(Edition::E20, InitialEntryTexts(),
+                                         StandardValueRequest{Series::E96, SinglePart(nearest)});
     ASSERT_EQ(record.standard.candidates.size(), 4U);
     const plot::Figure figure = TransferFigure(record, Edition::E20);
     for (const plot::Panel& panel : figure.panels) {
@@ -204,7 +205,7 @@ TEST(ElevationSweep, PicturesR3TheWiperAndTheStandardStaircase) {
         EXPECT_EQ(r3.y[i], records[i].state.R3Ohms);
         EXPECT_EQ(r4.y[i], records[i].state.R4WiperOhms);
         EXPECT_EQ(steps.y[i], Ohms(Series::E24, *NearestByRatio(Series::E24, r3.y[i])));
-        const Trim& nearest = records[i].standard.candidates.at(1).trim;
+        const DesignPointTrim& nearest = records[i].standard.candidates.at(1).trim;
         EXPECT_EQ(error.y[i], nearest.loErrorMillivolts);
         widestGap = std::max(widestGap, std::fabs(nearest.r4WiperOhms - r4.y[i]));
     }
@@ -236,7 +237,8 @@ TEST(ElevationSweep, DrawsTheWiperReTrimmedBesideTheDesignedOneWhereItDiffersVis
     // E12 steps of up to about 20 % move the wiper well apart over a short sweep
     ElevationSweepFigure figure(Edition::E30, Series::E12);
     for (const char* elevation : {"0", "100", "200", "300"}) {
-        figure.Add(Designed(Edition::E30, velmarq::testing::Entries(elevation), {Series::E12, {}}));
+        figure.Add(Designed(Edition::E30, velmarq::testing::Entries(elevation),
+                            StandardValueRequest{Series::E12, {}}));
     }
     const plot::Figure f = figure.Figure();
     ASSERT_EQ(f.panels[1].curves.size(), 2U);

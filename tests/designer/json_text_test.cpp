@@ -1,6 +1,6 @@
 // JSON written straight into the output: its layout, its numbers, and strings escaped exactly as
 // nlohmann-json escapes them, hostile bytes included.
-#include "designer/json_text.h"
+#include "designer/outputs/json_text.h"
 
 #include <gtest/gtest.h>
 

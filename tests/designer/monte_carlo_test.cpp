@@ -1,6 +1,6 @@
 // The Monte Carlo's statistics against a brute force, its draws, and its convergence on the worst
 // case and on an exact distribution.
-#include "designer/monte_carlo.h"
+#include "designer/tolerance/monte_carlo.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "designer/error_statistics.h"
-#include "designer/worst_case.h"
+#include "designer/tolerance/error_statistics.h"
+#include "designer/tolerance/worst_case.h"
 #include "tests/designer/designer_test_support.h"
 
 namespace velmarq::designer {
@@ -51,7 +51,7 @@ struct Brute {
 Brute BruteForce(std::uint64_t boards, const BoardOfNumber& board, double limit) {
     Brute brute;
     for (std::uint64_t b = 0; b < boards; ++b) {
-        const TrimmedErrors e = board(b);
+        const DrawnBoardTrim e = board(b);
         // A board trimmed to an output that is not finite is no more use than one not trimmed.
         if (!e.trimmable || !std::isfinite(e.loMillivolts) || !std::isfinite(e.hiMillivolts)) {
             ++brute.untrimmable;
@@ -140,13 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
                    [](std::uint64_t b) {
                        const double bell =
                            (Hashed(3 * b) + Hashed(3 * b + 1) + Hashed(3 * b + 2) - 1.5) * 100;
-                       return TrimmedErrors{b % 50 != 7, 0.4, bell, Hashed(b + 99) - 0.5};
+                       return DrawnBoardTrim{b % 50 != 7, 0.4, bell, Hashed(b + 99) - 0.5};
                    }},
         // every low error in one bucket of the top bits, the high errors four values and 0, -0
         Population{"NarrowAndTied",
                    [](std::uint64_t b) {
                        const double ties[] = {-1, -0.0, 0, 2};
-                       return TrimmedErrors{true, 0.4, 4 + 1e-9 * Hashed(b), ties[b % 4]};
+                       return DrawnBoardTrim{true, 0.4, 4 + 1e-9 * Hashed(b), ties[b % 4]};
                    }},
         // Of the 12305 boards, 12288 high errors of 0, the rest 1: the rank 12288 that the
         // 99.865 % point reads (h = 12287.39) is the first of the second value's bucket; and a
@@ -154,15 +154,15 @@ INSTANTIATE_TEST_SUITE_P(
         Population{"OnTheLimitAndOnABucketsEdge",
                    [](std::uint64_t b) {
                        const double lo = b % 3 == 0 ? 0.5 : -0.5 * Hashed(b);
-                       return TrimmedErrors{true, 0.4, lo, b < 12288 ? 0.0 : 1.0};
+                       return DrawnBoardTrim{true, 0.4, lo, b < 12288 ? 0.0 : 1.0};
                    }},
-        Population{"NoneTrimmable", [](std::uint64_t) { return TrimmedErrors{}; }},
+        Population{"NoneTrimmable", [](std::uint64_t) { return DrawnBoardTrim{}; }},
         // errors of all sizes and signs, and an infinite one, which counts as untrimmable
         Population{"Wide",
                    [](std::uint64_t b) {
                        const double size = std::pow(10.0, 40 * Hashed(b) - 20);
                        const double hi = b == 5 ? std::numeric_limits<double>::infinity() : 1.0;
-                       return TrimmedErrors{true, 0.4, Hashed(b + 1) < 0.5 ? -size : size, hi};
+                       return DrawnBoardTrim{true, 0.4, Hashed(b + 1) < 0.5 ? -size : size, hi};
                    }}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 // bits, run after run, until the wanted ranks' buckets are small enough to keep.
 TEST(Statistics, CountABucketAgainByFinerBitsWhileItHoldsMoreThanIsKept) {
     const auto board = [](std::uint64_t b) {
-        return TrimmedErrors{true, 0.4, 4 + 1e-12 * Hashed(b), 1 + 1e-3 * Hashed(b + 1)};
+        return DrawnBoardTrim{true, 0.4, 4 + 1e-12 * Hashed(b), 1 + 1e-3 * Hashed(b + 1)};
     };
     const std::uint64_t boards = 50000;
     const Brute brute = BruteForce(boards, board, 0);
@@ -184,7 +184,7 @@ TEST(Statistics, CountABucketAgainByFinerBitsWhileItHoldsMoreThanIsKept) {
 }
 
 TEST(Statistics, OfOneBoardAreItsErrors) {
-    const auto board = [](std::uint64_t) { return TrimmedErrors{true, 0.4, -3.25, 7}; };
+    const auto board = [](std::uint64_t) { return DrawnBoardTrim{true, 0.4, -3.25, 7}; };
     const ErrorStatistics s = RunErrorStatistics(1, board, {});
     ASSERT_TRUE(s.lo && s.hi);
     EXPECT_EQ(s.lo->stdDev, 0);
@@ -261,7 +261,7 @@ void ExpectSame(const ErrorStatistics& a, const ErrorStatistics& b) {
 TEST(MonteCarlo, GivesTheSameFiguresForTheSameSeedOnAnyThreads) {
     for (const Edition edition : kEditions) {
         const DesignRecord record = Designed(edition, InitialEntryTexts(), kE96);
-        const BoardTrimmer boards =
+        const DrawnBoardTrimmer boards =
             TrimmerOf(record, edition, kE96, DefaultParts(record, edition, kE96));
         for (const Distribution distribution : {Distribution::Uniform, Distribution::Normal}) {
             MonteCarloRequest request;
@@ -284,7 +284,7 @@ TEST(MonteCarlo, GivesTheSameFiguresForTheSameSeedOnAnyThreads) {
 // Each board drawn and trimmed by hand, one after another: the Monte Carlo's figures are theirs.
 TEST(MonteCarlo, IsItsBoardsDrawnAndTrimmedOneByOne) {
     const DesignRecord record = Designed(Edition::E20, InitialEntryTexts(), kE96);
-    const BoardTrimmer boards =
+    const DrawnBoardTrimmer boards =
         TrimmerOf(record, Edition::E20, kE96, DefaultParts(record, Edition::E20, kE96));
     MonteCarloRequest request;
     request.boards = 5000;
@@ -309,10 +309,10 @@ TEST(MonteCarlo, IsItsBoardsDrawnAndTrimmedOneByOne) {
 TEST(MonteCarlo, WithEveryToleranceZeroHasEveryBoardAtTheNominalFigures) {
     for (const Edition edition : kEditions) {
         const DesignRecord record = Designed(edition, InitialEntryTexts(), kE96);
-        const BoardTrimmer boards =
+        const DrawnBoardTrimmer boards =
             TrimmerOf(record, edition, kE96, Only(DefaultParts(record, edition, kE96), {}));
-        const TrimmedErrors nominal = boards.Nominal();
-        const Trim& reported = record.standard.candidates.at(1).trim;
+        const DrawnBoardTrim nominal = boards.Nominal();
+        const DesignPointTrim& reported = record.standard.candidates.at(1).trim;
         ASSERT_EQ(nominal.loMillivolts, reported.loErrorMillivolts);
         MonteCarloRequest request;
         request.boards = 1000;
@@ -339,7 +339,7 @@ class SpanAlone : public ::testing::TestWithParam<Edition> {};
 TEST_P(SpanAlone, ConvergesOnTheExactDistributionAndOnTheWorstCase) {
     const Edition edition = GetParam();
     const DesignRecord record = Designed(edition, InitialEntryTexts(), kE96);
-    const BoardTrimmer boards = TrimmerOf(
+    const DrawnBoardTrimmer boards = TrimmerOf(
         record, edition, kE96, Only(DefaultParts(record, edition, kE96), {"sensor-span"}));
     const double t = kSensorSpanTolerance;
     const bool designsHigh =
@@ -347,7 +347,7 @@ TEST_P(SpanAlone, ConvergesOnTheExactDistributionAndOnTheWorstCase) {
     const auto farError = [&](double s) {
         std::vector<double> deviations(boards.Parts().size(), 0.0);
         deviations[6] = s;
-        const TrimmedErrors e = boards.Trim(deviations);
+        const DrawnBoardTrim e = boards.Trim(deviations);
         return designsHigh ? e.loMillivolts : e.hiMillivolts;
     };
     const bool rising = farError(t) > farError(-t);
@@ -395,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(EachEdition, SpanAlone, ::testing::ValuesIn(kEditions),
 TEST(MonteCarlo, StaysWithinTheWorstCaseAndSpreadsAsTheSensitivitiesSay) {
     for (const Edition edition : kEditions) {
         const DesignRecord record = Designed(edition, InitialEntryTexts(), kE96);
-        const BoardTrimmer boards =
+        const DrawnBoardTrimmer boards =
             TrimmerOf(record, edition, kE96, DefaultParts(record, edition, kE96));
         const WorstCase worst = FindWorstCase(boards);
         const Sensitivities sensitivities = FindSensitivities(boards);

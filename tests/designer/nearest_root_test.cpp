@@ -1,5 +1,5 @@
 // The root nearest a reference, found by visiting cells outwards, against a scan of every cell.
-#include "designer/nearest_root.h"
+#include "designer/board/nearest_root.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Ohms as users type them, alone and joined into an R3 of several parts.
-#include "designer/ohms_text.h"
+#include "designer/entries/ohms_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <utility>
 
-#include "designer/combination_text.h"
+#include "designer/parts/combination_text.h"
 
 namespace velmarq::designer {
 namespace {

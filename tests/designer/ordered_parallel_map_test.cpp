@@ -1,4 +1,4 @@
-#include "designer/ordered_parallel_map.h"
+#include "designer/run/ordered_parallel_map.h"
 
 #include <gtest/gtest.h>
 

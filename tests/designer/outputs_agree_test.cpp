@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "designer/reading_units.h"
-#include "designer/record_writer.h"
+#include "designer/entries/reading_units.h"
+#include "designer/outputs/record_writer.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -25,7 +25,7 @@ using velmarq::testing::Entries;
 
 // A site list's worth of designs: good ones in several units, faulted ones of each kind, one with
 // figures beyond what a wiper trims, and a malformed line.
-std::vector<DesignRecord> SiteDesigns(Edition edition, const StandardValueRequest& request) {
+std::vector<DesignRecord> SiteDesigns(Edition edition, const DesignRequest& request) {
     const std::vector<EntryTexts> typed = {
         InitialEntryTexts(),
         Entries("305 m", "948.2 hPa"),
@@ -164,8 +164,8 @@ void ExpectSame(const std::string& field, const std::optional<Json>& json,
 }
 
 // E96 values calibrated at a test pressure in hPa, with the select-on-test table.
-StandardValueRequest Calibrated() {
-    StandardValueRequest request{Series::E96, std::nullopt};
+DesignRequest Calibrated() {
+    DesignRequest request{.standard = {Series::E96, std::nullopt}};
     request.calibration.testPressure = ReadTyped("1013hPa", "test pressure");
     request.calibration.selectOnTest = true;
     return request;
@@ -174,7 +174,7 @@ StandardValueRequest Calibrated() {
 struct AgreeCase {
     const char* name;
     Edition edition;
-    StandardValueRequest request;
+    DesignRequest request;
 };
 
 void PrintTo(const AgreeCase& c, std::ostream* os) { *os << c.name; }
@@ -208,16 +208,19 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, CsvAndJson,
     ::testing::Values(
         AgreeCase{"Edition20", Edition::E20, {}}, AgreeCase{"Edition30", Edition::E30, {}},
-        AgreeCase{"Edition20WithE24AndR3", Edition::E20, {Series::E24, SinglePart(100)}},
-        AgreeCase{"Edition30WithE96AndR3", Edition::E30, {Series::E96, SinglePart(1800)}},
-        AgreeCase{"Edition20WithE12", Edition::E20, {Series::E12, std::nullopt}},
         AgreeCase{
-            "Edition20WithThreeE12Parts", Edition::E20, {.series = Series::E12, .r3Parts = 3}},
+            "Edition20WithE24AndR3", Edition::E20, {.standard = {Series::E24, SinglePart(100)}}},
+        AgreeCase{
+            "Edition30WithE96AndR3", Edition::E30, {.standard = {Series::E96, SinglePart(1800)}}},
+        AgreeCase{"Edition20WithE12", Edition::E20, {.standard = {Series::E12, std::nullopt}}},
+        AgreeCase{"Edition20WithThreeE12Parts",
+                  Edition::E20,
+                  {.standard = {.series = Series::E12, .r3Parts = 3}}},
         AgreeCase{"Edition30WithTwoPartsOfAFew",
                   Edition::E30,
-                  {.givenR3 = R3Combination{{3300, 120}, Connection::Series},
-                   .r3Parts = 2,
-                   .stockOhms = {120, 1000, 2200, 4700}}},
+                  {.standard = {.givenR3 = R3Combination{{3300, 120}, Connection::Series},
+                                .r3Parts = 2,
+                                .stockOhms = {120, 1000, 2200, 4700}}}},
         AgreeCase{"Edition30Calibrated", Edition::E30, Calibrated()}),
     [](const auto& c) { return std::string(c.param.name); });
 
@@ -249,7 +252,7 @@ const Candidate& CandidateOf(const DesignRecord& record, CandidateRole role) {
 }
 
 TEST(Csv, EachColumnHoldsTheFigureOfTheRecordsOwnFields) {
-    const StandardValueRequest request{Series::E24, SinglePart(3300)};
+    const DesignRequest request{.standard = {Series::E24, SinglePart(3300)}};
     for (const Edition edition : kEditions) {
         const std::vector<DesignRecord> records = SiteDesigns(edition, request);
         const auto rows = CsvByName(records, {edition, true, false, request});
@@ -316,7 +319,7 @@ TEST(Csv, EachColumnHoldsTheFigureOfTheRecordsOwnFields) {
 TEST(Json, EachFigureIsTheOneItsNeighboursGive) {
     // The biases from the offsets and gains beside them; a candidate's errors from the output it
     // predicts against the wanted one, at the same end.
-    const StandardValueRequest request{Series::E48, SinglePart(3300)};
+    const DesignRequest request{.standard = {Series::E48, SinglePart(3300)}};
     for (const Edition edition : kEditions) {
         const Json json = Json::parse(Written(OutputFormat::Json, {edition, true, false, request},
                                               SiteDesigns(edition, request)));

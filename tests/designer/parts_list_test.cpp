@@ -1,6 +1,6 @@
 // The parts list of --bom: one order for every design of a run, its counts checked against a
 // count made here from the designs themselves.
-#include "designer/parts_list.h"
+#include "designer/sheet/parts_list.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/edition_models.h"
-#include "designer/standard_values.h"
+#include "designer/parts/standard_values.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -24,7 +24,7 @@ DesignRecord Site(Edition edition, std::uint64_t line, const std::string& name,
     record.line = line;
     record.site = name;
     record.typed = typed;
-    RunDesign(record, ModelOf(edition), request, false);
+    RunDesign(record, ModelOf(edition), DesignRequest{.standard = request}, false);
     return record;
 }
 

@@ -19,8 +19,8 @@
 #include <string>
 
 #include "core/edition_models.h"
-#include "designer/figures.h"
-#include "designer/sweep.h"
+#include "designer/entries/sweep.h"
+#include "designer/sheet/figures.h"
 #include "plot/plot_layout.h"
 #include "plot/plot_style.h"
 #include "plot/plot_writer.h"
@@ -108,7 +108,8 @@ TEST(PlotCli, DrawsTheTransferCurvesOfOneDesignIntoAPng) {
     const QImage image(QString::fromStdString(png.string()));
     ASSERT_FALSE(image.isNull());
     const plot::Figure figure = TransferFigure(
-        testing::Designed(Edition::E20, InitialEntryTexts(), {Series::E12, {}}), Edition::E20);
+        testing::Designed(Edition::E20, InitialEntryTexts(), StandardValueRequest{Series::E12, {}}),
+        Edition::E20);
     ASSERT_EQ(figure.panels[0].curves.size(), 4U);  // the design and three candidates
     EXPECT_GE(ExpectCurvesWhereTheNumbersSay(image, figure, 0), 12);
     const plot::FigureLayout layout = plot::LayOut(figure);

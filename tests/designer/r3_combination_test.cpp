@@ -1,12 +1,12 @@
 // R3 from several parts, the error scale, and which R3 a board is fitted with.
-#include "designer/r3_combination.h"
+#include "designer/parts/r3_combination.h"
 
 #include <gtest/gtest.h>
 
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
-#include "designer/error_units.h"
-#include "designer/fitted_r3.h"
+#include "designer/entries/error_units.h"
+#include "designer/parts/fitted_r3.h"
 #include "tests/core/test_support.h"
 
 namespace velmarq::designer {

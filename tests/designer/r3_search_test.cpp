@@ -1,6 +1,6 @@
 // The search for R3 among combinations of parts, against a brute force that evaluates every
 // combination of small sets of values.
-#include "designer/r3_search.h"
+#include "designer/parts/r3_search.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
-#include "designer/board_model.h"
+#include "designer/board/board_model.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -51,7 +51,7 @@ std::vector<R3Combination> EveryCombination(const std::vector<double>& values, i
 struct Evaluated {
     R3Combination r3;
     double ohms = 0;
-    Trim trim;
+    DesignPointTrim trim;
     bool trimmable = false;
     double measure = 0;
 };
@@ -60,7 +60,7 @@ struct Evaluated {
 std::vector<Evaluated> BruteForce(const BoardModel& board, double designR3,
                                   const std::vector<double>& values, int maxParts) {
     if (!(designR3 > 0)) return {};  // no option comes near an R3 that is not positive
-    std::map<double, Trim> trims;
+    std::map<double, DesignPointTrim> trims;
     std::map<std::string, Evaluated> classes;
     const auto tail = [](const Evaluated& e) {
         return std::tuple(e.ohms, e.r3.connection, e.r3.partsOhms);
@@ -69,7 +69,7 @@ std::vector<Evaluated> BruteForce(const BoardModel& board, double designR3,
         Evaluated e;
         e.r3 = r3;
         e.ohms = r3.Ohms();
-        if (!trims.contains(e.ohms)) trims[e.ohms] = TrimFor(board, e.ohms);
+        if (!trims.contains(e.ohms)) trims[e.ohms] = TrimAtDesignPoint(board, e.ohms);
         e.trim = trims[e.ohms];
         e.trimmable = e.trim.wiper.has_value();
         e.measure = e.trimmable ? std::max(std::fabs(e.trim.loErrorMillivolts),

@@ -1,4 +1,4 @@
-#include "designer/reading_units.h"
+#include "designer/entries/reading_units.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A run of many designs on several threads writes what one writer writing every row in turn, on
 // one thread, writes: the same bytes, in every format, with faulted rows and malformed lines.
-#include "designer/run_designs.h"
+#include "designer/run/run_designs.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "core/edition_models.h"
-#include "designer/design_command.h"
+#include "designer/outputs/writer_for_format.h"
+#include "designer/run/design_command.h"
 #include "tests/designer/designer_test_support.h"
 
 namespace velmarq::designer {
@@ -60,11 +61,11 @@ std::string SiteList() {
     return list;
 }
 
-RunLayout Layout(bool siteList, const StandardValueRequest& request) {
+RunLayout Layout(bool siteList, const DesignRequest& request) {
     RunLayout layout;
     layout.edition = Edition::E30;
     layout.siteList = siteList;
-    layout.standard = request;
+    layout.request = request;
     return layout;
 }
 
@@ -77,8 +78,7 @@ struct Written {
 
 // The run as RunSweep or RunSiteList makes it on `threads` threads.
 Written OnThreads(unsigned threads, OutputFormat format, bool siteList,
-                  const StandardValueRequest& request,
-                  const EntryTexts& entries = FaultingSweep()) {
+                  const DesignRequest& request, const EntryTexts& entries = FaultingSweep()) {
     testing::MemoryStream stream;
     OutputSink sink(stream.get());
     const RunLayout layout = Layout(siteList, request);
@@ -108,7 +108,7 @@ Written OnThreads(unsigned threads, OutputFormat format, bool siteList,
 }
 
 // The same rows designed and written one after the other by one writer, as a plain loop.
-Written OneAfterTheOther(OutputFormat format, bool siteList, const StandardValueRequest& request,
+Written OneAfterTheOther(OutputFormat format, bool siteList, const DesignRequest& request,
                          const EntryTexts& entries = FaultingSweep()) {
     testing::MemoryStream stream;
     OutputSink sink(stream.get());
@@ -164,7 +164,7 @@ class ManyThreads : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(ManyThreads, WriteTheBytesOfOneWriterInTurn) {
     const RunCase& c = GetParam();
-    const StandardValueRequest request{.series = Series::E24, .givenR3 = SinglePart(1800)};
+    const DesignRequest request{.standard = {.series = Series::E24, .givenR3 = SinglePart(1800)}};
     const Written expected = OneAfterTheOther(c.format.format, c.siteList, request);
     ASSERT_GT(expected.counts.faulted, 0U);
     ASSERT_LT(expected.counts.faulted, expected.counts.rows);
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(EachFormat, ManyThreads, ::testing::ValuesIn(RunCases()
 // on with every row; the bytes are still those of one writer.
 TEST(ManyThreads, SlowRowsGoOneAtATimeAndWriteTheBytesOfOneWriter) {
     const EntryTexts slow = {"145480:145500:1", "28", "31", "1.25", "8.25"};  // some fault
-    StandardValueRequest request{.series = Series::E96};
+    DesignRequest request{.standard = {.series = Series::E96}};
     request.tolerance.monteCarlo = MonteCarloAsked{};
     request.tolerance.monteCarlo->boards = 200;
     for (const OutputFormat format : {OutputFormat::Csv, OutputFormat::Json}) {

@@ -20,11 +20,11 @@
 
 #include "core/edition_models.h"
 #include "core/results_text.h"
-#include "designer/calibration.h"
-#include "designer/design_sheet.h"
-#include "designer/reading_units.h"
-#include "designer/standard_values.h"
-#include "designer/tolerance_report.h"
+#include "designer/calibration/calibration.h"
+#include "designer/entries/reading_units.h"
+#include "designer/parts/standard_values.h"
+#include "designer/sheet/design_sheet.h"
+#include "designer/tolerance/tolerance_report.h"
 #include "plot/sheet_painter.h"
 #include "plot/sheet_writer.h"
 #include "tests/core/test_support.h"
@@ -82,7 +82,7 @@ struct Site {
 };
 
 // A small site list as velmarq-design would design it: three sites and one that faults.
-std::vector<DesignRecord> SiteRecords(Edition edition, const StandardValueRequest& request) {
+std::vector<DesignRecord> SiteRecords(Edition edition, const DesignRequest& request) {
     const std::vector<Site> sites = {
         {"Harbour Office", Entries("4 m", "950 hPa", "1050 hPa")},
         {"Alpine Pass, north", Entries("1655 m", "950 hPa", "1050 hPa")},
@@ -109,12 +109,12 @@ fs::path SheetFolder() {
 }
 
 // The sheet of `records` written into the build's sheet folder as NAME-editionN.pdf, for a look.
-fs::path WrittenSheet(Edition edition, const StandardValueRequest& request,
+fs::path WrittenSheet(Edition edition, const DesignRequest& request,
                       const std::vector<DesignRecord>& records, const std::string& name) {
     plot::SheetDocument document(DesignSheetTitle(ModelOf(edition), "sites.csv"));
     for (std::size_t i = 0; i < records.size(); ++i) {
         document.AddPage(DesignSheetPage(
-            records[i], {ModelOf(edition), request, "sites.csv", i + 1, records.size()}));
+            records[i], {ModelOf(edition), request.standard, "sites.csv", i + 1, records.size()}));
     }
     fs::path file =
         SheetFolder() / (name + "-edition" + std::to_string(EditionNumber(edition)) + ".pdf");
@@ -126,12 +126,12 @@ class SheetOf : public ::testing::TestWithParam<Edition> {};
 
 TEST_P(SheetOf, ASiteListGivesOnePagePerSiteWhoseTextHoldsItsNamePartsAndSetOutput) {
     const Edition edition = GetParam();
-    const StandardValueRequest request{Series::E96, {}};
+    const DesignRequest request{.standard = {Series::E96, {}}};
     const std::vector<DesignRecord> records = SiteRecords(edition, request);
     plot::SheetDocument document(DesignSheetTitle(ModelOf(edition), "sites.csv"));
     for (std::size_t i = 0; i < records.size(); ++i) {
         document.AddPage(DesignSheetPage(
-            records[i], {ModelOf(edition), request, "sites.csv", i + 1, records.size()}));
+            records[i], {ModelOf(edition), request.standard, "sites.csv", i + 1, records.size()}));
     }
     EXPECT_EQ(document.pages(), records.size());
     const std::string bytes = document.Finish();
@@ -191,8 +191,8 @@ struct Asked {
     bool calibration = false;
 };
 
-StandardValueRequest LayoutRequest(Asked asked) {
-    StandardValueRequest request{Series::E24, SinglePart(3300)};
+DesignRequest LayoutRequest(Asked asked) {
+    DesignRequest request{.standard = {Series::E24, SinglePart(3300)}};
     if (asked.tolerances) {
         request.tolerance.worstCase = true;
         request.tolerance.monteCarlo =
@@ -201,7 +201,8 @@ StandardValueRequest LayoutRequest(Asked asked) {
     if (asked.calibration) {
         request.calibration.testPressure = ReadTyped("1013 hPa", "test pressure");
         request.calibration.selectOnTest = true;
-        request.r3Parts = 2;  // a select-on-test table in steps of 20 mV: across, in two halves
+        request.standard.r3Parts =
+            2;  // a select-on-test table in steps of 20 mV: across, in two halves
     }
     return request;
 }
@@ -210,13 +211,13 @@ class SheetLayoutOf : public ::testing::TestWithParam<std::tuple<Edition, bool, 
 
 TEST_P(SheetLayoutOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
     const auto [edition, tolerances, calibration] = GetParam();
-    const StandardValueRequest request = LayoutRequest({tolerances, calibration});
+    const DesignRequest request = LayoutRequest({tolerances, calibration});
     std::vector<DesignRecord> records = SiteRecords(edition, request);
     // a name far longer than a title line, with a character that must not pass raw
     records[0].site = std::string(150, 'W') + "\x1b[31m";
     for (std::size_t i = 0; i < records.size(); ++i) {
         const plot::SheetPage page = DesignSheetPage(
-            records[i], {ModelOf(edition), request, "sites.csv", i + 1, records.size()});
+            records[i], {ModelOf(edition), request.standard, "sites.csv", i + 1, records.size()});
         // A4 at two device units to the point
         QImage image(1191, 1684, QImage::Format_RGB32);
         QPainter painter(&image);
@@ -270,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Editions, SheetLayoutOf,
 // each end's worst case, as the record's own report has them.
 TEST_P(SheetOf, HoldsTheYieldAndTheWorstCaseOfTheRecordsToleranceReport) {
     const Edition edition = GetParam();
-    const StandardValueRequest request = LayoutRequest({.tolerances = true});
+    const DesignRequest request = LayoutRequest({.tolerances = true});
     const std::vector<DesignRecord> records = SiteRecords(edition, request);
     const fs::path file = WrittenSheet(edition, request, records, "tolerances");
     EXPECT_EQ(PdfInfo(file, "Pages"), std::to_string(records.size()));
@@ -313,7 +314,7 @@ TEST_P(SheetOf, HoldsTheYieldAndTheWorstCaseOfTheRecordsToleranceReport) {
 // select-on-test table, as the record's own calibration has them.
 TEST_P(SheetOf, HoldsTheCalibrationAtATestPressureAndItsSelectOnTestTable) {
     const Edition edition = GetParam();
-    StandardValueRequest request{Series::E96, {}};
+    DesignRequest request{.standard = {Series::E96, {}}};
     request.calibration.testPressure = ReadTyped("1013 hPa", "test pressure");
     request.calibration.selectOnTest = true;
     const std::vector<DesignRecord> records = SiteRecords(edition, request);
@@ -377,8 +378,9 @@ TEST(SheetCli, TurnsASiteListIntoASheetAndAPartsList) {
     for (int i = 0; i < 3; ++i) {
         const std::string text = PdfText(sheet, i + 1);
         EXPECT_EQ(text.rfind(std::string(names[i]) + " – Velmarq edition 30", 0), 0U) << text;
-        const DesignRecord record = testing::Designed(
-            Edition::E30, Entries(elevations[i], "950 hPa", "1050 hPa"), {Series::E96, {}});
+        const DesignRecord record =
+            testing::Designed(Edition::E30, Entries(elevations[i], "950 hPa", "1050 hPa"),
+                              StandardValueRequest{Series::E96, {}});
         const double r3 = Ohms(Series::E96, *NearestByRatio(Series::E96, record.state.R3Ohms));
         char kilohms[32];
         std::snprintf(kilohms, sizeof kilohms, "Fit R3 = %g kΩ", r3 / 1000);

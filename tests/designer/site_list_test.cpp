@@ -1,4 +1,4 @@
-#include "designer/site_list.h"
+#include "designer/entries/site_list.h"
 
 #include <gtest/gtest.h>
 

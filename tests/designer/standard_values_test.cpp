@@ -1,4 +1,4 @@
-#include "designer/standard_values.h"
+#include "designer/parts/standard_values.h"
 
 #include <gtest/gtest.h>
 

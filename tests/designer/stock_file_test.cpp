@@ -1,5 +1,5 @@
 // A drawer of parts read from a stock file, and the faults of such files.
-#include "designer/stock_file.h"
+#include "designer/entries/stock_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "designer/sweep.h"
+#include "designer/entries/sweep.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include "core/fault.h"
-#include "designer/entry_units.h"
-#include "designer/number_text.h"
+#include "designer/entries/entry_units.h"
+#include "designer/text/number_text.h"
 #include "tests/core/test_support.h"
 
 namespace velmarq::designer {

@@ -1,12 +1,12 @@
 // What --tolerance, --worst-case, --boards and --limit ask of a design, and the progress line.
-#include "designer/tolerance_report.h"
+#include "designer/tolerance/tolerance_report.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
-#include "designer/progress_line.h"
+#include "designer/run/progress_line.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -58,7 +58,7 @@ TEST(ErrorLimit, IsInMillivoltsAsTheDesignsSpanSays) {
 }
 
 TEST(ToleranceAnalysis, FitsR3AsTheStandardValuesDoAndTakesTheSettings) {
-    StandardValueRequest e24{Series::E24, std::nullopt};
+    DesignRequest e24{.standard = {Series::E24, std::nullopt}};
     ToleranceRequest& request = e24.tolerance;
     request.settings = {{"chain", 0}, {"sensor-offset", 10}};
     request.worstCase = true;
@@ -82,7 +82,7 @@ TEST(ToleranceAnalysis, FitsR3AsTheStandardValuesDoAndTakesTheSettings) {
 
     // The design's own R3, no series asked for: E96's 1 %.
     const DesignRecord own = Designed(Edition::E30, InitialEntryTexts());
-    const auto ownReport = AnalyseTolerances(own.state, ModelOf(Edition::E30), {}, {});
+    const auto ownReport = AnalyseTolerances(own.state, ModelOf(Edition::E30), {}, {}, {});
     ASSERT_TRUE(ownReport.has_value());
     EXPECT_EQ(ownReport->fitted.from, FittedFrom::Design);
     EXPECT_EQ(ownReport->parts[5].tolerance, 0.01);
@@ -91,7 +91,7 @@ TEST(ToleranceAnalysis, FitsR3AsTheStandardValuesDoAndTakesTheSettings) {
 
 TEST(ToleranceAnalysis, HasNothingToFitWhenR3IsNotPositive) {
     const DesignRecord falling = Designed(Edition::E20, Entries("0", "28", "31", "8.25", "1.25"));
-    EXPECT_FALSE(AnalyseTolerances(falling.state, ModelOf(Edition::E20), {}, {}).has_value());
+    EXPECT_FALSE(AnalyseTolerances(falling.state, ModelOf(Edition::E20), {}, {}, {}).has_value());
 }
 
 TEST(ProgressLine, ShowsOnATerminalAfterASecondAndIsWipedAtTheEnd) {

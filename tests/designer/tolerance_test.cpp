@@ -11,12 +11,12 @@
 #include "core/board.h"
 #include "core/design_state.h"
 #include "core/edition_models.h"
-#include "designer/fitted_r3.h"
-#include "designer/monte_carlo.h"
-#include "designer/standard_value_report.h"
-#include "designer/tolerances.h"
-#include "designer/trimmed_board.h"
-#include "designer/worst_case.h"
+#include "designer/parts/fitted_r3.h"
+#include "designer/parts/standard_value_report.h"
+#include "designer/tolerance/drawn_board_trim.h"
+#include "designer/tolerance/monte_carlo.h"
+#include "designer/tolerance/tolerances.h"
+#include "designer/tolerance/worst_case.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -180,12 +180,12 @@ TEST_P(Boards, WithEveryToleranceZeroGiveTheNominalFigures) {
     const auto& [edition, entries, series] = GetParam();
     const StandardValueRequest request{series, std::nullopt};
     const DesignRecord record = Designed(edition, entries, request);
-    const BoardTrimmer boards =
+    const DrawnBoardTrimmer boards =
         TrimmerOf(record, edition, request, Only(DefaultParts(record, edition, request), {}));
-    const Trim& nearest = record.standard.candidates.at(1).trim;
+    const DesignPointTrim& nearest = record.standard.candidates.at(1).trim;
     ASSERT_EQ(record.standard.candidates.at(1).role, CandidateRole::Nearest);
     const std::vector<double> zeros(boards.Parts().size(), 0.0);
-    const TrimmedErrors board = boards.Trim(zeros);
+    const DrawnBoardTrim board = boards.Trim(zeros);
     ASSERT_EQ(board.trimmable, nearest.wiper.has_value());
     EXPECT_EQ(board.wiper, nearest.wiper.value_or(0));
     EXPECT_EQ(board.loMillivolts, nearest.loErrorMillivolts);
@@ -194,11 +194,11 @@ TEST_P(Boards, WithEveryToleranceZeroGiveTheNominalFigures) {
     const R3Combination joined{{nearest.r3Ohms * 0.75, nearest.r3Ohms * 0.25}, Connection::Series};
     const StandardValueRequest given{std::nullopt, SinglePart(joined.Ohms())};
     const DesignRecord asGiven = Designed(edition, entries, given);
-    const BoardTrimmer joinedBoards(
+    const DrawnBoardTrimmer joinedBoards(
         asGiven.state, ModelOf(edition), joined,
         ToleratedParts(ModelOf(edition).DescribeBoard(asGiven.state), joined, 0.01, {}));
-    const TrimmedErrors joinedBoard = joinedBoards.Nominal();
-    const Trim& reported = asGiven.standard.candidates.at(0).trim;
+    const DrawnBoardTrim joinedBoard = joinedBoards.Nominal();
+    const DesignPointTrim& reported = asGiven.standard.candidates.at(0).trim;
     EXPECT_EQ(joinedBoard.loMillivolts, reported.loErrorMillivolts);
     EXPECT_EQ(joinedBoard.hiMillivolts, reported.hiErrorMillivolts);
 }
@@ -210,7 +210,7 @@ TEST_P(Boards, WithR3AloneHaveTheReportsWorstError) {
     const StandardValueRequest request{series, std::nullopt};
     const DesignRecord record = Designed(edition, entries, request);
     const Candidate& nearest = record.standard.candidates.at(1);
-    const BoardTrimmer boards =
+    const DrawnBoardTrimmer boards =
         TrimmerOf(record, edition, request, Only(DefaultParts(record, edition, request), {"R3"}));
     EXPECT_EQ(boards.Parts()[5].tolerance, SeriesTolerance(series));
     const WorstCase worst = FindWorstCase(boards);
@@ -290,7 +290,7 @@ TEST_P(Boards, WithTheSensorSpanAloneHaveTheWorstCaseOfTheClosedForm) {
     const auto& [edition, entries, series] = GetParam();
     const StandardValueRequest request{series, std::nullopt};
     const DesignRecord record = Designed(edition, entries, request);
-    const BoardTrimmer boards = TrimmerOf(
+    const DrawnBoardTrimmer boards = TrimmerOf(
         record, edition, request, Only(DefaultParts(record, edition, request), {"sensor-span"}));
     const WorstCase worst = FindWorstCase(boards);
     ASSERT_EQ(worst.corners, 2U);
@@ -318,7 +318,7 @@ TEST_P(Boards, MoveBySensitivitiesOfTheClosedFormForTheSensor) {
     const auto& [edition, entries, series] = GetParam();
     const StandardValueRequest request{series, std::nullopt};
     const DesignRecord record = Designed(edition, entries, request);
-    const BoardTrimmer boards =
+    const DrawnBoardTrimmer boards =
         TrimmerOf(record, edition, request, DefaultParts(record, edition, request));
     const Sensitivities sensitivities = FindSensitivities(boards);
     ASSERT_EQ(sensitivities.parts.size(), boards.Parts().size());
@@ -377,12 +377,12 @@ INSTANTIATE_TEST_SUITE_P(
 // 40 V wanted at the top of edition 20's span: R3 below some value leaves stage 1 more to do than
 // any wiper can. The R3 at that edge, found by halving between an R3 that trims and one that
 // does not.
-double UntrimmableEdge(const DesignRecord& record, const BoardTrimmer& nominalR3) {
+double UntrimmableEdge(const DesignRecord& record, const DrawnBoardTrimmer& nominalR3) {
     double trims = record.state.R3Ohms;
     double fails = 100;
     const auto trimmable = [&](double ohms) {
         const R3Combination r3 = SinglePart(ohms);
-        return BoardTrimmer(record.state, ModelOf(Edition::E20), r3, nominalR3.Parts())
+        return DrawnBoardTrimmer(record.state, ModelOf(Edition::E20), r3, nominalR3.Parts())
             .Nominal()
             .trimmable;
     };
@@ -399,14 +399,14 @@ TEST(Untrimmable, CornersAreCountedApartAndLeftOutOfTheExtremes) {
     const EntryTexts entries = Entries("0", "28", "31", "1.25", "40");
     const StandardValueRequest none;
     const DesignRecord record = Designed(Edition::E20, entries, none);
-    const BoardTrimmer design = TrimmerOf(record, Edition::E20, none,
-                                          Only(DefaultParts(record, Edition::E20, none), {"R3"}));
+    const DrawnBoardTrimmer design = TrimmerOf(
+        record, Edition::E20, none, Only(DefaultParts(record, Edition::E20, none), {"R3"}));
     const double edge = UntrimmableEdge(record, design);
     // R3 5 % above the edge at 10 %: its low corner falls off the chain, its high corner trims.
     const R3Combination r3 = SinglePart(edge * 1.05);
     std::vector<ToleratedPart> parts = design.Parts();
     parts[5].tolerance = 0.10;
-    const BoardTrimmer boards(record.state, ModelOf(Edition::E20), r3, parts);
+    const DrawnBoardTrimmer boards(record.state, ModelOf(Edition::E20), r3, parts);
     const WorstCase worst = FindWorstCase(boards);
     EXPECT_EQ(worst.corners, 2U);
     EXPECT_EQ(worst.untrimmableCorners, 1U);

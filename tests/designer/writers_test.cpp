@@ -8,9 +8,9 @@
 
 #include "core/edition_models.h"
 #include "core/results_text.h"
-#include "designer/json_writer.h"
-#include "designer/number_text.h"
-#include "designer/record_writer.h"
+#include "designer/outputs/json_writer.h"
+#include "designer/outputs/record_writer.h"
+#include "designer/text/number_text.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -144,7 +144,7 @@ TEST(Csv, QuotesOnlyWhatNeedsItAndKeepsTheFaultedRowsTypedEntries) {
 TEST(Csv, HeaderNamesEveryColumnInItsPlace) {
     // The header is what scripts read by position: it changes only on purpose.
     const StandardValueRequest request{Series::E24, SinglePart(3300)};
-    const RunLayout layout{Edition::E20, true, false, request};
+    const RunLayout layout{Edition::E20, true, false, {.standard = request}};
     const std::string csv = Written(OutputFormat::Csv, layout, {});
     EXPECT_EQ(csv,
               "line,site,elevation_ft,lo_baro_inhg,hi_baro_inhg,lo_volt,hi_volt,"
@@ -166,7 +166,7 @@ TEST(Csv, HeaderNamesEveryColumnInItsPlace) {
     EXPECT_EQ(plain.find("calibration_"), std::string::npos) << plain;
 
     // With a calibration asked for, its columns stand after the candidates'.
-    StandardValueRequest calibrated{Series::E96, std::nullopt};
+    DesignRequest calibrated{.standard = {Series::E96, std::nullopt}};
     calibrated.calibration.selectOnTest = true;
     const std::string withCalibration =
         Written(OutputFormat::Csv, {Edition::E30, false, false, calibrated}, {});
@@ -223,7 +223,7 @@ TEST(Json, KeepsItsKeysInTheRecordsOrder) {
         }
     }
 
-    StandardValueRequest calibrated = request;
+    DesignRequest calibrated{.standard = request};
     calibrated.calibration.selectOnTest = true;
     const DesignRecord withCalibration = Designed(Edition::E30, InitialEntryTexts(), calibrated);
     const auto calibratedJson = nlohmann::ordered_json::parse(

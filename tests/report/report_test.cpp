@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "core/design_iteration.h"
@@ -139,6 +143,89 @@ TEST(Windows1252, WritesAQuestionMarkForWhatItLacks) {
         << "malformed UTF-8";
     EXPECT_EQ(EncodeWindows1252("\xc0\xaf"), "??") << "an overlong form is malformed";
 }
+
+// A code point as UTF-8, written out here apart from the encoder's decoder.
+std::string Utf8(char32_t c) {
+    const auto byte = [](char32_t b) { return static_cast<char>(b); };
+    if (c < 0x80) return {byte(c)};
+    if (c < 0x800) return {byte(0xC0 | (c >> 6)), byte(0x80 | (c & 0x3F))};
+    if (c < 0x10000)
+        return {byte(0xE0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F))};
+    return {byte(0xF0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3F)), byte(0x80 | ((c >> 6) & 0x3F)),
+            byte(0x80 | (c & 0x3F))};
+}
+
+// What the system's code page (iconv's CP1252) makes of one byte: its code point, or nothing
+// for a byte the code page leaves unassigned.
+std::optional<char32_t> SystemCp1252(unsigned char byte) {
+    const iconv_t convert = ::iconv_open("UTF-32LE", "CP1252");
+    if (reinterpret_cast<std::intptr_t>(convert) == -1) {
+        ADD_FAILURE() << "the system's iconv has no CP1252";
+        return std::nullopt;
+    }
+    char in[1] = {static_cast<char>(byte)};
+    unsigned char out[4] = {};
+    char* from = in;
+    char* to = reinterpret_cast<char*>(out);
+    std::size_t left = 1;
+    std::size_t room = sizeof out;
+    const std::size_t done = ::iconv(convert, &from, &left, &to, &room);
+    const int error = errno;
+    ::iconv_close(convert);
+    if (done == static_cast<std::size_t>(-1)) {
+        EXPECT_EQ(error, EILSEQ) << "byte " << static_cast<int>(byte);
+        return std::nullopt;
+    }
+    return static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) |
+                                 (static_cast<std::uint32_t>(out[3]) << 24));
+}
+
+// Every byte above ASCII against the system's table: the 27 characters of 0x80..0x9F that
+// differ from Latin-1, the five bytes there that the code page leaves out (their C1 controls
+// have no byte), and Latin-1's upper half.
+TEST(Windows1252, AgreesWithTheSystemsCodePageOnEveryByteAboveAscii) {
+    int mappedHighControls = 0;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const std::optional<char32_t> c = SystemCp1252(static_cast<unsigned char>(byte));
+        if (c) {
+            EXPECT_EQ(EncodeWindows1252(Utf8(*c)), std::string(1, static_cast<char>(byte)))
+                << std::hex << "U+" << static_cast<std::uint32_t>(*c) << " for byte 0x" << byte;
+            if (byte < 0xA0) ++mappedHighControls;
+        } else {
+            EXPECT_EQ(EncodeWindows1252(Utf8(static_cast<char32_t>(byte))), "?")
+                << std::hex << "the C1 control U+" << byte << " of an unassigned byte";
+        }
+    }
+    EXPECT_EQ(mappedHighControls, 27);
+}
+
+// Malformed UTF-8 gives one question mark a byte, and the next character is read again.
+struct MalformedCase {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+
+class Windows1252Malformed : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(Windows1252Malformed, GivesAQuestionMarkForEachByte) {
+    const std::string& bytes = GetParam().bytes;
+    EXPECT_EQ(EncodeWindows1252(bytes + "a"), std::string(bytes.size(), '?') + "a");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Windows1252Malformed,
+    ::testing::Values(MalformedCase{"overlong_two_bytes", "\xc0\xaf"},
+                      MalformedCase{"overlong_three_bytes", "\xe0\x80\xaf"},
+                      MalformedCase{"overlong_three_bytes_at_the_top", "\xe0\x9f\xbf"},
+                      MalformedCase{"overlong_four_bytes", "\xf0\x8f\xbf\xbf"},
+                      MalformedCase{"surrogate", "\xed\xa0\x80"},
+                      MalformedCase{"above_the_last_code_point", "\xf4\x90\x80\x80"},
+                      MalformedCase{"cut_short", "\xe2\x82"},
+                      MalformedCase{"lone_continuation_byte", "\x80"},
+                      MalformedCase{"five_byte_lead", "\xf8\x88\x80\x80\x80"}),
+    [](const ::testing::TestParamInfo<MalformedCase>& row) { return std::string(row.param.name); });
 
 // Each test works in a folder of its own, which is also the current folder.
 class ReportFile : public ::testing::Test {

@@ -8,13 +8,16 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "core/edition20/edition20_model.h"
 #include "core/edition30/edition30_model.h"
 #include "core/edition_models.h"
 #include "files/write_failure.h"
+#include "tests/common/comma_locale.h"
 #include "tests/common/file_size_limit.h"
 #include "tests/common/initial_results.h"
 #include "tests/common/no_fallocate.h"
@@ -297,10 +300,36 @@ class Form1Test : public QObject {
         }
     }
 
+    // A user whose locale writes a decimal comma types the entries with a point all the same,
+    // and sees the same results.
+    void calculatesUnderACommaDecimalLocale() {
+        const testing::CommaDecimalLocale comma;
+        QVERIFY2(comma.Missing().empty(), comma.Missing().c_str());
+        for (const CircuitModel* model : {static_cast<const CircuitModel*>(&kEdition20),
+                                          static_cast<const CircuitModel*>(&kEdition30)}) {
+            open(*model);
+            MessageBoxCloser closer;
+            calculate();
+            QCOMPARE(closer.texts(), QStringList());
+            QCOMPARE(QString::fromStdString(text1()->crlfText()), InitialResults(model->edition()));
+        }
+    }
+
     void helpReplacesResultsAndCalculateReplacesHelp() {
         calculate();
         MenuItem(*window_, "mnuHelp")->trigger();
-        QCOMPARE(text1()->crlfText(), std::string(kHelpText));
+        // Written out here rather than taken from the constant the window shows, so that a
+        // change to the text shows; the two blanks after "allows" are the text's own.
+        const std::string paragraphs[] = {
+            "Generate_Report puts 'Output.txt' in the same folder (or desktop) that Velmarq20 "
+            "resides.",
+            "Report_Header allows  you to put a header on the report.",
+            "R4 + R9 + R8 = 10K.",
+            "Theoretical calculation is a little off, R3 and R4 values reported are adjusted "
+            "slightly to fit experimental evidence.",
+        };
+        QCOMPARE(text1()->crlfText(), paragraphs[0] + "\r\n\r\n" + paragraphs[1] + "\r\n\r\n" +
+                                          paragraphs[2] + "\r\n\r\n" + paragraphs[3]);
         QCOMPARE(text1()->document()->blockCount(), 7);  // four paragraphs, three empty lines
         calculate();
         QCOMPARE(QString::fromStdString(text1()->crlfText()), kEdition20Results);
@@ -409,10 +438,11 @@ class Form1Test : public QObject {
         TypeInto(entry("Text3"), "2x8");
         MessageBoxCloser closer;
         calculate();
-        QCOMPARE(closer.texts().size(), 1);
-        QVERIFY2(closer.texts()[0].contains("LoBaro \"2x8\" is not a number"),
-                 qPrintable(closer.texts()[0]));
-        QVERIFY(closer.texts()[0].contains("onversion failure"));
+        // The whole box: what happened, and what to do.
+        QCOMPARE(closer.texts(),
+                 QStringList{"Conversion failure: LoBaro \"2x8\" is not a number.\nThe entries "
+                             "and the report header are kept. Correct the entry and press "
+                             "Calculate again."});
         QVERIFY(window_->isVisible());
         QCOMPARE(entry("Text3")->text(), QString("2x8"));
         QCOMPARE(text1()->crlfText(), results);  // the last completed display step stays
@@ -526,14 +556,16 @@ class Form1Test : public QObject {
         QVERIFY(testing::RefuseFallocate());
         generateReport();
 
+        // The reason in the system's own words, whatever language it speaks.
+        const QString noSpace =
+            ": " + QString::fromStdString(std::generic_category().message(ENOSPC)) + ".\n";
         QCOMPARE(closer.texts().size(), 2);
-        QVERIFY2(closer.texts()[0].endsWith(
-                     ": No space left on device.\nThe previous report, if there was one, is "
-                     "unchanged."),
+        QVERIFY2(closer.texts()[0].endsWith(noSpace +
+                                            "The previous report, if there was one, is unchanged."),
                  qPrintable(closer.texts()[0]));
-        QVERIFY2(closer.texts()[1].endsWith(": No space left on device.\n" +
-                                            QString::fromStdString(TornFileNotice("report"))),
-                 qPrintable(closer.texts()[1]));
+        QVERIFY2(
+            closer.texts()[1].endsWith(noSpace + QString::fromStdString(TornFileNotice("report"))),
+            qPrintable(closer.texts()[1]));
         const QByteArray torn = ReadFile("Output.txt");
         QVERIFY(torn != old);
         QVERIFY(torn.startsWith("Elev = 0\r\nLoBaro = "));  // the new report's first lines

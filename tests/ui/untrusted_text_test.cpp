@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <memory>
+#include <system_error>
 
 #include "core/edition20/edition20_model.h"
 #include "tests/ui/window_test_support.h"
@@ -199,7 +201,9 @@ class UntrustedTextTest : public QObject {
         QCOMPARE(watcher.boxes().size(), 1);
         const ShownBox& box = watcher.boxes()[0];
         verifyPlainText(box);
-        QVERIFY2(box.text.contains("/<b>bold\\u202E<img src=\"x.png\">: Is a directory."),
+        QVERIFY2(box.text.contains("/<b>bold\\u202E<img src=\"x.png\">: " +
+                                   QString::fromStdString(std::generic_category().message(EISDIR)) +
+                                   "."),
                  qPrintable(box.text));
         QVERIFY(!box.text.contains(QChar(0x202E)));
         QCOMPARE(box.informativeText,

@@ -1,0 +1,90 @@
+#include "designer/board/board_model.h"
+
+#include <cmath>
+
+#include "core/edition_models.h"
+#include "designer/board/nearest_root.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+// |Offset1| = kWiperQuadScale x / (kWiperQuadC + x (1 - x)) holds for x inside the roots of
+// kWiperQuadC + x (1 - x), (1 -+ sqrt(1 + 4 kWiperQuadC)) / 2; beyond them the model means nothing.
+const double kModelWiperLow = (1 - std::sqrt(1 + 4 * kWiperQuadC)) / 2;
+const double kModelWiperHigh = (1 + std::sqrt(1 + 4 * kWiperQuadC)) / 2;
+
+}  // namespace
+
+BoardModel::BoardModel(const DesignState& design, Edition edition)
+    : BoardModel(design, ModelOf(edition)) {}
+
+BoardModel::BoardModel(const DesignState& design, const CircuitModel& model)
+    : BoardModel(design, model, model.DescribeBoard(design).Nominal()) {}
+
+BoardModel::BoardModel(const DesignState& design, const CircuitModel& model,
+                       const PartValues& parts)
+    : model_(model), description_(model.DescribeBoard(design)), stages_(model.Stages(parts)) {
+    offsetSign_ = design.Offset1 < 0 ? -1 : 1;
+    loVin_ = design.LoVin;
+    hiVin_ = design.HiVin;
+    loVolts_ = design.LoVolts;
+    hiVolts_ = design.HiVolts;
+    designWiper_ = design.NextWiper;
+    designSensorVolts_ = description_.designPoint.sensorVolts;
+}
+
+BoardModel::BoardModel(const DesignState& design, const CircuitModel& model,
+                       const PartValues& parts, double designSensorVolts)
+    : BoardModel(design, model, parts) {
+    designSensorVolts_ = designSensorVolts;
+}
+
+double BoardModel::Gain1(double wiper) const { return Stage1Gain(stages_, wiper); }
+
+double BoardModel::Offset1(double wiper) const {
+    return offsetSign_ * Stage1OffsetMagnitude(wiper);
+}
+
+double BoardModel::OutputVolts(double sensorVolts, double wiper, double r3ShownOhms) const {
+    // The shown R3 carries the trim; the model's R3 is in kilohm.
+    const double r3 = (r3ShownOhms + description_.trims.r3Ohms) / 1000;
+    return TwoStageOutputVolts(stages_, sensorVolts, wiper, r3, offsetSign_);
+}
+
+double BoardModel::R4WiperOhms(double wiper) const {
+    return model_.ShownR4WiperOhms(wiper, stages_.chain);
+}
+
+double BoardModel::DesignPointMiss(double wiper, double r3ShownOhms) const {
+    return OutputVolts(designSensorVolts_, wiper, r3ShownOhms) -
+           description_.designPoint.outputVolts;
+}
+
+std::optional<double> BoardModel::RootNearDesign(double from, double to, int intervals,
+                                                 double r3ShownOhms) const {
+    return NearestRoot([&](double wiper) { return DesignPointMiss(wiper, r3ShownOhms); }, from, to,
+                       intervals, designWiper_);
+}
+
+std::optional<double> BoardModel::TrimWiper(double r3ShownOhms) const {
+    return RootNearDesign(0, 1, 100, r3ShownOhms);
+}
+
+std::optional<double> BoardModel::TrimWiperAt(double sensorVolts, double outputVolts,
+                                              double r3ShownOhms) const {
+    return NearestRoot(
+        [&](double wiper) { return OutputVolts(sensorVolts, wiper, r3ShownOhms) - outputVolts; }, 0,
+        1, 100, designWiper_);
+}
+
+std::optional<double> BoardModel::WiperBeyondChain(double r3ShownOhms) const {
+    // Short of the model's edges, where |Offset1| grows without bound.
+    const double margin = 1e-6;
+    const std::optional<double> above =
+        RootNearDesign(std::nextafter(1.0, 2.0), kModelWiperHigh - margin, 40, r3ShownOhms);
+    if (above) return above;
+    return RootNearDesign(kModelWiperLow + margin, std::nextafter(0.0, -1.0), 40, r3ShownOhms);
+}
+
+}  // namespace velmarq::designer

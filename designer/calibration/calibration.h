@@ -1,0 +1,88 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "core/circuit_model.h"
+#include "core/design_state.h"
+#include "core/entry_texts.h"
+#include "designer/calibration/calibration_request.h"
+#include "designer/entries/error_units.h"
+#include "designer/parts/fitted_r3.h"
+#include "designer/parts/r3_combination.h"
+#include "designer/parts/standard_value_report.h"
+#include "designer/parts/standard_values.h"
+
+namespace velmarq::designer {
+
+// The board calibrated as a technician calibrates it, within the program's model
+// (board_model.h): the R3 fitted, a known pressure applied (or today's reading of a nearby
+// station taken, sea-level corrected), and the trimmer turned until the output reads what the
+// designed line — LoVolt at LoBaro to HiVolt at HiBaro — gives at that pressure. What remains
+// then at both ends is the error of the R3 fitted; a second reading at the other end of the span
+// tells which R3 to fit instead when the board is off in span.
+
+// The trim at one test pressure.
+struct TestPressureTrim {
+    double readingInHg = 0;       // sea-level corrected
+    double sensorVolts = 0;       // the nominal sensor's output there
+    double setOutputVolts = 0;    // on the designed line: what to trim the output to
+    std::optional<double> wiper;  // the trimmed fraction; nothing when no position on the chain
+    // With `wiper`: the resistance from the wiper to ground as the results text shows it, and the
+    // trim's sensitivity, the output's change per ohm of that resistance and what it moves the
+    // reading by (both signed: a rising output per ohm is positive).
+    double r4WiperOhms = 0;
+    double millivoltsPerOhm = 0;
+    double hectopascalsPerOhm = 0;
+    // The errors left at LoBaro and HiBaro, and the larger of the two.
+    ErrorFigures lo, hi;
+    const ErrorFigures& Largest() const;
+};
+
+// One row of the select-on-test table: for an error measured at the second reading within
+// [from, to], fit `r3` instead and trim again at the test pressure; the error then left at either
+// end is within `remaining` (its values at the two ends of the row, in the same order).
+struct SelectOnTestRow {
+    double measuredFromMillivolts = 0, measuredToMillivolts = 0;
+    R3Combination r3;
+    double remainingFromMillivolts = 0, remainingToMillivolts = 0;
+};
+
+struct SelectOnTest {
+    double secondReadingInHg = 0;  // the end of the span farther from the test pressure
+    double setOutputVolts = 0;     // what a board that is right reads there
+    // Where the rows' R3s come from: values of `series`, or of the stock, up to `parts` joined.
+    Series series = Series::E96;
+    int parts = 1;
+    bool fromStock = false;
+    std::vector<SelectOnTestRow> rows;  // by the measured error, rising
+};
+
+struct Calibration {
+    FittedR3 fitted;
+    bool atDesignPoint = true;  // no test pressure was given
+    // The test pressure as typed: --test-pressure's, else the entry of the design point's end.
+    // Its unit is the one the calibration shows pressures in.
+    TypedReading testPressureTyped;
+    TestPressureTrim test;
+    // The test pressure within the span that leaves the smallest largest error for this R3.
+    std::optional<TestPressureTrim> best;
+    std::optional<SelectOnTest> selectOnTest;
+};
+
+// The span errors of the sensor that the select-on-test table covers, either way: well beyond a
+// typical sensor's 1.5 %, so that the fixed parts' share, which acts alike, fits in as well.
+inline constexpr double kSelectOnTestSpanError = 0.05;
+
+// The calibration that `request` asks for, of the board that `design` (a record after
+// a Calculate from the entries `typed`) describes in `model`, fitted with `fitted`. The
+// select-on-test table's R3s are values of the series (E96 when none is given), one part each, or
+// with --r3-parts the search's best of up to that many parts of the series or the stock.
+Calibration Calibrate(const DesignState& design, const EntryTexts& typed, const CircuitModel& model,
+                      const FittedR3& fitted, const StandardValueRequest& standard,
+                      const CalibrationRequest& request);
+
+// The output on the designed line at the sea-level corrected reading `readingInHg`.
+double DesignedLineVolts(const DesignState& design, double readingInHg);
+
+}  // namespace velmarq::designer

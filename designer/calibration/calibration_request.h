@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+
+#include "designer/entries/reading_units.h"
+
+namespace velmarq::designer {
+
+// What was asked of the calibration (calibration.h): the test pressure, or the edition's design
+// point without one, and whether the select-on-test table is wanted. Either asks for it.
+struct CalibrationRequest {
+    std::optional<TypedReading> testPressure{};  // sea-level corrected
+    bool selectOnTest = false;
+
+    bool Asked() const { return testPressure.has_value() || selectOnTest; }
+};
+
+}  // namespace velmarq::designer

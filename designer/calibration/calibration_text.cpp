@@ -1,0 +1,124 @@
+#include "designer/calibration/calibration_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "designer/entries/reading_units.h"
+#include "designer/text/number_text.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+// A signed figure, as Signed, or in its shortest form beyond kMostFixedMagnitude.
+std::string SignedFigure(double value, int places) {
+    if (std::fabs(value) < kMostFixedMagnitude) return Signed(value, places);
+    std::string text = value > 0 ? "+" : "";
+    AppendShortest(text, value);
+    return text;
+}
+
+std::string Ohms(const R3Combination& r3) { return CombinationText(r3) + " Ohms"; }
+
+std::string Error(const ErrorFigures& error) {
+    return SignedFigure(error.millivolts, 3) + " mV (" + SignedFigure(error.hectopascals, 3) +
+           " hPa)";
+}
+
+std::string Magnitude(const ErrorFigures& error) {
+    return Readable(std::fabs(error.millivolts), 3) + " mV (" +
+           Readable(std::fabs(error.hectopascals), 3) + " hPa)";
+}
+
+// Pads `text` to `width` characters, for the table's columns, and at least two blanks apart.
+std::string Column(std::string text, std::size_t width) {
+    text.append(text.size() + 2 < width ? width - text.size() : 2, ' ');
+    return text;
+}
+
+std::string Range(double from, double to) {
+    return SignedFigure(from, 1) + " to " + SignedFigure(to, 1);
+}
+
+void AppendSelectOnTest(std::string& out, const Calibration& c, std::string_view unit) {
+    const SelectOnTest& table = *c.selectOnTest;
+    const std::string right = Readable(table.setOutputVolts, 4) + " V";
+    out += "  4. Apply " + ReadingText(table.secondReadingInHg, unit) +
+           " and read the output; a board that is right\n     reads " + right +
+           " there, and the error is the reading less " + right + ".\n";
+    out +=
+        "  5. Find the error in the table, fit the R3 it names instead and trim again as in "
+        "step 3.\n     The error then left at either end is within the last column. The "
+        "table's R3s are\n     " +
+        SelectOnTestPartsText(table) +
+        ". It reads the error as the sensor's span off,\n     by up to " +
+        Shortest(kSelectOnTestSpanError * 100) +
+        " % either way; the fixed parts off their values act alike.\n";
+    if (table.rows.empty()) {
+        out += "     No R3 of the series mends this board: no wiper position trims it.\n";
+        return;
+    }
+    constexpr std::size_t kErrorWidth = 22;
+    constexpr std::size_t kR3Width = 30;
+    out += "     " + Column("Error read (mV)", kErrorWidth) + Column("Fit R3", kR3Width) +
+           "Then left (mV)\n";
+    for (const SelectOnTestRow& row : table.rows) {
+        std::string r3 = Ohms(row.r3);
+        if (row.r3.Ohms() == c.fitted.r3.Ohms()) r3 += ", as fitted";
+        out += "     " +
+               Column(Range(row.measuredFromMillivolts, row.measuredToMillivolts), kErrorWidth) +
+               Column(r3, kR3Width) +
+               Range(row.remainingFromMillivolts, row.remainingToMillivolts) + '\n';
+    }
+    out +=
+        "     An error outside the table is more than the span errors it covers: check the "
+        "board.\n";
+}
+
+}  // namespace
+
+std::string SelectOnTestPartsText(const SelectOnTest& table) {
+    const std::string from =
+        table.fromStock ? std::string("the stock") : std::string(SeriesName(table.series));
+    if (table.parts == 1 && !table.fromStock) return "values of " + from;
+    return "the best of up to " + std::to_string(table.parts) +
+           (table.parts == 1 ? " part" : " parts") + " of " + from;
+}
+
+std::string CalibrationText(const Calibration& c) {
+    const std::string_view unit = c.testPressureTyped.unit;
+    const TestPressureTrim& t = c.test;
+    std::string out = "Calibration, by the program's circuit model (R3 = " + Ohms(c.fitted.r3) +
+                      ", " + std::string(FittedFromText(c.fitted.from)) + "):\n";
+    out += "  1. Fit R3 = " + Ohms(c.fitted.r3) + ".\n";
+    out += "  2. Apply " + ReadingText(t.readingInHg, unit) + ", sea-level corrected";
+    out += c.atDesignPoint
+               ? ", the edition's design point.\n"
+               : ":\n     a pressure applied, or today's reading of a station nearby.\n";
+    if (!t.wiper) {
+        out += "  3. No wiper position on the chain brings the output to " +
+               Readable(t.setOutputVolts, 4) + " V there with this R3: fit another R3.\n";
+        return out;
+    }
+    out += "  3. Turn the trimmer until the output reads " + Readable(t.setOutputVolts, 4) +
+           " V\n     (R4 wiper to GND is then about " + Readable(t.r4WiperOhms, 0) + " Ohms).\n";
+    out += "     The output " + std::string(t.millivoltsPerOhm < 0 ? "falls " : "rises ") +
+           Readable(std::fabs(t.millivoltsPerOhm), 3) + " mV (" +
+           Readable(std::fabs(t.hectopascalsPerOhm), 4) +
+           " hPa of reading) for each ohm\n     that the wiper's resistance to ground grows.\n";
+    // The board's description has the chain only as its total.
+    out +=
+        "     No figure per degree of the trimmer: the board's description gives the chain\n"
+        "     R4 + R9 + R8 only as its total, so neither which part is the trimmer nor its\n"
+        "     turns are known.\n";
+    out += "     Then left: at LoBaro " + Error(t.lo) + ", at HiBaro " + Error(t.hi) + ".\n";
+    if (c.best) {
+        out += "     The best test point for this R3 is " + ReadingText(c.best->readingInHg, unit) +
+               ":\n     trimmed there, it leaves at most " + Magnitude(c.best->Largest()) +
+               " at either end.\n";
+    }
+    if (c.selectOnTest) AppendSelectOnTest(out, c, unit);
+    return out;
+}
+
+}  // namespace velmarq::designer

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "designer/outputs/json_text.h"
+#include "designer/outputs/output_columns.h"
+#include "designer/outputs/record_writer.h"
+
+namespace velmarq::designer {
+
+// JSON: one object per design (its entries as typed and as read, every value of the last pass
+// by the record's own names, PassCount, Settled, the ten result lines, the standard values, and
+// the error of a row that faulted), its values as output_columns.h declares them. One design is
+// written as that object, indented; a sweep or a site list as an array with one object on each
+// line, streamed. Each object is written straight into the output (json_text.h).
+std::unique_ptr<RecordWriter> MakeJsonWriter(const RunLayout& layout, OutputSink& sink);
+
+}  // namespace velmarq::designer

@@ -1,0 +1,19 @@
+#include "designer/outputs/output_columns.h"
+
+#include "designer/entries/entry_units.h"
+
+namespace velmarq::designer {
+
+std::string EntryNumberColumn(const EntryField& field) {
+    std::string name = SiteListColumn(field);
+    std::string unit;
+    for (const char c : std::string_view(field.unit))
+        unit += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    const std::size_t lastWord = name.rfind('_') + 1;  // 0 when the name is one word
+    if (std::string_view(name).substr(lastWord).starts_with(unit)) return name;
+    return name + '_' + unit;
+}
+
+std::string EntryTypedColumn(const EntryField& field) { return SiteListColumn(field) + "_typed"; }
+
+}  // namespace velmarq::designer

@@ -1,0 +1,114 @@
+#include "designer/outputs/tolerance_figures.h"
+
+#include <cmath>
+
+namespace velmarq::designer {
+
+namespace {
+
+// "LoErrorMillivolts".
+std::string ErrorObject(bool low, ErrorUnit unit) {
+    std::string object(EndKey(low));
+    object += "Error";
+    object += ErrorUnitKey(unit);
+    return object;
+}
+
+constexpr std::string_view kStatisticNames[] = {"Mean",   "StdDev", "Min",    "Max",
+                                                "P0.135", "P50",    "P99.865"};
+
+void WorstCaseFigures(const WorstCase* worst, const Sensitivities* sensitivities,
+                      const ErrorScale* scale, const FigureVisit& visit) {
+    const FigureValue none;
+    visit({"WorstCase", "", "Corners"},
+          worst ? FigureValue(static_cast<std::uint64_t>(worst->corners)) : none);
+    visit({"WorstCase", "", "UntrimmableCorners"},
+          worst ? FigureValue(static_cast<std::uint64_t>(worst->untrimmableCorners)) : none);
+    for (const ErrorUnit unit : kErrorUnits) {
+        for (const bool low : {true, false}) {
+            const std::optional<EndExtremes>* end =
+                worst ? (low ? &worst->lo : &worst->hi) : nullptr;
+            const bool known = end != nullptr && end->has_value() && scale != nullptr;
+            FigureValue min = none;
+            FigureValue max = none;
+            if (known) {
+                const double a = scale->In(unit, (*end)->min.millivolts);
+                const double b = scale->In(unit, (*end)->max.millivolts);
+                min = scale->Reverses(unit) ? b : a;
+                max = scale->Reverses(unit) ? a : b;
+            }
+            visit({"WorstCase", ErrorObject(low, unit), "Min"}, min);
+            visit({"WorstCase", ErrorObject(low, unit), "Max"}, max);
+        }
+    }
+    for (const ErrorUnit unit : kErrorUnits) {
+        for (const bool low : {true, false}) {
+            const std::optional<double>* rss =
+                sensitivities
+                    ? (low ? &sensitivities->loRssMillivolts : &sensitivities->hiRssMillivolts)
+                    : nullptr;
+            FigureValue value = none;
+            if (rss != nullptr && rss->has_value() && scale != nullptr) {
+                value = std::fabs(scale->In(unit, **rss));
+            }
+            visit(
+                {"SensitivityRss", "", std::string(EndKey(low)) + std::string(ErrorUnitKey(unit))},
+                value);
+        }
+    }
+}
+
+void MonteCarloFigures(const ToleranceReport* report, const ErrorScale* scale,
+                       const FigureVisit& visit) {
+    const FigureValue none;
+    const ErrorStatistics* mc = report && report->monteCarlo ? &*report->monteCarlo : nullptr;
+    const MonteCarloAsked* asked =
+        report && report->monteCarloAsked ? &*report->monteCarloAsked : nullptr;
+    const auto count = [&](std::uint64_t value) { return mc ? FigureValue(value) : none; };
+    visit({"MonteCarlo", "", "Boards"}, count(mc ? mc->boards : 0));
+    visit({"MonteCarlo", "", "Seed"}, asked ? FigureValue(asked->seed) : none);
+    visit({"MonteCarlo", "", "Distribution"},
+          asked ? FigureValue(DistributionName(asked->distribution)) : none);
+    visit({"MonteCarlo", "", "Untrimmable"}, count(mc ? mc->untrimmable : 0));
+    const bool limited = mc && mc->withinLimit && asked && asked->limit && report->limitMillivolts;
+    visit({"MonteCarlo", "", "LimitValue"}, limited ? FigureValue(asked->limit->value) : none);
+    visit({"MonteCarlo", "", "LimitUnit"},
+          limited ? FigureValue(asked->limit->unit == ErrorUnit::PercentOfSpan
+                                    ? std::string_view("%")
+                                    : ErrorUnitText(asked->limit->unit))
+                  : none);
+    visit({"MonteCarlo", "", "LimitMillivolts"},
+          limited ? FigureValue(*report->limitMillivolts) : none);
+    visit({"MonteCarlo", "", "WithinLimit"}, limited ? FigureValue(*mc->withinLimit) : none);
+    // The yield: the share of all boards, the untrimmable ones failing.
+    visit({"MonteCarlo", "", "Yield"}, limited ? FigureValue(static_cast<double>(*mc->withinLimit) /
+                                                             static_cast<double>(mc->boards))
+                                               : none);
+    for (const ErrorUnit unit : kErrorUnits) {
+        for (const bool low : {true, false}) {
+            const std::optional<EndStatistics>* end = mc ? (low ? &mc->lo : &mc->hi) : nullptr;
+            const bool known = end != nullptr && end->has_value() && scale != nullptr;
+            const EndStatistics e = known ? InUnit(**end, *scale, unit) : EndStatistics{};
+            const double figures[] = {e.mean,           e.stdDev,         e.min,           e.max,
+                                      e.percentiles[0], e.percentiles[1], e.percentiles[2]};
+            for (std::size_t i = 0; i < std::size(kStatisticNames); ++i) {
+                visit({"MonteCarlo", ErrorObject(low, unit), std::string(kStatisticNames[i])},
+                      known ? FigureValue(figures[i]) : none);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void ForEachToleranceFigure(const ToleranceRequest& request, const ToleranceReport* report,
+                            const ErrorScale* scale, const FigureVisit& visit) {
+    if (request.worstCase) {
+        WorstCaseFigures(report && report->worstCase ? &*report->worstCase : nullptr,
+                         report && report->sensitivities ? &*report->sensitivities : nullptr, scale,
+                         visit);
+    }
+    if (request.monteCarlo) MonteCarloFigures(report, scale, visit);
+}
+
+}  // namespace velmarq::designer

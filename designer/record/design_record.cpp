@@ -1,0 +1,84 @@
+#include "designer/record/design_record.h"
+
+#include <cmath>
+
+#include "core/design_iteration.h"
+#include "core/entry_conversion.h"
+#include "core/results_text.h"
+#include "designer/entries/entry_units.h"
+
+namespace velmarq::designer {
+
+bool Settled(const DesignState& state) {
+    const double relativeChange = std::fabs(state.NextWiper - state.Wiper) / state.NextWiper;
+    return !(relativeChange > kWiperTolerance);
+}
+
+std::optional<RecordError> ErrorOf(const DesignRecord& record) {
+    if (record.fault) {
+        return RecordError{FaultKindName(record.fault->kind()), record.fault->where(),
+                           record.fault->what()};
+    }
+    if (record.malformed.empty()) return std::nullopt;
+    const std::string line = "line " + std::to_string(record.line);
+    return RecordError{"malformed line", line, "Malformed " + line + ": " + record.malformed};
+}
+
+void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
+               bool withResultsText) {
+    record.fault.reset();
+    record.state = DesignState{};
+    record.settled = false;
+    record.resultsText.clear();
+    record.standard = StandardValueReport{};
+    record.calibration.reset();
+    record.warnings.clear();
+    record.tolerance.reset();
+    if (!record.malformed.empty()) return;
+    try {
+        for (const EntryField& field : kEntryFields) {
+            try {
+                record.read.*field.text = EntryTextFor(record.typed.*field.text, field);
+            } catch (const DesignFault&) {
+                // The window converts the entries in order: an earlier bad one is reported first.
+                for (const EntryField& earlier : kEntryFields) {
+                    if (&earlier == &field) break;
+                    ParseEntry(record.read.*earlier.text, earlier.label);
+                }
+                throw;
+            }
+        }
+        // A sweep may fault on most of its rows: they cost no more than good ones this way.
+        record.fault =
+            CalculateOrFault(record.state, record.read, model, [](const DesignState&) {});
+        if (record.fault) return;
+        record.settled = Settled(record.state);
+        if (withResultsText) AppendResultsText(record.resultsText, record.state);
+        record.standard = EvaluateStandardValues(record.state, model.edition(), request.standard);
+        if (request.tolerance.any()) {
+            record.tolerance = AnalyseTolerances(record.state, model, request.standard,
+                                                 record.standard, request.tolerance);
+        }
+        if (request.calibration.Asked()) {
+            if (const std::optional<FittedR3> fitted =
+                    ChooseFittedR3(record.state, request.standard, record.standard)) {
+                record.calibration = Calibrate(record.state, record.typed, model, *fitted,
+                                               request.standard, request.calibration);
+            }
+        }
+    } catch (const DesignFault& fault) {
+        record.fault = fault;
+        record.standard = StandardValueReport{};
+        record.tolerance.reset();
+        record.calibration.reset();
+        return;
+    }
+    record.warnings = WarningsFor(record.typed, record.state);
+    if (const auto& test = request.calibration.testPressure) {
+        if (auto warning = TestPressureWarning(*test, record.state)) {
+            record.warnings.push_back(std::move(*warning));
+        }
+    }
+}
+
+}  // namespace velmarq::designer

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/circuit_model.h"
+#include "core/design_state.h"
+#include "core/entry_texts.h"
+#include "core/fault.h"
+#include "designer/calibration/calibration.h"
+#include "designer/parts/standard_value_report.h"
+#include "designer/record/design_request.h"
+#include "designer/record/design_warnings.h"
+#include "designer/tolerance/tolerance_report.h"
+
+namespace velmarq::designer {
+
+// One design of a run, from its entries as typed to what the outputs show: the entries as the
+// design read them (units converted), the record after the window's Calculate, whether the
+// iteration settled, the results text and the standard values; or the fault that stopped it.
+struct DesignRecord {
+    std::uint64_t line = 0;  // the site list's line; 0 outside a site list
+    std::string site;
+    EntryTexts typed;
+    EntryTexts read;        // what Initialize read: the typed texts with their units converted
+    std::string malformed;  // a site-list line that gave no entries, and why
+    std::optional<DesignFault> fault;
+    DesignState state;
+    bool settled = false;     // the last pass's relative change was within the tolerance
+    std::string resultsText;  // the window's ten lines, CR LF between them
+    StandardValueReport standard;
+    std::optional<Calibration> calibration;    // when asked for and an R3 is fitted
+    std::vector<DesignWarning> warnings;       // of a record that was designed
+    std::optional<ToleranceReport> tolerance;  // when asked for and there is an R3 to fit
+
+    bool Faulted() const { return fault.has_value() || !malformed.empty(); }
+};
+
+// What stopped a record, as every output names it: its kind ("division by zero"), its place (the
+// entry or quantity, or "line 4") and the message ("Malformed line 4: expected 6 fields ...").
+struct RecordError {
+    std::string_view kind;
+    std::string where;
+    std::string message;
+};
+// The error of a record that faulted; nothing for one that did not.
+std::optional<RecordError> ErrorOf(const DesignRecord& record);
+
+// Designs `record` from its typed entries, as the window would from the same texts: each entry's
+// unit converted (entry_units.h), then Calculate on a fresh DesignState with the model of the
+// edition, then BuildResultsText when `withResultsText`, then the standard values of `request`,
+// the tolerance analysis and the calibration it asks for, and the warnings (design_warnings.h).
+// A DesignFault is kept in the record, never thrown; a malformed record is left as it is.
+void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
+               bool withResultsText);
+
+// Whether the iteration that left `state` settled rather than stopping at the pass cap: the
+// convergence test of the last pass, formed again.
+bool Settled(const DesignState& state);
+
+}  // namespace velmarq::designer

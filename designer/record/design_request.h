@@ -1,0 +1,19 @@
+#pragma once
+
+#include "designer/calibration/calibration_request.h"
+#include "designer/parts/standard_value_report.h"
+#include "designer/tolerance/tolerance_request.h"
+
+namespace velmarq::designer {
+
+// Everything a command asks of each design beyond the design itself, assembled once from the
+// options: the standard values for R3 and the search (parts/), the tolerance analysis of the
+// board fitted with the R3 these pick (tolerance/), and its calibration (calibration/). Each
+// analysis takes its own part of it; none sees another's.
+struct DesignRequest {
+    StandardValueRequest standard{};
+    ToleranceRequest tolerance{};
+    CalibrationRequest calibration{};
+};
+
+}  // namespace velmarq::designer

@@ -1,0 +1,236 @@
+#include "designer/record/design_warnings.h"
+
+#include <cmath>
+
+#include "core/entry_conversion.h"
+#include "core/fault.h"
+#include "core/sensor.h"
+#include "designer/entries/entry_units.h"
+#include "designer/entries/sweep.h"
+#include "designer/text/number_text.h"
+#include "designer/text/typed_text.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+// The units a reading typed in the wrong one most likely meant, in the order they are offered.
+constexpr std::string_view kLikelyReadingUnits[] = {"hPa", "inHg", "kPa"};
+
+bool SensorCanGive(double volts) { return volts >= 0 && volts <= kSensorSupplyVolts; }
+
+std::string Volts(double volts) { return Readable(volts, 3) + " V"; }
+
+// A gain to four significant digits: "15.31", "0.0005305".
+std::string Gain(double gain) { return Rounded(gain, 4); }
+
+// The same number in another unit, when that gives the sensor a voltage it can give.
+std::optional<std::string> LikelyReading(std::string_view number, std::string_view typedUnit,
+                                         const EntryField& field, double pressureRatio) {
+    for (const std::string_view unit : kLikelyReadingUnits) {
+        if (unit == typedUnit) continue;
+        const std::string retyped = std::string(number) + std::string(unit);
+        try {
+            const double inHg = ParseEntry(EntryTextFor(retyped, field), field.label);
+            if (SensorCanGive(SensorVolts(inHg, pressureRatio))) return retyped;
+        } catch (const DesignFault&) {
+            // Out of range in this unit as well: not what was meant.
+        }
+    }
+    return std::nullopt;
+}
+
+// The warning for a reading named `name`, typed as `number` with `unit` (empty when none was
+// typed), that gives the sensor `volts`.
+DesignWarning ReadingWarning(std::string_view name, std::string_view number, std::string_view unit,
+                             double volts, double pressureRatio) {
+    const EntryField& field = kEntryFields[1];  // a reading's conversion
+    std::string text = std::string(name) + ' ' + std::string(number);
+    text += unit.empty() ? " read as " + std::string(field.unit) : std::string(unit);
+    text += " gives a sensor voltage of " + Volts(volts) + ", outside the sensor's 0 to " +
+            Shortest(kSensorSupplyVolts) + " V";
+    if (const auto likely = LikelyReading(
+            number, unit.empty() ? std::string_view(field.unit) : unit, field, pressureRatio)) {
+        text += "; did you mean " + *likely + '?';
+    } else {
+        text += "; check the reading and the elevation";
+    }
+    return {WarningKind::SensorVoltage, std::move(text)};
+}
+
+void SensorWarnings(const EntryTexts& typed, const DesignState& d,
+                    std::vector<DesignWarning>& out) {
+    const double sensorVolts[2] = {d.LoVin, d.HiVin};
+    for (int end = 0; end < 2; ++end) {
+        if (SensorCanGive(sensorVolts[end])) continue;
+        const EntryField& field = kEntryFields[1 + end];
+        const UnitSplit split = SplitUnit(typed.*field.text, field);
+        out.push_back(ReadingWarning(field.label, TrimmedBlanks(split.number), split.unit,
+                                     sensorVolts[end], d.PressureRatio));
+    }
+}
+
+// What a warning that follows from another adds about its cause.
+std::string FromTheSensor(bool sensorWarned) {
+    return sensorWarned ? "; it follows from the sensor voltage above" : "";
+}
+
+void GainWarnings(const DesignState& d, bool sensorWarned, std::vector<DesignWarning>& out) {
+    if (d.OverallGain < 0) {
+        std::string text = "the overall gain comes out at " + Gain(d.OverallGain) +
+                           ", and no stage can have a negative gain";
+        if (d.HiVolts < d.LoVolts) {
+            text += "; HiVolt " + Volts(d.HiVolts) + " is below LoVolt " + Volts(d.LoVolts) +
+                    ": did you swap them?";
+        } else if (d.SiteInputs[2] < d.SiteInputs[1] && !sensorWarned) {
+            text += "; HiBaro is below LoBaro: did you swap them?";
+        } else {
+            text += FromTheSensor(sensorWarned);
+        }
+        out.push_back({WarningKind::NegativeGain, std::move(text)});
+        return;
+    }
+    for (const auto& [name, gain] : {std::pair{"1st", d.Gain1}, std::pair{"2nd", d.Gain2}}) {
+        if (gain >= 0) continue;
+        out.push_back({WarningKind::NegativeGain, "the gain of the " + std::string(name) +
+                                                      " stage comes out at " + Gain(gain) +
+                                                      ", and no stage can have a negative gain" +
+                                                      FromTheSensor(sensorWarned)});
+    }
+}
+
+void R3Warning(const DesignState& d, bool sensorWarned, bool gainWarned,
+               std::vector<DesignWarning>& out) {
+    if (d.R3Ohms > 0) return;
+    std::string text = "R3 comes out at " + Readable(d.R3Ohms, 0) + " Ohms, no resistor";
+    if (gainWarned) {
+        text += "; it follows from the gain above";
+    } else if (d.Gain2 < 1) {
+        // Stage 2 at a gain of 1 needs R3 = 0: the output span is then stage 1's alone.
+        text += ": stage 2 would need a gain of " + Gain(d.Gain2) +
+                ", below 1; the output span LoVolt to HiVolt is too small for the sensor's span";
+        // Stage 1's gain is the design's only while the wiper is on the chain.
+        if (!sensorWarned && d.NextWiper >= 0 && d.NextWiper <= 1) {
+            text +=
+                " (it needs about " + Volts(d.Gain1 * std::fabs(d.HiVin - d.LoVin)) + " or more)";
+        }
+        text += FromTheSensor(sensorWarned);
+    } else {
+        text += FromTheSensor(sensorWarned);
+    }
+    out.push_back({WarningKind::NegativeR3, std::move(text)});
+}
+
+void WiperWarning(const DesignState& d, bool sensorWarned, std::vector<DesignWarning>& out) {
+    if (d.NextWiper >= 0 && d.NextWiper <= 1) return;
+    out.push_back({WarningKind::WiperOffChain,
+                   "the R4 wiper would sit at " + Readable(d.NextWiper, 4) +
+                       " of the chain, beyond its " + (d.NextWiper > 1 ? "top" : "foot") +
+                       ": the stage-1 offset the design needs (" + Volts(d.Offset1) +
+                       ") is more than the chain can give" +
+                       (sensorWarned ? FromTheSensor(true) : "; check LoVolt and HiVolt")});
+}
+
+void StageOutputWarnings(const DesignState& d, bool sensorWarned, std::vector<DesignWarning>& out) {
+    const auto reachable = [](double volts) {
+        return volts >= kStageOutputLowVolts && volts <= kStageOutputHighVolts;
+    };
+    const std::string range = "outside the " + Shortest(kStageOutputLowVolts) + " to " +
+                              Shortest(kStageOutputHighVolts) + " V the board can reach";
+    const char* const ends[2] = {kLoBaroLabel, kHiBaroLabel};
+    const double sensorVolts[2] = {d.LoVin, d.HiVin};
+    for (int end = 0; end < 2; ++end) {
+        const double stage1 = d.Gain1 * sensorVolts[end] - d.Offset1;
+        if (reachable(stage1)) continue;
+        out.push_back({WarningKind::StageOutput, "stage 1 would give " + Volts(stage1) + " at " +
+                                                     ends[end] + ", " + range +
+                                                     FromTheSensor(sensorWarned)});
+    }
+    const char* const outputs[2] = {kLoVoltLabel, kHiVoltLabel};
+    const double wanted[2] = {d.LoVolts, d.HiVolts};
+    for (int end = 0; end < 2; ++end) {
+        if (reachable(wanted[end])) continue;
+        out.push_back({WarningKind::StageOutput, std::string(outputs[end]) + ' ' +
+                                                     Volts(wanted[end]) +
+                                                     " asks stage 2 for an output " + range});
+    }
+}
+
+}  // namespace
+
+std::string_view WarningKindName(WarningKind kind) {
+    switch (kind) {
+        case WarningKind::SensorVoltage:
+            return "sensor voltage";
+        case WarningKind::NegativeGain:
+            return "negative gain";
+        case WarningKind::NegativeR3:
+            return "negative R3";
+        case WarningKind::WiperOffChain:
+            return "wiper off the chain";
+        case WarningKind::StageOutput:
+            return "stage output";
+    }
+    return "?";
+}
+
+std::vector<DesignWarning> WarningsFor(const EntryTexts& typed, const DesignState& design) {
+    std::vector<DesignWarning> warnings;
+    SensorWarnings(typed, design, warnings);
+    const bool sensorWarned = !warnings.empty();
+    const std::size_t beforeGain = warnings.size();
+    GainWarnings(design, sensorWarned, warnings);
+    const bool gainWarned = warnings.size() > beforeGain;
+    R3Warning(design, sensorWarned, gainWarned, warnings);
+    WiperWarning(design, sensorWarned, warnings);
+    StageOutputWarnings(design, sensorWarned, warnings);
+    return warnings;
+}
+
+std::optional<DesignWarning> TestPressureWarning(const TypedReading& reading,
+                                                 const DesignState& design) {
+    const double volts = SensorVolts(reading.inHg, design.PressureRatio);
+    if (SensorCanGive(volts)) return std::nullopt;
+    return ReadingWarning("the test pressure", Shortest(reading.value),
+                          reading.unitTyped ? reading.unit : std::string_view(), volts,
+                          design.PressureRatio);
+}
+
+void WarningTally::Add(const std::vector<DesignWarning>& warnings) {
+    if (warnings.empty()) return;
+    ++designsWarned_;
+    std::array<bool, kWarningKindCount> counted{};
+    for (const DesignWarning& warning : warnings) {
+        const auto kind = static_cast<std::size_t>(warning.kind);
+        Seen& seen = kinds_.at(kind);
+        if (seen.designs == 0) seen.first = warning.text;
+        if (!counted.at(kind)) ++seen.designs;
+        counted.at(kind) = true;
+    }
+}
+
+void WarningTally::Merge(const WarningTally& later) {
+    designsWarned_ += later.designsWarned_;
+    for (std::size_t kind = 0; kind < kinds_.size(); ++kind) {
+        const Seen& theirs = later.kinds_.at(kind);
+        Seen& ours = kinds_.at(kind);
+        if (ours.designs == 0 && theirs.designs > 0) ours.first = theirs.first;
+        ours.designs += theirs.designs;
+    }
+}
+
+std::vector<std::string> WarningTally::Lines(std::uint64_t designs) const {
+    std::vector<std::string> lines;
+    for (const Seen& seen : kinds_) {
+        if (seen.designs == 0) continue;
+        std::string line = seen.first;
+        if (designs > 1) {
+            line += " (in " + std::to_string(seen.designs) + " of " + std::to_string(designs) +
+                    " designs)";
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+}  // namespace velmarq::designer

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/board.h"
+#include "core/design_state.h"
+#include "core/entry_texts.h"
+#include "designer/entries/reading_units.h"
+
+namespace velmarq::designer {
+
+// Results that no board can have. The design is shown as computed, as the windows show it; a
+// warning beside it says what is out of reach and what was most likely typed wrong — most often
+// a reading in hPa typed without its unit and so read as inHg.
+enum class WarningKind {
+    SensorVoltage,  // a reading gives a sensor voltage outside what the sensor can give
+    NegativeGain,   // a stage or the whole has a negative gain
+    NegativeR3,     // R3 comes out at zero or below
+    WiperOffChain,  // the wiper would sit beyond an end of the chain
+    StageOutput,    // a stage's output leaves what the board's supply can reach
+};
+inline constexpr std::size_t kWarningKindCount = 5;
+
+// "sensor voltage", "negative gain", ... for a summary line.
+std::string_view WarningKindName(WarningKind kind);
+
+struct DesignWarning {
+    WarningKind kind;
+    std::string text;  // one sentence for the user: what, and the likely cause
+};
+
+// The stage outputs that a board can give: from ground to the 10 V from which stage 2's offset is
+// drawn. The board's description names no rail for the amplifiers, so this is the highest voltage
+// the model knows on the board.
+inline constexpr double kStageOutputLowVolts = 0;
+inline constexpr double kStageOutputHighVolts = kStage2OffsetVolts;
+
+// The warnings for a design calculated from `typed` (the entries as typed, units and all) that
+// left `design`, in the order of the kinds above; none for a board that can be built.
+std::vector<DesignWarning> WarningsFor(const EntryTexts& typed, const DesignState& design);
+
+// The warning for a test pressure (--test-pressure) that gives the design's sensor a voltage it
+// cannot give; nothing for one it can.
+std::optional<DesignWarning> TestPressureWarning(const TypedReading& reading,
+                                                 const DesignState& design);
+
+// The warnings of a sweep or a site list, kept once per kind: the first text of each kind and
+// the number of designs that had it.
+class WarningTally {
+  public:
+    void Add(const std::vector<DesignWarning>& warnings);
+    // Adds the tally of the designs that came after these (a later batch of a run's rows).
+    void Merge(const WarningTally& later);
+    bool Any() const { return designsWarned_ > 0; }
+    // One line per kind met, in the order of the kinds: its first text, and when more than one
+    // design had it, "(in 12 of 40 designs)".
+    std::vector<std::string> Lines(std::uint64_t designs) const;
+
+  private:
+    struct Seen {
+        std::string first;
+        std::uint64_t designs = 0;
+    };
+    std::array<Seen, kWarningKindCount> kinds_;
+    std::uint64_t designsWarned_ = 0;
+};
+
+}  // namespace velmarq::designer

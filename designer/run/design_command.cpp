@@ -1,0 +1,487 @@
+#include "designer/run/design_command.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "core/design_iteration.h"
+#include "core/shown_text.h"
+#include "designer/entries/site_list.h"
+#include "designer/entries/stock_file.h"
+#include "designer/entries/sweep.h"
+#include "designer/outputs/list_parts.h"
+#include "designer/outputs/writer_for_format.h"
+#include "designer/record/design_warnings.h"
+#include "designer/run/preflight.h"
+#include "designer/run/progress_line.h"
+#include "designer/run/run_designs.h"
+#include "designer/sheet/design_sheet.h"
+#include "designer/sheet/figures.h"
+#include "designer/sheet/parts_list.h"
+#include "designer/text/typed_text.h"
+#include "files/safe_file.h"
+#include "files/write_failure.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+std::string Shown(const std::string& name) { return ShownText(name, kShowAll); }
+
+// Puts `bytes` at `file` through the one safe writer; why it could not, for the user, or nothing.
+std::optional<std::string> WriteFile(const std::string& file, std::string_view bytes,
+                                     std::string_view what) {
+    try {
+        WriteFileSafely(file, bytes, what);
+    } catch (const FileWriteError& error) {
+        std::string message = DescribeWriteFailure(what, file, error.what());
+        if (!error.oldContentsKept()) message += " " + TornFileNotice(what);
+        return message;
+    }
+    return std::nullopt;
+}
+
+// What a run makes beside its output, design by design as they are written: the picture, the
+// sheet's pages and the parts list; and, once every design is made, their files.
+class RunProducts {
+  public:
+    // `designs`: how many the run makes, when known (the sheet numbers its pages by it).
+    RunProducts(const DesignCommand& command, const CircuitModel& model,
+                const PictureWriter* pictures, bool single, bool siteList, std::uint64_t designs)
+        : command_(command),
+          model_(model),
+          pictures_(pictures),
+          single_(single),
+          designs_(designs) {
+        if (!command.plot.empty() && !single) {
+            figure_.emplace(model.edition(), command.request.standard.series, siteList);
+        }
+        if (siteList && command.sites != "-") source_ = command.sites;
+        if (siteList && command.sites == "-") source_ = "standard input";
+        if (!command.sheet.empty()) sheet_ = pictures->StartSheet(DesignSheetTitle(model, source_));
+        if (!command.bom.empty()) parts_.emplace(model, command.request.standard);
+    }
+
+    void Seen(const DesignRecord& record) {
+        ++seen_;
+        if (!record.Faulted()) ++designed_;
+        if (!command_.plot.empty() && single_ && !record.Faulted()) {
+            transfer_ = TransferFigure(record, model_.edition());
+        }
+        // A site list's picture keeps each site until the end; a list longer than a picture can
+        // show is said so at the end.
+        if (figure_ && !figure_->Add(record)) tooManyPoints_ = true;
+        if (sheet_ && !sheetFailure_) {
+            sheetFailure_ =
+                sheet_->AddPage(DesignSheetPage(record, {model_, command_.request.standard, source_,
+                                                         seen_, std::max(designs_, seen_)}));
+        }
+        if (parts_) parts_->Add(record, seen_);
+    }
+
+    // A picture's row of a design, when the picture is all that is kept of the run's designs.
+    void Seen(const ElevationSweepFigure::Row& row) {
+        ++seen_;
+        if (row.designed) ++designed_;
+        if (!figure_->Add(row)) tooManyPoints_ = true;
+    }
+
+    // What a run keeps of its rows for these products: whole records for a sheet or a parts
+    // list, the picture's few numbers for a picture alone, nothing when none is asked for.
+    MakeBatchKeeper Keeper();
+
+    // Writes the files that were asked for; false, each with its message on `err`, when any
+    // could not be made or written.
+    bool Finish(std::ostream& err) {
+        bool whole = true;
+        const auto say = [&](const std::string& message) {
+            err << kProgram << ": " << message << '\n';
+            whole = false;
+        };
+        // An empty site list is not a failure: nothing is made of it, and the user is told.
+        const auto noSites = [&](const std::string& file, const char* made) {
+            err << kProgram << ": the site list has no sites, so " << Shown(file) << " is not "
+                << made << ".\n";
+        };
+        if (!command_.plot.empty()) {
+            if (seen_ == 0 && figure_) {
+                noSites(command_.plot, "drawn");
+            } else if (designed_ == 0) {
+                err << kProgram << ": no design succeeded, so " << Shown(command_.plot)
+                    << " is not drawn.\n";
+            } else if (tooManyPoints_) {
+                say("--plot draws a site list of at most " +
+                    std::to_string(ElevationSweepFigure::kMostSites) + " sites, so " +
+                    Shown(command_.plot) + " is not drawn");
+            } else if (const auto why = pictures_->Draw(figure_ ? figure_->Figure() : *transfer_,
+                                                        command_.plot)) {
+                say(*why);
+            }
+        }
+        if (sheet_) {
+            if (sheetFailure_) {
+                say(*sheetFailure_);
+            } else if (seen_ == 0) {
+                noSites(command_.sheet, "written");
+            } else if (const auto why =
+                           WriteFile(command_.sheet, sheet_->Finish(), kSheetContents)) {
+                say(*why);
+            }
+        }
+        if (parts_) {
+            if (const auto why = WriteFile(command_.bom, parts_->Csv(), kPartsContents)) say(*why);
+        }
+        return whole;
+    }
+
+  private:
+    const DesignCommand& command_;
+    const CircuitModel& model_;
+    const PictureWriter* pictures_;
+    bool single_;
+    std::uint64_t designs_;
+    std::string source_;
+    std::uint64_t seen_ = 0;
+    std::uint64_t designed_ = 0;
+    std::optional<plot::Figure> transfer_;
+    std::optional<ElevationSweepFigure> figure_;
+    bool tooManyPoints_ = false;
+    std::unique_ptr<SheetDrawing> sheet_;
+    std::optional<std::string> sheetFailure_;
+    std::optional<PartsList> parts_;
+};
+
+// Keeps a batch's whole records, designed in place, and hands them to the products in order.
+class RecordKeeper final : public BatchKeeper {
+  public:
+    explicit RecordKeeper(RunProducts& products) : products_(products) {}
+    DesignRecord* RecordFor(std::size_t i) override {
+        if (i >= records_.size()) records_.resize(i + 1);
+        return &records_[i];
+    }
+    void Keep(std::size_t /*i*/, const DesignRecord& /*record*/) override {}
+    void Seen(std::size_t rows) override {
+        for (std::size_t i = 0; i < rows; ++i) products_.Seen(records_[i]);
+    }
+
+  private:
+    RunProducts& products_;
+    std::vector<DesignRecord> records_;
+};
+
+// Keeps what the picture shows of a batch's rows, a few numbers each, and no records.
+class PictureKeeper final : public BatchKeeper {
+  public:
+    PictureKeeper(RunProducts& products, const ElevationSweepFigure& figure)
+        : products_(products), figure_(figure) {}
+    void Keep(std::size_t i, const DesignRecord& record) override {
+        if (i >= rows_.size()) rows_.resize(i + 1);
+        rows_[i] = figure_.RowOf(record);
+    }
+    void Seen(std::size_t rows) override {
+        for (std::size_t i = 0; i < rows; ++i) products_.Seen(rows_[i]);
+    }
+
+  private:
+    RunProducts& products_;
+    const ElevationSweepFigure& figure_;  // only its RowOf, which reads what never changes
+    std::vector<ElevationSweepFigure::Row> rows_;
+};
+
+MakeBatchKeeper RunProducts::Keeper() {
+    if (sheet_ || parts_) return [this] { return std::make_unique<RecordKeeper>(*this); };
+    if (figure_) return [this] { return std::make_unique<PictureKeeper>(*this, *figure_); };
+    return {};
+}
+
+// Opens the file `path` for reading into `file`; false, with errno set, when it cannot be read.
+bool OpenToRead(const std::string& path, std::ifstream& file) {
+    // A folder opens as a stream on Linux and only its first read fails.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        errno = EISDIR;
+        return false;
+    }
+    file.open(path, std::ios::binary);
+    return file.is_open();
+}
+
+// One run's state: what was asked (with the values of --stock read), with what, and where it
+// goes.
+class CommandRun {
+  public:
+    CommandRun(DesignCommand command, const CircuitModel& model, const PictureWriter* pictures,
+               const RunStreams& streams)
+        : command_(std::move(command)), model_(model), pictures_(pictures), streams_(streams) {}
+
+    int Run() {
+        std::optional<Sweep> sweep;
+        try {
+            if (command_.sites.empty()) sweep.emplace(command_.typed);
+        } catch (const std::exception& error) {
+            return UsageError(streams_.err, error.what());
+        }
+        if (const auto problem = CommandProblem(command_, pictures_, sweep)) {
+            return UsageError(streams_.err, *problem);
+        }
+        if (const auto why = OutputFileProblem(command_, pictures_)) {
+            Message() << *why << '\n';
+            return kExitUsage;
+        }
+        if (!command_.stock.empty() && !ReadStockFile()) return kExitUsage;
+        if (command_.listParts) return ListParts(sweep);
+        RunLayout layout;
+        layout.edition = model_.edition();
+        layout.request = command_.request;
+        layout.siteList = !command_.sites.empty();
+        layout.single = sweep && sweep->IsSingle();
+        const std::unique_ptr<RecordWriter> writer =
+            MakeRecordWriter(command_.format, layout, streams_.out);
+        if (layout.single) return RunSingle(*sweep, *writer);
+        const RunOutput output{*writer, streams_.out, [&](OutputSink& sink) {
+                                   return MakeRecordWriter(command_.format, layout, sink);
+                               }};
+        return RunMany(sweep, output);
+    }
+
+  private:
+    std::ostream& Message() const { return streams_.err << kProgram << ": "; }
+
+    // The values of --stock into the request; false, with a message, when they cannot be read.
+    bool ReadStockFile() {
+        std::ifstream file;
+        if (!OpenToRead(command_.stock, file)) {
+            Message() << "cannot read the stock file " << Shown(command_.stock) << ": "
+                      << std::strerror(errno) << '\n';
+            return false;
+        }
+        try {
+            command_.request.standard.stockOhms = ReadStock(file, command_.stock);
+        } catch (const StockError& error) {
+            Message() << error.what() << '\n';
+            return false;
+        }
+        return true;
+    }
+
+    // The parts of one design's board, in the format asked for.
+    int ListParts(const std::optional<Sweep>& sweep) const {
+        if (!sweep || !sweep->IsSingle()) {
+            return UsageError(streams_.err,
+                              "--list-parts lists the parts of one design's board: give single "
+                              "entries, no range and no --sites");
+        }
+        DesignRecord record;
+        record.typed = sweep->RowAt(0);
+        DesignRequest request = command_.request;
+        request.tolerance = {};
+        RunDesign(record, model_, request, false);
+        if (record.fault) {
+            Message() << record.fault->what() << '\n'
+                      << "Correct the entry and run the command again.\n";
+            return kExitFault;
+        }
+        const std::optional<TolerancedBoard> board =
+            TolerancedBoardOf(record.state, model_, command_.request.standard, record.standard,
+                              command_.request.tolerance.settings);
+        if (!board) {
+            Message() << "R3 is not positive, so there is no board whose parts to list.\n";
+            return kExitFault;
+        }
+        streams_.out.text() += PartsListOutput(
+            command_.format, *board, model_.DescribeBoard(record.state), model_.edition());
+        streams_.out.Finish();
+        return kExitOk;
+    }
+
+    int RunSingle(const Sweep& sweep, RecordWriter& writer) const {
+        RunProducts products(command_, model_, pictures_, true, false, 1);
+        DesignRecord record;
+        record.typed = sweep.RowAt(0);
+        // A long Monte Carlo says how far it has come on a terminal.
+        ProgressLine line(streams_.err, streams_.errIsTerminal);
+        const StatisticsProgress progress = [&](int run, std::uint64_t done, std::uint64_t boards) {
+            line.Show(run, done, boards);
+        };
+        DesignRequest request = command_.request;
+        request.tolerance.progress = &progress;
+        RunDesign(record, model_, request, true);
+        line.Finish();
+        // A fault leaves nothing to show in text; JSON and CSV keep the row with its error.
+        if (!record.fault || command_.format != OutputFormat::Text) {
+            writer.Begin();
+            writer.Write(record);
+            writer.End();
+        }
+        streams_.out.Finish();
+        products.Seen(record);
+        if (record.fault) {
+            // The window shows a fault in a message box with advice under it; here the same two
+            // lines go to the error stream.
+            Message() << record.fault->what() << '\n'
+                      << "Correct the entry and run the command again.\n";
+        } else if (!record.settled) {
+            Message() << "note: the wiper did not settle within " << kPassCap
+                      << " passes; the results are those of the last pass.\n";
+        }
+        for (const DesignWarning& warning : record.warnings) {
+            Message() << "warning: " << warning.text << '\n';
+        }
+        if (!products.Finish(streams_.err)) return kExitUsage;
+        WarningTally warnings;
+        warnings.Add(record.warnings);
+        return record.fault ? kExitFault : StrictStatus(kExitOk, warnings);
+    }
+
+    // A status made kExitFault by a warning under --strict.
+    int StrictStatus(int status, const WarningTally& warnings) const {
+        return status == kExitOk && warnings.Any() && command_.strict ? kExitFault : status;
+    }
+
+    int RunMany(const std::optional<Sweep>& sweep, RunOutput output) const {
+        RecordWriter& writer = output.writer;
+        // A long run says how far it has come on a terminal, unless its rows go there too.
+        ProgressLine line(streams_.err, streams_.errIsTerminal && !streams_.outIsTerminal);
+        if (sweep) {
+            output.written = [&line, designs = sweep->size()](std::uint64_t written) {
+                line.ShowDesigns(written, designs);
+            };
+            RunProducts products(command_, model_, pictures_, false, false, sweep->size());
+            writer.Begin();
+            const RunCounts counts = RunSweep(*sweep, model_, command_.request, output,
+                                              command_.threads, products.Keeper());
+            return Ended(counts, writer, products, line);
+        }
+        return RunSites(output, line);
+    }
+
+    // Ends the output, says how many designs faulted and writes the run's files.
+    int Ended(const RunCounts& counts, RecordWriter& writer, RunProducts& products,
+              ProgressLine& progress) const {
+        writer.End();
+        streams_.out.Finish();
+        progress.Finish();
+        const int status = ReportCounts(counts);
+        for (const std::string& line : counts.warnings.Lines(counts.rows)) {
+            Message() << "warning: " << line << '\n';
+        }
+        if (!products.Finish(streams_.err)) return kExitUsage;
+        return StrictStatus(status, counts.warnings);
+    }
+
+    // Designs the site list and writes the run's files; says why, with kExitUsage, when the list
+    // cannot be read.
+    int RunSites(RunOutput output, ProgressLine& line) const {
+        RecordWriter& writer = output.writer;
+        std::ifstream file;
+        const bool fromInput = command_.sites == "-";
+        const std::string name = fromInput ? "standard input" : command_.sites;
+        const std::string shownName = Shown(name);
+        if (!fromInput && !OpenToRead(command_.sites, file)) {
+            Message() << "cannot read the site list " << shownName << ": " << std::strerror(errno)
+                      << '\n';
+            return kExitUsage;
+        }
+        bool begun = false;
+        try {
+            SiteListReader sites(fromInput ? streams_.in : file, name);
+            // The sheet has a page per site and is refused beyond its most: the list is read
+            // whole before the first design, so that nothing is designed in vain. Without a
+            // sheet the sites are designed as they are read.
+            std::vector<SiteRow> rows;
+            if (!command_.sheet.empty()) {
+                SiteRow row;
+                while (sites.Next(row)) {
+                    if (rows.size() == kMostSheetPages) {
+                        return UsageError(streams_.err,
+                                          "--sheet draws at most " +
+                                              std::to_string(kMostSheetPages) +
+                                              " pages, one per site, and the site list " +
+                                              shownName + " has more; split the list");
+                    }
+                    rows.push_back(std::move(row));
+                }
+            }
+            // The list's length is known when it was read first.
+            const std::optional<std::uint64_t> designs =
+                command_.sheet.empty() ? std::nullopt : std::optional<std::uint64_t>(rows.size());
+            output.written = [&](std::uint64_t written) { line.ShowDesigns(written, designs); };
+            std::size_t next = 0;
+            const NextSiteRow nextRow = [&](SiteRow& row) {
+                if (command_.sheet.empty()) return sites.Next(row);
+                if (next == rows.size()) return false;
+                row = std::move(rows[next++]);
+                return true;
+            };
+            RunProducts products(command_, model_, pictures_, false, true, rows.size());
+            writer.Begin();
+            begun = true;
+            const RunCounts counts = RunSiteList(
+                nextRow, model_, command_.request, output, command_.threads,
+                [&](std::uint64_t at, const std::string& why) {
+                    line.Finish();
+                    Message() << shownName << ':' << at << ": malformed line: " << why << '\n';
+                },
+                products.Keeper());
+            return Ended(counts, writer, products, line);
+        } catch (const SiteListError& error) {
+            // The rows designed before the list broke off are written out whole, and the
+            // message says where it broke off.
+            if (begun) {
+                writer.End();
+                streams_.out.Finish();
+            }
+            line.Finish();
+            Message() << error.what() << '\n';
+            return kExitUsage;
+        }
+    }
+
+    int ReportCounts(const RunCounts& counts) const {
+        if (counts.faulted == 0) return kExitOk;
+        Message() << counts.faulted << " of " << counts.rows
+                  << (counts.rows == 1 ? " design" : " designs") << " faulted; "
+                  << (command_.format == OutputFormat::Text ? "their blocks say why.\n"
+                                                            : "their rows say why under error.\n");
+        return kExitFault;
+    }
+
+    DesignCommand command_;  // a copy, to hold the values of --stock
+    const CircuitModel& model_;
+    const PictureWriter* pictures_;
+    const RunStreams& streams_;
+};
+
+}  // namespace
+
+int RunCommand(const DesignCommand& command, const CircuitModel& model,
+               const PictureWriter* pictures, const RunStreams& streams) {
+    try {
+        return CommandRun(command, model, pictures, streams).Run();
+    } catch (const OutputError& failure) {
+        return OutputFailed(streams.err, failure);
+    } catch (const std::bad_alloc&) {
+        streams.err << kProgram << ": there is not enough memory to go on\n";
+        return kExitUsage;
+    }
+}
+
+int UsageError(std::ostream& err, std::string_view message) {
+    err << kProgram << ": " << message << "\nTry '" << kProgram
+        << " --help' for more information.\n";
+    return kExitUsage;
+}
+
+int OutputFailed(std::ostream& err, const OutputError& failure) {
+    if (failure.error() != EPIPE) {
+        err << kProgram << ": " << failure.what() << ": " << std::strerror(failure.error()) << '\n';
+    }
+    return kExitUsage;
+}
+
+}  // namespace velmarq::designer

@@ -1,0 +1,125 @@
+#include "designer/run/preflight.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "core/shown_text.h"
+#include "designer/sheet/design_sheet.h"
+#include "designer/text/typed_text.h"
+#include "files/safe_file.h"
+#include "files/write_failure.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+std::string Shown(const std::string& name) { return ShownText(name, kShowAll); }
+
+// Why --plot cannot be done for this command, or nothing when it can.
+std::optional<std::string> PlotProblem(const DesignCommand& command, const PictureWriter* pictures,
+                                       const std::optional<Sweep>& sweep) {
+    if (command.plot.empty()) return std::nullopt;
+    if (pictures == nullptr) {
+        return std::string("--plot: this velmarq-design was built without pictures (no Qt)");
+    }
+    if (!pictures->DrawsFormatOf(command.plot)) {
+        return "--plot " + Shown(command.plot) + ": name a picture file ending in .svg or .png";
+    }
+    if (sweep && !(sweep->IsSingle() || sweep->SweepsOnlyElevation())) {
+        return "--plot draws one design, a sweep over the elevation alone, or a site list";
+    }
+    return std::nullopt;
+}
+
+// Why --sheet cannot be done for this command, or nothing when it can. A site list's length is
+// known only once it is read, so its pages are counted apart (RunSites).
+std::optional<std::string> SheetProblem(const DesignCommand& command, const PictureWriter* pictures,
+                                        const std::optional<Sweep>& sweep) {
+    if (command.sheet.empty()) return std::nullopt;
+    if (pictures == nullptr) {
+        return std::string("--sheet: this velmarq-design was built without pictures (no Qt)");
+    }
+    if (!EndsWithSameName(command.sheet, ".pdf")) {
+        return "--sheet " + Shown(command.sheet) + ": name a PDF file ending in .pdf";
+    }
+    if (sweep && sweep->size() > kMostSheetPages) {
+        return "--sheet draws at most " + std::to_string(kMostSheetPages) +
+               " pages, one per design, and this sweep makes " + std::to_string(sweep->size()) +
+               "; take a larger step";
+    }
+    return std::nullopt;
+}
+
+// Why --bom cannot be done, or nothing: "-" would be standard output, which the designs take.
+std::optional<std::string> PartsListProblem(const DesignCommand& command) {
+    if (command.bom != "-") return std::nullopt;
+    return std::string("--bom -: name a file; standard output takes the designs");
+}
+
+// The files a run writes are apart from each other and from the site list it reads: a parts
+// list written over its own site list would lose the list.
+std::optional<std::string> SameFileProblem(const DesignCommand& command) {
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--plot", &command.plot}, {"--sheet", &command.sheet}, {"--bom", &command.bom}};
+    const auto same = [](const std::string& a, const std::string& b) {
+        std::error_code ignored;
+        return std::filesystem::path(a).lexically_normal() ==
+                   std::filesystem::path(b).lexically_normal() ||
+               std::filesystem::equivalent(a, b, ignored);
+    };
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        const auto& [option, file] = files[i];
+        if (file->empty()) continue;
+        if (!command.sites.empty() && command.sites != "-" && same(*file, command.sites)) {
+            return std::string(option) + " " + Shown(*file) +
+                   " names the site list that the run reads; name another file";
+        }
+        for (std::size_t j = i + 1; j < std::size(files); ++j) {
+            if (!files[j].second->empty() && same(*file, *files[j].second)) {
+                return std::string(option) + " and " + files[j].first + " name the same file " +
+                       Shown(*file) + "; name two files";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Why `file` cannot be written as things stand, for the user, or nothing.
+std::optional<std::string> CannotWriteFile(const std::string& file, std::string_view what) {
+    try {
+        CheckFileWritable(file);
+    } catch (const FileWriteError& error) {
+        return DescribeWriteFailure(what, file, error.what());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> CommandProblem(const DesignCommand& command,
+                                          const PictureWriter* pictures,
+                                          const std::optional<Sweep>& sweep) {
+    for (auto& problem :
+         {PlotProblem(command, pictures, sweep), SheetProblem(command, pictures, sweep),
+          PartsListProblem(command), SameFileProblem(command)}) {
+        if (problem) return problem;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> OutputFileProblem(const DesignCommand& command,
+                                             const PictureWriter* pictures) {
+    if (!command.plot.empty()) {
+        if (auto why = pictures->CannotWrite(command.plot)) return why;
+    }
+    if (!command.sheet.empty()) {
+        if (auto why = CannotWriteFile(command.sheet, kSheetContents)) return why;
+    }
+    if (!command.bom.empty()) {
+        if (auto why = CannotWriteFile(command.bom, kPartsContents)) return why;
+    }
+    return std::nullopt;
+}
+
+}  // namespace velmarq::designer

@@ -1,0 +1,37 @@
+#include "designer/sheet/board_parts.h"
+
+#include "designer/tolerance/part_tolerance.h"
+
+namespace velmarq::designer {
+
+std::vector<BoardPartToFit> BoardPartsToFit(const DesignState& design, const CircuitModel& model,
+                                            const FittedR3& fitted,
+                                            const StandardValueRequest& request) {
+    std::vector<BoardPartToFit> parts;
+    // A value from a search of the series, or its nearest value, is the series'; a given R3 and
+    // the design's own are no series' values.
+    const bool fromSeries =
+        fitted.from == FittedFrom::Nearest || fitted.from == FittedFrom::BestOption;
+    const std::vector<double>& r3 = fitted.r3.partsOhms;
+    for (std::size_t i = 0; i < r3.size(); ++i) {
+        std::string name = "R3";
+        if (r3.size() > 1) name += static_cast<char>('a' + i);
+        parts.push_back({std::move(name), r3[i], fromSeries ? request.series : std::nullopt,
+                         fitted.partTolerance, false});
+    }
+    BoardPartToFit chain;
+    for (const BoardPart& part : model.DescribeBoard(design).parts) {
+        if (part.role == PartRole::Supply) continue;
+        BoardPartToFit fixed{std::string(PartName(part.role)), part.nominal * 1000, std::nullopt,
+                             DefaultTolerance(part.role), part.role == PartRole::Chain};
+        if (fixed.trimmer) {
+            chain = std::move(fixed);
+        } else {
+            parts.push_back(std::move(fixed));
+        }
+    }
+    if (!chain.name.empty()) parts.push_back(std::move(chain));
+    return parts;
+}
+
+}  // namespace velmarq::designer

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/edition.h"
+#include "designer/parts/standard_values.h"
+#include "designer/record/design_record.h"
+#include "designer/sheet/reduced_curve.h"
+#include "plot/figure.h"
+
+namespace velmarq::designer {
+
+// The pictures of velmarq-design as figures of standard types (plot/figure.h); drawing them is
+// the plot writer's business. Readings and elevations are shown in the unit the user typed them
+// in (the window's unit when the entries disagree), numbers in titles and legends as the results
+// text shows them.
+
+// One design, in two panels against the barometric reading over the span and a tenth of it
+// beyond each end: the output volts, and the error from the designed line (LoVolt at LoBaro to
+// HiVolt at HiBaro) in mV with its hPa of reading on the right. Each shows the design itself and
+// each distinct standard-value candidate that a wiper trims; the wanted points are marked on the
+// first. `record` must hold a design that did not fault. With `ErrorAlone`, the error panel
+// only, its legend naming each candidate by its R3: for a page with less room.
+enum class TransferPanels { OutputAndError, ErrorAlone };
+plot::Figure TransferFigure(const DesignRecord& record, Edition edition,
+                            TransferPanels panels = TransferPanels::OutputAndError);
+
+// The points of a sweep over the elevation or of a site list, gathered row by row as the run
+// writes them. A sweep's curves are reduced as they come to what the picture can show
+// (reduced_curve.h), so that its memory is that of the picture however many rows; a site list
+// keeps each site, marked by its name.
+class ElevationSweepFigure {
+  public:
+    // A site list pictures at most this many sites: each is a marker with its name.
+    static constexpr std::uint64_t kMostSites = 1'000'000;
+
+    // `siteList`: each point is a site, marked by its name, and the points are drawn in the order
+    // of their elevation; else the rows are a sweep's, in the order of its elevations.
+    ElevationSweepFigure(Edition edition, std::optional<Series> series, bool siteList = false)
+        : edition_(edition), series_(series), siteList_(siteList) {}
+
+    // What the picture shows of a row: the elevation in feet, the ohms, and the error in mV.
+    struct Point {
+        double elevation = 0, r3 = 0, r4 = 0;
+        std::optional<double> nearestR3, nearestR4, nearestErrorMillivolts;
+    };
+    // What the picture needs of a row, taken from its record where it was designed: a run keeps
+    // these until it pictures them, not its records.
+    struct Row {
+        bool designed = false;  // a row that faulted has nothing to show
+        std::string_view unit;  // that the elevation was typed in
+        Point point;
+        double errorScale = 0;  // mV to an hPa, with the point's error
+        std::string site;       // its name as shown, for a site list
+    };
+    Row RowOf(const DesignRecord& record) const;
+
+    // Takes the next row's numbers. False, and the row left out, when a site list already holds
+    // kMostSites sites.
+    bool Add(const Row& row);
+    bool Add(const DesignRecord& record) { return Add(RowOf(record)); }
+
+    // Against the elevation: R3 as designed, with a series also the nearest standard R3 as a
+    // staircase; the R4 wiper to ground, as designed and, where it differs visibly, as re-trimmed
+    // for the nearest R3; and with a series the error that the nearest R3 leaves at the end the
+    // trim does not hold.
+    plot::Figure Figure() const;
+
+  private:
+    struct Site {
+        Point point;
+        std::string name;  // as shown
+    };
+    // Twice the picture's width: a reduced curve keeps between one and two runs of rows to each
+    // pixel column of the picture, and more to each column of its narrower plot area.
+    static constexpr std::size_t kMostRuns = std::size_t{2} * plot::kPictureWidth;
+    struct ReducedCurves {
+        ReducedCurve r3{kMostRuns}, r4{kMostRuns}, nearestR3{kMostRuns}, nearestR4{kMostRuns},
+            error{kMostRuns};
+    };
+
+    Edition edition_;
+    std::optional<Series> series_;
+    bool siteList_;
+    std::vector<Site> sites_;  // a site list's
+    bool overfull_ = false;    // a site list of more than kMostSites sites, not pictured
+    ReducedCurves sweep_;      // a sweep's
+    std::uint64_t rows_ = 0;   // each row is a step of the sweep, the faulted ones too
+    double widestR4Gap_ = 0;   // between the designed wiper and the one for the nearest R3
+    // The mV to an hPa of the points with an error, while they all share it.
+    std::optional<double> errorScale_;
+    bool errorScalesDiffer_ = false;
+    // The elevation unit that every row was typed in, once rows disagree the window's unit.
+    std::optional<std::string_view> unit_;
+    bool unitsDiffer_ = false;
+};
+
+}  // namespace velmarq::designer

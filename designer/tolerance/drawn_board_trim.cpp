@@ -1,0 +1,81 @@
+#include "designer/tolerance/drawn_board_trim.h"
+
+#include <array>
+#include <stdexcept>
+#include <utility>
+
+#include "designer/board/board_model.h"
+#include "designer/parts/r3_search.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+// Room for the most parts an R3 is joined from (r3_search.h).
+constexpr auto kR3PartSlots = static_cast<std::size_t>(kMostR3Parts);
+
+}  // namespace
+
+DrawnBoardTrimmer::DrawnBoardTrimmer(const DesignState& design, const CircuitModel& model,
+                                     R3Combination r3, std::vector<ToleratedPart> parts)
+    : design_(design), model_(model), r3_(std::move(r3)), parts_(std::move(parts)) {
+    if (r3_.partsOhms.empty() || r3_.partsOhms.size() > kR3PartSlots) {
+        throw std::invalid_argument("DrawnBoardTrimmer: R3 is fitted as one to three parts");
+    }
+    const BoardDescription board = model.DescribeBoard(design);
+    nominalParts_ = board.Nominal();
+    designSensorVolts_ = board.designPoint.sensorVolts;
+}
+
+DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const {
+    if (deviations.size() != parts_.size()) {
+        throw std::invalid_argument("DrawnBoardTrimmer::Trim: one deviation for each part");
+    }
+    PartValues values = nominalParts_;
+    std::array<double, kR3PartSlots> r3Parts{};
+    const std::size_t r3Count = r3_.partsOhms.size();
+    for (std::size_t i = 0; i < r3Count; ++i) r3Parts.at(i) = r3_.partsOhms[i];
+    double span = 0;
+    double offsetVolts = 0;
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        const ToleratedPart& part = parts_[i];
+        const double deviation = deviations[i];
+        switch (part.kind) {
+            case ToleranceKind::BoardPart:
+                values[part.role] = values[part.role] * (1 + deviation);
+                break;
+            case ToleranceKind::R3Part:
+                r3Parts.at(part.r3Index) = r3Parts.at(part.r3Index) * (1 + deviation);
+                break;
+            case ToleranceKind::SensorSpan:
+                span = deviation;
+                break;
+            case ToleranceKind::SensorOffset:
+                offsetVolts = deviation;
+                break;
+        }
+    }
+    const double r3Ohms = JoinedOhms(r3_.connection, std::span(r3Parts.data(), r3Count));
+    const BoardModel board(design_, model_, values,
+                           DrawnSensorVolts(designSensorVolts_, span, offsetVolts));
+    const std::optional<double> wiper = board.TrimWiper(r3Ohms);
+    if (!wiper) return {};
+    const auto error = [&](double vin, double wanted) {
+        return (board.OutputVolts(DrawnSensorVolts(vin, span, offsetVolts), *wiper, r3Ohms) -
+                wanted) *
+               1000;
+    };
+    return {
+        .trimmable = true,
+        .wiper = *wiper,
+        .loMillivolts = error(design_.LoVin, design_.LoVolts),
+        .hiMillivolts = error(design_.HiVin, design_.HiVolts),
+    };
+}
+
+DrawnBoardTrim DrawnBoardTrimmer::Nominal() const {
+    const std::vector<double> none(parts_.size(), 0.0);
+    return Trim(none);
+}
+
+}  // namespace velmarq::designer

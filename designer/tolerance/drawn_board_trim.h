@@ -1,0 +1,52 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "core/board.h"
+#include "core/circuit_model.h"
+#include "core/design_state.h"
+#include "designer/parts/r3_combination.h"
+#include "designer/tolerance/tolerances.h"
+
+namespace velmarq::designer {
+
+// What is left of a board trimmed as a technician trims it: its parts and its sensor at their
+// drawn values, the wiper re-trimmed so that the output is exact at the edition's design point
+// (the pressure of that end applied to the drawn sensor), and the output errors at both ends.
+// These are the figures of the program's model (board_model.h), not of a measured board.
+struct DrawnBoardTrim {
+    bool trimmable = false;  // a wiper position on the chain trims it; without one all else is 0
+    double wiper = 0;        // the re-trimmed fraction of the chain
+    // The output less the output wanted, at LoBaro and at HiBaro, in millivolts.
+    double loMillivolts = 0;
+    double hiMillivolts = 0;
+};
+
+// The boards of one design whose parts are drawn off their nominal values.
+class DrawnBoardTrimmer {
+  public:
+    // For a designed record (after a Calculate) of `model`, with R3 fitted as `r3` and the parts
+    // varied as `parts` (ToleratedParts for the same board and R3).
+    DrawnBoardTrimmer(const DesignState& design, const CircuitModel& model, R3Combination r3,
+                      std::vector<ToleratedPart> parts);
+
+    const std::vector<ToleratedPart>& Parts() const { return parts_; }
+    const R3Combination& R3() const { return r3_; }
+
+    // The board with Parts()[i] off by deviations[i], one for each part: a fraction of its value
+    // for a resistor and the span, volts for the offset (as ToleratedPart::tolerance). A board
+    // whose deviations are all 0 is the nominal board, to the bit.
+    DrawnBoardTrim Trim(std::span<const double> deviations) const;
+    DrawnBoardTrim Nominal() const;
+
+  private:
+    DesignState design_;
+    const CircuitModel& model_;
+    R3Combination r3_;
+    std::vector<ToleratedPart> parts_;
+    PartValues nominalParts_;
+    double designSensorVolts_ = 0;
+};
+
+}  // namespace velmarq::designer

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "designer/tolerance/drawn_board_trim.h"
+
+namespace velmarq::designer {
+
+// The statistics of both ends' errors over boards 0 to N - 1 of a Monte Carlo, each board a pure
+// function of its number, run on several threads: the same figures, bit for bit, whatever the
+// number of threads, and exact percentiles in memory that does not grow with N.
+//
+// Order: the boards are cut into blocks of a fixed size; each block's moments are summed in board
+// order and the blocks' moments merged in block order, so no sum depends on which thread ran
+// what. Counts, minima and maxima do not depend on order at all.
+//
+// Percentiles, exactly: the percentile p of n errors is the linear interpolation between the
+// order statistics of ranks floor(h) and floor(h) + 1 at h = (n - 1) p (as numpy's default). Up
+// to `mostKept` boards, the first run keeps every error and selects the ranks from them (16
+// bytes a board). Beyond it the first run counts the errors into 65536 buckets by the top 16 bits
+// of an order-preserving key of the double; each wanted rank then lies in a known bucket, and the
+// boards are run again (they are pure functions of their numbers) to keep only the errors in
+// those buckets, at most `mostKept` each, or, for a bucket fuller than that, to count them again
+// by the next 12 bits. A run with 10^8 boards thus takes two or, for a very narrow spread, a few
+// more runs of the boards, in at most 1 MiB of counts a thread and `mostKept` errors a bucket.
+inline constexpr std::array<double, 3> kPercentiles = {0.00135, 0.5, 0.99865};
+
+struct EndStatistics {
+    double mean = 0;
+    double stdDev = 0;  // the sample standard deviation, n - 1; 0 for one board
+    double min = 0;
+    double max = 0;
+    std::array<double, 3> percentiles{};  // at kPercentiles
+};
+
+struct ErrorStatistics {
+    std::uint64_t boards = 0;
+    std::uint64_t untrimmable = 0;  // no wiper on the chain trims them; in no figure below
+    std::optional<std::uint64_t> withinLimit;  // within the limit at both ends, with a limit
+    std::optional<EndStatistics> lo, hi;       // nothing when no board is trimmable
+    int runs = 0;                              // how often the boards were run
+};
+
+// The board of a number; called on several threads at once.
+using BoardOfNumber = std::function<DrawnBoardTrim(std::uint64_t board)>;
+// Reports the boards done of the run under way (1, 2, ...), on the calling thread, every tenth
+// of a second or so.
+using StatisticsProgress = std::function<void(int run, std::uint64_t done, std::uint64_t boards)>;
+
+struct StatisticsOptions {
+    unsigned threads = 1;
+    std::optional<double> limitMillivolts;  // |error| within it at both ends counts to the yield
+    std::size_t mostKept = std::size_t{1} << 20;
+    StatisticsProgress progress;
+};
+
+// Blocks of this many boards are summed in order; a block is also the unit of work of a thread.
+inline constexpr std::uint64_t kStatisticsBlock = 4096;
+
+ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& board,
+                                   const StatisticsOptions& options);
+
+}  // namespace velmarq::designer

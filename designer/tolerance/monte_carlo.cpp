@@ -1,0 +1,123 @@
+#include "designer/tolerance/monte_carlo.h"
+
+#include <Random123/philox.h>
+
+#include <Random123/boxmuller.hpp>
+#include <Random123/uniform.hpp>
+#include <array>
+#include <stdexcept>
+
+namespace velmarq::designer {
+
+namespace {
+
+// Each part's slot among a board's draws. Normal draws come in Box-Muller pairs (slots 2k and
+// 2k + 1) and the words in fours from one Philox call, so the slots are laid out for the usual
+// board, whose R3 is one part and whose supply cancels out: its eight parts take slots 0 to 7,
+// two calls and four pairs. The board parts other than the supply by their role, then the first
+// part of R3, the span, the offset, the other parts of R3 and the supply.
+constexpr std::size_t kFirstR3Slot = 5;
+constexpr std::size_t kSpanSlot = 6;
+constexpr std::size_t kOffsetSlot = 7;
+constexpr std::size_t kOtherR3Slots = 8;  // the second and third parts of R3
+constexpr std::size_t kSupplySlot = 10;
+constexpr std::size_t kSlots = 11;
+constexpr std::size_t kWordsPerCall = 4;
+constexpr std::size_t kCalls = (kSlots + kWordsPerCall - 1) / kWordsPerCall;
+constexpr std::size_t kPairs = (kSlots + 1) / 2;
+// The key's second word tells this program's draws from any other use of the same seed.
+constexpr std::uint64_t kKeyDomain = 0x56656C6D61727121;  // "Velmarq!"
+
+static_assert(static_cast<std::size_t>(PartRole::Supply) == kFirstR3Slot,
+              "the board parts but the supply take the slots before R3's");
+
+std::size_t SlotOf(const ToleratedPart& part) {
+    switch (part.kind) {
+        case ToleranceKind::BoardPart:
+            return part.role == PartRole::Supply ? kSupplySlot
+                                                 : static_cast<std::size_t>(part.role);
+        case ToleranceKind::R3Part:
+            return part.r3Index == 0 ? kFirstR3Slot : kOtherR3Slots + part.r3Index - 1;
+        case ToleranceKind::SensorSpan:
+            return kSpanSlot;
+        case ToleranceKind::SensorOffset:
+            return kOffsetSlot;
+    }
+    return kSupplySlot;
+}
+
+}  // namespace
+
+std::string_view DistributionName(Distribution distribution) {
+    return distribution == Distribution::Uniform ? "uniform" : "normal";
+}
+
+std::optional<Distribution> DistributionFromName(std::string_view name) {
+    if (name == "uniform") return Distribution::Uniform;
+    if (name == "normal") return Distribution::Normal;
+    return std::nullopt;
+}
+
+void DrawDeviations(std::span<const ToleratedPart> parts, Distribution distribution,
+                    std::uint64_t seed, std::uint64_t board, std::span<double> deviations) {
+    if (deviations.size() != parts.size()) {
+        throw std::invalid_argument("DrawDeviations: one deviation for each part");
+    }
+    using Philox = r123::Philox4x64;
+    const Philox philox;
+    const Philox::key_type key = {{seed, kKeyDomain}};
+    std::array<Philox::ctr_type, kCalls> words{};
+    std::array<bool, kCalls> drawn{};
+    std::array<r123::double2, kPairs> normals{};
+    std::array<bool, kPairs> paired{};
+    const auto word = [&](std::size_t slot) {
+        const std::size_t call = slot / kWordsPerCall;
+        if (!drawn.at(call)) {
+            words.at(call) = philox({{board, call, 0, 0}}, key);
+            drawn.at(call) = true;
+        }
+        return words.at(call).v[slot % kWordsPerCall];
+    };
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const ToleratedPart& part = parts[i];
+        if (part.tolerance == 0) {
+            deviations[i] = 0;
+            continue;
+        }
+        const std::size_t slot = SlotOf(part);
+        if (distribution == Distribution::Uniform) {
+            deviations[i] = part.tolerance * r123::uneg11<double>(word(slot));
+            continue;
+        }
+        // Slots 2k and 2k + 1 are the two normals of one Box-Muller pair.
+        const std::size_t pair = slot / 2;
+        if (!paired.at(pair)) {
+            normals.at(pair) = r123::boxmuller(word(2 * pair), word(2 * pair + 1));
+            paired.at(pair) = true;
+        }
+        const r123::double2& z = normals.at(pair);
+        deviations[i] = (part.tolerance / 3) * (slot % 2 == 0 ? z.x : z.y);
+    }
+}
+
+ErrorStatistics RunMonteCarlo(const DrawnBoardTrimmer& boards, const MonteCarloRequest& request,
+                              const StatisticsProgress& progress) {
+    if (request.boards > kMostBoards) {
+        throw std::invalid_argument("RunMonteCarlo: more boards than kMostBoards");
+    }
+    const std::vector<ToleratedPart>& parts = boards.Parts();
+    if (parts.size() > kSlots) throw std::invalid_argument("RunMonteCarlo: too many parts");
+    StatisticsOptions options;
+    options.threads = request.threads;
+    options.limitMillivolts = request.limitMillivolts;
+    options.progress = progress;
+    const BoardOfNumber board = [&](std::uint64_t number) {
+        std::array<double, kSlots> deviations{};
+        const std::span<double> drawn(deviations.data(), parts.size());
+        DrawDeviations(parts, request.distribution, request.seed, number, drawn);
+        return boards.Trim(drawn);
+    };
+    return RunErrorStatistics(request.boards, board, options);
+}
+
+}  // namespace velmarq::designer

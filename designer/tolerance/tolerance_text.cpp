@@ -1,0 +1,281 @@
+#include "designer/tolerance/tolerance_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "core/entry_texts.h"
+#include "designer/entries/ohms_text.h"
+#include "designer/text/number_text.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+constexpr int kMillivoltPlaces = 3;
+constexpr int kPercentPlaces = 4;
+constexpr int kHectopascalPlaces = 3;
+// A nominal value in the parts table: edition 30's chain as its pass sums it,
+// 9399.999999999998 ohm, reads as 9400; the JSON and the CSV give it to the last bit.
+constexpr int kNominalDigits = 10;
+
+int PlacesOf(ErrorUnit unit) {
+    switch (unit) {
+        case ErrorUnit::Millivolts:
+            return kMillivoltPlaces;
+        case ErrorUnit::PercentOfSpan:
+            return kPercentPlaces;
+        case ErrorUnit::Hectopascals:
+            return kHectopascalPlaces;
+    }
+    return kMillivoltPlaces;
+}
+
+// `text` padded with blanks to `width` on the left (numbers) or the right (names).
+std::string Right(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+std::string Left(std::string_view text, std::size_t width) {
+    std::string padded(text);
+    if (padded.size() < width) padded.append(width - padded.size(), ' ');
+    return padded;
+}
+
+// "-12.345 mV (-0.1764 % of the span, -0.179 hPa)".
+std::string ErrorText(const ErrorScale& scale, double millivolts) {
+    const ErrorFigures f = scale.Of(millivolts);
+    return Signed(f.millivolts, kMillivoltPlaces) + " mV (" +
+           Signed(f.percentOfSpan, kPercentPlaces) + " % of the span, " +
+           Signed(f.hectopascals, kHectopascalPlaces) + " hPa)";
+}
+
+// A size in each unit: "228.259 mV (3.2608 % of the span, 3.313 hPa)".
+std::string SizeText(const ErrorScale& scale, double millivolts) {
+    const ErrorFigures f = scale.Of(millivolts);
+    return Fixed(f.millivolts, kMillivoltPlaces) + " mV (" +
+           Fixed(std::fabs(f.percentOfSpan), kPercentPlaces) + " % of the span, " +
+           Fixed(std::fabs(f.hectopascals), kHectopascalPlaces) + " hPa)";
+}
+
+// `items` after `lead`, ", " between them, wrapped before kWidth with the lines after the first
+// indented by `indent`.
+constexpr std::size_t kWidth = 96;
+std::string Wrapped(std::string lead, const std::vector<std::string>& items, std::size_t indent) {
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
+        if (i > 0 && lead.size() - lineStart + 1 + item.size() > kWidth) {
+            lead += '\n';
+            lineStart = lead.size();
+            lead.append(indent, ' ');
+        } else {
+            lead += ' ';
+        }
+        lead += item;
+    }
+    return lead + '\n';
+}
+
+std::string ToleranceOf(const ToleratedPart& part) {
+    return Shortest(part.ToleranceInUnits()) + ' ' + std::string(part.ToleranceUnit());
+}
+
+// "      with stage1-feedback+, stage1-base-, ...": each varied part at its high or low limit.
+std::string CornerText(const std::vector<ToleratedPart>& parts, const Corner& corner) {
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (corner[i] != 0) items.push_back(parts[i].name + (corner[i] > 0 ? '+' : '-'));
+    }
+    if (items.empty()) return "      with every part nominal\n";
+    return Wrapped("      with", items, 11);
+}
+
+// "LoBaro", or "HiBaro, the design point (exact but for rounding, by the trim)".
+std::string EndLabel(DesignEnd end, DesignEnd design) {
+    std::string label = end == DesignEnd::Low ? kLoBaroLabel : kHiBaroLabel;
+    if (end == design) label += ", the design point (exact but for rounding, by the trim)";
+    return label;
+}
+
+std::string R3Text(const FittedR3& fitted) {
+    // Joined parts as a parts list writes them, and what they come to.
+    const std::string r3 =
+        fitted.r3.partsOhms.size() == 1
+            ? CombinationText(fitted.r3)
+            : CombinationText(fitted.r3, OhmsWritten) + " = " + Rounded(fitted.r3.Ohms(), 7);
+    return "R3 = " + r3 + " Ohms (" + std::string(FittedFromText(fitted.from)) + ")";
+}
+
+void AppendBoard(std::string& out, const ToleranceReport& report, const ErrorScale& scale) {
+    out += "Tolerances, by the program's circuit model, with " + R3Text(report.fitted) + ":\n";
+    std::vector<std::string> varied;
+    std::vector<std::string> exact;
+    for (const ToleratedPart& part : report.parts) {
+        if (part.tolerance != 0) {
+            varied.push_back(part.name + ' ' + ToleranceOf(part));
+        } else {
+            exact.push_back(part.name);
+        }
+    }
+    if (varied.empty()) varied.emplace_back("none");
+    out += Wrapped("  Varied:", varied, 4);
+    if (!exact.empty()) out += Wrapped("  Held exact:", exact, 4);
+    if (!report.nominal.trimmable) {
+        out += "  No wiper position on the chain trims the board with every part nominal.\n";
+        return;
+    }
+    out += "  Every part nominal: at " + std::string(kLoBaroLabel) + ' ' +
+           ErrorText(scale, report.nominal.loMillivolts) + ",\n    at " + kHiBaroLabel + ' ' +
+           ErrorText(scale, report.nominal.hiMillivolts) + '\n';
+}
+
+void AppendWorstCase(std::string& out, const ToleranceReport& report, const ErrorScale& scale,
+                     DesignEnd design) {
+    const WorstCase& worst = *report.worstCase;
+    out += "\nWorst case over " + std::to_string(worst.corners) +
+           (worst.corners == 1 ? " corner" : " corners") +
+           ", each varied part at a limit of its tolerance,\nthe wiper re-trimmed at each:\n";
+    if (worst.untrimmableCorners > 0) {
+        out += "  No wiper position on the chain trims " +
+               std::to_string(worst.untrimmableCorners) + " of the corners; " +
+               (worst.lo ? "they are left out of the extremes.\n" : "nothing is left.\n");
+    }
+    if (!worst.lo) return;
+    const auto end = [&](DesignEnd which, const EndExtremes& extremes) {
+        out += "  At " + EndLabel(which, design) + ":\n";
+        out += "    lowest  " + ErrorText(scale, extremes.min.millivolts) + '\n';
+        out += CornerText(report.parts, extremes.min.corner);
+        out += "    highest " + ErrorText(scale, extremes.max.millivolts) + '\n';
+        out += CornerText(report.parts, extremes.max.corner);
+    };
+    end(DesignEnd::Low, *worst.lo);
+    end(DesignEnd::High, *worst.hi);
+}
+
+void AppendSensitivities(std::string& out, const ToleranceReport& report, const ErrorScale& scale) {
+    const Sensitivities& s = *report.sensitivities;
+    out +=
+        "\nSensitivity of the error to one unit of each part (+1 %, or +1 mV of the offset),\n"
+        "the wiper re-trimmed, the largest first:\n";
+    constexpr std::size_t kName = 17;
+    constexpr std::size_t kUnit = 6;
+    constexpr std::size_t kNumber = 10;
+    const auto endHeads = [&](const char* label) {
+        return Left(std::string("At ") + label + ": mV", kNumber + 1) + Right("% span", kNumber) +
+               Right("hPa", kNumber);
+    };
+    out += "  " + Left("Part", kName) + Left("Unit", kUnit) + endHeads(kLoBaroLabel) + "  " +
+           endHeads(kHiBaroLabel) + '\n';
+    for (const Sensitivity& part : s.parts) {
+        const bool offset = part.part == "sensor-offset";
+        out += "  " + Left(part.part, kName) + Left(offset ? "1 mV" : "1 %", kUnit);
+        for (const std::optional<double>& perUnit : {part.loPerUnit, part.hiPerUnit}) {
+            if (perUnit) {
+                const ErrorFigures f = scale.Of(*perUnit);
+                out += Right(Signed(f.millivolts, kMillivoltPlaces), kNumber) + ' ' +
+                       Right(Signed(f.percentOfSpan, kPercentPlaces), kNumber) +
+                       Right(Signed(f.hectopascals, kHectopascalPlaces), kNumber);
+            } else {
+                out += Right("untrimmable", 3 * kNumber + 1);
+            }
+            out += "  ";
+        }
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        out += '\n';
+    }
+    if (s.loRssMillivolts && s.hiRssMillivolts) {
+        out += "  Root-sum-square at the tolerances: at " + std::string(kLoBaroLabel) + ' ' +
+               SizeText(scale, *s.loRssMillivolts) + ",\n    at " + kHiBaroLabel + ' ' +
+               SizeText(scale, *s.hiRssMillivolts) + '\n';
+    }
+}
+
+std::string Percent(std::uint64_t part, std::uint64_t whole) {
+    return Fixed(100.0 * static_cast<double>(part) / static_cast<double>(whole), 3) + " %";
+}
+
+void AppendMonteCarlo(std::string& out, const ToleranceReport& report, const ErrorScale& scale) {
+    const ErrorStatistics& mc = *report.monteCarlo;
+    const MonteCarloAsked& asked = *report.monteCarloAsked;
+    out += "\nMonte Carlo of " + std::to_string(mc.boards) +
+           (mc.boards == 1 ? " board" : " boards") + " (seed " + std::to_string(asked.seed) +
+           "), each part drawn " +
+           (asked.distribution == Distribution::Uniform ? "flat within its tolerance"
+                                                        : "normal with its tolerance at 3 sigma") +
+           ",\neach board trimmed at the design point:\n";
+    out += "  Untrimmable, no wiper position on the chain trims them: " +
+           std::to_string(mc.untrimmable) + " (" + Percent(mc.untrimmable, mc.boards) + ")\n";
+    if (mc.withinLimit && asked.limit && report.limitMillivolts) {
+        out += "  Yield within +-" + asked.limit->Text() + " (+-" +
+               Fixed(*report.limitMillivolts, kMillivoltPlaces) +
+               " mV) at both ends: " + std::to_string(*mc.withinLimit) + " (" +
+               Percent(*mc.withinLimit, mc.boards) + ")\n";
+    }
+    if (!mc.lo) return;
+    constexpr std::size_t kNumber = 11;
+    constexpr std::size_t kUnitWidth = 16;
+    const auto end = [&](const char* label, const EndStatistics& millivolts) {
+        out += "  " + Left(label, kUnitWidth);
+        for (const char* head : {"mean", "std dev", "min", "0.135 %", "50 %", "99.865 %", "max"}) {
+            out += Right(head, kNumber);
+        }
+        out += '\n';
+        for (const ErrorUnit unit : kErrorUnits) {
+            const EndStatistics e = InUnit(millivolts, scale, unit);
+            const int places = PlacesOf(unit);
+            out += "    " + Left(unit == ErrorUnit::PercentOfSpan ? "% span" : ErrorUnitText(unit),
+                                 kUnitWidth - 2);
+            for (const double figure : {e.mean}) out += Right(Signed(figure, places), kNumber);
+            out += Right(Fixed(e.stdDev, places), kNumber);
+            for (const double figure :
+                 {e.min, e.percentiles[0], e.percentiles[1], e.percentiles[2], e.max}) {
+                out += Right(Signed(figure, places), kNumber);
+            }
+            out += '\n';
+        }
+    };
+    out += "  The error at each end:\n";
+    end(kLoBaroLabel, *mc.lo);
+    end(kHiBaroLabel, *mc.hi);
+}
+
+}  // namespace
+
+std::string ToleranceText(const ToleranceReport& report, const DesignState& design) {
+    const ErrorScale scale(design);
+    std::string out;
+    AppendBoard(out, report, scale);
+    if (report.worstCase) AppendWorstCase(out, report, scale, report.designEnd);
+    if (report.sensitivities && report.nominal.trimmable) AppendSensitivities(out, report, scale);
+    if (report.monteCarlo) AppendMonteCarlo(out, report, scale);
+    return out;
+}
+
+std::string PartsListText(const TolerancedBoard& board, const BoardDescription& description,
+                          Edition edition) {
+    std::string out = "The parts of edition " + std::to_string(EditionNumber(edition)) +
+                      "'s board that the tolerance analysis varies,\nwith " + R3Text(board.fitted) +
+                      ":\n";
+    constexpr std::size_t kName = 17;
+    constexpr std::size_t kNumber = 12;
+    out += "  " + Left("Part", kName) + Right("Nominal", kNumber) + "  " + Left("Unit", 8) +
+           Right("Tolerance", 10) + "  What it is\n";
+    for (const ToleratedPart& part : board.parts) {
+        out += "  " + Left(part.name, kName) +
+               Right(Rounded(part.nominal, kNominalDigits), kNumber) + "  " + Left(part.Unit(), 8) +
+               Right(ToleranceOf(part), 10) + "  " + part.Description(board.fitted.r3) + '\n';
+    }
+    for (const BoardPart& part : description.parts) {
+        if (ActsOnOutput(part.role)) continue;
+        out += "Not varied: the " + std::string(PartDescription(part.role)) + " (" +
+               Shortest(part.nominal) + (part.role == PartRole::Supply ? " V" : " kOhm") +
+               "), which changes no output of the model:\n  it scales R3 and the stage-2 offset "
+               "alike, and cancels out.\n";
+    }
+    out +=
+        "Change a tolerance with --tolerance NAME=VALUE (% for the parts, mV for the offset;\n"
+        "0 holds it exact).\n";
+    return out;
+}
+
+}  // namespace velmarq::designer

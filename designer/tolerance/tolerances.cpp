@@ -1,0 +1,203 @@
+#include "designer/tolerance/tolerances.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "core/design_state.h"
+#include "core/shown_text.h"
+#include "designer/text/number_text.h"
+#include "designer/text/typed_text.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+constexpr std::string_view kSpanName = "sensor-span";
+constexpr std::string_view kOffsetName = "sensor-offset";
+constexpr std::string_view kR3Name = "R3";
+constexpr double kMostOffsetMillivolts = 1000;
+constexpr double kMostPercent = 100;  // exclusive: a part 100 % low is no part
+// The span's datum in volts, by the sensor's own transfer (core/design_state.h).
+const double kDatumVolts = SensorVoltsAtKilopascal(kSensorSpanDatumKilopascal);
+
+// "R3" for one part, "R3a" ... "R3c" for each of several.
+std::string R3PartName(std::size_t index, std::size_t parts) {
+    if (parts == 1) return std::string(kR3Name);
+    return std::string(kR3Name) + static_cast<char>('a' + index);
+}
+
+// Every name --tolerance takes, as listed.
+std::vector<std::string> AcceptedNames() {
+    std::vector<std::string> names;
+    for (const PartRole role : kPartRoles) {
+        if (ActsOnOutput(role)) names.emplace_back(PartName(role));
+    }
+    names.emplace_back(kR3Name);
+    constexpr auto kMostParts = static_cast<std::size_t>(kMostR3Parts);
+    for (std::size_t i = 0; i < kMostParts; ++i) names.push_back(R3PartName(i, kMostParts));
+    names.emplace_back(kSpanName);
+    names.emplace_back(kOffsetName);
+    return names;
+}
+
+}  // namespace
+
+std::string_view ToleratedPart::Unit() const {
+    switch (kind) {
+        case ToleranceKind::BoardPart:
+        case ToleranceKind::R3Part:
+            return "ohm";
+        case ToleranceKind::SensorSpan:
+            return "mV/kPa";
+        case ToleranceKind::SensorOffset:
+            return "mV";
+    }
+    return "?";
+}
+
+std::string_view ToleratedPart::ToleranceUnit() const {
+    return kind == ToleranceKind::SensorOffset ? "mV" : "%";
+}
+
+double ToleratedPart::ToleranceInUnits() const {
+    return kind == ToleranceKind::SensorOffset ? tolerance * 1000 : tolerance * 100;
+}
+
+double ToleratedPart::OneUnit() const { return kind == ToleranceKind::SensorOffset ? 0.001 : 0.01; }
+
+std::string ToleratedPart::Description(const R3Combination& r3) const {
+    switch (kind) {
+        case ToleranceKind::BoardPart:
+            return std::string(PartDescription(role));
+        case ToleranceKind::R3Part:
+            if (r3.partsOhms.size() == 1) return "R3 as fitted";
+            return "R3, part " + std::to_string(r3Index + 1) + " of " + CombinationText(r3);
+        case ToleranceKind::SensorSpan:
+            return "sensor span above its output at " + Shortest(kSensorSpanDatumKilopascal) +
+                   " kPa";
+        case ToleranceKind::SensorOffset:
+            return "sensor offset, at every pressure";
+    }
+    return "?";
+}
+
+std::string ToleranceNames() {
+    const std::vector<std::string> names = AcceptedNames();
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) list += i + 1 == names.size() ? " and " : ", ";
+        list += names[i];
+    }
+    return list;
+}
+
+ToleranceSetting ParseToleranceSetting(std::string_view text) {
+    const auto problem = [&](std::string_view what) {
+        std::string message = "--tolerance \"";
+        message += ShownText(text);
+        message += "\": ";
+        message += what;
+        return ToleranceError(message);
+    };
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) {
+        throw problem("give NAME=VALUE, such as chain=5 or sensor-offset=20mV");
+    }
+    const std::string_view typedName = TrimmedBlanks(text.substr(0, equals));
+    std::string parts = "; the parts are ";
+    parts += ToleranceNames();
+    if (SameName(typedName, PartName(PartRole::Supply)) && !ActsOnOutput(PartRole::Supply)) {
+        throw problem(
+            "the supply cancels out of the program's model (it scales R3 and the stage-2 offset "
+            "alike), so its tolerance changes nothing" +
+            parts);
+    }
+    std::optional<std::string> name;
+    for (const std::string& accepted : AcceptedNames()) {
+        if (SameName(typedName, accepted)) name = accepted;
+    }
+    if (!name) {
+        std::string what = "there is no part \"";
+        what += ShownText(typedName);
+        what += '"';
+        what += parts;
+        throw problem(what);
+    }
+    const bool offset = *name == kOffsetName;
+    const std::string_view unit = offset ? "mV" : "%";
+    const std::string_view value = TrimmedBlanks(text.substr(equals + 1));
+    double number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    const std::string_view rest =
+        TrimmedBlanks(value.substr(static_cast<std::size_t>(end - value.data())));
+    const bool unitOk = rest.empty() || SameName(rest, unit);
+    const bool inRange =
+        number >= 0 && (offset ? number <= kMostOffsetMillivolts : number < kMostPercent);
+    if (error != std::errc{} || !unitOk || !inRange) {
+        std::string what = "give ";
+        what += *name;
+        what += offset ? "'s tolerance in mV, from 0 to 1000"
+                       : "'s tolerance in %, from 0 to below 100";
+        what += " (0 holds it exact), such as ";
+        what += *name;
+        what += offset ? "=20mV" : "=0.5%";
+        throw problem(what);
+    }
+    return {*name, number};
+}
+
+std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R3Combination& r3,
+                                          double r3Tolerance,
+                                          std::span<const ToleranceSetting> settings) {
+    std::vector<ToleratedPart> parts;
+    for (const BoardPart& part : board.parts) {
+        if (!ActsOnOutput(part.role)) continue;
+        ToleratedPart tolerated;
+        tolerated.name = std::string(PartName(part.role));
+        tolerated.kind = ToleranceKind::BoardPart;
+        tolerated.role = part.role;
+        tolerated.nominal = part.nominal * 1000;
+        tolerated.tolerance = DefaultTolerance(part.role).value_or(0);
+        parts.push_back(std::move(tolerated));
+    }
+    const std::size_t r3Parts = r3.partsOhms.size();
+    for (std::size_t i = 0; i < r3Parts; ++i) {
+        ToleratedPart tolerated;
+        tolerated.name = R3PartName(i, r3Parts);
+        tolerated.kind = ToleranceKind::R3Part;
+        tolerated.r3Index = i;
+        tolerated.nominal = r3.partsOhms[i];
+        tolerated.tolerance = r3Tolerance;
+        parts.push_back(std::move(tolerated));
+    }
+    ToleratedPart span;
+    span.name = std::string(kSpanName);
+    span.kind = ToleranceKind::SensorSpan;
+    span.nominal = SensorVoltsPerKilopascal() * 1000;
+    span.tolerance = kSensorSpanTolerance;
+    parts.push_back(std::move(span));
+    ToleratedPart offset;
+    offset.name = std::string(kOffsetName);
+    offset.kind = ToleranceKind::SensorOffset;
+    offset.nominal = 0;
+    offset.tolerance = kSensorOffsetToleranceVolts;
+    parts.push_back(std::move(offset));
+
+    for (const ToleranceSetting& setting : settings) {
+        for (ToleratedPart& part : parts) {
+            const bool allOfR3 = setting.name == kR3Name && part.kind == ToleranceKind::R3Part;
+            if (part.name != setting.name && !allOfR3) continue;
+            part.tolerance = part.kind == ToleranceKind::SensorOffset ? setting.value / 1000
+                                                                      : setting.value / 100;
+        }
+    }
+    return parts;
+}
+
+double DrawnSensorVolts(double vin, double span, double offsetVolts) {
+    return vin + ((vin - kDatumVolts) * span + offsetVolts);
+}
+
+}  // namespace velmarq::designer

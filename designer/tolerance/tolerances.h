@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/board.h"
+#include "designer/parts/r3_combination.h"
+#include "designer/tolerance/part_tolerance.h"
+
+namespace velmarq::designer {
+
+// The parts that the tolerance analysis varies, each with its nominal value and its tolerance:
+// the fixed resistors and the potentiometer chain's total of the edition's board (as its model
+// describes them, core/board.h), each part of R3 as fitted, and the sensor's span and offset.
+// A part whose value changes no output of the model's board (the supply, which cancels out of
+// R3 and Offset2) is left out: varying it would change nothing.
+
+// The board's own parts take their default tolerances (part_tolerance.h).
+inline constexpr double kSensorSpanTolerance = 0.015;  // 1.5 %, a typical sensor's
+// 70 mV, a typical datasheet's spread of the sensor's offset.
+inline constexpr double kSensorOffsetToleranceVolts = 0.070;
+// The sensor's span is its output above its output at this pressure, the bottom of its range:
+// 5 x (0.009 x 15 - 0.095) = 0.2 V.
+inline constexpr double kSensorSpanDatumKilopascal = 15;
+
+enum class ToleranceKind {
+    BoardPart,     // a resistor of the edition's board, by its role
+    R3Part,        // one part of R3 as fitted
+    SensorSpan,    // the sensor's output above its datum, scaled by 1 + deviation
+    SensorOffset,  // volts added to the sensor's output at every pressure
+};
+
+struct ToleratedPart {
+    std::string name;  // "stage1-feedback", "R3", "R3a", "sensor-span", "sensor-offset"
+    ToleranceKind kind = ToleranceKind::BoardPart;
+    PartRole role = PartRole::Chain;  // of a board part
+    std::size_t r3Index = 0;          // of a part of R3: into R3Combination::partsOhms
+    double nominal = 0;               // in Unit(): ohm, mV/kPa (the span's slope), mV
+    // The limit of the part's deviation: a fraction of its value for a resistor and the span,
+    // volts for the offset. 0 holds the part exact.
+    double tolerance = 0;
+
+    std::string_view Unit() const;           // "ohm", "mV/kPa", "mV"
+    std::string_view ToleranceUnit() const;  // "%", or "mV" for the offset: as --tolerance takes it
+    double ToleranceInUnits() const;         // 1.5 for 1.5 %, 70 for 70 mV
+    // One unit of ToleranceUnit() (1 % or 1 mV) as a deviation of the part.
+    double OneUnit() const;
+    // What the part is, for a table: "stage-1 feedback resistor", "R3, part 1 of 3300+120".
+    std::string Description(const R3Combination& r3) const;
+};
+
+// A --tolerance NAME=VALUE as given: VALUE in percent, or for the offset in millivolts.
+struct ToleranceSetting {
+    std::string name;
+    double value = 0;
+};
+
+// A --tolerance that cannot be taken: what is wrong and what is accepted, for the user.
+class ToleranceError : public std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+// Reads "NAME=VALUE" ("chain=5", "R3=0.5%", "sensor-offset=20mV"): the name of a part that the
+// analysis varies and a number of at least 0 (below 100 for a percentage, at most 1000 mV), its
+// unit optional. Names are matched in any case and kept as listed. Throws ToleranceError.
+ToleranceSetting ParseToleranceSetting(std::string_view text);
+
+// The names that --tolerance takes: "stage1-feedback, ..., R3, R3a, R3b, R3c, sensor-span and
+// sensor-offset".
+std::string ToleranceNames();
+
+// The parts varied on `board` with R3 fitted as `r3`, every part of R3 at `r3Tolerance` (a
+// fraction), then `settings` applied in order, a later one over an earlier: "R3" sets every part
+// of R3, "R3a" to "R3c" the first to the third where R3 has that many. Order: the board's parts
+// in the order of its description, R3's, the span, the offset.
+std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R3Combination& r3,
+                                          double r3Tolerance,
+                                          std::span<const ToleranceSetting> settings);
+
+// The sensor volts of a sensor drawn off its nominal transfer, for the nominal volts `vin` that
+// the design computed: its output above the datum scaled by 1 + `span`, plus `offsetVolts`,
+// written so that a sensor drawn at (0, 0) gives `vin` to the bit.
+double DrawnSensorVolts(double vin, double span, double offsetVolts);
+
+}  // namespace velmarq::designer

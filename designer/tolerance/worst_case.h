@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "designer/tolerance/drawn_board_trim.h"
+
+namespace velmarq::designer {
+
+// The worst case of a board's tolerances: every varied part (a tolerance above 0) at its low or
+// its high limit, 2^k corners for k parts, the wiper re-trimmed at each corner as DrawnBoardTrimmer
+// trims it; and each end's error at its extremes over the corners, with the corner that gives it.
+
+// A corner: for each of DrawnBoardTrimmer::Parts(), -1 at its low limit, +1 at its high limit, 0
+// for a part held exact.
+using Corner = std::vector<int>;
+
+struct Extreme {
+    double millivolts = 0;
+    Corner corner;
+};
+
+struct EndExtremes {
+    Extreme min, max;
+};
+
+struct WorstCase {
+    std::size_t corners = 0;             // 2^k
+    std::size_t untrimmableCorners = 0;  // boards that no wiper on the chain trims, left out
+    std::optional<EndExtremes> lo, hi;   // nothing when no corner is trimmable
+};
+
+// The most parts varied at once: 2^16 corners, each a trim.
+inline constexpr std::size_t kMostCornerParts = 16;
+
+// Throws std::invalid_argument for more than kMostCornerParts parts varied.
+WorstCase FindWorstCase(const DrawnBoardTrimmer& boards);
+
+// How each end's error moves with one part: the error with the part one unit above its nominal
+// value (+1 % of a resistor or of the span, +1 mV of offset) less the nominal board's, the wiper
+// re-trimmed, every other part nominal; and that times the part's tolerance.
+struct Sensitivity {
+    std::string part;
+    // Millivolts per unit; nothing when the nominal board or the moved one cannot be trimmed.
+    std::optional<double> loPerUnit, hiPerUnit;
+    double toleranceInUnits = 0;  // ToleratedPart::ToleranceInUnits
+};
+
+struct Sensitivities {
+    std::vector<Sensitivity> parts;  // the larger of the two ends' sizes first
+    // The root-sum-square of every part's sensitivity times its tolerance, in millivolts; nothing
+    // when a varied part's sensitivity is missing.
+    std::optional<double> loRssMillivolts, hiRssMillivolts;
+};
+
+Sensitivities FindSensitivities(const DrawnBoardTrimmer& boards);
+
+}  // namespace velmarq::designer
