@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/sensor.h"
 #include "designer/board/board_model.h"
 #include "designer/parts/r3_search.h"
 
@@ -17,8 +18,13 @@ constexpr auto kR3PartSlots = static_cast<std::size_t>(kMostR3Parts);
 }  // namespace
 
 DrawnBoardTrimmer::DrawnBoardTrimmer(const DesignState& design, const CircuitModel& model,
-                                     R3Combination r3, std::vector<ToleratedPart> parts)
-    : design_(design), model_(model), r3_(std::move(r3)), parts_(std::move(parts)) {
+                                     R3Combination r3, std::vector<ToleratedPart> parts,
+                                     SensorSupplyWiring wiring)
+    : design_(design),
+      model_(model),
+      r3_(std::move(r3)),
+      parts_(std::move(parts)),
+      wiring_(wiring) {
     if (r3_.partsOhms.empty() || r3_.partsOhms.size() > kR3PartSlots) {
         throw std::invalid_argument("DrawnBoardTrimmer: R3 is fitted as one to three parts");
     }
@@ -27,50 +33,90 @@ DrawnBoardTrimmer::DrawnBoardTrimmer(const DesignState& design, const CircuitMod
     designSensorVolts_ = board.designPoint.sensorVolts;
 }
 
-DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const {
-    if (deviations.size() != parts_.size()) {
-        throw std::invalid_argument("DrawnBoardTrimmer::Trim: one deviation for each part");
+// A board's parts as drawn: their values, R3 as joined, the sensor's span and offset, and the
+// volts its supply gives.
+struct DrawnBoardTrimmer::Drawn {
+    PartValues values;
+    double r3Ohms = 0;
+    double span = 0;
+    double offsetVolts = 0;
+    double sensorSupplyVolts = 0;
+
+    // The drawn sensor's volts for the nominal sensor's `vin`, on its drawn supply.
+    double SensorVolts(double vin, double nominalSupplyVolts) const {
+        return SensorVoltsOnSupply(DrawnSensorVolts(vin, span, offsetVolts), sensorSupplyVolts,
+                                   nominalSupplyVolts);
     }
-    PartValues values = nominalParts_;
+};
+
+DrawnBoardTrimmer::Drawn DrawnBoardTrimmer::Draw(std::span<const double> deviations) const {
+    if (deviations.size() != parts_.size()) {
+        throw std::invalid_argument("DrawnBoardTrimmer: one deviation for each part");
+    }
+    Drawn drawn;
+    drawn.values = nominalParts_;
     std::array<double, kR3PartSlots> r3Parts{};
     const std::size_t r3Count = r3_.partsOhms.size();
     for (std::size_t i = 0; i < r3Count; ++i) r3Parts.at(i) = r3_.partsOhms[i];
-    double span = 0;
-    double offsetVolts = 0;
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         const ToleratedPart& part = parts_[i];
         const double deviation = deviations[i];
         switch (part.kind) {
             case ToleranceKind::BoardPart:
-                values[part.role] = values[part.role] * (1 + deviation);
+                if (part.InVolts()) {
+                    drawn.values[part.role] = drawn.values[part.role] + deviation;
+                } else {
+                    drawn.values[part.role] = drawn.values[part.role] * (1 + deviation);
+                }
                 break;
             case ToleranceKind::R3Part:
                 r3Parts.at(part.r3Index) = r3Parts.at(part.r3Index) * (1 + deviation);
                 break;
             case ToleranceKind::SensorSpan:
-                span = deviation;
+                drawn.span = deviation;
                 break;
             case ToleranceKind::SensorOffset:
-                offsetVolts = deviation;
+                drawn.offsetVolts = deviation;
                 break;
         }
     }
-    const double r3Ohms = JoinedOhms(r3_.connection, std::span(r3Parts.data(), r3Count));
-    const BoardModel board(design_, model_, values,
-                           DrawnSensorVolts(designSensorVolts_, span, offsetVolts));
-    const std::optional<double> wiper = board.TrimWiper(r3Ohms);
-    if (!wiper) return {};
+    drawn.r3Ohms = JoinedOhms(r3_.connection, std::span(r3Parts.data(), r3Count));
+    drawn.sensorSupplyVolts = SensorSupplyVolts(drawn.values, nominalParts_, wiring_);
+    return drawn;
+}
+
+BoardModel DrawnBoardTrimmer::BoardOf(const Drawn& drawn) const {
+    return {design_, model_, drawn.values,
+            drawn.SensorVolts(designSensorVolts_, nominalParts_[PartRole::SensorSupply])};
+}
+
+DrawnBoardTrim DrawnBoardTrimmer::Errors(const Drawn& drawn, const BoardModel& board,
+                                         double wiper) const {
+    const double nominalSupply = nominalParts_[PartRole::SensorSupply];
     const auto error = [&](double vin, double wanted) {
-        return (board.OutputVolts(DrawnSensorVolts(vin, span, offsetVolts), *wiper, r3Ohms) -
+        return (board.OutputVolts(drawn.SensorVolts(vin, nominalSupply), wiper, drawn.r3Ohms) -
                 wanted) *
                1000;
     };
     return {
         .trimmable = true,
-        .wiper = *wiper,
+        .wiper = wiper,
         .loMillivolts = error(design_.LoVin, design_.LoVolts),
         .hiMillivolts = error(design_.HiVin, design_.HiVolts),
     };
+}
+
+DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const {
+    const Drawn drawn = Draw(deviations);
+    const BoardModel board = BoardOf(drawn);
+    const std::optional<double> wiper = board.TrimWiper(drawn.r3Ohms);
+    if (!wiper) return {};
+    return Errors(drawn, board, *wiper);
+}
+
+DrawnBoardTrim DrawnBoardTrimmer::ReadAt(std::span<const double> deviations, double wiper) const {
+    const Drawn drawn = Draw(deviations);
+    return Errors(drawn, BoardOf(drawn), wiper);
 }
 
 DrawnBoardTrim DrawnBoardTrimmer::Nominal() const {

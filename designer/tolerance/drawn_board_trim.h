@@ -6,6 +6,7 @@
 #include "core/board.h"
 #include "core/circuit_model.h"
 #include "core/design_state.h"
+#include "designer/board/board_model.h"
 #include "designer/parts/r3_combination.h"
 #include "designer/tolerance/tolerances.h"
 
@@ -27,24 +28,36 @@ struct DrawnBoardTrim {
 class DrawnBoardTrimmer {
   public:
     // For a designed record (after a Calculate) of `model`, with R3 fitted as `r3` and the parts
-    // varied as `parts` (ToleratedParts for the same board and R3).
+    // varied as `parts` (ToleratedParts for the same board and R3), the sensor supplied as
+    // `wiring` says.
     DrawnBoardTrimmer(const DesignState& design, const CircuitModel& model, R3Combination r3,
-                      std::vector<ToleratedPart> parts);
+                      std::vector<ToleratedPart> parts,
+                      SensorSupplyWiring wiring = SensorSupplyWiring::Ratiometric);
 
     const std::vector<ToleratedPart>& Parts() const { return parts_; }
     const R3Combination& R3() const { return r3_; }
+    SensorSupplyWiring Wiring() const { return wiring_; }
 
     // The board with Parts()[i] off by deviations[i], one for each part: a fraction of its value
-    // for a resistor and the span, volts for the offset (as ToleratedPart::tolerance). A board
-    // whose deviations are all 0 is the nominal board, to the bit.
+    // for a resistor, a supply and the span, volts for an offset (as ToleratedPart::tolerance).
+    // A board whose deviations are all 0 is the nominal board, to the bit.
     DrawnBoardTrim Trim(std::span<const double> deviations) const;
     DrawnBoardTrim Nominal() const;
+    // The same board read with the wiper left at `wiper`, where an earlier trim put it: the
+    // errors of a board whose parts have moved since (in service), or of one never re-trimmed.
+    DrawnBoardTrim ReadAt(std::span<const double> deviations, double wiper) const;
 
   private:
+    struct Drawn;
+    Drawn Draw(std::span<const double> deviations) const;
+    BoardModel BoardOf(const Drawn& drawn) const;
+    DrawnBoardTrim Errors(const Drawn& drawn, const BoardModel& board, double wiper) const;
+
     DesignState design_;
     const CircuitModel& model_;
     R3Combination r3_;
     std::vector<ToleratedPart> parts_;
+    SensorSupplyWiring wiring_;
     PartValues nominalParts_;
     double designSensorVolts_ = 0;
 };

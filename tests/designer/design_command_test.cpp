@@ -847,7 +847,8 @@ TEST(RunCommand, ListsTheBoardsPartsInEachFormat) {
     command.format = OutputFormat::Json;
     const Outcome json = RunInMemory(command, Edition::E30);
     const nlohmann::json parts = nlohmann::json::parse(json.out);
-    ASSERT_EQ(parts.size(), 8U);
+    // The resistors, R3, the sensor, then the reference, the sensor's supply and the amplifiers.
+    ASSERT_EQ(parts.size(), 12U);
     EXPECT_EQ(parts[2]["Part"], "chain");
     // edition 30's chain as its pass sums it, (5.6 + 1.8) + 2 kOhm
     EXPECT_NEAR(parts[2]["Nominal"].get<double>(), 9400, 1e-9);
@@ -855,6 +856,11 @@ TEST(RunCommand, ListsTheBoardsPartsInEachFormat) {
     EXPECT_EQ(parts[2]["Tolerance"], 5);
     EXPECT_EQ(parts[7]["Part"], "sensor-offset");
     EXPECT_EQ(parts[7]["ToleranceUnit"], "mV");
+    EXPECT_EQ(parts[8]["Part"], "reference");
+    EXPECT_EQ(parts[8]["Nominal"], 10);
+    EXPECT_EQ(parts[8]["Unit"], "V");
+    EXPECT_EQ(parts[11]["Part"], "stage2-amp-offset");
+    EXPECT_EQ(parts[11]["ToleranceUnit"], "mV");
 
     command.typed = Entries("0:1000:500");
     EXPECT_EQ(RunInMemory(command).status, kExitUsage);
@@ -871,8 +877,8 @@ TEST(RunCommand, ShowsTheWorstCaseAndTheMonteCarloInEveryUnit) {
     for (const char* piece :
          {"Tolerances, by the program's circuit model, with R3 = 3400 Ohms (the nearest):\n",
           "Worst case over 256 corners",
-          "  At LoBaro:\n    lowest  -472.041 mV (-6.7434 % of the span, -6.851 hPa)\n",
-          "  Root-sum-square at the tolerances: at LoBaro 228.259 mV",
+          "  At LoBaro:\n    lowest  -526.209 mV (-7.5173 % of the span, -7.637 hPa)\n",
+          "  Root-sum-square at the tolerances: at LoBaro 267.324 mV",
           "Monte Carlo of 3000 boards (seed 7)",
           "  Yield within +-0.5 hPa (+-34.452 mV) at both ends: ", "    % span ", "    hPa "}) {
         EXPECT_NE(outcome.out.find(piece), std::string::npos) << piece << "\n" << outcome.out;
@@ -916,7 +922,8 @@ TEST(RunCommand, GivesTheTolerancesInJsonAndCsvByTheSameNames) {
     EXPECT_EQ(worst.at("LoErrorHectopascals").at("Max").get<double>(),
               scale.In(ErrorUnit::Hectopascals, report.worstCase->lo->max.millivolts));
     EXPECT_EQ(worst.at("LoErrorMillivolts").at("MinCorner").at("chain"), -1);
-    EXPECT_EQ(design.at("Sensitivity").at(0).at("Part"), "sensor-span");
+    // A percent of the reference moves the output most, though it is held exact.
+    EXPECT_EQ(design.at("Sensitivity").at(0).at("Part"), "reference");
     EXPECT_EQ(design.at("Sensitivity").at(0).at("LoMillivoltsPerUnit").get<double>(),
               report.sensitivities->parts[0].loPerUnit.value());
     EXPECT_EQ(design.at("SensitivityRss").at("LoMillivolts").get<double>(),
@@ -932,7 +939,7 @@ TEST(RunCommand, GivesTheTolerancesInJsonAndCsvByTheSameNames) {
               report.monteCarlo->lo->percentiles[2]);
     EXPECT_EQ(mc.at("LoErrorPercentOfSpan").at("Mean").get<double>(),
               scale.In(ErrorUnit::PercentOfSpan, report.monteCarlo->lo->mean));
-    EXPECT_EQ(design.at("Tolerances").at("Parts").size(), 8U);
+    EXPECT_EQ(design.at("Tolerances").at("Parts").size(), 12U);
 
     DesignCommand sweep = ToleranceCommand(OutputFormat::Csv);
     sweep.typed = Entries("0:1000:1000", "28", "31", "1.25", "1.25:8.25:7");  // the first faults

@@ -91,7 +91,7 @@ TEST_P(PartsListOf, ASiteListsCountsAddUpToOnePartOfEachKindPerDesignedSite) {
     const BoardDescription board = ModelOf(edition).DescribeBoard(sites[0].state);
     std::size_t fixed = 0;
     for (const BoardPart& part : board.parts) {
-        if (part.role == PartRole::Supply) continue;
+        if (QuantityOf(part.role) != PartQuantity::Kilohm) continue;  // no resistor to order
         ++fixed;
         const std::string name(PartName(part.role));
         ASSERT_EQ(parts.count(name), 1U) << name;
