@@ -22,22 +22,22 @@ namespace velmarq {
 // sensor's output is ratiometric to its own supply. The first six are the parts the design
 // pass reads; the last four are the sources the pass takes at their nominal values.
 enum class PartRole {
-    Stage1Feedback,   // the feedback resistance of stage 1
-    Stage1Base,       // the fixed ground-leg resistance of stage 1, in series with the wiper's share
-    Chain,            // the potentiometer chain's total
-    Stage2LegA,       // the two input legs of stage 2: with Gain2 their parallel value sizes R3,
-    Stage2LegB,       // and leg B alone divides the stage-2 offset
-    Supply,           // the model's supply; it scales R3Factor and cancels out of R3 and Offset2
-    Reference,        // the reference that feeds the chain and leg B
-    SensorSupply,     // the sensor's supply, to which its output is ratiometric
+    Stage1Feedback,  // the feedback resistance of stage 1
+    Stage1Base,      // the fixed ground-leg resistance of stage 1, in series with the wiper's share
+    Chain,           // the potentiometer chain's total
+    Stage2LegA,      // the two input legs of stage 2: with Gain2 their parallel value sizes R3,
+    Stage2LegB,      // and leg B alone divides the stage-2 offset
+    Supply,          // the model's supply; it scales R3Factor and cancels out of R3 and Offset2
+    Reference,       // the reference that feeds the chain and leg B
+    SensorSupply,    // the sensor's supply, to which its output is ratiometric
     Stage1AmpOffset,  // stage 1's amplifier: its input offset, added to its non-inverting input
     Stage2AmpOffset,  // stage 2's amplifier, the same
 };
 inline constexpr std::size_t kPartRoleCount = 10;
 inline constexpr PartRole kPartRoles[kPartRoleCount] = {
-    PartRole::Stage1Feedback,  PartRole::Stage1Base,     PartRole::Chain,
-    PartRole::Stage2LegA,      PartRole::Stage2LegB,     PartRole::Supply,
-    PartRole::Reference,       PartRole::SensorSupply,   PartRole::Stage1AmpOffset,
+    PartRole::Stage1Feedback,  PartRole::Stage1Base,   PartRole::Chain,
+    PartRole::Stage2LegA,      PartRole::Stage2LegB,   PartRole::Supply,
+    PartRole::Reference,       PartRole::SensorSupply, PartRole::Stage1AmpOffset,
     PartRole::Stage2AmpOffset,
 };
 

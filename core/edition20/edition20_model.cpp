@@ -1,8 +1,8 @@
 #include "core/edition20/edition20_model.h"
 
 #include "core/checked.h"
-#include "core/sensor.h"
 #include "core/component_values.h"
+#include "core/sensor.h"
 
 namespace velmarq {
 

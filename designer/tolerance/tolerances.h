@@ -36,7 +36,8 @@ enum class ToleranceKind {
 };
 
 struct ToleratedPart {
-    std::string name;  // "stage1-feedback", "reference", "R3", "R3a", "sensor-span", "sensor-offset"
+    std::string
+        name;  // "stage1-feedback", "reference", "R3", "R3a", "sensor-span", "sensor-offset"
     ToleranceKind kind = ToleranceKind::BoardPart;
     PartRole role = PartRole::Chain;  // of a board part
     std::size_t r3Index = 0;          // of a part of R3: into R3Combination::partsOhms

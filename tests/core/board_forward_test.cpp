@@ -44,8 +44,14 @@ struct Circuit {
 };
 
 Circuit CircuitOf(const StageConstants& s) {
-    return {s.feedback, s.base, s.chain, s.legsParallel, s.legB, s.reference,
-            s.stage1InputOffset, s.stage2InputOffset};
+    return {s.feedback,
+            s.base,
+            s.chain,
+            s.legsParallel,
+            s.legB,
+            s.reference,
+            s.stage1InputOffset,
+            s.stage2InputOffset};
 }
 
 ::testing::AssertionResult Near(double a, double b, double relative) {
@@ -100,8 +106,8 @@ TEST_P(EachSource, GivesTheOutputOfTheCircuitsNodeEquations) {
     const double r3 = (design.R3Ohms + board.trims.r3Ohms) / 1000;
     for (double x = 0.05; x < 1; x += 0.1) {
         for (double vin = 2.5; vin < 5; vin += 0.25) {
-            EXPECT_TRUE(Near(TwoStageOutputVolts(stages, vin, x, r3, 1), circuit.Output(vin, x, r3),
-                             1e-12))
+            EXPECT_TRUE(
+                Near(TwoStageOutputVolts(stages, vin, x, r3, 1), circuit.Output(vin, x, r3), 1e-12))
                 << "wiper " << x << ", sensor " << vin << " V";
         }
     }
@@ -136,8 +142,8 @@ TEST(AmplifierOffsets, ReachTheOutputTimesTheGainsAfterThem) {
         const double base = TwoStageOutputVolts(at, vin, x, r3, 1);
         EXPECT_TRUE(Near(TwoStageOutputVolts(model.Stages(one), vin, x, r3, 1) - base,
                          gain2 * Stage1Gain(at, x) * vos, 1e-12));
-        EXPECT_TRUE(Near(TwoStageOutputVolts(model.Stages(two), vin, x, r3, 1) - base, gain2 * vos,
-                         1e-12));
+        EXPECT_TRUE(
+            Near(TwoStageOutputVolts(model.Stages(two), vin, x, r3, 1) - base, gain2 * vos, 1e-12));
     }
 }
 

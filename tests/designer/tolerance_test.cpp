@@ -315,8 +315,7 @@ FarEnd ClosedForm(const DesignState& d, Edition edition, double r3ShownOhms, con
         (std::signbit(t(mid)) == std::signbit(t(a)) ? a : b) = mid;
     }
     const double w = (a + b) / 2;
-    return {board.designPoint.end,
-            (gain2 * (v3(w, sensor(vo)) + x.vos2) - offset2 - Vo) * 1000};
+    return {board.designPoint.end, (gain2 * (v3(w, sensor(vo)) + x.vos2) - offset2 - Vo) * 1000};
 }
 
 FarEnd ClosedForm(const DesignState& d, Edition edition, double r3ShownOhms, double s, double o) {
