@@ -114,6 +114,7 @@ int Main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
         design_cli::ReportUnknown(app);
+        design_cli::ReportEmpty(app);
     } catch (const CLI::CallForHelp&) {
         return Print(app.help());
     } catch (const CLI::CallForVersion&) {

@@ -11,8 +11,10 @@
 #include "core/fault.h"
 #include "core/shown_text.h"
 #include "designer/entries/entry_units.h"
+#include "designer/entries/ohms_text.h"
 #include "designer/entries/reading_units.h"
 #include "designer/entries/site_list.h"
+#include "designer/entries/stock_file.h"
 #include "designer/entries/sweep.h"
 #include "designer/parts/combination_text.h"
 #include "designer/parts/r3_search.h"
@@ -110,7 +112,17 @@ std::string Footer() {
                "  error of the two ends (those no wiper trims last), with their errors in mV,\n"
                "  in % of the span and in hPa of the reading. The search is exact; the figures\n"
                "  are those of the program's circuit model. A stock file has one value a line;\n"
-               "  '#' starts a comment. Ohms are written 3400, 3.4k, 3k4, 4R7 or 1M.\n"
+               "  '#' starts a comment. It holds at most " +
+               std::to_string(designer::kMostStockValues) + " different values and " +
+               std::to_string(designer::kMostStockLines) + "\n  lines of at most " +
+               std::to_string(designer::kLongestStockLine) +
+               " bytes; the first line beyond them is refused. Ohms are\n"
+               "  written 3400, 3.4k, 3k4, 4R7 or 1M, from 1e" +
+               std::to_string(designer::kLeastOhmsPowerOfTen) + " to 1e" +
+               std::to_string(designer::kMostOhmsPowerOfTen) +
+               " ohms; --r3 joins at most\n  three parts, in parentheses nested at most " +
+               std::to_string(designer::kMostNesting) +
+               " deep.\n"
                "\n"
                "Tolerances:\n"
                "  --worst-case and --boards analyse the board fitted with R3 (--r3, else the\n"
@@ -138,9 +150,20 @@ std::string Footer() {
                "  ft and inHg and in m and hPa, the results, the parts with R3 as fitted (--r3,\n"
                "  else the best option of --r3-parts, else the nearest of --series, else the\n"
                "  design's own), the trimmer's setting, the errors and the tolerance figures,\n"
-               "  the calibration steps and the plots. --bom writes one row per distinct part,\n"
-               "  part,value,series,tolerance,quantity,sites, value in ohms, so that one order\n"
-               "  covers every design; fixed parts at 1 %, the chain at 10 %.\n"
+               "  the calibration steps and the plots. --bom writes one row per part to order,\n"
+               "  so that one order covers every design: the resistors by value (one row for\n"
+               "  every designator and role a value serves), the trimmer, then the sensor, the\n"
+               "  amplifiers and the reference with what they must meet, and with\n"
+               "  --select-on-test the replacement kit: each value the table may call for, its\n"
+               "  count per 100 boards on the Monte Carlo's boards (--boards, else 10000 drawn\n"
+               "  flat) and the count that suffices for the run's boards with 99 %\n"
+               "  probability. Columns Designator, Value (ohms), Quantity (to order, with\n"
+               "  --spares PCT added and rounded up per row), Quantity Per Board, Boards, Net\n"
+               "  Quantity, Type, Description, Series, Tolerance (%), Tempco (ppm/K),\n"
+               "  Connection, Per 100 Boards, Sites (the first 3, then how many more).\n"
+               "  Boards per site: the site list's column boards, else --quantity, else 1.\n"
+               "  What the list keeps does not grow with the designs: one row per distinct\n"
+               "  value, whatever the number of sites.\n"
                "  Each file is written as the report is, whole or the old one kept where the\n"
                "  system allows it, and checked before the first design.\n"
                "\n"
@@ -160,10 +183,13 @@ std::string Footer() {
                "  computed, with a warning on standard error that names the likely cause, such\n"
                "  as a reading in hPa typed without its unit.\n"
                "\n"
+               "An option that takes a value refuses an empty one (\"\", as an unset variable\n"
+               "gives), rather than run without it.\n"
+               "\n"
                "Exit status: 0 when every design succeeded; 1 when a design faulted (a sweep or a\n"
                "site list still writes every row, the faulted ones with their error), or with\n"
-               "--strict had a warning; 2 when the command could not be run as asked. The\n"
-               "editions are ") +
+               "--strict had a warning; 2 when the command could not be run as asked, or when\n"
+               "standard error did not take a message or a warning. The editions are ") +
            EditionList() + ".\n";
 }
 
@@ -175,6 +201,22 @@ std::optional<std::uint64_t> WholeNumber(const std::string& text, std::uint64_t 
     const auto [ptr, error] = std::from_chars(text.data(), end, number);
     if (error != std::errc{} || ptr != end || number < least || number > most) return std::nullopt;
     return number;
+}
+
+// `text` as a number of at most two decimals from 0 to most / 100, in hundredths ("2.5" is 250),
+// or nothing.
+std::optional<std::uint64_t> HundredthsOf(const std::string& text, std::uint64_t most) {
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    std::string decimals = point == std::string::npos ? "" : text.substr(point + 1);
+    if (whole.empty() || decimals.size() > 2 || (point != std::string::npos && decimals.empty())) {
+        return std::nullopt;
+    }
+    while (decimals.size() < 2) decimals += '0';
+    const auto units = WholeNumber(whole, 0, most / 100);
+    const auto hundredths = WholeNumber(decimals, 0, 99);
+    if (!units || !hundredths || *units * 100 + *hundredths > most) return std::nullopt;
+    return *units * 100 + *hundredths;
 }
 
 // Beyond this, threads only wait for each other; a typing slip is refused instead.
@@ -217,6 +259,15 @@ void CheckTolerances(const Options& o, designer::DesignCommand& command) {
             }
             if (!o.limit.empty()) asked.limit = designer::ParseErrorLimit(o.limit);
             request.monteCarlo = asked;
+        }
+        // A part of R3 that the R3 fitted cannot have: --r3's own parts, else up to
+        // --r3-parts, else the one part of a series' value or of the design's own R3.
+        const designer::StandardValueRequest& standard = command.request.standard;
+        const std::size_t mostParts = standard.givenR3
+                                          ? standard.givenR3->partsOhms.size()
+                                          : static_cast<std::size_t>(std::max(standard.r3Parts, 1));
+        for (const designer::ToleranceSetting& setting : request.settings) {
+            designer::CheckR3PartNamed(setting, mostParts);
         }
     } catch (const designer::ToleranceError& error) {
         throw CLI::ValidationError(error.what());
@@ -341,10 +392,34 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_option("--sheet", o.sheet,
                    "Write the design sheet, one page per design or site, into a PDF file")
         ->type_name("FILE");
-    app.add_option("--bom", o.bom,
-                   "Write the parts list of every design, one row per distinct part, into a CSV "
-                   "file")
-        ->type_name("FILE");
+    auto* bom = app.add_option("--bom", o.bom,
+                               "Write the parts list of every design, one row per part to order, "
+                               "into a CSV file")
+                    ->type_name("FILE");
+    app.add_option("--spares", o.spares,
+                   "Add PCT % spares to each row of the parts list, rounded up (default 0)")
+        ->type_name("PCT")
+        ->needs(bom);
+    app.add_option("--quantity", o.quantity,
+                   "Boards to build of each design, where the site list has no boards column "
+                   "(default 1)")
+        ->type_name("N")
+        ->needs(bom);
+}
+
+void ReportEmpty(const CLI::App& app) {
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_type_size() == 0) continue;  // a flag, which takes no value
+        for (const std::string& value : option->results()) {
+            if (!value.empty()) continue;
+            const std::string name = option->get_name();
+            std::string message = name;
+            message += " \"\": the value is empty; give ";
+            message += option->get_type_name();
+            message += ", or leave " + name + " out";
+            throw CLI::ValidationError(message);
+        }
+    }
 }
 
 void ReportUnknown(const CLI::App& app) {
@@ -436,6 +511,29 @@ CheckedOptions CheckOptions(const Options& o) {
         checked.command.request.calibration.testPressure = reading;
     }
     checked.command.request.calibration.selectOnTest = o.selectOnTest;
+    // The parts list orders the replacements that the select-on-test table calls for.
+    checked.command.request.replacementKit = o.selectOnTest && !o.bom.empty();
+    if (!o.spares.empty()) {
+        const auto spares = HundredthsOf(o.spares, designer::kMostSparesHundredthsPercent);
+        if (!spares) {
+            throw CLI::ValidationError(
+                "--spares " + ShownText(o.spares) +
+                ": give the spares in percent of each row, from 0 to " +
+                std::to_string(designer::kMostSparesHundredthsPercent / 100) +
+                " with at most two decimals, such as 10 or 2.5");
+        }
+        checked.command.order.sparesHundredthsPercent = *spares;
+    }
+    if (!o.quantity.empty()) {
+        const auto quantity = WholeNumber(o.quantity, 1, designer::kMostBoardsPerDesign);
+        if (!quantity) {
+            throw CLI::ValidationError("--quantity " + ShownText(o.quantity) +
+                                       ": give the boards to build of each design, a whole "
+                                       "number from 1 to " +
+                                       std::to_string(designer::kMostBoardsPerDesign));
+        }
+        checked.command.order.boardsPerDesign = *quantity;
+    }
     checked.command.strict = o.strict;
     return checked;
 }

@@ -36,10 +36,17 @@ struct Options {
     bool strict = false;
     std::string sheet;
     std::string bom;
+    std::string spares;
+    std::string quantity;
 };
 
 // The options, their help and the checks that need nothing but their own text.
 void DescribeOptions(CLI::App& app, Options& options);
+
+// Throws CLI::ValidationError naming the first option given an empty value ("", as an unset
+// variable in a script gives): taken as no option at all, it would run another command than the
+// one asked for, and succeed.
+void ReportEmpty(const CLI::App& app);
 
 // Throws CLI::ValidationError naming the first word on the command line that no option took.
 void ReportUnknown(const CLI::App& app);

@@ -21,7 +21,7 @@ DrawnBoardTrimmer Boards() {
     static const DesignRecord record = [] {
         DesignRecord r;
         r.typed = InitialEntryTexts();
-        RunDesign(r, ModelOf(Edition::E20), {Series::E96, std::nullopt}, false);
+        RunDesign(r, ModelOf(Edition::E20), {{Series::E96, std::nullopt}}, false);
         return r;
     }();
     const FittedR3 fitted =

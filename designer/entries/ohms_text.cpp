@@ -63,6 +63,11 @@ OhmsReading TooMany() {
                  " ohms, the most a part can have");
 }
 
+OhmsReading TooFew() {
+    return Fails("less than 1e" + std::to_string(kLeastOhmsPowerOfTen) +
+                 " ohms, the least a part can have");
+}
+
 }  // namespace
 
 OhmsReading ReadOhms(std::string_view text) {
@@ -129,14 +134,16 @@ OhmsReading ReadOhms(std::string_view text) {
     const auto [end, error] =
         std::from_chars(decimal.data(), decimal.data() + decimal.size(), ohms);
     if (error == std::errc::result_out_of_range) {
-        // Both ends of the doubles: a huge power of ten, or one so small that it rounds to zero.
-        return exponent > 0 ? TooMany() : Fails("a resistance must be more than 0 ohms");
+        // Both ends of the doubles: a huge power of ten, or one so small that it rounds to zero;
+        // the digits are not all zero (0e-999 reads as 0).
+        return exponent > 0 ? TooMany() : TooFew();
     }
     if (error != std::errc{} || end != decimal.data() + decimal.size()) {
         return Fails("not a resistance");
     }
     if (!(ohms > 0)) return Fails("a resistance must be more than 0 ohms");
     if (ohms > kMostOhms) return TooMany();
+    if (ohms < kLeastOhms) return TooFew();
     return {ohms, {}};
 }
 

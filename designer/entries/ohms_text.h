@@ -16,17 +16,22 @@ namespace velmarq::designer {
 // is the decimal number correctly rounded once (3k48 is 3.48e3, not 3.48 × 1000).
 //
 // No resistor in a parts drawer comes near a gigaohm, and far beyond it the model's output volts
-// leave the range of a double: that is the most. It is a power of ten, so that a message can
-// give it as a user types it ("1e9").
+// leave the range of a double: that is the most. Nor is any below a milliohm, where the leads and
+// the joints are more than the part; far below it two parts in parallel, a product over a sum,
+// underflow to no resistance at all (1e-170 // 1e-170 is 0): that is the least. Each is a power
+// of ten, so that a message can give it as a user types it ("1e9", "1e-3").
 inline constexpr int kMostOhmsPowerOfTen = 9;
 inline constexpr double kMostOhms = [] {
     double ohms = 1;
     for (int i = 0; i < kMostOhmsPowerOfTen; ++i) ohms *= 10;  // exact
     return ohms;
 }();
+inline constexpr int kLeastOhmsPowerOfTen = -3;
+inline constexpr double kLeastOhms = 1e-3;  // the double that "1e-3" reads as
+static_assert(kLeastOhmsPowerOfTen == -3, "kLeastOhms is written out as 1e-3");
 
 struct OhmsReading {
-    std::optional<double> ohms;  // positive, at most kMostOhms
+    std::optional<double> ohms;  // from kLeastOhms to kMostOhms
     std::string problem;         // without `ohms`: what is wrong, for "TEXT: problem"
 };
 

@@ -38,8 +38,9 @@ double ReadingIn(double inHg, std::string_view unit) {
 
 std::string ReadingText(double inHg, std::string_view unit) {
     const std::string_view other = unit == "inHg" ? "hPa" : "inHg";
-    return Fixed(ReadingIn(inHg, unit), PlacesOf(unit)) + ' ' + std::string(unit) + " (" +
-           Fixed(ReadingIn(inHg, other), PlacesOf(other)) + ' ' + std::string(other) + ')';
+    // A reading far beyond any barometer's is echoed in its shortest form, not in 300 digits.
+    return Readable(ReadingIn(inHg, unit), PlacesOf(unit)) + ' ' + std::string(unit) + " (" +
+           Readable(ReadingIn(inHg, other), PlacesOf(other)) + ' ' + std::string(other) + ')';
 }
 
 std::string_view ReadingUnitOf(const EntryTexts& typed) {

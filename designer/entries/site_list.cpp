@@ -1,5 +1,6 @@
 #include "designer/entries/site_list.h"
 
+#include <charconv>
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -13,6 +14,7 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kSiteColumn = "site";
+constexpr const char* kBoardsColumn = "boards";
 constexpr const char* kNoMemory = "there is not enough memory to read the line";
 
 std::string Lowered(std::string_view text) {
@@ -245,6 +247,15 @@ void SiteListReader::ReadHeader() {
     };
     find(kSiteColumn);
     for (const EntryField& field : kEntryFields) find(SiteListColumn(field));
+    for (std::size_t i = 0; i < header.fields.size(); ++i) {
+        if (Lowered(Trimmed(header.fields[i])) != kBoardsColumn) continue;
+        if (boardsColumn_ >= 0) {
+            Refuse(header.line, std::string("the header row names the column ") + kBoardsColumn +
+                                    " twice (columns " + std::to_string(boardsColumn_ + 1) +
+                                    " and " + std::to_string(i + 1) + "); name each column once");
+        }
+        boardsColumn_ = int(i);
+    }
     if (!missing.empty()) {
         throw SiteListError(name_ + ": the header row lacks the column" +
                             (missing.find(',') == std::string::npos ? " " : "s ") + missing +
@@ -274,6 +285,24 @@ bool SiteListReader::Next(SiteRow& row) {
     std::size_t next = 1;  // columns_ after the site's
     for (const EntryField& field : kEntryFields) {
         row.typed.*field.text = record.fields[static_cast<std::size_t>(columns_[next++])];
+    }
+    if (boardsColumn_ >= 0) {
+        const std::string_view text =
+            Trimmed(record.fields[static_cast<std::size_t>(boardsColumn_)]);
+        if (!text.empty()) {
+            std::uint64_t boards = 0;
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), boards);
+            if (error != std::errc{} || end != text.data() + text.size() || boards < 1 ||
+                boards > kMostSiteBoards) {
+                row.malformed = "the boards column holds \"" + ShownText(text) +
+                                "\"; give the boards to build of the site, a whole number from 1 "
+                                "to " +
+                                std::to_string(kMostSiteBoards) + ", or leave it blank";
+                return true;
+            }
+            row.boards = boards;
+        }
     }
     return true;
 }

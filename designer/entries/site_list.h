@@ -35,13 +35,18 @@ struct SiteRow {
     std::uint64_t line = 0;  // the line of the file that the row starts on
     std::string site;
     EntryTexts typed;
-    std::string malformed;  // empty for a good row; otherwise the reason, and `site` if known
+    std::uint64_t boards = 0;  // the optional column `boards`: how many to build; 0 when blank
+    std::string malformed;     // empty for a good row; otherwise the reason, and `site` if known
 };
+
+// The most boards a site list's row may ask for.
+inline constexpr std::uint64_t kMostSiteBoards = 1'000'000;
 
 // Reads a site list as CSV (RFC 4180: quoted fields with commas, quotes and line breaks inside;
 // lines end in LF, CR LF or a lone CR), one row at a time, from a header row naming the columns
-// site, elevation, lo_baro, hi_baro, lo_volt and hi_volt once each, in any order and case
-// (further columns are ignored). A UTF-8 byte-order mark is skipped and blank lines are passed
+// site, elevation, lo_baro, hi_baro, lo_volt and hi_volt once each, in any order and case, and
+// optionally boards, the boards to build of each site, for the parts list (further columns are
+// ignored). A UTF-8 byte-order mark is skipped and blank lines are passed
 // over. The parsing is libcsv's; this class feeds it line by line so that every row knows its
 // line number, and starts afresh after a malformed line so that one bad line costs one row (a
 // row whose quoting breaks on a later line says which lines it took). What the rows mean is
@@ -98,6 +103,7 @@ class SiteListReader {
     bool outOfMemory_ = false;  // in a callback, which must not throw through libcsv
     // The field index of the site's column, then of each entry's in the order of kEntryFields.
     std::array<int, 1 + std::size(kEntryFields)> columns_{};
+    int boardsColumn_ = -1;  // none
     std::size_t headerWidth_ = 0;
 };
 

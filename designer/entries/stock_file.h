@@ -21,9 +21,11 @@ inline constexpr std::size_t kLongestStockLine = 200;  // bytes, the line end no
 
 // The values of a stock file, one a line in ohms in the notations of ohms_text.h; '#' starts a
 // comment to the end of the line, blank lines and a UTF-8 byte-order mark are passed over, and
-// lines may end in LF or CR LF. Returns the values ascending, each once. Throws StockError for
-// the first line that holds no value in ohms ("NAME:LINE: ..."), for a file beyond the limits
-// above, and for a file that holds no value at all. `name` is how the messages call the file.
+// lines may end in LF, CR LF or CR. Returns the values ascending, each once (the limit counts
+// different values). Throws StockError for the first line that holds no value in ohms
+// ("NAME:LINE: ..."), for a file beyond the limits above, as soon as the line that goes beyond
+// one is read, and for a file that holds no value at all. `name` is how the messages call the
+// file.
 std::vector<double> ReadStock(std::istream& in, const std::string& name);
 
 }  // namespace velmarq::designer

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "core/shown_text.h"
+
 namespace velmarq::designer {
 
 namespace {
@@ -21,18 +23,41 @@ bool ReadAsFormula(std::string_view field) {
     return !(error == std::errc{} && ptr == end);
 }
 
+// `field` as the CSV shows it: ShownText's escapes, and for a message its own escapes kept. In a
+// shown text every backslash either stands doubled for one of the text or leads an escape, so
+// undoing the doubling from the left gives the message's backslashes back and nothing else.
+std::string ShownField(std::string_view field, CsvText kind) {
+    // Most fields are plain ASCII without a backslash, which shows as itself.
+    bool plain = true;
+    for (const char c : field) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '\\') plain = false;
+    }
+    if (plain) return std::string(field);
+    std::string shown = ShownText(field, kShowAll);
+    if (kind == CsvText::FromOutside) return shown;
+    std::string kept;
+    kept.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        kept += shown[i];
+        if (shown[i] == '\\' && i + 1 < shown.size() && shown[i + 1] == '\\') ++i;
+    }
+    return kept;
+}
+
 }  // namespace
 
-void AppendCsvField(std::string& out, std::string_view field) {
-    const bool formula = ReadAsFormula(field);
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+void AppendCsvField(std::string& out, std::string_view field, CsvText kind) {
+    const std::string shown = ShownField(field, kind);
+    const bool formula = ReadAsFormula(shown);
+    if (shown.find_first_of(",\"") == std::string::npos) {
         if (formula) out += '\'';
-        out += field;
+        out += shown;
         return;
     }
     out += '"';
     if (formula) out += '\'';
-    for (const char c : field) {
+    for (const char c : shown) {
         if (c == '"') out += '"';
         out += c;
     }

@@ -1,10 +1,11 @@
 // One header row and one row per design, RFC 4180: CR LF line ends, a field quoted only when it
-// holds a comma, a quote or a line break, its quotes doubled. libcsv's writer quotes every field,
-// numbers included, which doubles the bytes of a million-row sweep for nothing, so the few lines
-// of quoting are written here.
+// holds a comma or a quote, its quotes doubled, and its control characters escaped
+// (csv_field.h). libcsv's writer quotes every field, numbers included, which doubles the bytes of
+// a million-row sweep for nothing, so the few lines of quoting are written here.
 #include "designer/outputs/csv_writer.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -27,7 +28,9 @@ void AppendValue(std::string& out, ShortestForms& shortest, const OutputValue& v
         [&](const auto& v) {
             using V = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<V, double>) {
-                shortest.Append(out, v);
+                // A figure beyond the doubles is none, as the JSON's null: a numeric column
+                // holds numbers only.
+                if (std::isfinite(v)) shortest.Append(out, v);
             } else if constexpr (std::is_same_v<V, std::uint64_t>) {
                 char buffer[24];
                 out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
@@ -130,8 +133,10 @@ class CsvWriter final : public RecordWriter {
             if (!warnings.empty()) warnings += kWarningsJoint;
             warnings += warning.text;
         }
-        AppendValue(out, shortest_, std::string_view(warnings));
-        if (error) AppendCsvField(out, error->message);
+        // The warnings and the error are the program's own messages (csv_field.h).
+        AppendCsvField(out, warnings, CsvText::Message);
+        out += ',';
+        if (error) AppendCsvField(out, error->message, CsvText::Message);
         out += "\r\n";
         sink_.Commit();
     }

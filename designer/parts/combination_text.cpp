@@ -1,5 +1,6 @@
 #include "designer/parts/combination_text.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -109,8 +110,15 @@ class Reader {
     bool Operand(Node& out, const char* where) {
         SkipBlanks();
         if (i_ < text_.size() && text_[i_] == '(') {
+            if (depth_ == kMostNesting) {
+                return Fail("parentheses nested more than " + std::to_string(kMostNesting) +
+                            " deep");
+            }
             ++i_;
-            if (!Joined(out)) return false;
+            ++depth_;
+            const bool joined = Joined(out);
+            --depth_;
+            if (!joined) return false;
             SkipBlanks();
             if (i_ == text_.size() || text_[i_] != ')') return Fail("a '(' without its ')'");
             ++i_;
@@ -150,6 +158,7 @@ class Reader {
     std::string_view text_;
     std::size_t i_ = 0;
     std::size_t values_ = 0;
+    int depth_ = 0;  // the parentheses open at i_
     std::string problem_;
 };
 

@@ -47,6 +47,7 @@
 #include <unordered_map>
 
 #include "designer/board/board_model.h"
+#include "designer/entries/ohms_text.h"
 
 namespace velmarq::designer {
 
@@ -505,8 +506,11 @@ double R3Option::WorstMillivolts() const { return Worst(trim); }
 
 R3Search SearchR3(const BoardModel& board, double designR3Ohms, std::span<const double> values,
                   int maxParts, std::size_t count) {
+    // The values are those ReadOhms takes: no joint of them underflows to 0 or overflows, which
+    // would leave the search's window nothing to close on.
     if (!(designR3Ohms > 0) || !std::isfinite(designR3Ohms) || values.empty() || count == 0 ||
-        maxParts < 1 || maxParts > kMostR3Parts) {
+        maxParts < 1 || maxParts > kMostR3Parts || !(values.front() >= kLeastOhms) ||
+        !(values.back() <= kMostOhms)) {
         return {};
     }
     return Search(board, designR3Ohms, values, maxParts, count).Run();

@@ -140,4 +140,13 @@ std::optional<StandardValue> NearestByRatio(Series series, double ohms) {
     return ratioBelow < ratioAbove ? below : above;
 }
 
+std::optional<Series> SeriesOf(double ohms) {
+    for (const Series series : kSeries) {
+        const std::optional<StandardValue> nearest = NearestByRatio(series, ohms);
+        // A value to six digits, as the parts list writes it, is the series' value.
+        if (nearest && std::fabs(Ohms(series, *nearest) - ohms) <= ohms * 1e-9) return series;
+    }
+    return std::nullopt;
+}
+
 }  // namespace velmarq::designer

@@ -38,4 +38,8 @@ StandardValue NextBelow(Series series, StandardValue value);
 // for a finite positive `ohms`; nothing otherwise.
 std::optional<StandardValue> NearestByRatio(Series series, double ohms);
 
+// The first series of kSeries (the coarsest) that has `ohms` as one of its values, or nothing:
+// 2700 is E12's, 3480 E96's.
+std::optional<Series> SeriesOf(double ohms);
+
 }  // namespace velmarq::designer

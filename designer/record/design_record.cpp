@@ -6,6 +6,8 @@
 #include "core/entry_conversion.h"
 #include "core/results_text.h"
 #include "designer/entries/entry_units.h"
+#include "designer/entries/ohms_text.h"
+#include "designer/parts/r3_combination.h"
 
 namespace velmarq::designer {
 
@@ -24,6 +26,31 @@ std::optional<RecordError> ErrorOf(const DesignRecord& record) {
     return RecordError{"malformed line", line, "Malformed " + line + ": " + record.malformed};
 }
 
+namespace {
+
+// The kit's draws of a calibrated record: the board as the tolerance analysis varies it, drawn as
+// its Monte Carlo draws, or kReplacementBoards of them drawn flat when none is asked for.
+ReplacementDraws DrawnReplacements(const DesignRecord& record, const CircuitModel& model,
+                                   const DesignRequest& request) {
+    const Calibration& calibration = *record.calibration;
+    const std::vector<ToleratedPart> parts =
+        ToleratedParts(model.DescribeBoard(record.state), calibration.fitted.r3,
+                       calibration.fitted.partTolerance.value_or(SeriesTolerance(Series::E96)),
+                       request.tolerance.settings);
+    const DrawnBoardTrimmer boards(record.state, model, calibration.fitted.r3, parts);
+    MonteCarloRequest draws;
+    draws.boards = kReplacementBoards;
+    draws.threads = request.tolerance.threads;
+    if (const auto& asked = request.tolerance.monteCarlo) {
+        draws.boards = asked->boards;
+        draws.seed = asked->seed;
+        draws.distribution = asked->distribution;
+    }
+    return DrawReplacements(record.state, model, boards, calibration, draws);
+}
+
+}  // namespace
+
 void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
                bool withResultsText) {
     record.fault.reset();
@@ -34,6 +61,7 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
     record.calibration.reset();
     record.warnings.clear();
     record.tolerance.reset();
+    record.replacements.reset();
     if (!record.malformed.empty()) return;
     try {
         for (const EntryField& field : kEntryFields) {
@@ -66,16 +94,28 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
                                                request.standard, request.calibration);
             }
         }
+        if (request.replacementKit && record.calibration && record.calibration->selectOnTest) {
+            record.replacements = DrawnReplacements(record, model, request);
+        }
     } catch (const DesignFault& fault) {
         record.fault = fault;
         record.standard = StandardValueReport{};
         record.tolerance.reset();
         record.calibration.reset();
+        record.replacements.reset();
         return;
     }
     record.warnings = WarningsFor(record.typed, record.state);
     if (const auto& test = request.calibration.testPressure) {
         if (auto warning = TestPressureWarning(*test, record.state)) {
+            record.warnings.push_back(std::move(*warning));
+        }
+    }
+    for (const Candidate& candidate : record.standard.candidates) {
+        if (candidate.role != CandidateRole::Given) continue;
+        const auto& trim = candidate.trim;
+        if (auto warning = GivenR3Warning(CombinationText(candidate.r3, OhmsWritten),
+                                          trim.wiper.has_value(), trim.loVolts, trim.hiVolts)) {
             record.warnings.push_back(std::move(*warning));
         }
     }

@@ -11,6 +11,7 @@
 #include "core/entry_texts.h"
 #include "core/fault.h"
 #include "designer/calibration/calibration.h"
+#include "designer/calibration/replacement_draws.h"
 #include "designer/parts/standard_value_report.h"
 #include "designer/record/design_request.h"
 #include "designer/record/design_warnings.h"
@@ -24,6 +25,7 @@ namespace velmarq::designer {
 struct DesignRecord {
     std::uint64_t line = 0;  // the site list's line; 0 outside a site list
     std::string site;
+    std::uint64_t boards = 0;  // the boards to build of the site (its `boards`); 0 when not said
     EntryTexts typed;
     EntryTexts read;        // what Initialize read: the typed texts with their units converted
     std::string malformed;  // a site-list line that gave no entries, and why
@@ -35,6 +37,8 @@ struct DesignRecord {
     std::optional<Calibration> calibration;    // when asked for and an R3 is fitted
     std::vector<DesignWarning> warnings;       // of a record that was designed
     std::optional<ToleranceReport> tolerance;  // when asked for and there is an R3 to fit
+    // With a select-on-test table, when the replacement kit is asked for.
+    std::optional<ReplacementDraws> replacements;
 
     bool Faulted() const { return fault.has_value() || !malformed.empty(); }
 };

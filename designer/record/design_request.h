@@ -14,6 +14,9 @@ struct DesignRequest {
     StandardValueRequest standard{};
     ToleranceRequest tolerance{};
     CalibrationRequest calibration{};
+    // For the parts list's replacement kit: how often the select-on-test table calls for each
+    // of its rows, on the tolerance analysis' Monte Carlo (--boards) or kReplacementBoards.
+    bool replacementKit = false;
 };
 
 }  // namespace velmarq::designer

@@ -196,6 +196,22 @@ std::optional<DesignWarning> TestPressureWarning(const TypedReading& reading,
                           design.PressureRatio);
 }
 
+std::optional<DesignWarning> GivenR3Warning(std::string_view r3, bool trimmed, double loVolts,
+                                            double hiVolts) {
+    if (!trimmed) return std::nullopt;
+    const char* const ends[2] = {kLoBaroLabel, kHiBaroLabel};
+    const double volts[2] = {loVolts, hiVolts};
+    for (int end = 0; end < 2; ++end) {
+        if (volts[end] >= kStageOutputLowVolts) continue;
+        return DesignWarning{WarningKind::StageOutput,
+                             "R3 = " + std::string(r3) + " Ohms, as given, would give " +
+                                 Volts(volts[end]) + " at " + ends[end] +
+                                 ", below the board's ground, which no stage can give; check "
+                                 "the value of R3"};
+    }
+    return std::nullopt;
+}
+
 void WarningTally::Add(const std::vector<DesignWarning>& warnings) {
     if (warnings.empty()) return;
     ++designsWarned_;

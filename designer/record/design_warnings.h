@@ -50,6 +50,13 @@ std::vector<DesignWarning> WarningsFor(const EntryTexts& typed, const DesignStat
 std::optional<DesignWarning> TestPressureWarning(const TypedReading& reading,
                                                  const DesignState& design);
 
+// The warning for an R3 given with --r3 (`r3`, as typed back) whose board, the wiper re-trimmed
+// (`trimmed`), would give `loVolts` or `hiVolts` below ground, which no stage of a board without
+// a negative supply gives: none otherwise. (Above the 10 V the model knows, a stage might still
+// reach its rail, which the description does not name; the error figures say how far off it is.)
+std::optional<DesignWarning> GivenR3Warning(std::string_view r3, bool trimmed, double loVolts,
+                                            double hiVolts);
+
 // The warnings of a sweep or a site list, kept once per kind: the first text of each kind and
 // the number of designs that had it.
 class WarningTally {

@@ -1,5 +1,6 @@
 #include "designer/run/design_command.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -64,7 +65,7 @@ class RunProducts {
         if (siteList && command.sites != "-") source_ = command.sites;
         if (siteList && command.sites == "-") source_ = "standard input";
         if (!command.sheet.empty()) sheet_ = pictures->StartSheet(DesignSheetTitle(model, source_));
-        if (!command.bom.empty()) parts_.emplace(model, command.request.standard);
+        if (!command.bom.empty()) parts_.emplace(model, command.request, command.order);
     }
 
     void Seen(const DesignRecord& record) {
@@ -462,7 +463,10 @@ class CommandRun {
 int RunCommand(const DesignCommand& command, const CircuitModel& model,
                const PictureWriter* pictures, const RunStreams& streams) {
     try {
-        return CommandRun(command, model, pictures, streams).Run();
+        const int status = CommandRun(command, model, pictures, streams).Run();
+        // A warning or a message that could not be written (2>/dev/full) is lost to the user:
+        // the status says so, as it says an output that could not be written.
+        return streams.err ? status : std::max(status, kExitUsage);
     } catch (const OutputError& failure) {
         return OutputFailed(streams.err, failure);
     } catch (const std::bad_alloc&) {

@@ -13,6 +13,7 @@
 #include "designer/outputs/record_writer.h"
 #include "designer/parts/standard_value_report.h"
 #include "designer/run/program_name.h"
+#include "designer/sheet/parts_list.h"
 #include "plot/figure.h"
 #include "plot/sheet.h"
 
@@ -33,12 +34,13 @@ struct DesignCommand {
     EntryTexts typed = InitialEntryTexts();  // each one a value or a range; unused with `sites`
     std::string sites{};                     // a site list's file, "-" for the input, or empty
     std::string plot{};                      // the picture's file, or empty for none
-    std::string stock{};     // --stock: a file of the values the search joins, or empty
-    std::string sheet{};     // the design sheet's file (PDF), or empty
-    std::string bom{};       // the parts list's file (CSV), or empty
-    bool listParts = false;  // list the parts the tolerance analysis varies, instead of the run
-    bool strict = false;     // a warning makes the exit status kExitFault
-    unsigned threads = 1;    // the most threads that design a sweep's or a site list's rows
+    std::string stock{};       // --stock: a file of the values the search joins, or empty
+    std::string sheet{};       // the design sheet's file (PDF), or empty
+    std::string bom{};         // the parts list's file (CSV), or empty
+    PartsListRequest order{};  // its spares and the boards of a design without a site's
+    bool listParts = false;    // list the parts the tolerance analysis varies, instead of the run
+    bool strict = false;       // a warning makes the exit status kExitFault
+    unsigned threads = 1;      // the most threads that design a sweep's or a site list's rows
 };
 
 // A design sheet being drawn, page by page, in memory.
@@ -88,7 +90,8 @@ struct RunStreams {
 // each through the one safe writer (files/safe_file.h); whether each can be written is asked
 // before the first design. Returns the exit status: kExitOk, kExitFault when a design faulted,
 // kExitUsage when the command could not be run as asked (a picture it cannot draw, a site list
-// it cannot read, an output or a file it cannot write, not enough memory).
+// it cannot read, an output or a file it cannot write, a message or warning that the error
+// stream did not take, not enough memory).
 int RunCommand(const DesignCommand& command, const CircuitModel& model,
                const PictureWriter* pictures, const RunStreams& streams);
 

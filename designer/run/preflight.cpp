@@ -57,29 +57,65 @@ std::optional<std::string> PartsListProblem(const DesignCommand& command) {
     return std::string("--bom -: name a file; standard output takes the designs");
 }
 
-// The files a run writes are apart from each other and from the site list it reads: a parts
-// list written over its own site list would lose the list.
+// The system's own limit on the symbolic links one name may lead through (ELOOP beyond it).
+constexpr int kMostLinksFollowed = 40;
+
+// The file that a write to `name` reaches, as an absolute path: the folders' symbolic links
+// resolved and "." and ".." taken, and a symbolic link at the name followed as the writer follows
+// it, to its target whether or not that exists yet (a dangling link creates its target). So two
+// names that reach one file, existing or new, give one path.
+std::filesystem::path WrittenPath(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::path path = fs::absolute(name, ignored);
+    for (int links = 0; links <= kMostLinksFollowed; ++links) {
+        // Resolves every part that exists, the name's own link too when its target exists.
+        fs::path resolved = fs::weakly_canonical(path, ignored);
+        if (resolved.empty()) resolved = path.lexically_normal();
+        if (!fs::is_symlink(resolved, ignored)) return resolved;
+        const fs::path target = fs::read_symlink(resolved, ignored);
+        if (target.empty()) return resolved;
+        path = target.is_absolute() ? target : resolved.parent_path() / target;
+    }
+    return path;
+}
+
+// Whether `a` and `b` name one file: the same path once resolved, or an existing file reached by
+// both (a hard link has two paths).
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ignored;
+    return WrittenPath(a) == WrittenPath(b) || std::filesystem::equivalent(a, b, ignored);
+}
+
+// The files a run writes are apart from each other and from the files it reads, whichever names
+// reach them: a parts list written over its own site list, or a sheet over the stock file, would
+// lose the list.
 std::optional<std::string> SameFileProblem(const DesignCommand& command) {
-    const std::pair<const char*, const std::string*> files[] = {
+    const std::pair<const char*, const std::string*> outputs[] = {
         {"--plot", &command.plot}, {"--sheet", &command.sheet}, {"--bom", &command.bom}};
-    const auto same = [](const std::string& a, const std::string& b) {
-        std::error_code ignored;
-        return std::filesystem::path(a).lexically_normal() ==
-                   std::filesystem::path(b).lexically_normal() ||
-               std::filesystem::equivalent(a, b, ignored);
-    };
-    for (std::size_t i = 0; i < std::size(files); ++i) {
-        const auto& [option, file] = files[i];
+    // A site list "-" is standard input; a stock file "-" is a file of that name.
+    const std::pair<const char*, std::string> inputs[] = {
+        {"site list", command.sites == "-" ? std::string() : command.sites},
+        {"stock file", command.stock}};
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+        const auto& [option, file] = outputs[i];
         if (file->empty()) continue;
-        if (!command.sites.empty() && command.sites != "-" && same(*file, command.sites)) {
-            return std::string(option) + " " + Shown(*file) +
-                   " names the site list that the run reads; name another file";
+        for (const auto& [what, input] : inputs) {
+            if (!input.empty() && SameFile(*file, input)) {
+                return std::string(option) + " " + Shown(*file) + " names the " + what +
+                       " that the run reads; name another file";
+            }
         }
-        for (std::size_t j = i + 1; j < std::size(files); ++j) {
-            if (!files[j].second->empty() && same(*file, *files[j].second)) {
-                return std::string(option) + " and " + files[j].first + " name the same file " +
+        for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+            const auto& [otherOption, other] = outputs[j];
+            if (other->empty() || !SameFile(*file, *other)) continue;
+            if (*file == *other) {
+                return std::string(option) + " and " + otherOption + " name the same file " +
                        Shown(*file) + "; name two files";
             }
+            return std::string(option) + " " + Shown(*file) + " and " + otherOption + " " +
+                   Shown(*other) + " lead to one file, " + Shown(WrittenPath(*file).string()) +
+                   "; name two files";
         }
     }
     return std::nullopt;

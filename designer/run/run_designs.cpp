@@ -199,6 +199,7 @@ RunCounts RunSiteList(const NextSiteRow& nextRow, const CircuitModel& model,
             const SiteRow& row = batch.sites[i];
             record.line = row.line;
             record.site = row.site;
+            record.boards = row.boards;
             record.typed = row.typed;
             record.malformed = row.malformed;
         },

@@ -1,11 +1,19 @@
 #include "designer/sheet/parts_list.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <utility>
 
+#include "core/sensor.h"
+#include "designer/entries/error_units.h"
 #include "designer/outputs/csv_field.h"
 #include "designer/parts/fitted_r3.h"
+#include "designer/parts/standard_values.h"
 #include "designer/sheet/board_parts.h"
+#include "designer/sheet/order_quantity.h"
 #include "designer/text/number_text.h"
+#include "designer/tolerance/tolerances.h"
 
 namespace velmarq::designer {
 
@@ -21,76 +29,314 @@ double ReadBack(const std::string& text) {
     return value;
 }
 
-void AppendSites(std::string& out, const std::vector<std::string>& sites,
-                 const std::vector<std::pair<std::uint64_t, std::uint64_t>>& numbers) {
+void AddOnce(std::vector<std::string>& names, std::string_view name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+}
+
+std::string Joined(const std::vector<std::string>& names, std::string_view between) {
     std::string text;
-    const auto next = [&] {
-        if (!text.empty()) text += "; ";
-    };
-    for (const std::string& site : sites) {
-        next();
-        text += site;
+    for (const std::string& name : names) {
+        if (!text.empty()) text += between;
+        text += name;
     }
-    for (const auto& [first, last] : numbers) {
-        next();
-        text += '#';
-        text += std::to_string(first);
-        if (last != first) {
-            text += "-#";
-            text += std::to_string(last);
-        }
-    }
-    AppendCsvField(out, text);
+    return text;
+}
+
+// `text` cut to at most `bytes`, at the start of a UTF-8 character, with "..." when cut.
+std::string Shortened(const std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    std::size_t end = bytes - 3;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "...";
+}
+
+// The spares of a row: `hundredths` of a percent of `net`, rounded up, in whole numbers.
+std::uint64_t WithSpares(std::uint64_t net, std::uint64_t hundredths) {
+    return net + (net * hundredths + 9999) / 10000;
+}
+
+std::string Percent(double fraction) { return Rounded(fraction * 100, kValueDigits); }
+
+// What R3, or one of its parts, does on the board.
+std::string R3Role(std::size_t index, std::size_t parts, Connection connection) {
+    if (parts == 1) return "R3, sets stage 2's gain and offset";
+    std::string role = "R3, part ";
+    role += static_cast<char>('a' + index);
+    role += " of ";
+    role += std::to_string(parts);
+    role += " joined ";
+    role += ConnectionName(connection);
+    return role;
 }
 
 }  // namespace
 
+void PartsList::Span::Add(double value) {
+    if (!std::isfinite(value)) return;
+    low = any ? std::min(low, value) : value;
+    high = any ? std::max(high, value) : value;
+    any = true;
+}
+
+PartsList::PartsList(const CircuitModel& model, DesignRequest request, PartsListRequest order)
+    : model_(model), request_(std::move(request)), order_(order) {}
+
 void PartsList::Add(const DesignRecord& record, std::uint64_t number) {
     if (record.Faulted()) return;
-    const std::optional<FittedR3> fitted = ChooseFittedR3(record.state, request_, record.standard);
+    const std::optional<FittedR3> fitted =
+        ChooseFittedR3(record.state, request_.standard, record.standard);
     if (!fitted) return;
     ++designs_;
+    const std::uint64_t boards = record.boards > 0 ? record.boards : order_.boardsPerDesign;
+    boards_ += boards;
     // A site list's row is named by its site, or by its line when it has no name.
     std::string site = record.site;
     if (site.empty() && record.line > 0) site = "line " + std::to_string(record.line);
-    std::size_t index = 0;
+
+    // This board's parts by what is ordered, each with how many the board takes.
+    std::map<Key, std::uint64_t> onBoard;
+    const std::vector<BoardPartToFit> parts =
+        BoardPartsToFit(record.state, model_, *fitted, request_.standard);
     const std::size_t r3Parts = fitted->r3.partsOhms.size();
-    for (const BoardPartToFit& part : BoardPartsToFit(record.state, model_, *fitted, request_)) {
-        // R3's parts, then the fixed ones, then the chain: the board's order.
-        const std::size_t place = index++;
-        const int group = place < r3Parts ? 0 : part.trimmer ? 2 : 1;
-        const std::string value = Rounded(part.ohms, kValueDigits);
-        const std::string series = part.series ? std::string(SeriesName(*part.series)) : "";
-        const std::string tolerance =
-            part.tolerance ? Rounded(*part.tolerance * 100, kValueDigits) + "%" : "";
-        Row& row =
-            rows_[{group, group == 1 ? place : 0, part.name, ReadBack(value), series, tolerance}];
-        ++row.quantity;
-        if (!site.empty()) {
-            row.sites.push_back(site);
-        } else if (!row.numbers.empty() && row.numbers.back().second + 1 == number) {
-            row.numbers.back().second = number;
+    // A design's own R3 is no series' value: nothing to order by value.
+    const bool r3Designed = fitted->from == FittedFrom::Design;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const BoardPartToFit& part = parts[i];
+        const bool ofR3 = i < r3Parts;
+        const Group group = ofR3 && r3Designed ? Group::DesignedR3
+                            : part.trimmer     ? Group::Trimmer
+                                               : Group::Resistor;
+        const double value =
+            group == Group::DesignedR3 ? 0 : ReadBack(Rounded(part.ohms, kValueDigits));
+        const std::string tolerance = part.tolerance ? Percent(*part.tolerance) : "";
+        const Key key{group, value, tolerance};
+        ++onBoard[key];
+        Row& row = rows_[key];
+        AddOnce(row.designators, part.name);
+        if (ofR3) {
+            AddOnce(row.roles, R3Role(i, r3Parts, fitted->r3.connection));
+            if (r3Parts > 1) AddOnce(row.connections, ConnectionName(fitted->r3.connection));
         } else {
-            row.numbers.emplace_back(number, number);
+            for (const PartRole role : kPartRoles) {
+                if (PartName(role) == part.name) AddOnce(row.roles, PartDescription(role));
+            }
         }
+    }
+    for (const auto& [key, count] : onBoard) {
+        Row& row = rows_[key];
+        row.perBoard = std::max(row.perBoard, count);
+        row.boards += boards;
+        row.net += count * boards;
+        SitesSeen& seen = row.sites;
+        if (!site.empty() && seen.shown.size() < kShownSites) {
+            seen.shown.push_back(Shortened(site, kShownSiteBytes));
+        } else if (site.empty() && !seen.numbers.empty() &&
+                   seen.numbers.back().second + 1 == number) {
+            seen.numbers.back().second = number;
+        } else if (site.empty() && seen.shown.size() + seen.numbers.size() < kShownSites) {
+            seen.numbers.emplace_back(number, number);
+        } else {
+            ++seen.more;
+        }
+    }
+    AddRequirements(record);
+    AddKit(record, boards);
+}
+
+void PartsList::AddRequirements(const DesignRecord& record) {
+    const DesignState& s = record.state;
+    const ErrorScale scale(s);
+    for (const int end : {1, 2}) {
+        stationKilopascal_.Add(s.SiteInputs[end] * s.PressureRatio * kKilopascalPerInchOfMercury);
+    }
+    stage1Volts_.Add(s.Gain1 * s.LoVin - s.Offset1);
+    stage1Volts_.Add(s.Gain1 * s.HiVin - s.Offset1);
+    stage2Volts_.Add(s.LoVolts);
+    stage2Volts_.Add(s.HiVolts);
+    // Both offsets are drawn from the reference, so a reference off by a fraction d after the
+    // trim moves the output by -(Gain2 Offset1 + Offset2) d at every reading: per 0.1 %, in mV,
+    // the volts themselves.
+    const double perTenth = std::fabs(s.Gain2 * s.Offset1 + s.Offset2);
+    if (std::isfinite(perTenth)) {
+        referenceMillivolts_ = std::max(referenceMillivolts_, perTenth);
+        referenceHectopascals_ = std::max(referenceHectopascals_,
+                                          std::fabs(perTenth / scale.MillivoltsPerHectopascal()));
+    }
+    if (!spanTolerance_) {
+        const std::optional<FittedR3> fitted =
+            ChooseFittedR3(record.state, request_.standard, record.standard);
+        for (const ToleratedPart& part :
+             ToleratedParts(model_.DescribeBoard(s), fitted->r3,
+                            fitted->partTolerance.value_or(SeriesTolerance(Series::E96)),
+                            request_.tolerance.settings)) {
+            if (part.kind == ToleranceKind::SensorSpan) spanTolerance_ = part.tolerance;
+            if (part.kind == ToleranceKind::SensorOffset) offsetToleranceVolts_ = part.tolerance;
+        }
+        if (!spanTolerance_) spanTolerance_ = 0;
+        if (!offsetToleranceVolts_) offsetToleranceVolts_ = 0;
+    }
+}
+
+void PartsList::AddKit(const DesignRecord& record, std::uint64_t boards) {
+    if (!record.calibration || !record.calibration->selectOnTest || !record.replacements) return;
+    const SelectOnTest& table = *record.calibration->selectOnTest;
+    const ReplacementDraws& draws = *record.replacements;
+    if (draws.boards == 0 || draws.perRow.size() != table.rows.size()) return;
+    kitBoards_ += boards;
+    const std::string second = Rounded(table.secondReadingInHg, kValueDigits);
+    const double fittedOhms = record.calibration->fitted.r3.Ohms();
+    // Each value of the table's other R3s: the boards that read within a row naming it, and the
+    // most of it one such row takes. A board reads within one row only.
+    std::map<KitKey, std::pair<std::uint64_t, int>> drawn;
+    std::map<KitKey, std::vector<std::string>> names;
+    const std::optional<double> tolerance = record.calibration->fitted.partTolerance;
+    const std::string toleranceText = Percent(tolerance.value_or(SeriesTolerance(table.series)));
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        const R3Combination& r3 = table.rows[i].r3;
+        if (r3.Ohms() == fittedOhms || draws.perRow[i] == 0) continue;
+        std::map<KitKey, int> inRow;
+        for (std::size_t p = 0; p < r3.partsOhms.size(); ++p) {
+            const KitKey key{ReadBack(Rounded(r3.partsOhms[p], kValueDigits)), toleranceText};
+            ++inRow[key];
+            std::string name = "R3";
+            if (r3.partsOhms.size() > 1) name += static_cast<char>('a' + p);
+            AddOnce(names[key], name);
+        }
+        for (const auto& [key, count] : inRow) {
+            auto& [boardsDrawn, most] = drawn[key];
+            boardsDrawn += draws.perRow[i];
+            most = std::max(most, count);
+        }
+    }
+    for (const auto& [key, value] : drawn) {
+        KitRow& row = kit_[key];
+        for (const std::string& name : names[key]) AddOnce(row.designators, name);
+        row.boardsByChance[{value.first, draws.boards, value.second}] += boards;
     }
 }
 
 std::string PartsList::Csv() const {
-    std::string out = "part,value,series,tolerance,quantity,sites\r\n";
+    std::string out = kPartsListHeader;
+    out += "\r\n";
+    const auto field = [&](std::string_view text) {
+        out += ',';
+        AppendCsvField(out, text);
+    };
+    const auto number = [&](std::uint64_t n) {
+        out += ',';
+        out += std::to_string(n);
+    };
     for (const auto& [key, row] : rows_) {
-        const auto& [group, place, name, value, series, tolerance] = key;
-        AppendCsvField(out, name);
+        const auto& [group, value, tolerance] = key;
+        AppendCsvField(out, Joined(row.designators, ", "));
+        if (group == Group::DesignedR3) {
+            field("");
+        } else {
+            out += ',';
+            out += Rounded(value, kValueDigits);
+        }
+        number(WithSpares(row.net, order_.sparesHundredthsPercent));
+        number(row.perBoard);
+        number(row.boards);
+        number(row.net);
+        std::string type = group == Group::Trimmer ? "Trimmer" : "Resistor";
+        std::string description = Joined(row.roles, "; ");
+        if (group == Group::DesignedR3) {
+            description +=
+                "; the value each design computes, no series' value: give --series, "
+                "--stock or --r3 for a part to order";
+        }
+        field(type);
+        field(description);
+        const std::optional<Series> series =
+            group == Group::DesignedR3 ? std::nullopt : SeriesOf(value);
+        field(series ? SeriesName(*series) : "");
+        field(tolerance);
+        field("");  // no temperature coefficient is stated by the board's model
+        field(Joined(row.connections, ", "));
+        field("");
+        std::string sites;
+        for (const std::string& name : row.sites.shown) {
+            if (!sites.empty()) sites += "; ";
+            sites += name;
+        }
+        for (const auto& [first, last] : row.sites.numbers) {
+            if (!sites.empty()) sites += "; ";
+            sites += '#' + std::to_string(first);
+            if (last != first) sites += "-#" + std::to_string(last);
+        }
+        if (row.sites.more > 0) sites += "; and " + std::to_string(row.sites.more) + " more";
+        field(sites);
+        out += "\r\n";
+    }
+    if (designs_ > 0) {
+        const auto active = [&](std::string_view designator, std::string_view value,
+                                std::uint64_t perBoard, std::string_view type,
+                                const std::string& description) {
+            AppendCsvField(out, designator);
+            field(value);
+            const std::uint64_t net = perBoard * boards_;
+            number(WithSpares(net, order_.sparesHundredthsPercent));
+            number(perBoard);
+            number(boards_);
+            number(net);
+            field(type);
+            field(description);
+            for (int i = 0; i < 6; ++i) out += ',';
+            out += "\r\n";
+        };
+        active("sensor", "pressure sensor", 1, "Pressure sensor",
+               "absolute, on the board's 5 V, output ratiometric to it: 5 x (0.009 x kPa - 0.095) "
+               "V, 0.2 V at 15 kPa; must read " +
+                   Fixed(stationKilopascal_.low, 2) + " to " + Fixed(stationKilopascal_.high, 2) +
+                   " kPa (the station pressures of these designs); span within " +
+                   Percent(spanTolerance_.value_or(0)) + " % and offset within " +
+                   Rounded(offsetToleranceVolts_.value_or(0) * 1000, kValueDigits) +
+                   " mV, as the tolerance analysis takes them");
+        active("stage1-amplifier, stage2-amplifier", "operational amplifier", 2,
+               "Operational amplifier",
+               "one for each stage (or one dual); its output must swing " +
+                   Fixed(stage1Volts_.low, 3) + " to " + Fixed(stage1Volts_.high, 3) +
+                   " V in stage 1 and " + Fixed(stage2Volts_.low, 3) + " to " +
+                   Fixed(stage2Volts_.high, 3) +
+                   " V in stage 2 over the span, within its supply of 0 to 10 V");
+        active("reference", "10 V reference", 1, "Voltage reference",
+               "10 V for the potentiometer chain and stage 2's leg B; the trim takes up its "
+               "initial error, and a change of 0.1 % after the trim moves the output by up to " +
+                   Fixed(referenceMillivolts_, 3) + " mV (" + Fixed(referenceHectopascals_, 3) +
+                   " hPa) at every reading");
+    }
+    for (const auto& [key, row] : kit_) {
+        const auto& [value, tolerance] = key;
+        std::vector<BoardShare> shares;
+        std::uint64_t perBoard = 0;
+        for (const auto& [chance, boards] : row.boardsByChance) {
+            const auto& [drawn, of, count] = chance;
+            shares.push_back({boards, static_cast<double>(drawn) / static_cast<double>(of), count});
+            perBoard = std::max<std::uint64_t>(perBoard, count);
+        }
+        std::vector<std::string> designators;
+        for (const std::string& name : row.designators) designators.push_back(name + " kit");
+        std::sort(designators.begin(), designators.end());
+        AppendCsvField(out, Joined(designators, ", "));
         out += ',';
         out += Rounded(value, kValueDigits);
+        number(CountAtLevel(shares, kReplacementLevel));
+        number(perBoard);
+        number(kitBoards_);
+        field("");
+        field("Resistor");
+        field(
+            "replacement R3 for the select-on-test table; enough for the run's boards with 99 % "
+            "probability");
+        const std::optional<Series> series = SeriesOf(value);
+        field(series ? SeriesName(*series) : "");
+        field(tolerance);
+        field("");
+        field("");
         out += ',';
-        out += series;
-        out += ',';
-        out += tolerance;
-        out += ',';
-        out += std::to_string(row.quantity);
-        out += ',';
-        AppendSites(out, row.sites, row.numbers);
+        out += Fixed(100 * ExpectedCount(shares) / static_cast<double>(kitBoards_), 2);
+        field("");
         out += "\r\n";
     }
     return out;

@@ -2,53 +2,118 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 #include "core/circuit_model.h"
-#include "designer/parts/standard_value_report.h"
 #include "designer/record/design_record.h"
+#include "designer/record/design_request.h"
 
 namespace velmarq::designer {
 
-// The parts to order for every design of a run (one design, a sweep or a site list), so that
-// one order covers them all: one row per distinct part, with how many the designs need and
-// which designs need them. R3 is the R3 fitted (fitted_r3.h); the fixed parts and the chain are
-// those the edition's model describes (board_parts.h).
+// What the parts list is asked for beyond the designs: the spares and the boards of a design
+// whose site gives none.
+struct PartsListRequest {
+    // --spares: the share added to each row's quantity, in hundredths of a percent (1000 is
+    // 10 %), rounded up per row.
+    std::uint64_t sparesHundredthsPercent = 0;
+    std::uint64_t boardsPerDesign = 1;  // --quantity, for a design whose site has no `boards`
+};
+inline constexpr std::uint64_t kMostSparesHundredthsPercent = 100'000;  // 1000 %
+inline constexpr std::uint64_t kMostBoardsPerDesign = 1'000'000;
+
+// The share of the boards that the replacement kit is ordered for: the count that suffices for
+// the run's boards with this probability.
+inline constexpr double kReplacementLevel = 0.99;
+
+// The parts to order for every design of a run (one design, a sweep or a site list), so that one
+// order covers them all: one row per orderable part, however many designators and roles it
+// serves, with how many each board needs, how many boards need it, and how many to order.
+// R3 is the R3 fitted (fitted_r3.h); the fixed parts and the chain are those the edition's model
+// describes (board_parts.h). The sensor, the amplifiers and the reference follow as rows that say
+// what they must meet on these boards, and the replacement kit of the select-on-test table last.
+//
+// Memory: what a row keeps does not grow with the designs. A row holds its counts, the
+// designators and roles it serves (a few names of the board), and at most kShownSites names of
+// the sites that fit it, each cut to kShownSiteBytes; the rows are as many as the distinct values
+// of the parts (of the series, or the stock, or the one given), never one per design. A design's
+// own R3, which is no part to order, is one row for all of them.
 class PartsList {
   public:
-    PartsList(const CircuitModel& model, StandardValueRequest request)
-        : model_(model), request_(std::move(request)) {}
+    PartsList(const CircuitModel& model, DesignRequest request, PartsListRequest order = {});
 
-    // Adds the parts of the board of `record`; a record that faulted, or whose R3 cannot be
-    // fitted, adds none. `number` is the design's place in the run, from 1: it names a design
-    // without a site ("#3").
+    // Adds the parts of the boards of `record`: its site's `boards`, else the request's. A record
+    // that faulted, or whose R3 cannot be fitted, adds none. `number` is the design's place in
+    // the run, from 1: it names a design without a site ("#3").
     void Add(const DesignRecord& record, std::uint64_t number);
     std::uint64_t designs() const { return designs_; }
+    std::uint64_t boards() const { return boards_; }
 
-    // The list as CSV, CR LF line ends: the header part,value,series,tolerance,quantity,sites,
-    // then one row per distinct part (the same name, value, series and tolerance): R3's parts
-    // first, then the fixed parts in the board's order, the chain last, each by ascending value.
-    // `value` is in ohms to six significant digits, `tolerance` in percent ("1%"), `sites` the
-    // sites' names in the order met, or the designs' numbers ("#1-#21"), "; " between them.
+    // The list as CSV, CR LF line ends, with the header kPartsListHeader and one row per
+    // orderable part: the resistors by value, the trimmer, R3 as designed when it is no series'
+    // value, the sensor, the amplifiers, the reference, then the replacement kit by value.
     std::string Csv() const;
 
+    static constexpr std::size_t kShownSites = 3;
+    static constexpr std::size_t kShownSiteBytes = 60;
+
   private:
-    // Sorted as the rows are listed: R3's parts, the fixed parts in the board's order, the chain;
-    // then by name, value, series and tolerance.
-    using Key = std::tuple<int, std::size_t, std::string, double, std::string, std::string>;
-    struct Row {
-        std::uint64_t quantity = 0;
-        std::vector<std::string> sites;  // named ones, in the order met
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> numbers;  // unnamed ones, as runs
+    enum class Group { Resistor, Trimmer, DesignedR3, Sensor, Amplifier, Reference };
+    // What makes a part one to order: its kind, value in ohms as listed and tolerance.
+    using Key = std::tuple<Group, double, std::string>;
+
+    // The first kShownSites names met, and how many more.
+    struct SitesSeen {
+        std::vector<std::string> shown;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> numbers;  // unnamed, as runs
+        std::uint64_t more = 0;
     };
+    struct Row {
+        std::vector<std::string> designators;  // in the order met, once each
+        std::vector<std::string> roles;
+        std::vector<std::string> connections;
+        std::uint64_t perBoard = 0;  // the most any one board needs
+        std::uint64_t boards = 0;
+        std::uint64_t net = 0;  // over every board, before the spares
+        SitesSeen sites;
+    };
+    // A replacement value: the boards that may need it, grouped by their chance (drawn/boards)
+    // and by how many of it such a board needs.
+    struct KitRow {
+        std::vector<std::string> designators;
+        std::map<std::tuple<std::uint64_t, std::uint64_t, int>, std::uint64_t> boardsByChance;
+    };
+    using KitKey = std::tuple<double, std::string>;
+
+    void AddKit(const DesignRecord& record, std::uint64_t boards);
+    void AddRequirements(const DesignRecord& record);
 
     const CircuitModel& model_;
-    StandardValueRequest request_;
+    DesignRequest request_;
+    PartsListRequest order_;
     std::map<Key, Row> rows_;
+    std::map<KitKey, KitRow> kit_;
     std::uint64_t designs_ = 0;
+    std::uint64_t boards_ = 0;
+    std::uint64_t kitBoards_ = 0;  // the boards whose tables the kit reads
+    std::string secondReadings_;   // where the kit's tables are read, as the rows say
+    // What the sensor, the amplifiers and the reference must meet, over every design.
+    struct Span {
+        double low = 0, high = 0;
+        bool any = false;
+        void Add(double value);
+    };
+    Span stationKilopascal_, stage1Volts_, stage2Volts_;
+    double referenceMillivolts_ = 0, referenceHectopascals_ = 0;  // per 0.1 %, the most
+    std::optional<double> spanTolerance_, offsetToleranceVolts_;
 };
+
+// The header of the parts list: Designator, Value and Quantity first, as spreadsheets and the
+// BOM imports of assembly services read them without a mapping, then the rest.
+inline constexpr const char* kPartsListHeader =
+    "Designator,Value,Quantity,Quantity Per Board,Boards,Net Quantity,Type,Description,Series,"
+    "Tolerance (%),Tempco (ppm/K),Connection,Per 100 Boards,Sites";
 
 }  // namespace velmarq::designer

@@ -33,28 +33,12 @@ DrawnBoardTrimmer::DrawnBoardTrimmer(const DesignState& design, const CircuitMod
     designSensorVolts_ = board.designPoint.sensorVolts;
 }
 
-// A board's parts as drawn: their values, R3 as joined, the sensor's span and offset, and the
-// volts its supply gives.
-struct DrawnBoardTrimmer::Drawn {
-    PartValues values;
-    double r3Ohms = 0;
-    double span = 0;
-    double offsetVolts = 0;
-    double sensorSupplyVolts = 0;
-
-    // The drawn sensor's volts for the nominal sensor's `vin`, on its drawn supply.
-    double SensorVolts(double vin, double nominalSupplyVolts) const {
-        return SensorVoltsOnSupply(DrawnSensorVolts(vin, span, offsetVolts), sensorSupplyVolts,
-                                   nominalSupplyVolts);
-    }
-};
-
-DrawnBoardTrimmer::Drawn DrawnBoardTrimmer::Draw(std::span<const double> deviations) const {
+DrawnBoard DrawnBoardTrimmer::Draw(std::span<const double> deviations) const {
     if (deviations.size() != parts_.size()) {
         throw std::invalid_argument("DrawnBoardTrimmer: one deviation for each part");
     }
-    Drawn drawn;
-    drawn.values = nominalParts_;
+    DrawnBoard drawn;
+    drawn.parts = nominalParts_;
     std::array<double, kR3PartSlots> r3Parts{};
     const std::size_t r3Count = r3_.partsOhms.size();
     for (std::size_t i = 0; i < r3Count; ++i) r3Parts.at(i) = r3_.partsOhms[i];
@@ -64,9 +48,9 @@ DrawnBoardTrimmer::Drawn DrawnBoardTrimmer::Draw(std::span<const double> deviati
         switch (part.kind) {
             case ToleranceKind::BoardPart:
                 if (part.InVolts()) {
-                    drawn.values[part.role] = drawn.values[part.role] + deviation;
+                    drawn.parts[part.role] = drawn.parts[part.role] + deviation;
                 } else {
-                    drawn.values[part.role] = drawn.values[part.role] * (1 + deviation);
+                    drawn.parts[part.role] = drawn.parts[part.role] * (1 + deviation);
                 }
                 break;
             case ToleranceKind::R3Part:
@@ -81,20 +65,20 @@ DrawnBoardTrimmer::Drawn DrawnBoardTrimmer::Draw(std::span<const double> deviati
         }
     }
     drawn.r3Ohms = JoinedOhms(r3_.connection, std::span(r3Parts.data(), r3Count));
-    drawn.sensorSupplyVolts = SensorSupplyVolts(drawn.values, nominalParts_, wiring_);
+    const double nominalSupply = nominalParts_[PartRole::SensorSupply];
+    drawn.sensorSupplyShare =
+        SensorVoltsOnSupply(1, SensorSupplyVolts(drawn.parts, nominalParts_, wiring_), nominalSupply);
     return drawn;
 }
 
-BoardModel DrawnBoardTrimmer::BoardOf(const Drawn& drawn) const {
-    return {design_, model_, drawn.values,
-            drawn.SensorVolts(designSensorVolts_, nominalParts_[PartRole::SensorSupply])};
+BoardModel DrawnBoardTrimmer::BoardOf(const DrawnBoard& drawn) const {
+    return {design_, model_, drawn.parts, drawn.SensorVolts(designSensorVolts_)};
 }
 
-DrawnBoardTrim DrawnBoardTrimmer::Errors(const Drawn& drawn, const BoardModel& board,
+DrawnBoardTrim DrawnBoardTrimmer::Errors(const DrawnBoard& drawn, const BoardModel& board,
                                          double wiper) const {
-    const double nominalSupply = nominalParts_[PartRole::SensorSupply];
     const auto error = [&](double vin, double wanted) {
-        return (board.OutputVolts(drawn.SensorVolts(vin, nominalSupply), wiper, drawn.r3Ohms) -
+        return (board.OutputVolts(drawn.SensorVolts(vin), wiper, drawn.r3Ohms) -
                 wanted) *
                1000;
     };
@@ -107,7 +91,7 @@ DrawnBoardTrim DrawnBoardTrimmer::Errors(const Drawn& drawn, const BoardModel& b
 }
 
 DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const {
-    const Drawn drawn = Draw(deviations);
+    const DrawnBoard drawn = Draw(deviations);
     const BoardModel board = BoardOf(drawn);
     const std::optional<double> wiper = board.TrimWiper(drawn.r3Ohms);
     if (!wiper) return {};
@@ -115,7 +99,7 @@ DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const
 }
 
 DrawnBoardTrim DrawnBoardTrimmer::ReadAt(std::span<const double> deviations, double wiper) const {
-    const Drawn drawn = Draw(deviations);
+    const DrawnBoard drawn = Draw(deviations);
     return Errors(drawn, BoardOf(drawn), wiper);
 }
 

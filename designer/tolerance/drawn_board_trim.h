@@ -24,6 +24,23 @@ struct DrawnBoardTrim {
     double hiMillivolts = 0;
 };
 
+// A board with its parts drawn, before any trim: the values the model reads (kilohm, volt), R3
+// as the drawn parts join, the sensor's span and offset (tolerances.h's DrawnSensorVolts), and
+// the share of its nominal supply that the sensor is supplied with.
+struct DrawnBoard {
+    PartValues parts;
+    double r3Ohms = 0;
+    double span = 0;
+    double offsetVolts = 0;
+    double sensorSupplyShare = 1;
+
+    // The drawn sensor's volts for the nominal sensor's `vin`: drawn off in span and offset, on
+    // its drawn supply. The nominal board gives `vin` to the bit.
+    double SensorVolts(double vin) const {
+        return DrawnSensorVolts(vin, span, offsetVolts) * sensorSupplyShare;
+    }
+};
+
 // The boards of one design whose parts are drawn off their nominal values.
 class DrawnBoardTrimmer {
   public:
@@ -46,12 +63,17 @@ class DrawnBoardTrimmer {
     // The same board read with the wiper left at `wiper`, where an earlier trim put it: the
     // errors of a board whose parts have moved since (in service), or of one never re-trimmed.
     DrawnBoardTrim ReadAt(std::span<const double> deviations, double wiper) const;
+    // The same board untrimmed, for a trim elsewhere than at the design point.
+    DrawnBoard Draw(std::span<const double> deviations) const;
+
+    const DesignState& Design() const { return design_; }
+    const CircuitModel& Model() const { return model_; }
+    // The nominal sensor's volts at the design point, which the drawn sensor's are formed from.
+    double DesignSensorVolts() const { return designSensorVolts_; }
 
   private:
-    struct Drawn;
-    Drawn Draw(std::span<const double> deviations) const;
-    BoardModel BoardOf(const Drawn& drawn) const;
-    DrawnBoardTrim Errors(const Drawn& drawn, const BoardModel& board, double wiper) const;
+    BoardModel BoardOf(const DrawnBoard& drawn) const;
+    DrawnBoardTrim Errors(const DrawnBoard& drawn, const BoardModel& board, double wiper) const;
 
     DesignState design_;
     const CircuitModel& model_;

@@ -280,104 +280,127 @@ double Percentile(std::uint64_t n, double p,
     return x0 + (h - lowRank) * (x1 - x0);
 }
 
-}  // namespace
+// The passes of one run of the statistics over the boards, in order: the first counts and sums
+// every board; then each narrowing pass keeps the keys of the small buckets that hold wanted
+// ranks and counts the full ones again by finer bits, until every rank's key is found.
+class StatisticsPasses {
+  public:
+    StatisticsPasses(std::uint64_t boards, const BoardOfNumber& board,
+                     const StatisticsOptions& options)
+        : boards_(boards),
+          board_(board),
+          options_(options),
+          runner_(boards, options.threads, options.progress),
+          keepAll_(boards <= options.mostKept) {}
 
-ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& board,
-                                   const StatisticsOptions& options) {
-    ErrorStatistics result;
-    result.boards = boards;
-    if (boards == 0) return result;
-    BlockRunner runner(boards, options.threads, options.progress);
-    const bool keepAll = boards <= options.mostKept;
-    const double limit = options.limitMillivolts.value_or(0);
-
-    // The first run: moments by block, the counts of the keys' top bits by thread, and, up to
-    // mostKept boards, every key (0 for a board not counted: no key of a number is 0).
-    std::vector<BlockSummary> blocks(runner.blocks());
-    // Neither is filled here: each board's keys are written by the thread that runs it, and each
-    // thread's counts are made by that thread, so that the memory is touched in parallel.
-    const std::unique_ptr<std::array<std::uint64_t, kEnds>[]> kept(
-        keepAll ? new std::array<std::uint64_t, kEnds>[boards] : nullptr);
-    std::vector<std::vector<std::uint64_t>> counts(runner.threads());
-    runner.Run(1,
-               [&](unsigned thread, std::uint64_t block, std::uint64_t first, std::uint64_t end) {
-                   if (counts[thread].empty()) counts[thread].assign(kEnds * kFirstBuckets, 0);
-                   BlockSummary summary;
-                   for (std::uint64_t number = first; number < end; ++number) {
-                       const Errors errors = ErrorsOf(board(number));
-                       if (!errors.counted) {
-                           ++summary.untrimmable;
-                           if (keepAll) kept[number] = {0, 0};
-                           continue;
-                       }
-                       if (options.limitMillivolts && std::fabs(errors.millivolts[0]) <= limit &&
-                           std::fabs(errors.millivolts[1]) <= limit) {
-                           ++summary.within;
-                       }
-                       for (int e = 0; e < kEnds; ++e) {
-                           summary.ends[e].Add(errors.millivolts[e]);
-                           const std::uint64_t key = OrderKey(errors.millivolts[e]);
-                           if (keepAll) kept[number][e] = key;
-                           ++counts[thread][e * kFirstBuckets + (key >> (kKeyBits - kFirstBits))];
-                       }
-                   }
-                   blocks[block] = summary;
-               });
-    result.runs = 1;
-
-    BlockSummary total;
-    for (const BlockSummary& summary : blocks) {
-        for (int e = 0; e < kEnds; ++e) total.ends[e].Merge(summary.ends[e]);
-        total.untrimmable += summary.untrimmable;
-        total.within += summary.within;
-    }
-    result.untrimmable = total.untrimmable;
-    if (options.limitMillivolts) result.withinLimit = total.within;
-    const std::uint64_t n = boards - total.untrimmable;
-    if (n == 0) return result;
-
-    // The buckets that hold the wanted ranks; then, until every rank is found, a pass over the
-    // keys that keeps those of the small buckets and counts the full ones again by finer bits.
-    // The keys come from the kept ones, or from running the boards again.
-    const std::vector<std::uint64_t> ranks = WantedRanks(n);
-    std::vector<Bucket> pending;
-    for (int e = 0; e < kEnds; ++e) {
-        std::vector<std::uint64_t> endCounts(kFirstBuckets, 0);
-        for (const std::vector<std::uint64_t>& threadCounts : counts) {
-            if (threadCounts.empty()) continue;  // a thread that ran no block
-            for (std::size_t i = 0; i < kFirstBuckets; ++i) {
-                endCounts[i] += threadCounts[e * kFirstBuckets + i];
-            }
+    ErrorStatistics Run() {
+        ErrorStatistics result;
+        result.boards = boards_;
+        if (boards_ == 0) return result;
+        const BlockSummary total = FirstPass();
+        result.runs = 1;
+        result.untrimmable = total.untrimmable;
+        if (options_.limitMillivolts) result.withinLimit = total.within;
+        const std::uint64_t n = boards_ - total.untrimmable;
+        if (n == 0) return result;
+        std::vector<Bucket> pending = BucketsOfWantedRanks(WantedRanks(n));
+        while (!pending.empty()) pending = NarrowingPass(std::move(pending), result.runs);
+        for (int e = 0; e < kEnds; ++e) {
+            (e == 0 ? result.lo : result.hi) = EndOf(total.ends[e], n, found_[e]);
         }
-        BucketsOfRanks(e, kFirstBits, 0, 0, 0, endCounts, ranks, pending);
+        return result;
     }
-    counts.clear();
-    counts.shrink_to_fit();
-    std::array<std::vector<std::pair<std::uint64_t, std::uint64_t>>, kEnds> found;
-    while (!pending.empty()) {
+
+  private:
+    // Moments by block, the counts of the keys' top bits by thread, and, up to mostKept boards,
+    // every key (0 for a board not counted: no key of a number is 0). Neither the keys nor the
+    // counts are filled here: each board's keys are written by the thread that runs it, and each
+    // thread's counts are made by that thread, so that the memory is touched in parallel.
+    BlockSummary FirstPass() {
+        std::vector<BlockSummary> blocks(runner_.blocks());
+        if (keepAll_)
+            kept_ = std::make_unique_for_overwrite<std::array<std::uint64_t, kEnds>[]>(boards_);
+        counts_.assign(runner_.threads(), {});
+        const double limit = options_.limitMillivolts.value_or(0);
+        runner_.Run(
+            1, [&](unsigned thread, std::uint64_t block, std::uint64_t first, std::uint64_t end) {
+                std::vector<std::uint64_t>& counts = counts_[thread];
+                if (counts.empty()) counts.assign(kEnds * kFirstBuckets, 0);
+                BlockSummary summary;
+                for (std::uint64_t number = first; number < end; ++number) {
+                    const Errors errors = ErrorsOf(board_(number));
+                    if (!errors.counted) {
+                        ++summary.untrimmable;
+                        if (keepAll_) kept_[number] = {0, 0};
+                        continue;
+                    }
+                    if (options_.limitMillivolts && std::fabs(errors.millivolts[0]) <= limit &&
+                        std::fabs(errors.millivolts[1]) <= limit) {
+                        ++summary.within;
+                    }
+                    for (int e = 0; e < kEnds; ++e) {
+                        summary.ends[e].Add(errors.millivolts[e]);
+                        const std::uint64_t key = OrderKey(errors.millivolts[e]);
+                        if (keepAll_) kept_[number][e] = key;
+                        ++counts[e * kFirstBuckets + (key >> (kKeyBits - kFirstBits))];
+                    }
+                }
+                blocks[block] = summary;
+            });
+        BlockSummary total;
+        for (const BlockSummary& summary : blocks) {
+            for (int e = 0; e < kEnds; ++e) total.ends[e].Merge(summary.ends[e]);
+            total.untrimmable += summary.untrimmable;
+            total.within += summary.within;
+        }
+        return total;
+    }
+
+    // The first pass's buckets that hold `ranks`, at each end; the counts are let go.
+    std::vector<Bucket> BucketsOfWantedRanks(const std::vector<std::uint64_t>& ranks) {
+        std::vector<Bucket> pending;
+        for (int e = 0; e < kEnds; ++e) {
+            std::vector<std::uint64_t> endCounts(kFirstBuckets, 0);
+            for (const std::vector<std::uint64_t>& threadCounts : counts_) {
+                if (threadCounts.empty()) continue;  // a thread that ran no block
+                for (std::size_t i = 0; i < kFirstBuckets; ++i) {
+                    endCounts[i] += threadCounts[e * kFirstBuckets + i];
+                }
+            }
+            BucketsOfRanks(e, kFirstBits, 0, 0, 0, endCounts, ranks, pending);
+        }
+        counts_.clear();
+        counts_.shrink_to_fit();
+        return pending;
+    }
+
+    // One pass over the keys for the buckets `pending` (from the kept keys, or by running the
+    // boards again, which `runs` counts); returns the finer buckets still to narrow.
+    std::vector<Bucket> NarrowingPass(std::vector<Bucket> pending, int& runs) {
         // A bucket of whole keys needs no pass: its key is its prefix.
         std::vector<Bucket> run;
         for (Bucket& bucket : pending) {
             if (bucket.bits == kKeyBits) {
                 for (const std::uint64_t rank : bucket.ranks) {
-                    found[bucket.end].emplace_back(rank, bucket.prefix);
+                    found_[bucket.end].emplace_back(rank, bucket.prefix);
                 }
             } else {
                 run.push_back(std::move(bucket));
             }
         }
         pending.clear();
-        if (run.empty()) break;
+        if (run.empty()) return pending;
         const std::size_t buckets = run.size();
+        const std::uint64_t mostKept = options_.mostKept;
         std::vector<std::vector<std::vector<std::uint64_t>>> keys(
-            runner.threads(), std::vector<std::vector<std::uint64_t>>(buckets));
+            runner_.threads(), std::vector<std::vector<std::uint64_t>>(buckets));
         std::vector<std::vector<std::vector<std::uint64_t>>> finer(
-            runner.threads(), std::vector<std::vector<std::uint64_t>>(buckets));
-        std::vector<std::vector<DistinctKeys>> distinct(runner.threads(),
+            runner_.threads(), std::vector<std::vector<std::uint64_t>>(buckets));
+        std::vector<std::vector<DistinctKeys>> distinct(runner_.threads(),
                                                         std::vector<DistinctKeys>(buckets));
         for (auto& threadFiner : finer) {
             for (std::size_t b = 0; b < buckets; ++b) {
-                if (run[b].count > options.mostKept) threadFiner[b].assign(kNextBuckets, 0);
+                if (run[b].count > mostKept) threadFiner[b].assign(kNextBuckets, 0);
             }
         }
         const auto sort = [&](unsigned thread, const std::array<std::uint64_t, kEnds>& boardKeys) {
@@ -385,7 +408,7 @@ ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& bo
                 const Bucket& bucket = run[b];
                 const std::uint64_t key = boardKeys.at(bucket.end);
                 if (!bucket.Holds(key)) continue;
-                if (bucket.count > options.mostKept) {
+                if (bucket.count > mostKept) {
                     const int shift = kKeyBits - bucket.bits - kNextBits;
                     ++finer[thread][b][(key >> shift) & (kNextBuckets - 1)];
                     distinct[thread][b].Add(key);
@@ -394,15 +417,15 @@ ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& bo
                 }
             }
         };
-        const int pass = keepAll ? result.runs : ++result.runs;
-        runner.Run(pass, [&](unsigned thread, std::uint64_t, std::uint64_t first,
-                             std::uint64_t end) {
+        const int pass = keepAll_ ? runs : ++runs;
+        runner_.Run(pass, [&](unsigned thread, std::uint64_t, std::uint64_t first,
+                              std::uint64_t end) {
             for (std::uint64_t number = first; number < end; ++number) {
-                if (keepAll) {
-                    if (kept[number][0] != 0) sort(thread, kept[number]);
+                if (keepAll_) {
+                    if (kept_[number][0] != 0) sort(thread, kept_[number]);
                     continue;
                 }
-                const Errors errors = ErrorsOf(board(number));
+                const Errors errors = ErrorsOf(board_(number));
                 if (errors.counted) {
                     sort(thread, {OrderKey(errors.millivolts[0]), OrderKey(errors.millivolts[1])});
                 }
@@ -412,17 +435,17 @@ ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& bo
             const Bucket& bucket = run[b];
             DistinctKeys keysOfBucket;
             for (const auto& threadDistinct : distinct) keysOfBucket.Merge(threadDistinct[b]);
-            if (bucket.count > options.mostKept && !keysOfBucket.overflow()) {
+            if (bucket.count > mostKept && !keysOfBucket.overflow()) {
                 std::uint64_t start = bucket.below;
                 std::size_t next = 0;
                 for (const auto& [key, count] : keysOfBucket.Sorted()) {
                     for (; next < bucket.ranks.size() && bucket.ranks[next] < start + count;
                          ++next) {
-                        found[bucket.end].emplace_back(bucket.ranks[next], key);
+                        found_[bucket.end].emplace_back(bucket.ranks[next], key);
                     }
                     start += count;
                 }
-            } else if (bucket.count > options.mostKept) {
+            } else if (bucket.count > mostKept) {
                 std::vector<std::uint64_t> bucketCounts(kNextBuckets, 0);
                 for (const auto& threadFiner : finer) {
                     for (std::size_t i = 0; i < kNextBuckets; ++i) {
@@ -438,24 +461,41 @@ ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& bo
                     bucketKeys.insert(bucketKeys.end(), threadKeys[b].begin(), threadKeys[b].end());
                     threadKeys[b] = {};
                 }
-                SelectRanks(bucketKeys, bucket, found[bucket.end]);
+                SelectRanks(bucketKeys, bucket, found_[bucket.end]);
             }
         }
+        return pending;
     }
 
-    for (int e = 0; e < kEnds; ++e) {
-        const Moments& moments = total.ends[e];
+    // One end's statistics from its moments and the keys found at the wanted ranks.
+    static EndStatistics EndOf(const Moments& moments, std::uint64_t n,
+                               const std::vector<std::pair<std::uint64_t, std::uint64_t>>& found) {
         EndStatistics end;
         end.mean = moments.mean;
         end.stdDev = moments.n > 1 ? std::sqrt(moments.m2 / static_cast<double>(moments.n - 1)) : 0;
         end.min = moments.min;
         end.max = moments.max;
         for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
-            end.percentiles.at(i) = Percentile(n, kPercentiles.at(i), found[e]);
+            end.percentiles.at(i) = Percentile(n, kPercentiles.at(i), found);
         }
-        (e == 0 ? result.lo : result.hi) = end;
+        return end;
     }
-    return result;
+
+    std::uint64_t boards_;
+    const BoardOfNumber& board_;
+    const StatisticsOptions& options_;
+    BlockRunner runner_;
+    bool keepAll_;
+    std::unique_ptr<std::array<std::uint64_t, kEnds>[]> kept_;
+    std::vector<std::vector<std::uint64_t>> counts_;
+    std::array<std::vector<std::pair<std::uint64_t, std::uint64_t>>, kEnds> found_;
+};
+
+}  // namespace
+
+ErrorStatistics RunErrorStatistics(std::uint64_t boards, const BoardOfNumber& board,
+                                   const StatisticsOptions& options) {
+    return StatisticsPasses(boards, board, options).Run();
 }
 
 }  // namespace velmarq::designer

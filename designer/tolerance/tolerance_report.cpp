@@ -16,7 +16,7 @@ std::optional<ErrorUnit> LimitUnitFromName(std::string_view name) {
     for (const char c : name)
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower == "mv") return ErrorUnit::Millivolts;
-    if (lower == "hpa") return ErrorUnit::Hectopascals;
+    if (lower == "hpa" || lower == "mbar") return ErrorUnit::Hectopascals;  // 1 mbar = 1 hPa
     if (lower == "%") return ErrorUnit::PercentOfSpan;
     return std::nullopt;
 }
@@ -48,7 +48,7 @@ ErrorLimit ParseErrorLimit(std::string_view text) {
         message += ShownText(text);
         message +=
             "\": give the limit of the error at both ends as a number above 0 and its unit, mV, "
-            "hPa or % (of the span), such as 0.5hPa";
+            "hPa, mbar or % (of the span), such as 0.5hPa";
         throw ToleranceError(message);
     }
     return {number, *unit};

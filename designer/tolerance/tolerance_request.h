@@ -27,8 +27,8 @@ struct ErrorLimit {
     std::string Text() const;
 };
 
-// Reads "0.5hPa", "20 mV", "1%": a number above 0 and a unit, mV, hPa or % (of the span). Throws
-// ToleranceError.
+// Reads "0.5hPa", "20 mV", "1%": a number above 0 and a unit, mV, hPa (or mbar, the same) or %
+// (of the span). Throws ToleranceError.
 ErrorLimit ParseErrorLimit(std::string_view text);
 
 struct MonteCarloAsked {

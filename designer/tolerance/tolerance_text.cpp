@@ -206,7 +206,7 @@ void AppendMonteCarlo(std::string& out, const ToleranceReport& report, const Err
            std::to_string(mc.untrimmable) + " (" + Percent(mc.untrimmable, mc.boards) + ")\n";
     if (mc.withinLimit && asked.limit && report.limitMillivolts) {
         out += "  Yield within +-" + asked.limit->Text() + " (+-" +
-               Fixed(*report.limitMillivolts, kMillivoltPlaces) +
+               Readable(*report.limitMillivolts, kMillivoltPlaces) +
                " mV) at both ends: " + std::to_string(*mc.withinLimit) + " (" +
                Percent(*mc.withinLimit, mc.boards) + ")\n";
     }

@@ -90,6 +90,7 @@ std::string_view ToleratedPart::Unit() const {
 std::string_view ToleratedPart::ToleranceUnit() const { return InVolts() ? "mV" : "%"; }
 
 double ToleratedPart::ToleranceInUnits() const {
+    if (toleranceGiven) return *toleranceGiven;
     return InVolts() ? tolerance * 1000 : tolerance * 100;
 }
 
@@ -177,6 +178,27 @@ ToleranceSetting ParseToleranceSetting(std::string_view text) {
     return {*name, number};
 }
 
+void CheckR3PartNamed(const ToleranceSetting& setting, std::size_t mostParts) {
+    for (std::size_t i = 0; i < kMostR3Parts; ++i) {
+        if (setting.name != R3PartName(i, kMostR3Parts)) continue;
+        if (mostParts > 1 && i < mostParts) return;
+        std::string what = "--tolerance " + setting.name + ": R3 is fitted ";
+        if (mostParts <= 1) {
+            what += "as one part here, named R3";
+        } else {
+            what += "with at most " + std::to_string(mostParts) + " parts here, ";
+            for (std::size_t part = 0; part < mostParts; ++part) {
+                if (part > 0) what += part + 1 == mostParts ? " and " : ", ";
+                what += R3PartName(part, mostParts);
+            }
+        }
+        what += ", so there is no " + setting.name +
+                "; give R3=VALUE for every part of it, or fit R3 of more parts (--r3, "
+                "--r3-parts)";
+        throw ToleranceError(what);
+    }
+}
+
 std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R3Combination& r3,
                                           double r3Tolerance,
                                           std::span<const ToleranceSetting> settings) {
@@ -226,6 +248,7 @@ std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R
             const bool allOfR3 = setting.name == kR3Name && part.kind == ToleranceKind::R3Part;
             if (part.name != setting.name && !allOfR3) continue;
             part.tolerance = part.InVolts() ? setting.value / 1000 : setting.value / 100;
+            part.toleranceGiven = setting.value;
         }
     }
     return parts;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -45,6 +46,9 @@ struct ToleratedPart {
     // The limit of the part's deviation: a fraction of its value for a resistor, a supply and the
     // span, volts for an offset (InVolts). 0 holds the part exact.
     double tolerance = 0;
+    // The tolerance in ToleranceUnit() as --tolerance gave it, shown as given: 7 % is the
+    // fraction 0.07, which times 100 is 7.000000000000001.
+    std::optional<double> toleranceGiven;
 
     // Whether the part deviates by volts added (the sensor's offset, an amplifier's input
     // offset) rather than by a share of its value.
@@ -73,6 +77,10 @@ class ToleranceError : public std::invalid_argument {
 // analysis varies and a number of at least 0 (below 100 for a percentage, at most 1000 mV), its
 // unit optional. Names are matched in any case and kept as listed. Throws ToleranceError.
 ToleranceSetting ParseToleranceSetting(std::string_view text);
+
+// Throws ToleranceError for a setting that names a part of R3 (R3a, R3b, R3c) that an R3 of at
+// most `mostParts` parts does not have (one part is named R3 alone), which would change nothing.
+void CheckR3PartNamed(const ToleranceSetting& setting, std::size_t mostParts);
 
 // The names that --tolerance takes: "stage1-feedback, ..., R3, R3a, R3b, R3c, sensor-span,
 // sensor-offset, reference, sensor-supply, stage1-amp-offset and stage2-amp-offset".

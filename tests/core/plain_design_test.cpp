@@ -98,10 +98,16 @@ DesignState PlainCalculate(const EntryTexts& entries, Edition edition) {
     s.IsInitialized = true;
     PlainInitialize(s, entries, edition);
     for (;;) {
-        if (edition == Edition::E20) {
-            PlainPass20(s);
-        } else {
-            PlainPass30(s);
+        switch (edition) {
+            case Edition::E20:
+                PlainPass20(s);
+                break;
+            case Edition::E30:
+                PlainPass30(s);
+                break;
+            default:
+                ADD_FAILURE() << "an edition's pass written out here belongs beside these";
+                return s;
         }
         const bool belowCap = s.PassCount < 100;
         const bool moving = std::fabs(s.NextWiper - s.Wiper) / s.NextWiper > 0.0001;

@@ -302,6 +302,54 @@ TEST_P(Calibrating, EachSelectOnTestRowLeavesTheErrorItStates) {
     }
 }
 
+// A table of R3 joined from up to two parts cuts the error read into equal steps, and a step takes
+// the fewest parts that leave no more than a tenth of the step: a row of one part leaves at most
+// that on the bench, and a row of two is one where no single value of the series nearby would.
+TEST_P(Calibrating, ASearchedRowTakesTheFewestPartsThatLeaveATenthOfItsStep) {
+    const Edition edition = std::get<0>(GetParam());
+    const EntryTexts& entries = std::get<1>(GetParam());
+    const DesignRecord r = Designed(edition, entries);
+    const FittedR3 nearest = Fitted(r, SeriesRequest());
+    StandardValueRequest twoParts = SeriesRequest();
+    twoParts.r3Parts = 2;
+    const Calibration c = CalibratedAt(r, edition, nearest, std::nullopt, true, twoParts);
+    ASSERT_TRUE(c.selectOnTest.has_value());
+    const std::vector<SelectOnTestRow>& rows = c.selectOnTest->rows;
+    ASSERT_GE(rows.size(), 5U);
+    // The rows but the first and the last are whole steps.
+    const double step = rows[1].measuredToMillivolts - rows[1].measuredFromMillivolts;
+    const double p1 = c.test.readingInHg;
+    const double p2 = c.selectOnTest->secondReadingInHg;
+    int single = 0;
+    int joined = 0;
+    for (std::size_t i = 1; i + 1 < rows.size(); ++i) {
+        const SelectOnTestRow& row = rows[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ", fit " + CombinationText(row.r3));
+        EXPECT_NEAR(row.measuredToMillivolts - row.measuredFromMillivolts, step, 1e-6 * step);
+        const double middle = (row.measuredFromMillivolts + row.measuredToMillivolts) / 2;
+        const double span = SpanForMeasured(r, edition, p1, p2, nearest.r3.Ohms(), middle);
+        const auto left = [&](double ohms) {
+            return std::fabs(TrimmedBench(r, edition, p1, ohms, span).Largest());
+        };
+        if (row.r3.partsOhms.size() == 1) {
+            ++single;
+            EXPECT_LE(left(row.r3.Ohms()), step / 10 + 1e-6) << "a step of " << step << " mV";
+            continue;
+        }
+        ++joined;
+        const auto value = NearestByRatio(Series::E96, row.r3.Ohms());
+        ASSERT_TRUE(value.has_value());
+        StandardValue other = *value;
+        for (int k = 0; k < 3; ++k) other = NextBelow(Series::E96, other);
+        for (int k = 0; k < 7; ++k, other = NextAbove(Series::E96, other)) {
+            EXPECT_GT(left(Ohms(Series::E96, other)), step / 10 - 1e-6)
+                << Ohms(Series::E96, other) << " Ohms alone would do, a step of " << step << " mV";
+        }
+    }
+    EXPECT_GT(joined, 0) << "no step needed two parts";
+    RecordProperty("single_part_rows", single);
+}
+
 // The tolerance analysis's own board with its sensor drawn off in span (drawn_board_trim.h),
 // trimmed at the design point as the table's rows are: each row's R3 leaves there what the row
 // states.

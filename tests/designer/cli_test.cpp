@@ -409,12 +409,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"BoardsBeyondTheLimit",
                    {"--edition", "20", "--boards", "100000001"},
                    "a whole number from 1 to 100000000"},
+        BadCommand{"SparesWithoutAPartsList",
+                   {"--edition", "20", "--spares", "10"},
+                   "--spares requires --bom"},
+        BadCommand{"SparesJustBeyondTheMost",
+                   {"--edition", "20", "--bom", "p.csv", "--spares", "1000.01"},
+                   "--spares 1000.01: give the spares in percent of each row, from 0 to 1000 "
+                   "with at most two decimals"},
+        BadCommand{"SparesOfThreeDecimals",
+                   {"--edition", "20", "--bom", "p.csv", "--spares", "2.125"},
+                   "with at most two decimals"},
+        BadCommand{"NegativeSpares",
+                   {"--edition", "20", "--bom", "p.csv", "--spares", "-1"},
+                   "with at most two decimals"},
+        BadCommand{"QuantityOfNoBoards",
+                   {"--edition", "20", "--bom", "p.csv", "--quantity", "0"},
+                   "--quantity 0: give the boards to build of each design, a whole number from 1 "
+                   "to 1000000"},
+        BadCommand{"QuantityJustBeyondTheMost",
+                   {"--edition", "20", "--bom", "p.csv", "--quantity", "1000001"},
+                   "a whole number from 1 to 1000000"},
         BadCommand{
             "SeedWithoutBoards", {"--edition", "20", "--seed", "5"}, "--seed requires --boards"},
         BadCommand{"LimitWithoutAUnit",
                    {"--edition", "20", "--boards", "10", "--limit", "0.5"},
                    "--limit \"0.5\": give the limit of the error at both ends as a number above 0 "
-                   "and its unit, mV, hPa or % (of the span)"},
+                   "and its unit, mV, hPa, mbar or % (of the span)"},
         BadCommand{"UnknownDistribution",
                    {"--edition", "20", "--boards", "10", "--distribution", "gauss"},
                    "--distribution gauss: choose uniform or normal"},
@@ -424,6 +444,70 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"PartsOfASweep",
                    {"--edition", "20", "--elevation", "0:1000:500", "--list-parts"},
                    "--list-parts lists the parts of one design's board"},
+        // an empty value, as an unset variable in a script gives, was taken as no option: one
+        // default design, nothing written, status 0
+        BadCommand{"EmptySites",
+                   {"--edition", "20", "--sites", "", "--sheet", "s.pdf", "--format", "csv"},
+                   "--sites \"\": the value is empty; give FILE, or leave --sites out"},
+        BadCommand{"EmptySheet",
+                   {"--edition", "20", "--sheet", ""},
+                   "--sheet \"\": the value is empty; give FILE, or leave --sheet out"},
+        BadCommand{"EmptyPartsList",
+                   {"--edition", "20", "--bom", ""},
+                   "--bom \"\": the value is empty; give FILE, or leave --bom out"},
+        BadCommand{"EmptyPlot",
+                   {"--edition", "20", "--plot", ""},
+                   "--plot \"\": the value is empty; give FILE, or leave --plot out"},
+        BadCommand{"EmptyStock",
+                   {"--edition", "20", "--r3-parts", "2", "--series", "E12", "--stock", ""},
+                   "--stock \"\": the value is empty; give FILE, or leave --stock out"},
+        BadCommand{"EmptyBoards",
+                   {"--edition", "20", "--boards", ""},
+                   "--boards \"\": the value is empty; give N, or leave --boards out"},
+        BadCommand{"EmptySeed",
+                   {"--edition", "20", "--boards", "10", "--seed", ""},
+                   "--seed \"\": the value is empty; give S, or leave --seed out"},
+        BadCommand{"EmptyTestPressure",
+                   {"--edition", "20", "--test-pressure", ""},
+                   "--test-pressure \"\": the value is empty; give N[inHg|hPa|mbar|kPa]"},
+        BadCommand{"EmptySeries",
+                   {"--edition", "20", "--series", ""},
+                   "--series \"\": the value is empty; give SERIES, or leave --series out"},
+        BadCommand{"EmptyR3Parts",
+                   {"--edition", "20", "--series", "E12", "--r3-parts", ""},
+                   "--r3-parts \"\": the value is empty; give N, or leave --r3-parts out"},
+        BadCommand{"EmptyThreads",
+                   {"--edition", "20", "--threads", ""},
+                   "--threads \"\": the value is empty; give N, or leave --threads out"},
+        BadCommand{"EmptyEntry",
+                   {"--edition", "20", "--elevation", ""},
+                   "--elevation \"\": the value is empty; give N[ft|m|km], or leave --elevation "
+                   "out"},
+        BadCommand{"EmptyR3",
+                   {"--edition", "20", "--r3", ""},
+                   "--r3 \"\": the value is empty; give OHMS, or leave --r3 out"},
+        // two parts so small that in parallel they underflow to 0 ohms: once "R3 = 0 Ohms, as
+        // given" with status 0 under --strict
+        BadCommand{"R3OfPartsThatJoinToNothing",
+                   {"--edition", "20", "--r3", "1e-170//1e-170", "--strict"},
+                   "--r3 1e-170//1e-170: 1e-170: less than 1e-3 ohms, the least a part can have"},
+        // 15,000 levels of parentheses once overran the stack (SIGSEGV, status 139)
+        BadCommand{
+            "R3NestedDeeperThanTheStack",
+            {"--edition", "20", "--r3", std::string(15000, '(') + "1k" + std::string(15000, ')')},
+            "parentheses nested more than 10 deep"},
+        // a tolerance for a part of R3 that the R3 fitted does not have was ignored
+        BadCommand{"ToleranceOfAThirdPartOfASeriesValue",
+                   {"--edition", "20", "--series", "E96", "--tolerance", "R3c=7", "--worst-case"},
+                   "--tolerance R3c: R3 is fitted as one part here, named R3, so there is no R3c"},
+        BadCommand{"ToleranceOfAThirdPartOfTwo",
+                   {"--edition", "20", "--r3", "1k+2k2", "--tolerance", "r3c=7", "--worst-case"},
+                   "--tolerance R3c: R3 is fitted with at most 2 parts here, R3a and R3b, so "
+                   "there is no R3c"},
+        BadCommand{"ToleranceOfAThirdPartOfASearchOfTwo",
+                   {"--edition", "20", "--series", "E96", "--r3-parts", "2", "--tolerance", "R3c=7",
+                    "--worst-case"},
+                   "R3 is fitted with at most 2 parts here, R3a and R3b"},
         BadCommand{"ToleranceWithAnEscape",
                    {"--edition", "20", "--tolerance", "\x1b[2J=1"},
                    "--tolerance \"\\u001B[2J=1\": there is no part \"\\u001B[2J\""}),
@@ -643,6 +727,152 @@ int Shell(const std::string& command) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
+// A stock file that the reading cannot finish, or whose values the search cannot close on, is
+// refused at once with its line; one just inside the limits is taken.
+TEST(Cli, RefusesAStockFileBeyondItsBoundsAtOnce) {
+    Sandbox box;
+    const struct {
+        const char* name;
+        std::string file;  // a path, or the text of a file made in the sandbox
+        bool made;
+        int status;
+        std::string says;  // on standard error, or in the first line of the output
+    } cases[] = {
+        // read to its end past the limit: for ever
+        {"/dev/zero", "/dev/zero", false, 2,
+         "velmarq-design: /dev/zero:1: a line longer than 200 bytes; give one value a line\n"},
+        // a read that fails with EIO is not the end of the file
+        {"/proc/self/mem", "/proc/self/mem", false, 2,
+         "velmarq-design: /proc/self/mem:1: the file could not be read further: Input/output "
+         "error\n"},
+        // 1e-170 // 1e-170 is 0 ohms: the search spun at 100 % for ever
+        {"a part below a milliohm", "1k\n1e-170\n", true, 2,
+         "st.txt:2: 1e-170: less than 1e-3 ohms, the least a part can have"},
+        // the line ends of an old Macintosh, as a site list takes them
+        {"lines ended by CR alone", "1k\r2k2\r3k3\r", true, 0, "R3 = 3420. Ohms"},
+        // the most counts different values
+        {"2001 lines of one value",
+         [] {
+             std::string same;
+             for (int i = 0; i < 2001; ++i) same += "3k3\n";
+             return same;
+         }(),
+         true, 0, "R3 = 3420. Ohms"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = c.made ? box.File("st.txt", c.file).string() : c.file;
+        const Outcome outcome = box.Run({"--edition", "20", "--r3-parts", "2", "--stock", path});
+        EXPECT_EQ(outcome.status, c.status) << c.name << ": " << outcome.err;
+        if (c.status == 2) {
+            EXPECT_EQ(outcome.out, "") << c.name;
+            EXPECT_NE(outcome.err.find(c.says), std::string::npos) << c.name << ": " << outcome.err;
+        } else {
+            EXPECT_EQ(outcome.out.rfind(c.says, 0), 0U) << c.name << ": " << outcome.out;
+        }
+    }
+}
+
+// A part from a milliohm to a gigaohm: just beyond either end is refused with the limit the
+// message names, at it is taken.
+TEST(Cli, R3IsRefusedJustBelowTheLeastThatItsMessageNames) {
+    Sandbox box;
+    const std::string says = "less than ";
+    const Outcome tiny = box.Run({"--edition", "20", "--r3", "1e-300"});
+    const std::size_t from = tiny.err.find(says);
+    ASSERT_NE(from, std::string::npos) << tiny.err;
+    const std::size_t start = from + says.size();
+    const std::string limit = tiny.err.substr(start, tiny.err.find(' ', start) - start);
+    EXPECT_EQ(limit, "1e-3");
+    EXPECT_EQ(box.Run({"--edition", "20", "--r3", limit}).status, 0) << limit;
+    char below[32];
+    const auto written =
+        std::to_chars(below, below + sizeof below, std::nextafter(std::stod(limit), 0.0));
+    const Outcome under = box.Run({"--edition", "20", "--r3", {below, written.ptr}});
+    EXPECT_EQ(under.status, 2);
+    EXPECT_NE(under.err.find(says + limit + " ohms, the least a part can have"), std::string::npos)
+        << under.err;
+}
+
+// A warning that standard error does not take is a failure the status says; a run with
+// nothing to say is not.
+TEST(Cli, AWarningLostOnAFullErrorStreamIsStatus2) {
+    const std::string program = Quoted(VELMARQ_DESIGN_PROGRAM);
+    EXPECT_EQ(Shell(program + " --edition 20 --lo-baro 950 >/dev/null 2>/dev/full"), 2);
+    EXPECT_EQ(Shell(program + " --edition 20 --lo-baro 950 >/dev/null 2>/dev/null"), 0);
+    EXPECT_EQ(Shell(program + " --edition 20 >/dev/null 2>/dev/full"), 0);
+}
+
+// Figures for a person: a tolerance as typed, a huge limit or test pressure in its shortest form
+// rather than in 300 digits; and a figure beyond the doubles is an empty CSV field where the JSON
+// has null, never "inf".
+TEST(Cli, WritesEveryFigureFiniteAndShort) {
+    Sandbox box;
+    const Outcome parts = box.Run({"--edition", "20", "--tolerance", "chain=7", "--list-parts"});
+    EXPECT_NE(parts.out.find("  7 %  potentiometer chain"), std::string::npos) << parts.out;
+    EXPECT_EQ(parts.out.find("7.000000000000001"), std::string::npos) << parts.out;
+    const Outcome json =
+        box.Run({"--edition", "20", "--tolerance", "chain=7", "--list-parts", "--format", "json"});
+    EXPECT_EQ(json.out.find("7.000000000000001"), std::string::npos) << json.out;
+
+    const Outcome limit =
+        box.Run({"--edition", "20", "--series", "E96", "--boards", "10", "--limit", "1e308mV"});
+    EXPECT_NE(limit.out.find("Yield within +-1e+308 mV (+-1e+308 mV) at both ends"),
+              std::string::npos)
+        << limit.out;
+    const Outcome pressure =
+        box.Run({"--edition", "20", "--series", "E96", "--test-pressure", "1e308hPa"});
+    EXPECT_NE(pressure.out.find("Apply 1e+308 hPa (2.9529971444517614e+306 inHg)"),
+              std::string::npos)
+        << pressure.out;
+    for (const std::string& text : {limit.out, pressure.out}) {
+        EXPECT_EQ(text.find("0000000000000000000"), std::string::npos) << text;
+    }
+    const Outcome mbar =
+        box.Run({"--edition", "20", "--series", "E96", "--boards", "10", "--limit", "0.5mbar"});
+    EXPECT_EQ(mbar.status, 0) << mbar.err;
+    EXPECT_NE(mbar.out.find("Yield within +-0.5 hPa (+-34.452 mV)"), std::string::npos);
+
+    // R3 near 1e300: the root-sum-square of the sensitivities overflows
+    const std::vector<std::string> huge{"--edition", "20",    "--lo-volt",   "0",
+                                        "--hi-volt", "1e300", "--worst-case"};
+    std::vector<std::string> csv = huge, asJson = huge;
+    csv.insert(csv.end(), {"--format", "csv"});
+    asJson.insert(asJson.end(), {"--format", "json"});
+    const auto rows = Lines(box.Run(csv).out, "\r\n");
+    ASSERT_EQ(rows.size(), 2U);
+    const nlohmann::json design = nlohmann::json::parse(box.Run(asJson).out);
+    std::istringstream header(rows[0]), row(rows[1]);
+    int nulls = 0;
+    for (std::string name, value;
+         std::getline(header, name, ',') && std::getline(row, value, ',');) {
+        EXPECT_NE(value, "inf") << name;
+        EXPECT_NE(value, "-inf") << name;
+        if (name.starts_with("SensitivityRss_")) {
+            EXPECT_EQ(value, "") << name;
+            ++nulls;
+        }
+    }
+    EXPECT_EQ(nulls, 6) << "the six root-sum-squares";
+    EXPECT_TRUE(design["SensitivityRss"]["LoMillivolts"].is_null()) << design.dump();
+}
+
+// An R3 given whose board would give an output no stage can is warned of, as the design's own
+// results are (--strict fails it): 1e9+1e9 once predicted -2,959,420 V at LoBaro without a word.
+TEST(Cli, WarnsOfAGivenR3ThatNoBoardCanFollow) {
+    Sandbox box;
+    const Outcome warned = box.Run({"--edition", "20", "--r3", "1e9+1e9"});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_NE(warned.err.find("warning: R3 = 1000M+1000M Ohms, as given, would give "
+                              "-2959420.087 V at LoBaro, below the board's ground, which no stage "
+                              "can give; check the value of R3"),
+              std::string::npos)
+        << warned.err;
+    EXPECT_EQ(box.Run({"--edition", "20", "--r3", "1e9+1e9", "--strict"}).status, 1);
+    const Outcome fine = box.Run({"--edition", "20", "--r3", "3300+120", "--strict"});
+    EXPECT_EQ(fine.status, 0);
+    EXPECT_EQ(fine.err, "");
+}
+
 struct FullDiskCase {
     const char* name;
     const char* arguments;
@@ -703,7 +933,11 @@ TEST(Cli, HelpDescribesTheOptionsAndTheModel) {
     EXPECT_EQ(outcome.status, 0);
     for (const char* text :
          {"--edition", "--elevation", "--sites", "--series", "--r3", "--plot", "FROM:TO:STEP",
-          "program's", "circuit model", "Exit status", "at most 100000000 designs"}) {
+          "program's", "circuit model", "Exit status", "at most 100000000 designs",
+          // the bounds of every reader
+          "at most 65536 bytes",
+          "at most 2000 different values and 100000\n  lines of at most 200 bytes",
+          "from 1e-3 to 1e9 ohms", "nested at most 10 deep", "refuses an empty one"}) {
         EXPECT_NE(outcome.out.find(text), std::string::npos) << text;
     }
 }

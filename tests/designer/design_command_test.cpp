@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/edition_models.h"
+#include "core/shown_text.h"
 #include "designer/entries/reading_units.h"
 #include "designer/entries/sweep.h"
 #include "designer/sheet/design_sheet.h"
@@ -650,8 +651,10 @@ TEST_F(RunFolder, WritesASheetOfOnePagePerSiteAndOnePartsListForTheWholeList) {
     ASSERT_GT(rows.size(), 1U);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         if (rows[i][0] == "R3") continue;
-        EXPECT_EQ(rows[i][4], "3") << rows[i][0];
-        EXPECT_EQ(rows[i][5], "Summit; Harbour; Valley") << rows[i][0];
+        EXPECT_EQ(rows[i][4], "3") << rows[i][0];  // boards
+        if (rows[i][6] == "Resistor" || rows[i][6] == "Trimmer") {
+            EXPECT_EQ(rows[i][13], "Summit; Harbour; Valley") << rows[i][0];
+        }
     }
 }
 
@@ -663,7 +666,9 @@ TEST_F(RunFolder, WritesTheSheetAndThePartsListOfOneDesignAndOfASweep) {
     EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
     ASSERT_EQ(pictures.pages.size(), 1U);
     EXPECT_EQ(pictures.pages[0].title, "Velmarq edition 20 design");
-    EXPECT_NE(Read(bom).find("\r\nstage1-feedback,15000,,1%,1,#1\r\n"), std::string::npos)
+    EXPECT_NE(Read(bom).find("\r\nstage1-feedback,15000,1,1,1,1,Resistor,stage-1 feedback "
+                             "resistor,E12,1,,,,#1\r\n"),
+              std::string::npos)
         << Read(bom);
 
     pictures.pages.clear();
@@ -672,7 +677,9 @@ TEST_F(RunFolder, WritesTheSheetAndThePartsListOfOneDesignAndOfASweep) {
     EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
     ASSERT_EQ(pictures.pages.size(), 3U);
     EXPECT_EQ(pictures.pages[2].title, "Design 3 of 3 – Velmarq edition 20");
-    EXPECT_NE(Read(bom).find("\r\nstage1-feedback,15000,,1%,3,#1-#3\r\n"), std::string::npos)
+    EXPECT_NE(Read(bom).find("\r\nstage1-feedback,15000,3,1,3,3,Resistor,stage-1 feedback "
+                             "resistor,E12,1,,,,#1-#3\r\n"),
+              std::string::npos)
         << Read(bom);
 }
 
@@ -680,6 +687,19 @@ TEST_F(RunFolder, RefusesASheetOrPartsListItCannotMakeBeforeTheFirstDesign) {
     KeptPictures pictures;
     const std::string sites = File("sites.csv");
     std::ofstream(sites) << kThreeSites;
+    // A drawer's stock file under names an output might take.
+    const std::string kDrawer = "1k\n2k2\n3k3\n";
+    const std::string stock = File("drawer.txt");
+    const std::string stockPdf = File("drawer.pdf");
+    const std::string stockSvg = File("drawer.svg");
+    for (const std::string& file : {stock, stockPdf, stockSvg}) std::ofstream(file) << kDrawer;
+    // A folder that leads back to itself, a dangling link, and a link out of the folder.
+    std::filesystem::create_directory_symlink(".", folder_ / "selfdir");
+    std::filesystem::create_symlink("new.csv", folder_ / "d.pdf");
+    std::filesystem::create_symlink("../new.svg", folder_ / "link.svg");
+    const auto relative = [](const std::string& file) {
+        return std::filesystem::relative(file, std::filesystem::current_path()).string();
+    };
     const struct {
         DesignCommand command;
         const PictureWriter* pictures;
@@ -711,6 +731,42 @@ TEST_F(RunFolder, RefusesASheetOrPartsListItCannotMakeBeforeTheFirstDesign) {
          .pictures = &pictures,
          .err = "velmarq-design: The parts list \"parts.csv\" could not be written in the folder " +
                 File("missing") + ": No such file or directory.\n"},
+        // the stock file, which the next run reads, is no output of this one
+        {.command = {.stock = stock, .bom = stock},
+         .pictures = &pictures,
+         .err = Usage("--bom " + stock +
+                      " names the stock file that the run reads; name another file")},
+        {.command = {.stock = stockPdf, .sheet = relative(stockPdf)},
+         .pictures = &pictures,
+         .err = Usage("--sheet " + relative(stockPdf) +
+                      " names the stock file that the run reads; name another file")},
+        {.command = {.plot = File("selfdir/drawer.svg"), .stock = stockSvg},
+         .pictures = &pictures,
+         .err = Usage("--plot " + File("selfdir/drawer.svg") +
+                      " names the stock file that the run reads; name another file")},
+        {.command = {.sites = relative(sites), .bom = File("selfdir/sites.csv")},
+         .pictures = &pictures,
+         .err = Usage("--bom " + File("selfdir/sites.csv") +
+                      " names the site list that the run reads; name another file")},
+        // one new file reached two ways: through a linked folder, absolute and relative, and
+        // through a dangling link, which the writer follows to create its target
+        {.command = {.sheet = File("selfdir/new3.pdf"), .bom = File("new3.pdf")},
+         .pictures = &pictures,
+         .err = Usage("--sheet " + File("selfdir/new3.pdf") + " and --bom " + File("new3.pdf") +
+                      " lead to one file, " + File("new3.pdf") + "; name two files")},
+        {.command = {.sheet = File("new4.pdf"), .bom = relative(File("new4.pdf"))},
+         .pictures = &pictures,
+         .err = Usage("--sheet " + File("new4.pdf") + " and --bom " + relative(File("new4.pdf")) +
+                      " lead to one file, " + File("new4.pdf") + "; name two files")},
+        {.command = {.sheet = File("d.pdf"), .bom = File("new.csv")},
+         .pictures = &pictures,
+         .err = Usage("--sheet " + File("d.pdf") + " and --bom " + File("new.csv") +
+                      " lead to one file, " + File("new.csv") + "; name two files")},
+        {.command = {.plot = File("link.svg"), .bom = File("selfdir/../new.svg")},
+         .pictures = &pictures,
+         .err = Usage("--plot " + File("link.svg") + " and --bom " + File("selfdir/../new.svg") +
+                      " lead to one file, " + (folder_.parent_path() / "new.svg").string() +
+                      "; name two files")},
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunInMemory(c.command, Edition::E20, c.pictures);
@@ -719,7 +775,14 @@ TEST_F(RunFolder, RefusesASheetOrPartsListItCannotMakeBeforeTheFirstDesign) {
         EXPECT_EQ(outcome.err, c.err);
     }
     EXPECT_TRUE(pictures.pages.empty());
+    EXPECT_TRUE(pictures.drawn.empty());
     EXPECT_EQ(Read(sites), kThreeSites) << "the site list is untouched";
+    for (const std::string& file : {stock, stockPdf, stockSvg}) {
+        EXPECT_EQ(Read(file), kDrawer) << file << " is untouched";
+    }
+    for (const char* made : {"new3.pdf", "new4.pdf", "new.csv"}) {
+        EXPECT_FALSE(std::filesystem::exists(File(made))) << made << " is not made";
+    }
 }
 
 TEST(RunCommand, RefusesASiteListOfMoreSitesThanASheetHasPagesBeforeTheFirstDesign) {
@@ -759,6 +822,72 @@ TEST(RunCommand, ShowsControlCharactersInNamesAsEscapes) {
               "Elevation = \\u001B[31m0 ft, LoBaro = 28 inHg, HiBaro = 31 inHg, LoVolt = 1 V, "
               "HiVolt = 8 V");
     EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos) << outcome.out;
+}
+
+// An error stream that takes nothing, as standard error onto a full disk (2>/dev/full).
+class FullBuffer final : public std::streambuf {
+  protected:
+    int_type overflow(int_type /*c*/) override { return traits_type::eof(); }
+};
+
+// A warning or a message that cannot be said is a run that did not go as asked: the status
+// says so, where before a warning went unheard with status 0.
+TEST(RunCommand, AWarningThatCannotBeWrittenMakesTheStatusSaySo) {
+    const struct {
+        const char* name;
+        DesignCommand command;
+        int status;  // with the error stream full
+    } cases[] = {
+        {"a warning", {.typed = Entries("0", "950", "1050")}, kExitUsage},
+        {"a fault", {.format = OutputFormat::Csv, .typed = Entries("12x")}, kExitUsage},
+        {"the faults of a sweep", {.typed = Entries("0:200000:100000")}, kExitUsage},
+        {"nothing to say", {}, kExitOk},
+    };
+    for (const auto& c : cases) {
+        testing::MemoryStream out;
+        OutputSink sink(out.get());
+        FullBuffer full;
+        std::ostream err(&full);
+        std::istringstream in;
+        EXPECT_EQ(RunCommand(c.command, ModelOf(Edition::E20), nullptr, {sink, err, in}), c.status)
+            << c.name;
+        EXPECT_FALSE(out.Text().empty()) << c.name << ": the designs are written all the same";
+    }
+}
+
+// A site's name reaches neither CSV with a control character in it: ESC sequences, a BEL, a
+// NUL, a right-to-left override and bad UTF-8 are escapes, as the text output has them, and
+// every row of either file is one line.
+TEST_F(RunFolder, WritesNoControlCharacterOfASiteNameIntoEitherCsv) {
+    const std::string evil = "\x1b]0;owned\aHut\x1b[2J";
+    const std::string list = "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n\"" + evil +
+                             "\",0,28,31,1.25,8.25\n\"A\u202eB\",0,28,31,1.25,8.25\n" + "\"nul" +
+                             std::string(1, '\0') + "x\",0,28,31,1.25,8.25\n" +
+                             "\"bad\xff,\r\nline\",12x,28,31,1.25,8.25\n";
+    const std::string bom = File("parts.csv");
+    const Outcome outcome = RunInMemory({.format = OutputFormat::Csv, .sites = "-", .bom = bom},
+                                        Edition::E20, nullptr, list);
+    EXPECT_EQ(outcome.status, kExitFault) << outcome.err;
+    for (const std::string& csv : {outcome.out, Read(bom)}) {
+        for (std::size_t i = 0; i < csv.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(csv[i]);
+            const bool lineEnd =
+                csv.compare(i, 2, "\r\n") == 0 || (byte == '\n' && i > 0 && csv[i - 1] == '\r');
+            EXPECT_TRUE(lineEnd || (byte >= 0x20 && byte < 0x7F))
+                << "byte " << int(byte) << " at " << i;
+        }
+        EXPECT_EQ(csv.find("\xe2\x80\xae"), std::string::npos);
+    }
+    const auto rows = testing::CsvRows(outcome.out);
+    ASSERT_EQ(rows.size(), 5U);
+    EXPECT_EQ(rows[1][1], "\\u001B]0;owned\\u0007Hut\\u001B[2J");
+    EXPECT_EQ(rows[2][1], "A\\u202EB");
+    EXPECT_EQ(rows[3][1], "nul\\0x");
+    EXPECT_EQ(rows[4][1], "bad\\xFF,\\u000D\\u000Aline");
+    EXPECT_EQ(rows[1][1], ShownText(evil, kShowAll)) << "as the text output shows it";
+    const auto parts = testing::CsvRows(Read(bom));
+    ASSERT_GT(parts.size(), 1U);
+    EXPECT_EQ(parts[1][13], "\\u001B]0;owned\\u0007Hut\\u001B[2J; A\\u202EB; nul\\0x");
 }
 
 // R3 near the top of the doubles: the standard value above it is beyond them. The design is a

@@ -136,6 +136,115 @@ INSTANTIATE_TEST_SUITE_P(
                    {WarningKind::StageOutput},
                    "HiVolt 12.000 V asks stage 2 for an output outside the 0 to 10 V"}));
 
+// Each warning's limits, just inside and just outside (the next double beyond): the limits are
+// the board's, 0 to 5 V from the sensor, the wiper between the chain's foot and its top, R3 above
+// 0 Ohms with stage 2 below a gain of 1 named as the cause, 0 to 10 V at each stage's output.
+// The ordinary design of the initial entries, with one value set.
+struct Boundary {
+    const char* name;
+    void (*set)(DesignState& d);
+    WarningKind kind;
+    bool warns;
+    const char* cause = nullptr;  // what the warning must say (or, when it does not warn
+                                  // of it, must not): its cause
+    bool causeNamed = false;
+};
+
+void PrintTo(const Boundary& b, std::ostream* os) { *os << b.name; }
+
+double Above(double limit) { return std::nextafter(limit, limit + 1); }
+double Below(double limit) { return std::nextafter(limit, limit - 1); }
+
+// Stage 1 with a gain of 4 and no offset on a sensor voltage of 2.5 V at both ends: 10 V.
+void Stage1AtTenVolts(DesignState& d) {
+    d.Gain1 = 4;
+    d.LoVin = d.HiVin = 2.5;
+    d.Offset1 = 0;
+}
+
+class WarningLimits : public ::testing::TestWithParam<Boundary> {};
+
+TEST_P(WarningLimits, HoldJustInsideAndWarnJustOutside) {
+    const Boundary& b = GetParam();
+    DesignRecord r = Designed(Edition::E20, InitialEntryTexts());
+    ASSERT_TRUE(WarningsFor(r.typed, r.state).empty());
+    b.set(r.state);
+    std::vector<std::string> ofTheKind;
+    for (const DesignWarning& warning : WarningsFor(r.typed, r.state)) {
+        if (warning.kind == b.kind) ofTheKind.push_back(warning.text);
+    }
+    EXPECT_EQ(ofTheKind.size(), b.warns ? 1U : 0U) << ::testing::PrintToString(ofTheKind);
+    if (b.cause) {
+        ASSERT_EQ(ofTheKind.size(), 1U);
+        EXPECT_EQ(ofTheKind[0].find(b.cause) != std::string::npos, b.causeNamed) << ofTheKind[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WarningLimits,
+    ::testing::Values(
+        Boundary{"sensor_at_0_V", [](DesignState& d) { d.LoVin = 0; }, WarningKind::SensorVoltage,
+                 false},
+        Boundary{"sensor_just_below_0_V", [](DesignState& d) { d.LoVin = Below(0); },
+                 WarningKind::SensorVoltage, true},
+        Boundary{"sensor_at_5_V", [](DesignState& d) { d.HiVin = 5; }, WarningKind::SensorVoltage,
+                 false},
+        Boundary{"sensor_just_above_5_V", [](DesignState& d) { d.HiVin = Above(5); },
+                 WarningKind::SensorVoltage, true},
+        Boundary{"wiper_at_the_foot", [](DesignState& d) { d.NextWiper = 0; },
+                 WarningKind::WiperOffChain, false},
+        Boundary{"wiper_just_below_the_foot", [](DesignState& d) { d.NextWiper = Below(0); },
+                 WarningKind::WiperOffChain, true},
+        Boundary{"wiper_at_the_top", [](DesignState& d) { d.NextWiper = 1; },
+                 WarningKind::WiperOffChain, false},
+        Boundary{"wiper_just_beyond_the_top", [](DesignState& d) { d.NextWiper = Above(1); },
+                 WarningKind::WiperOffChain, true},
+        Boundary{"r3_just_above_0_ohms", [](DesignState& d) { d.R3Ohms = Above(0); },
+                 WarningKind::NegativeR3, false},
+        Boundary{"r3_at_0_ohms", [](DesignState& d) { d.R3Ohms = 0; }, WarningKind::NegativeR3,
+                 true},
+        Boundary{"r3_with_gain2_at_1",
+                 [](DesignState& d) {
+                     d.R3Ohms = -1;
+                     d.Gain2 = 1;
+                 },
+                 WarningKind::NegativeR3, true, "stage 2 would need a gain of", false},
+        Boundary{"r3_with_gain2_just_below_1",
+                 [](DesignState& d) {
+                     d.R3Ohms = -1;
+                     d.Gain2 = Below(1);
+                 },
+                 WarningKind::NegativeR3, true, "stage 2 would need a gain of 1, below 1", true},
+        Boundary{"stage1_at_10_V", Stage1AtTenVolts, WarningKind::StageOutput, false},
+        Boundary{"stage1_just_above_10_V",
+                 [](DesignState& d) {
+                     Stage1AtTenVolts(d);
+                     d.LoVin = Above(2.5);
+                 },
+                 WarningKind::StageOutput, true, "stage 1 would give 10.000 V at LoBaro", true},
+        Boundary{"stage1_at_0_V",
+                 [](DesignState& d) {
+                     Stage1AtTenVolts(d);
+                     d.Offset1 = 10;
+                 },
+                 WarningKind::StageOutput, false},
+        Boundary{"stage1_just_below_0_V",
+                 [](DesignState& d) {
+                     Stage1AtTenVolts(d);
+                     d.Offset1 = 10;
+                     d.HiVin = Below(2.5);
+                 },
+                 WarningKind::StageOutput, true, "at HiBaro", true},
+        Boundary{"output_at_0_V", [](DesignState& d) { d.LoVolts = 0; }, WarningKind::StageOutput,
+                 false},
+        Boundary{"output_just_below_0_V", [](DesignState& d) { d.LoVolts = Below(0); },
+                 WarningKind::StageOutput, true, "LoVolt", true},
+        Boundary{"output_at_10_V", [](DesignState& d) { d.HiVolts = 10; }, WarningKind::StageOutput,
+                 false},
+        Boundary{"output_just_above_10_V", [](DesignState& d) { d.HiVolts = Above(10); },
+                 WarningKind::StageOutput, true, "HiVolt 10.000 V asks stage 2", true}),
+    [](const ::testing::TestParamInfo<Boundary>& row) { return std::string(row.param.name); });
+
 // A test pressure in hPa typed without its unit is caught as the readings are.
 TEST(Warnings, NameATestPressureTypedWithoutItsUnit) {
     const DesignRecord r = Designed(Edition::E30, InitialEntryTexts());

@@ -175,13 +175,13 @@ TEST(ElevationSweep, PicturesR3TheWiperAndTheStandardStaircase) {
     for (std::uint64_t row = 0; row < sweep.size(); ++row) {
         DesignRecord record;
         record.typed = sweep.RowAt(row);
-        RunDesign(record, ModelOf(Edition::E20), {Series::E24, {}}, false);
+        RunDesign(record, ModelOf(Edition::E20), {{Series::E24, {}}}, false);
         figure.Add(record);
         records.push_back(record);
     }
     DesignRecord faulted;
     faulted.typed = velmarq::testing::Entries("abc");
-    RunDesign(faulted, ModelOf(Edition::E20), {Series::E24, {}}, false);
+    RunDesign(faulted, ModelOf(Edition::E20), {{Series::E24, {}}}, false);
     figure.Add(faulted);  // no point
 
     const plot::Figure f = figure.Figure();
@@ -272,7 +272,7 @@ TEST(SiteListFigure, MarksEachSiteByNameInTheOrderOfElevation) {
         DesignRecord record;
         record.site = name;
         record.typed = velmarq::testing::Entries(elevation);
-        RunDesign(record, ModelOf(Edition::E30), {Series::E96, {}}, false);
+        RunDesign(record, ModelOf(Edition::E30), {{Series::E96, {}}}, false);
         figure.Add(record);
     }
     const plot::Figure f = figure.Figure();

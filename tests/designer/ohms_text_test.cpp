@@ -37,6 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Typed{"3.4e3", 3400}, Typed{"1E-1", 0.1}, Typed{"+3400", 3400},
                       Typed{" 4k7\t", 4700}, Typed{"4.7kohm", 4700}, Typed{"100 Ohms", 100},
                       Typed{"4k7\u03a9", 4700}, Typed{"2M2 \u2126", 2.2e6}, Typed{"1000M", 1e9},
+                      // a milliohm, the least a part can have
+                      Typed{"1e-3", 1e-3}, Typed{"R001", 1e-3}, Typed{"0.001", 1e-3},
                       // rounded once: 1.005 * 1000 would be 1004.9999999999999
                       Typed{"1.005k", 1005}, Typed{"1k005", 1005}, Typed{"0.000001M", 1}));
 
@@ -79,7 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         Wrong{"-3400", "a resistance is positive"},
         Wrong{"0", "a resistance must be more than 0 ohms"},
         Wrong{"0k0", "a resistance must be more than 0 ohms"},
-        Wrong{"1e-400", "a resistance must be more than 0 ohms"},
+        Wrong{"0e-999", "a resistance must be more than 0 ohms"},
+        // below a milliohm: beyond the doubles, far below, and just below
+        Wrong{"1e-400", "less than 1e-3 ohms, the least a part can have"},
+        Wrong{"1e-170", "less than 1e-3 ohms, the least a part can have"},
+        Wrong{"0.000999", "less than 1e-3 ohms, the least a part can have"},
+        Wrong{"0R000999", "less than 1e-3 ohms, the least a part can have"},
         Wrong{"1001M", "more than 1e9 ohms, the most a part can have"},
         Wrong{"1e400", "more than 1e9 ohms, the most a part can have"},
         Wrong{"1m", "m would be milliohms; write M for megohms (1M)"},
@@ -132,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Joint{"(1k//2k2)+3300", {{3300, 1000, 2200}, Connection::SeriesParallel}},
                       Joint{"(1k+2k2)//4k7", {{1000, 2200, 4700}, Connection::ParallelSeries}},
                       Joint{"4k7//(1k+2k2)", {{1000, 2200, 4700}, Connection::ParallelSeries}},
-                      Joint{"1e+3+2e-1", {{1000, 0.2}, Connection::Series}}));
+                      Joint{"1e+3+2e-1", {{1000, 0.2}, Connection::Series}},
+                      // the deepest nesting taken, and the least parts in parallel
+                      Joint{"((((((((((1k))))))))))", {{1000}, Connection::Single}},
+                      Joint{"1e-3//1e-3//1e-3", {{1e-3, 1e-3, 1e-3}, Connection::Parallel}}));
 
 class RejectsCombinations : public ::testing::TestWithParam<Wrong> {};
 
@@ -155,7 +165,19 @@ INSTANTIATE_TEST_SUITE_P(
         Wrong{"(3300+120", "a '(' without its ')'"}, Wrong{"3300+120)", "a ')' without its '('"},
         Wrong{"3300(120)", "a part must be followed by + or //"},
         Wrong{"3300+12x", "12x: 'x' is no multiplier; write R, k or M"},
-        Wrong{"3300+\x1b[2J", "\\u001B[2J: not a resistance"}));
+        Wrong{"3300+\x1b[2J", "\\u001B[2J: not a resistance"},
+        // in parallel two such parts once made 0 ohms, "as given"
+        Wrong{"1e-170//1e-170", "1e-170: less than 1e-3 ohms, the least a part can have"},
+        // the reader descends once a level: 15,000 levels once overran the stack
+        Wrong{"(((((((((((1k)))))))))))", "parentheses nested more than 10 deep"},
+        Wrong{"1k+(((((((((((1k//1k)))))))))))", "parentheses nested more than 10 deep"}));
+
+TEST(ReadCombination, RefusesDeepNestingAtOnceWithoutRunningOutOfStack) {
+    const std::string deep = std::string(1'000'000, '(') + "1k" + std::string(1'000'000, ')');
+    const CombinationReading reading = ReadCombination(deep);
+    EXPECT_FALSE(reading.combination);
+    EXPECT_EQ(reading.problem, "parentheses nested more than 10 deep");
+}
 
 TEST(ReadCombination, ReadsWhatItWritesOfAnyTextItTakes) {
     // Texts of the characters that matter, at random: whatever is read writes back as a text

@@ -1,15 +1,20 @@
 // The parts list of --bom: one order for every design of a run, its counts checked against a
-// count made here from the designs themselves.
+// count made here from the designs themselves, value by value.
 #include "designer/sheet/parts_list.h"
 
 #include <gtest/gtest.h>
 
+#include <boost/math/distributions/binomial.hpp>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/edition_models.h"
 #include "designer/parts/standard_values.h"
+#include "designer/text/number_text.h"
+#include "designer/tolerance/drawn_board_trim.h"
+#include "designer/tolerance/monte_carlo.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -18,95 +23,132 @@ namespace {
 
 using velmarq::testing::Entries;
 
+// The columns of kPartsListHeader, by name.
+enum Column {
+    kDesignator,
+    kValue,
+    kQuantity,
+    kPerBoard,
+    kBoards,
+    kNet,
+    kType,
+    kDescription,
+    kSeries,
+    kTolerance,
+    kTempco,
+    kConnection,
+    kPer100,
+    kSites,
+    kColumns
+};
+
 DesignRecord Site(Edition edition, std::uint64_t line, const std::string& name,
-                  const EntryTexts& typed, const StandardValueRequest& request) {
+                  std::uint64_t boards, const EntryTexts& typed, const DesignRequest& request) {
     DesignRecord record;
     record.line = line;
     record.site = name;
+    record.boards = boards;
     record.typed = typed;
-    RunDesign(record, ModelOf(edition), DesignRequest{.standard = request}, false);
+    RunDesign(record, ModelOf(edition), request, false);
     return record;
 }
 
-// The rows of the list by part name, each with its value.
-std::multimap<std::string, std::vector<std::string>> ByPart(
-    const std::vector<std::vector<std::string>>& rows) {
-    std::multimap<std::string, std::vector<std::string>> parts;
-    for (std::size_t i = 1; i < rows.size(); ++i) parts.emplace(rows[i].at(0), rows[i]);
-    return parts;
+std::vector<std::vector<std::string>> Rows(const PartsList& list) {
+    auto rows = testing::CsvRows(list.Csv());
+    EXPECT_FALSE(rows.empty());
+    for (const auto& row : rows) EXPECT_EQ(row.size(), std::size_t{kColumns});
+    return rows;
 }
+
+// The resistor rows by value and tolerance, as the list has them.
+std::map<std::pair<double, std::string>, std::vector<std::string>> Resistors(
+    const std::vector<std::vector<std::string>>& rows) {
+    std::map<std::pair<double, std::string>, std::vector<std::string>> found;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i][kType] != "Resistor" || rows[i][kDesignator].find("kit") != std::string::npos)
+            continue;
+        found[{std::stod(rows[i][kValue]), rows[i][kTolerance]}] = rows[i];
+    }
+    return found;
+}
+
+struct Expected {
+    std::uint64_t perBoard = 0, boards = 0, net = 0;
+};
 
 class PartsListOf : public ::testing::TestWithParam<Edition> {};
 
-TEST_P(PartsListOf, ASiteListsCountsAddUpToOnePartOfEachKindPerDesignedSite) {
+TEST_P(PartsListOf, CountsEachValueOverItsRolesAndTheBoardsOfEachSiteWithSparesRoundedUp) {
     const Edition edition = GetParam();
-    const StandardValueRequest request{Series::E24, {}};
-    PartsList list(ModelOf(edition), request);
+    const DesignRequest request{.standard = {Series::E24, {}}};
+    // 7.5 %: a row of 9 boards takes 0.675 spares, rounded up to 1
+    PartsList list(ModelOf(edition), request,
+                   {.sparesHundredthsPercent = 750, .boardsPerDesign = 4});
     std::vector<DesignRecord> sites;
-    // elevations close enough for E24 values to be shared, far enough for several of them
-    const char* elevations[] = {"0",    "150",  "300",  "450",  "600",  "2000 m", "750",
-                                "1600", "3200", "4800", "6400", "8000", "9600"};
+    const char* elevations[] = {"0", "150", "2000 m", "750", "3200", "6400", "9600"};
+    const std::uint64_t boards[] = {3, 0, 12, 1, 0, 2, 5};  // 0: none said, --quantity's 4
     std::uint64_t line = 2;
-    for (const char* elevation : elevations) {
-        sites.push_back(
-            Site(edition, line, "Site at " + std::string(elevation), Entries(elevation), request));
-        ++line;
+    for (std::size_t i = 0; i < std::size(elevations); ++i) {
+        sites.push_back(Site(edition, line++, "Site " + std::to_string(i), boards[i],
+                             Entries(elevations[i]), request));
     }
-    sites.push_back(Site(edition, line++, "Faulted", Entries("high"), request));
-    sites.push_back(Site(edition, line++, "", Entries("10"), request));  // no name: its line
+    sites.push_back(Site(edition, line++, "Faulted", 9, Entries("high"), request));
     std::uint64_t number = 0;
     for (const DesignRecord& site : sites) list.Add(site, ++number);
-    const std::uint64_t designed = sites.size() - 1;
-    EXPECT_EQ(list.designs(), designed);
 
-    const auto rows = testing::CsvRows(list.Csv());
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"part", "value", "series", "tolerance", "quantity",
-                                                 "sites"}));
-    for (const auto& row : rows) ASSERT_EQ(row.size(), 6U);
-    const auto parts = ByPart(rows);
-
-    // R3: the nearest E24 value of each site, counted here by value
-    std::map<double, std::vector<std::string>> expected;
+    // The count made here: each board's parts by value and tolerance, R3 the nearest of E24.
+    std::map<std::pair<double, std::string>, Expected> expected;
+    std::uint64_t allBoards = 0;
     for (const DesignRecord& site : sites) {
         if (site.Faulted()) continue;
-        const double r3 = Ohms(Series::E24, *NearestByRatio(Series::E24, site.state.R3Ohms));
-        expected[r3].push_back(site.site.empty() ? "line " + std::to_string(site.line) : site.site);
+        const std::uint64_t built = site.boards > 0 ? site.boards : 4;
+        allBoards += built;
+        std::map<std::pair<double, std::string>, std::uint64_t> onBoard;
+        ++onBoard[{Ohms(Series::E24, *NearestByRatio(Series::E24, site.state.R3Ohms)), "5"}];
+        for (const BoardPart& part : ModelOf(edition).DescribeBoard(site.state).parts) {
+            // resistors only: neither the supplies nor the amplifiers, and the chain apart
+            if (QuantityOf(part.role) != PartQuantity::Kilohm || part.role == PartRole::Chain) {
+                continue;
+            }
+            ++onBoard[{std::round(part.nominal * 1000 * 1e6) / 1e6, "1"}];
+        }
+        for (const auto& [key, count] : onBoard) {
+            Expected& e = expected[key];
+            e.perBoard = std::max(e.perBoard, count);
+            e.boards += built;
+            e.net += count * built;
+        }
     }
-    ASSERT_GT(expected.size(), 1U) << "the sites share one value: nothing is counted";
-    ASSERT_EQ(parts.count("R3"), expected.size());
-    auto r3Row = parts.equal_range("R3").first;
-    for (const auto& [ohms, names] : expected) {
-        const std::vector<std::string>& row = (r3Row++)->second;
-        EXPECT_DOUBLE_EQ(std::stod(row[1]), ohms);
-        EXPECT_EQ(row[2], "E24");
-        EXPECT_EQ(row[3], "5%");
-        EXPECT_EQ(row[4], std::to_string(names.size()));
-        std::string joined;
-        for (const std::string& name : names) joined += (joined.empty() ? "" : "; ") + name;
-        EXPECT_EQ(row[5], joined);
+    const auto rows = Rows(list);
+    const auto resistors = Resistors(rows);
+    ASSERT_EQ(resistors.size(), expected.size());
+    bool merged = false;
+    for (const auto& [key, e] : expected) {
+        const auto found = resistors.find(key);
+        ASSERT_NE(found, resistors.end()) << key.first << " ohm at " << key.second << " %";
+        const std::vector<std::string>& row = found->second;
+        EXPECT_EQ(row[kPerBoard], std::to_string(e.perBoard)) << key.first;
+        EXPECT_EQ(row[kBoards], std::to_string(e.boards)) << key.first;
+        EXPECT_EQ(row[kNet], std::to_string(e.net)) << key.first;
+        const auto spares = static_cast<std::uint64_t>(std::ceil(double(e.net) * 0.075 - 1e-9));
+        EXPECT_EQ(row[kQuantity], std::to_string(e.net + spares)) << key.first;
+        EXPECT_EQ(row[kSites].find("Faulted"), std::string::npos);
+        if (e.perBoard > 1) {
+            merged = true;
+            EXPECT_NE(row[kDesignator].find(", "), std::string::npos)
+                << "one value in two roles names both: " << row[kDesignator];
+        }
     }
-
-    // each fixed part and the chain: one per designed site, at the value the board describes
-    const BoardDescription board = ModelOf(edition).DescribeBoard(sites[0].state);
-    std::size_t fixed = 0;
-    for (const BoardPart& part : board.parts) {
-        if (QuantityOf(part.role) != PartQuantity::Kilohm) continue;  // no resistor to order
-        ++fixed;
-        const std::string name(PartName(part.role));
-        ASSERT_EQ(parts.count(name), 1U) << name;
-        const std::vector<std::string>& row = parts.find(name)->second;
-        EXPECT_NEAR(std::stod(row[1]), part.nominal * 1000, 1e-9 * part.nominal * 1000) << name;
-        EXPECT_EQ(row[3], part.role == PartRole::Chain ? "10%" : "1%") << name;
-        EXPECT_EQ(row[4], std::to_string(designed)) << name;
-        EXPECT_EQ(row[5].find("Faulted"), std::string::npos);
-    }
-    ASSERT_EQ(rows.size(), 1 + expected.size() + fixed) << "one row per distinct part, no more";
-    // R3 first, then the fixed parts in the board's order, the chain last
-    std::vector<std::string> order;
-    for (std::size_t i = 1 + expected.size(); i < rows.size(); ++i) order.push_back(rows[i][0]);
-    EXPECT_EQ(order, (std::vector<std::string>{"stage1-feedback", "stage1-base", "stage2-leg-a",
-                                               "stage2-leg-b", "chain"}));
+    // Edition 20's stage-1 base and stage-2 leg B are both 2.7 kilohm: one row, two a board.
+    EXPECT_EQ(merged, edition == Edition::E20);
+    // The sensor, the amplifiers (two a board) and the reference: one row each, every board.
+    std::map<std::string, std::vector<std::string>> active;
+    for (const auto& row : rows) active[row[kType]] = row;
+    ASSERT_EQ(active.count("Pressure sensor"), 1U);
+    EXPECT_EQ(active["Pressure sensor"][kNet], std::to_string(allBoards));
+    EXPECT_EQ(active["Operational amplifier"][kNet], std::to_string(2 * allBoards));
+    EXPECT_EQ(active["Voltage reference"][kBoards], std::to_string(allBoards));
+    EXPECT_EQ(list.boards(), allBoards);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, PartsListOf, ::testing::ValuesIn(kEditions),
@@ -115,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Editions, PartsListOf, ::testing::ValuesIn(kEditions),
                          });
 
 TEST(PartsList, NamesTheDesignsOfASweepByTheirNumbersInRuns) {
-    const StandardValueRequest request{Series::E96, {}};
+    const DesignRequest request{.standard = {Series::E96, {}}};
     PartsList list(ModelOf(Edition::E30), request);
     const DesignRecord low = testing::Designed(Edition::E30, Entries("0"), request);
     const DesignRecord high = testing::Designed(Edition::E30, Entries("6000"), request);
@@ -123,59 +165,153 @@ TEST(PartsList, NamesTheDesignsOfASweepByTheirNumbersInRuns) {
     for (const DesignRecord* record : {&low, &low, &high, &low, &low, &low}) {
         list.Add(*record, ++number);
     }
-    const auto parts = ByPart(testing::CsvRows(list.Csv()));
-    ASSERT_EQ(parts.count("R3"), 2U);
-    auto r3 = parts.equal_range("R3").first;
-    EXPECT_EQ(r3->second[4], "5");
-    EXPECT_EQ(r3->second[5], "#1-#2; #4-#6");
-    ++r3;
-    EXPECT_EQ(r3->second[4], "1");
-    EXPECT_EQ(r3->second[5], "#3");
-    EXPECT_EQ(parts.find("stage1-feedback")->second[5], "#1-#6");
+    std::vector<std::vector<std::string>> r3;
+    std::vector<std::string> feedback;
+    for (const auto& row : Rows(list)) {
+        if (row[kDesignator] == "R3") r3.push_back(row);
+        if (row[kDesignator] == "stage1-feedback") feedback = row;
+    }
+    ASSERT_EQ(r3.size(), 2U);
+    // by value: the higher site's R3 is the larger
+    ASSERT_LT(low.state.R3Ohms, high.state.R3Ohms);
+    EXPECT_EQ(r3[0][kNet], "5");
+    EXPECT_EQ(r3[0][kSites], "#1-#2; #4-#6");
+    EXPECT_EQ(r3[1][kNet], "1");
+    EXPECT_EQ(r3[1][kSites], "#3");
+    EXPECT_EQ(feedback.at(kSites), "#1-#6");
 }
 
 TEST(PartsList, WritesValuesAsOhmsAPersonOrdersAndQuotesNamesThatNeedIt) {
     // the model sums edition 30's chain in kilohm: 5.6 + 1.8 + 2 is not 9.4 in a double
-    const StandardValueRequest request{{}, SinglePart(3480)};
+    const DesignRequest request{.standard = {{}, SinglePart(3480)}};
     PartsList list(ModelOf(Edition::E30), request);
     DesignRecord site = testing::Designed(Edition::E30, InitialEntryTexts(), request);
     site.line = 2;
     site.site = "Pass \"North\", hut";
     list.Add(site, 1);
     const std::string csv = list.Csv();
-    EXPECT_NE(csv.find("\r\nchain,9400,,10%,1,\"Pass \"\"North\"\", hut\"\r\n"), std::string::npos)
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")), kPartsListHeader);
+    EXPECT_NE(csv.find("\r\nchain,9400,1,1,1,1,Trimmer,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",\"Pass \"\"North\"\", hut\"\r\n"), std::string::npos) << csv;
+    // a given R3 is named by the coarsest series that has it (E48's 3480), at E96's tolerance
+    // when no series is asked for
+    EXPECT_NE(
+        csv.find("\r\nR3,3480,1,1,1,1,Resistor,\"R3, sets stage 2's gain and offset\",E48,1,"),
+        std::string::npos)
         << csv;
-    // a given R3 is no series' value, and has E96's tolerance when no series is asked for
-    EXPECT_NE(csv.find("\r\nR3,3480,,1%,1,"), std::string::npos) << csv;
 }
 
-TEST(PartsList, ListsEachPartOfTheBestOptionOfTheSearch) {
-    const StandardValueRequest request{.series = Series::E96, .r3Parts = 2};
+TEST(PartsList, ListsEachPartOfTheBestOptionOfTheSearchWithItsConnection) {
+    const DesignRequest request{.standard = {.series = Series::E96, .r3Parts = 2}};
     PartsList list(ModelOf(Edition::E20), request);
-    const DesignRecord record = testing::Designed(Edition::E20, InitialEntryTexts(), request);
+    const DesignRecord record =
+        testing::Designed(Edition::E20, InitialEntryTexts(), request.standard);
     ASSERT_FALSE(record.standard.search.options.empty());
     list.Add(record, 1);
-    const auto parts = ByPart(testing::CsvRows(list.Csv()));
-    const std::vector<double>& best = record.standard.search.options.front().r3.partsOhms;
-    ASSERT_EQ(best.size(), 2U);
-    ASSERT_EQ(parts.count("R3a"), 1U);
-    ASSERT_EQ(parts.count("R3b"), 1U);
-    EXPECT_EQ(std::stod(parts.find("R3a")->second[1]), best[0]);
-    EXPECT_EQ(std::stod(parts.find("R3b")->second[1]), best[1]);
-    EXPECT_EQ(parts.find("R3a")->second[2], "E96");
+    const R3Combination& best = record.standard.search.options.front().r3;
+    ASSERT_EQ(best.partsOhms.size(), 2U);
+    std::map<std::string, std::vector<std::string>> r3;
+    for (const auto& row : Rows(list)) {
+        if (row[kDesignator].rfind("R3", 0) == 0) r3[row[kDesignator]] = row;
+    }
+    ASSERT_EQ(r3.size(), 2U);
+    EXPECT_EQ(std::stod(r3["R3a"][kValue]), best.partsOhms[0]);
+    EXPECT_EQ(std::stod(r3["R3b"][kValue]), best.partsOhms[1]);
+    EXPECT_EQ(r3["R3a"][kConnection], ConnectionName(best.connection));
+    EXPECT_EQ(r3["R3b"][kConnection], ConnectionName(best.connection));
+    EXPECT_NE(r3["R3a"][kDescription].find("part a of 2"), std::string::npos);
 }
 
-TEST(PartsList, TheDesignsOwnR3IsListedWithoutASeries) {
-    PartsList list(ModelOf(Edition::E20), {});
-    const DesignRecord record = testing::Designed(Edition::E20, InitialEntryTexts());
-    list.Add(record, 1);
-    const auto parts = ByPart(testing::CsvRows(list.Csv()));
-    ASSERT_EQ(parts.count("R3"), 1U);
-    const std::vector<std::string>& r3 = parts.find("R3")->second;
-    EXPECT_NEAR(std::stod(r3[1]), record.state.R3Ohms, 1e-5 * record.state.R3Ohms);
-    EXPECT_EQ(r3[2], "");
-    EXPECT_EQ(r3[3], "");
-    EXPECT_EQ(r3[5], "#1");
+TEST(PartsList, TheDesignsOwnR3IsOneRowForEveryDesignAndNoValueToOrder) {
+    PartsList list(ModelOf(Edition::E20), DesignRequest{});
+    for (const char* elevation : {"0", "500", "1000"}) {
+        list.Add(testing::Designed(Edition::E20, Entries(elevation)), 1);
+    }
+    std::vector<std::vector<std::string>> r3;
+    for (const auto& row : Rows(list)) {
+        if (row[kDesignator] == "R3") r3.push_back(row);
+    }
+    ASSERT_EQ(r3.size(), 1U);
+    EXPECT_EQ(r3[0][kValue], "");
+    EXPECT_EQ(r3[0][kNet], "3");
+    EXPECT_NE(r3[0][kDescription].find("--series"), std::string::npos);
+}
+
+TEST(PartsList, KeepsNoMoreForAThousandSitesThanForAFewOfTheSameDesigns) {
+    const DesignRequest request{.standard = {Series::E96, {}}};
+    const DesignRecord designed = testing::Designed(Edition::E30, Entries("300"), request);
+    const auto listOf = [&](std::size_t sites) {
+        PartsList list(ModelOf(Edition::E30), request);
+        DesignRecord site = designed;
+        for (std::size_t i = 0; i < sites; ++i) {
+            site.site = std::string(4000, 'x') + std::to_string(i);  // long names, each its own
+            list.Add(site, i + 1);
+        }
+        return list.Csv();
+    };
+    const std::string few = listOf(4);
+    const std::string many = listOf(1000);
+    // The same rows, the sites cut to the first three names, shortened, and a count.
+    EXPECT_EQ(testing::CsvRows(few).size(), testing::CsvRows(many).size());
+    EXPECT_LT(many.size(), few.size() + 200);
+    EXPECT_NE(many.find("and 997 more"), std::string::npos);
+    for (const auto& row : testing::CsvRows(many)) {
+        EXPECT_LE(row[kSites].size(), 3 * PartsList::kShownSiteBytes + 40);
+    }
+}
+
+// The replacement kit against a count made here: each board of the kit's draws trimmed at the
+// design point (the calibration's test point when none is given) as the tolerance analysis trims
+// it, its error at the table's second reading looked up in the table, and the 99th percentile of
+// the boards' count from Boost's binomial quantile.
+TEST(PartsList, OrdersTheReplacementKitThatTheDrawnBoardsCallFor) {
+    DesignRequest request{.standard = {Series::E96, {}}};
+    request.calibration.selectOnTest = true;
+    request.replacementKit = true;
+    request.tolerance.monteCarlo = MonteCarloAsked{.boards = 3000, .seed = 7, .limit = {}};
+    PartsList list(ModelOf(Edition::E20), request);
+    const std::uint64_t boards = 40;
+    const DesignRecord site = Site(Edition::E20, 2, "Hut", boards, Entries("800"), request);
+    ASSERT_TRUE(site.calibration && site.calibration->selectOnTest && site.replacements);
+    list.Add(site, 1);
+
+    const Calibration& calibration = *site.calibration;
+    const SelectOnTest& table = *calibration.selectOnTest;
+    const DrawnBoardTrimmer trimmer(site.state, ModelOf(Edition::E20), calibration.fitted.r3,
+                                    ToleratedParts(ModelOf(Edition::E20).DescribeBoard(site.state),
+                                                   calibration.fitted.r3, 0.01, {}));
+    // edition 20 trims at the high end and reads the table at the low end
+    ASSERT_EQ(table.secondReadingInHg, site.state.SiteInputs[1]);
+    std::map<double, std::uint64_t> called;
+    std::vector<double> deviations(trimmer.Parts().size());
+    for (std::uint64_t b = 0; b < 3000; ++b) {
+        DrawDeviations(trimmer.Parts(), Distribution::Uniform, 7, b, deviations);
+        const DrawnBoardTrim board = trimmer.Trim(deviations);
+        if (!board.trimmable) continue;
+        for (const SelectOnTestRow& row : table.rows) {
+            if (board.loMillivolts >= row.measuredFromMillivolts - 1e-9 &&
+                board.loMillivolts <= row.measuredToMillivolts + 1e-9) {
+                if (row.r3.Ohms() != calibration.fitted.r3.Ohms()) ++called[row.r3.Ohms()];
+                break;
+            }
+        }
+    }
+    ASSERT_GT(called.size(), 1U) << "the draws call for no replacement: nothing is checked";
+    std::map<double, std::vector<std::string>> kit;
+    for (const auto& row : Rows(list)) {
+        if (row[kDesignator] == "R3 kit") kit[std::stod(row[kValue])] = row;
+    }
+    ASSERT_EQ(kit.size(), called.size());
+    for (const auto& [ohms, count] : called) {
+        const auto found = kit.find(std::stod(Rounded(ohms)));
+        ASSERT_NE(found, kit.end()) << ohms;
+        const double p = double(count) / 3000;
+        EXPECT_EQ(found->second[kPer100], Fixed(100 * p, 2)) << ohms;
+        const boost::math::binomial_distribution<double> binomial(double(boards), p);
+        const double q99 = std::ceil(boost::math::quantile(binomial, 0.99) - 1e-9);
+        EXPECT_EQ(std::stod(found->second[kQuantity]), q99) << ohms;
+        EXPECT_EQ(found->second[kBoards], std::to_string(boards));
+    }
 }
 
 }  // namespace

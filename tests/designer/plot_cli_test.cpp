@@ -142,7 +142,7 @@ TEST(PlotCli, DrawsAnElevationSweepWithTheStandardStaircaseIntoAnSvg) {
     for (std::uint64_t row = 0; row < sweep.size(); ++row) {
         DesignRecord record;
         record.typed = sweep.RowAt(row);
-        RunDesign(record, ModelOf(Edition::E20), {Series::E24, {}}, false);
+        RunDesign(record, ModelOf(Edition::E20), {{Series::E24, {}}}, false);
         expected.Add(record);
     }
     const plot::Figure figure = expected.Figure();

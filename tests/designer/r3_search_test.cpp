@@ -16,6 +16,7 @@
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
 #include "designer/board/board_model.h"
+#include "designer/entries/ohms_text.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -348,6 +349,19 @@ TEST(R3Search, FindsNothingForAnR3ThatIsNotPositive) {
     const std::vector<double> values = SeriesPartValues(Series::E12);
     EXPECT_TRUE(SearchR3(f.board, -1265, values, 2).options.empty());
     EXPECT_TRUE(SearchR3(f.board, 0, values, 2).options.empty());
+}
+
+// Values no part has, which ReadOhms refuses: 1e-170 // 1e-170 underflows to 0 ohms, and the
+// window around the design's R3 once widened for ever towards it. The search ends at once with
+// nothing; just inside the least, it searches.
+TEST(R3Search, FindsNothingAndEndsAmongValuesBeyondThoseAPartCanHave) {
+    const Fixture f;
+    EXPECT_TRUE(
+        SearchR3(f.board, f.design.R3Ohms, std::vector<double>{1e-170, 1000}, 2).options.empty());
+    EXPECT_TRUE(
+        SearchR3(f.board, f.design.R3Ohms, std::vector<double>{1000, 1e12}, 2).options.empty());
+    EXPECT_FALSE(SearchR3(f.board, f.design.R3Ohms, std::vector<double>{kLeastOhms, 1000, 2200}, 2)
+                     .options.empty());
 }
 
 TEST(SeriesPartValues, RunFromOneOhmToTenMegohm) {

@@ -387,7 +387,7 @@ TEST(SheetCli, TurnsASiteListIntoASheetAndAPartsList) {
         EXPECT_NE(text.find(kilohms), std::string::npos) << kilohms << "\n" << text;
         EXPECT_NE(text.find("until the output reads 1.2500 V"), std::string::npos) << text;
         for (const auto& row : rows) {
-            if (row.at(0) == "R3" && row.at(5).find(names[i]) != std::string::npos) {
+            if (row.at(0) == "R3" && row.at(13).find(names[i]) != std::string::npos) {
                 EXPECT_DOUBLE_EQ(std::stod(row.at(1)), r3) << names[i];
                 ++r3Count;
             }
@@ -395,8 +395,8 @@ TEST(SheetCli, TurnsASiteListIntoASheetAndAPartsList) {
     }
     EXPECT_EQ(r3Count, 3U) << parts;
     for (const auto& row : rows) {
-        if (row.at(0) != "R3" && row.at(0) != "part") {
-            EXPECT_EQ(row.at(4), "3") << parts;
+        if (row.at(0) != "R3" && row.at(0) != "Designator") {
+            EXPECT_EQ(row.at(4), "3") << parts;  // the boards
         }
     }
     fs::remove_all(folder);

@@ -140,6 +140,33 @@ TEST(SiteList, DuplicateHeaderColumnIsRefused) {
 
 // Lines that end in a lone CR, as old Macintosh files do, are lines: each row has its own
 // number, and a bad line costs only its own row.
+TEST(SiteList, ReadsTheBoardsOfEachSiteBlankForNoneSaidAndRefusesAnythingButAWholeNumber) {
+    const auto rows = ReadAll(
+        "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt, Boards \n"
+        "A,0,28,31,1.25,8.25,3\n"
+        "B,0,28,31,1.25,8.25,\n"
+        "C,0,28,31,1.25,8.25, 1000000 \n"
+        "D,0,28,31,1.25,8.25,1000001\n"
+        "E,0,28,31,1.25,8.25,0\n"
+        "F,0,28,31,1.25,8.25,2.5\n"
+        "G,0,28,31,1.25,8.25,\"3\x1b[2J\"\n");
+    ASSERT_EQ(rows.size(), 7U);
+    EXPECT_EQ(rows[0].boards, 3U);
+    EXPECT_EQ(rows[1].boards, 0U);
+    EXPECT_EQ(rows[2].boards, kMostSiteBoards);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(rows[i].malformed, "") << i;
+    for (std::size_t i = 3; i < 7; ++i) {
+        EXPECT_NE(rows[i].malformed.find("a whole number from 1 to 1000000"), std::string::npos)
+            << rows[i].malformed;
+        EXPECT_EQ(rows[i].site, std::string(1, char('A' + i)));
+    }
+    // the text quoted as the other messages quote it, its control characters escaped
+    EXPECT_EQ(rows[6].malformed.find('\x1b'), std::string::npos) << rows[6].malformed;
+    EXPECT_NE(RefusalOf("site,elevation,lo_baro,hi_baro,lo_volt,hi_volt,boards,BOARDS\n")
+                  .find("names the column boards twice (columns 7 and 8)"),
+              std::string::npos);
+}
+
 TEST(SiteList, TakesLoneCrAsALineEnd) {
     std::vector<SiteRow> rows;
     EXPECT_EQ(RefusalOf("site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\r"

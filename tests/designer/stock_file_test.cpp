@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sstream>
+
+#include "tests/designer/designer_test_support.h"
 
 namespace velmarq::designer {
 namespace {
@@ -78,12 +81,88 @@ INSTANTIATE_TEST_SUITE_P(
                     for (int i = 1; i <= 2001; ++i) text += std::to_string(i) + "\n";
                     return text;
                 }(),
-                "drawer.txt:2001: more than 2000 values; a stock file lists the values of a "
-                "drawer of parts"},
+                "drawer.txt:2001: more than 2000 different values; a stock file lists the "
+                "values of a drawer of parts"},
+        // a part below a milliohm: two of them in parallel once underflowed to 0 ohms, and the
+        // search for R3 around it never ended
+        BadFile{"BelowAMilliohm", "1k\n1e-170\n",
+                "drawer.txt:2: 1e-170: less than 1e-3 ohms, the least a part can have" + kGive},
+        BadFile{"JustBelowAMilliohm", "9.99e-4\n",
+                "drawer.txt:1: 9.99e-4: less than 1e-3 ohms, the least a part can have" + kGive},
+        BadFile{"LineJustTooLong", "1k\n#" + std::string(200, 'x') + "\n",
+                "drawer.txt:2: a line longer than 200 bytes; give one value a line"},
         BadFile{"TooManyLines", std::string(100001, '\n'),
                 "drawer.txt:100001: more than 100000 lines; a stock file lists the values of a "
                 "drawer of parts"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Lines end as a site list's do: LF, CR LF or a CR alone (an old Macintosh's file).
+TEST(Stock, ReadsLinesEndedByACarriageReturnAlone) {
+    EXPECT_EQ(Read("1k\r2k2\r\r# a comment\r3k3"), (std::vector<double>{1000, 2200, 3300}));
+    EXPECT_EQ(Read("1k\r\n2k2\n3k3\r"), (std::vector<double>{1000, 2200, 3300}));
+    EXPECT_EQ(Fault("1k\r2k2\r12x\r"),
+              "drawer.txt:3: 12x: 'x' is no multiplier; write R, k or M" + kGive);
+}
+
+// The limits hold just inside: a line of 200 bytes after the byte-order mark, a value given
+// on more lines than the most values, since the most counts different values.
+TEST(Stock, TakesWhatIsJustInsideItsLimits) {
+    EXPECT_EQ(Read("\xef\xbb\xbf"
+                   "1k #" +
+                   std::string(196, 'x') + "\n2k2"),
+              (std::vector<double>{1000, 2200}));
+    std::string same;
+    for (std::size_t i = 0; i <= kMostStockValues; ++i) same += "1k\n";
+    EXPECT_EQ(Read(same), (std::vector<double>{1000}));
+}
+
+// Beyond a limit the file is refused at the line that goes beyond it, having read little more
+// than the limit, however much more there is: /dev/zero once kept the program reading for
+// ever, and a 2 GB file without a line end for 11 s.
+TEST(Stock, LimitsAreRefusedAtOnceWithTheLine) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string repeated;
+        std::string says;
+        std::size_t mostRead;
+    } cases[] = {
+        {"zeros, as from /dev/zero", "", std::string(1, '\0'),
+         "drawer.txt:1: a line longer than 200 bytes; give one value a line", 220},
+        {"one endless line after a value", "1k\n", "7",
+         "drawer.txt:2: a line longer than 200 bytes; give one value a line", 220},
+        {"endless blank lines", "", "\r",
+         "drawer.txt:100001: more than 100000 lines; a stock file lists the values of a drawer "
+         "of parts",
+         100'010},
+    };
+    for (const auto& c : cases) {
+        testing::FaultyBuffer buffer(c.text, testing::kForEver, nullptr, c.repeated);
+        std::istream in(&buffer);
+        try {
+            ReadStock(in, "drawer.txt");
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const StockError& error) {
+            EXPECT_EQ(error.what(), c.says) << c.name;
+        }
+        EXPECT_LT(buffer.handedOut(), c.mostRead) << c.name;
+    }
+}
+
+// A read that fails is no end of the file: the line it reached is named with the system's
+// reason, and nothing of the part read is taken for a value.
+TEST(Stock, AFailedReadIsRefusedWithTheLineReached) {
+    // "1k", "2k2", then "3" of line 3 before the disk fails.
+    testing::FaultyBuffer buffer("1k\n2k2\n33k\n", 8, testing::ReadFailure(EIO));
+    std::istream in(&buffer);
+    try {
+        ReadStock(in, "drawer.txt");
+        ADD_FAILURE() << "read";
+    } catch (const StockError& error) {
+        EXPECT_STREQ(error.what(),
+                     "drawer.txt:3: the file could not be read further: Input/output error");
+    }
+}
 
 TEST(Stock, ShowsAFileNameEscaped) {
     EXPECT_EQ(Fault("x\n", "bad\nname"),

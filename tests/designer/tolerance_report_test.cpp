@@ -24,12 +24,16 @@ TEST(ErrorLimit, IsReadWithItsUnitAndRefusedWithout) {
     EXPECT_EQ(ParseErrorLimit("1%").unit, ErrorUnit::PercentOfSpan);
     EXPECT_EQ(ParseErrorLimit("0.5 HPA").unit, ErrorUnit::Hectopascals);
     EXPECT_EQ(hpa.Text(), "0.5 hPa");
-    for (const char* bad : {"0.5", "0hPa", "-1mV", "abc", "1 V", "nan mV", "inf hPa", ""}) {
+    // a millibar is a hectopascal, as the readings have it
+    const ErrorLimit mbar = ParseErrorLimit("0.5 mbar");
+    EXPECT_EQ(mbar.value, 0.5);
+    EXPECT_EQ(mbar.unit, ErrorUnit::Hectopascals);
+    for (const char* bad : {"0.5", "0hPa", "-1mV", "abc", "1 V", "nan mV", "inf hPa", "", "1mb"}) {
         try {
             ParseErrorLimit(bad);
             ADD_FAILURE() << bad << " taken";
         } catch (const ToleranceError& error) {
-            EXPECT_NE(std::string(error.what()).find("mV, hPa or % (of the span)"),
+            EXPECT_NE(std::string(error.what()).find("mV, hPa, mbar or % (of the span)"),
                       std::string::npos);
         }
     }

@@ -188,7 +188,7 @@ TEST(Json, KeepsItsKeysInTheRecordsOrder) {
     const StandardValueRequest request{Series::E12, std::nullopt};
     const DesignRecord record = Designed(Edition::E30, InitialEntryTexts(), request);
     const auto json = nlohmann::ordered_json::parse(
-        Written(OutputFormat::Json, {Edition::E30, false, true, request}, {record}));
+        Written(OutputFormat::Json, {Edition::E30, false, true, {request}}, {record}));
     const auto keys = [](const nlohmann::ordered_json& object) {
         std::string names;
         for (const auto& [key, value] : object.items()) names += key + ' ';
@@ -246,7 +246,7 @@ TEST(Text, ShowsTheStandardValuesAndSaysWhenNoWiperTrims) {
     const EntryTexts entries = velmarq::testing::Entries("0", "28", "31", "1.25", "40");
     const StandardValueRequest request{Series::E12, SinglePart(100)};
     const DesignRecord record = Designed(Edition::E20, entries, request);
-    RunLayout layout{Edition::E20, false, true, request};
+    RunLayout layout{Edition::E20, false, true, {request}};
     const std::string text = Written(OutputFormat::Text, layout, {record});
     EXPECT_NE(text.find("Standard values for R3, E12 (10 %), by the program's circuit model:\n"
                         "R3 = 22000. Ohms, one below the nearest\n"),
