@@ -132,9 +132,12 @@ std::string Footer() {
                "  none is given), sensor-span 1.5 % (the sensor's output above its 0.2 V at\n"
                "  15 kPa, scaled) and sensor-offset 70 mV;\n"
                "  --list-parts shows them, --tolerance NAME=VALUE sets one (0 holds it exact).\n"
-               "  Each board's wiper is re-trimmed at the design point on its drawn sensor and\n"
-               "  the error left at each end is given in mV, % of the span and hPa; a board no\n"
-               "  wiper position trims is counted apart. --worst-case gives every corner's\n"
+               "  Each board's wiper is re-trimmed at the design point on its drawn sensor, or\n"
+               "  with --test-pressure or --select-on-test each board is calibrated as the steps\n"
+               "  printed say, on a bench whose errors are drawn afresh for every trim and\n"
+               "  reading, and the error left at each end is given in mV, % of the span and\n"
+               "  hPa; a board no wiper position trims, or read outside every row of the table,\n"
+               "  is counted apart. --worst-case gives every corner's\n"
                "  extremes and each part's sensitivity with their root-sum-square; --boards N\n"
                "  draws N boards (--distribution uniform within the tolerance, or normal with\n"
                "  the tolerance at 3 sigma) from --seed, the same figures on any --threads, with\n"
@@ -355,9 +358,11 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_flag("--worst-case", o.worstCase,
                  "Each end's error at every corner of the tolerances, each part's sensitivity and "
                  "their RSS");
-    auto* boards = app.add_option("--boards", o.boards,
-                                  "A Monte Carlo of N boards, each trimmed at the design point")
-                       ->type_name("N");
+    auto* boards =
+        app.add_option("--boards", o.boards,
+                       "A Monte Carlo of N boards, each calibrated as --test-pressure and "
+                       "--select-on-test ask, else trimmed at the design point")
+            ->type_name("N");
     app.add_option(
            "--seed", o.seed,
            "The Monte Carlo's seed (default " + std::to_string(designer::kDefaultSeed) + ")")

@@ -274,7 +274,8 @@ double RoundStep(double at) {
 // The rows for R3 joined from parts (--r3-parts): so many resistances are within reach that the
 // error read is cut into equal round steps instead, about kSearchedRows of them (the error left is
 // then within half a step), and each step's R3 is the search's best (r3_search.h) for the board
-// whose sensor reads the step's middle. The search ranks its options by the error after a trim at
+// whose sensor reads the step's middle; the step about 0, of the boards that read right, keeps
+// the R3 fitted. The search ranks its options by the error after a trim at
 // the design point; the error of a board trimmed anywhere is in proportion to it (the board is
 // affine in the sensor voltage), so its best is the best for the trim at the test pressure as well.
 std::vector<SelectOnTestRow> SearchedRows(const DesignState& design, const CircuitModel& model,
@@ -302,9 +303,12 @@ std::vector<SelectOnTestRow> SearchedRows(const DesignState& design, const Circu
     const double low = std::min(*atLow, *atHigh);
     const double high = std::max(*atLow, *atHigh);
     const double step = RoundStep((high - low) / kSearchedRows);
-    // The cuts at whole steps, each formed afresh from its number, between the two ends.
+    // The cuts half a step either side of each whole step, each formed afresh from its number,
+    // between the two ends: a row about 0, where a board that is right reads.
     std::vector<double> cuts = {low};
-    for (double k = std::floor(low / step) + 1; k * step < high; ++k) cuts.push_back(k * step);
+    for (double k = std::floor(low / step - 0.5) + 1; (k + 0.5) * step < high; ++k) {
+        if ((k + 0.5) * step > low) cuts.push_back((k + 0.5) * step);
+    }
     cuts.push_back(high);
     std::vector<double> spans;
     spans.reserve(cuts.size());
@@ -320,6 +324,11 @@ std::vector<SelectOnTestRow> SearchedRows(const DesignState& design, const Circu
         const BoardModel board(off, model);
         // The fewest parts that leave next to nothing beside the step's own width: a technician
         // fits two parts rather than three for a tenth of a millivolt. Else the most parts' best.
+        // A board that reads right keeps its R3.
+        if (cuts[i] <= 0 && 0 <= cuts[i + 1]) {
+            AddRow(rows, remaining, fitted, fitted.r3, spans[i], spans[i + 1]);
+            continue;
+        }
         std::optional<R3Option> chosen;
         for (int parts = 1; parts <= standard.r3Parts; ++parts) {
             const R3Search search = SearchR3(board, design.R3Ohms, values, parts, 1);

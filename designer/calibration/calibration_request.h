@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "designer/entries/reading_units.h"
+#include "designer/tolerance/bench.h"
 
 namespace velmarq::designer {
 
@@ -11,6 +12,9 @@ namespace velmarq::designer {
 struct CalibrationRequest {
     std::optional<TypedReading> testPressure{};  // sea-level corrected
     bool selectOnTest = false;
+    // The bench the boards of the tolerance analysis are calibrated on (--meter-error,
+    // --trim-step, --pressure-error).
+    Bench bench = kCarefulBench;
 
     bool Asked() const { return testPressure.has_value() || selectOnTest; }
 };

@@ -5,6 +5,7 @@
 #include "core/design_iteration.h"
 #include "core/entry_conversion.h"
 #include "core/results_text.h"
+#include "designer/calibration/calibration_procedure.h"
 #include "designer/entries/entry_units.h"
 #include "designer/entries/ohms_text.h"
 #include "designer/parts/r3_combination.h"
@@ -83,16 +84,29 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
         record.settled = Settled(record.state);
         if (withResultsText) AppendResultsText(record.resultsText, record.state);
         record.standard = EvaluateStandardValues(record.state, model.edition(), request.standard);
-        if (request.tolerance.any()) {
-            record.tolerance = AnalyseTolerances(record.state, model, request.standard,
-                                                 record.standard, request.tolerance);
-        }
         if (request.calibration.Asked()) {
             if (const std::optional<FittedR3> fitted =
                     ChooseFittedR3(record.state, request.standard, record.standard)) {
                 record.calibration = Calibrate(record.state, record.typed, model, *fitted,
                                                request.standard, request.calibration);
             }
+        }
+        if (request.tolerance.any()) {
+            // The boards calibrated as the calibration asked for prints its steps, else trimmed
+            // at the design point.
+            std::optional<CalibrationProcedure> procedure;
+            if (record.calibration) {
+                if (const std::optional<TolerancedBoard> board =
+                        TolerancedBoardOf(record.state, model, request.standard, record.standard,
+                                          request.tolerance.settings)) {
+                    procedure.emplace(record.state, model, *record.calibration,
+                                      request.calibration.bench,
+                                      ReplacementTolerance(board->parts));
+                }
+            }
+            record.tolerance =
+                AnalyseTolerances(record.state, model, request.standard, record.standard,
+                                  request.tolerance, procedure ? &*procedure : nullptr);
         }
         if (request.replacementKit && record.calibration && record.calibration->selectOnTest) {
             record.replacements = DrawnReplacements(record, model, request);

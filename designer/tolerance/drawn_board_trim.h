@@ -22,6 +22,10 @@ struct DrawnBoardTrim {
     // The output less the output wanted, at LoBaro and at HiBaro, in millivolts.
     double loMillivolts = 0;
     double hiMillivolts = 0;
+    // Calibrated on test (board_calibration.h): read outside every row of the select-on-test
+    // table, and failed, its errors 0; else the row it was read in, or -1 for none.
+    bool outsideTable = false;
+    int row = -1;
 };
 
 // A board with its parts drawn, before any trim: the values the model reads (kilohm, volt), R3

@@ -74,21 +74,27 @@ struct Moments {
 struct BlockSummary {
     std::array<Moments, kEnds> ends;
     std::uint64_t untrimmable = 0;
+    std::uint64_t outsideTable = 0;
     std::uint64_t within = 0;
+    std::vector<std::uint64_t> rows;  // the boards read in each row of a select-on-test table
 };
 
-// A board's errors as the statistics count them: a board trimmed to a finite output, or not.
+// A board's errors as the statistics count them: a board trimmed to a finite output, or not;
+// one read outside every row of a select-on-test table apart, and the row it was read in.
 struct Errors {
     bool counted = false;
+    bool outsideTable = false;
+    int row = -1;
     std::array<double, kEnds> millivolts{};
 };
 
 Errors ErrorsOf(const DrawnBoardTrim& board) {
+    if (board.trimmable && board.outsideTable) return {.outsideTable = true};
     if (!board.trimmable || !std::isfinite(board.loMillivolts) ||
         !std::isfinite(board.hiMillivolts)) {
-        return {};
+        return {.row = board.row};
     }
-    return {true, {board.loMillivolts, board.hiMillivolts}};
+    return {true, false, board.row, {board.loMillivolts, board.hiMillivolts}};
 }
 
 // Runs every block of boards once on the threads, reporting progress from the calling thread;
@@ -300,8 +306,10 @@ class StatisticsPasses {
         const BlockSummary total = FirstPass();
         result.runs = 1;
         result.untrimmable = total.untrimmable;
+        result.outsideTable = total.outsideTable;
+        result.rowBoards = total.rows;
         if (options_.limitMillivolts) result.withinLimit = total.within;
-        const std::uint64_t n = boards_ - total.untrimmable;
+        const std::uint64_t n = boards_ - total.untrimmable - total.outsideTable;
         if (n == 0) return result;
         std::vector<Bucket> pending = BucketsOfWantedRanks(WantedRanks(n));
         while (!pending.empty()) pending = NarrowingPass(std::move(pending), result.runs);
@@ -327,10 +335,14 @@ class StatisticsPasses {
                 std::vector<std::uint64_t>& counts = counts_[thread];
                 if (counts.empty()) counts.assign(kEnds * kFirstBuckets, 0);
                 BlockSummary summary;
+                summary.rows.assign(options_.rows, 0);
                 for (std::uint64_t number = first; number < end; ++number) {
                     const Errors errors = ErrorsOf(board_(number));
+                    if (errors.row >= 0 && static_cast<std::size_t>(errors.row) < options_.rows) {
+                        ++summary.rows[static_cast<std::size_t>(errors.row)];
+                    }
                     if (!errors.counted) {
-                        ++summary.untrimmable;
+                        ++(errors.outsideTable ? summary.outsideTable : summary.untrimmable);
                         if (keepAll_) kept_[number] = {0, 0};
                         continue;
                     }
@@ -348,10 +360,13 @@ class StatisticsPasses {
                 blocks[block] = summary;
             });
         BlockSummary total;
+        total.rows.assign(options_.rows, 0);
         for (const BlockSummary& summary : blocks) {
             for (int e = 0; e < kEnds; ++e) total.ends[e].Merge(summary.ends[e]);
             total.untrimmable += summary.untrimmable;
+            total.outsideTable += summary.outsideTable;
             total.within += summary.within;
+            for (std::size_t r = 0; r < options_.rows; ++r) total.rows[r] += summary.rows[r];
         }
         return total;
     }

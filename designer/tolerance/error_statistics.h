@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "designer/tolerance/drawn_board_trim.h"
 
@@ -40,6 +41,10 @@ struct EndStatistics {
 struct ErrorStatistics {
     std::uint64_t boards = 0;
     std::uint64_t untrimmable = 0;  // no wiper on the chain trims them; in no figure below
+    // Read outside every row of the select-on-test table, and failed; in no figure below.
+    std::uint64_t outsideTable = 0;
+    // The boards read in each row of the table (StatisticsOptions::rows), whatever became of them.
+    std::vector<std::uint64_t> rowBoards;
     std::optional<std::uint64_t> withinLimit;  // within the limit at both ends, with a limit
     std::optional<EndStatistics> lo, hi;       // nothing when no board is trimmable
     int runs = 0;                              // how often the boards were run
@@ -56,6 +61,7 @@ struct StatisticsOptions {
     std::optional<double> limitMillivolts;  // |error| within it at both ends counts to the yield
     std::size_t mostKept = std::size_t{1} << 20;
     StatisticsProgress progress;
+    std::size_t rows = 0;  // of a select-on-test table, whose boards are counted by row
 };
 
 // Blocks of this many boards are summed in order; a block is also the unit of work of a thread.

@@ -107,6 +107,30 @@ void DrawDeviations(std::span<const ToleratedPart> parts, Distribution distribut
     }
 }
 
+void DrawProcedure(Distribution distribution, std::uint64_t seed, std::uint64_t board,
+                   ProcedureDraws& draws) {
+    using Philox = r123::Philox4x64;
+    const Philox philox;
+    const Philox::key_type key = {{seed, kKeyDomain}};
+    constexpr std::size_t kProcedureCalls = (kProcedureDraws + kWordsPerCall - 1) / kWordsPerCall;
+    std::array<std::uint64_t, kProcedureCalls * kWordsPerCall> words{};
+    for (std::size_t call = 0; call < kProcedureCalls; ++call) {
+        const Philox::ctr_type drawn = philox({{board, call, 1, 0}}, key);
+        for (std::size_t w = 0; w < kWordsPerCall; ++w)
+            words.at(call * kWordsPerCall + w) = drawn.v[w];
+    }
+    for (std::size_t i = 0; i < kProcedureDraws; ++i) {
+        if (distribution == Distribution::Uniform) {
+            draws.at(i) = r123::uneg11<double>(words.at(i));
+            continue;
+        }
+        if (i % 2 == 1) continue;  // the second of its pair, below
+        const r123::double2 z = r123::boxmuller(words.at(i), words.at(i + 1));
+        draws.at(i) = z.x / 3;
+        if (i + 1 < kProcedureDraws) draws.at(i + 1) = z.y / 3;
+    }
+}
+
 ErrorStatistics RunMonteCarlo(const DrawnBoardTrimmer& boards, const MonteCarloRequest& request,
                               const StatisticsProgress& progress) {
     if (request.boards > kMostBoards) {
@@ -118,11 +142,15 @@ ErrorStatistics RunMonteCarlo(const DrawnBoardTrimmer& boards, const MonteCarloR
     options.threads = request.threads;
     options.limitMillivolts = request.limitMillivolts;
     options.progress = progress;
+    options.rows = request.calibration != nullptr ? request.calibration->Rows() : 0;
     const BoardOfNumber board = [&](std::uint64_t number) {
         std::array<double, kSlots> deviations{};
         const std::span<double> drawn(deviations.data(), parts.size());
         DrawDeviations(parts, request.distribution, request.seed, number, drawn);
-        return boards.Trim(drawn);
+        if (request.calibration == nullptr) return boards.Trim(drawn);
+        ProcedureDraws draws{};
+        DrawProcedure(request.distribution, request.seed, number, draws);
+        return request.calibration->Calibrate(boards.Draw(drawn), draws);
     };
     return RunErrorStatistics(request.boards, board, options);
 }

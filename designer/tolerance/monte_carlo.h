@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "designer/tolerance/board_calibration.h"
 #include "designer/tolerance/drawn_board_trim.h"
 #include "designer/tolerance/error_statistics.h"
 #include "designer/tolerance/tolerances.h"
@@ -13,11 +14,11 @@
 namespace velmarq::designer {
 
 // A Monte Carlo of boards: each board's parts and sensor drawn within their tolerances, each
-// board trimmed as DrawnBoardTrimmer trims it, and the statistics of both ends' errors
-// (error_statistics.h). Board b's draws depend on the seed and on b alone: a counter-based
-// generator (Philox 4x64-10, Random123) keyed by the seed gives draw d of board b from the
-// counter (b, d / 4), each part drawing from a slot of its own, so that holding one part exact
-// leaves every other draw as it was.
+// board trimmed as DrawnBoardTrimmer trims it or calibrated as a procedure says, and the statistics
+// of both ends' errors (error_statistics.h). Board b's draws depend on the seed and on b alone: a
+// counter-based generator (Philox 4x64-10, Random123) keyed by the seed gives draw d of board b
+// from the counter (b, d / 4), each part drawing from a slot of its own, so that holding one part
+// exact leaves every other draw as it was.
 enum class Distribution {
     Uniform,  // flat within the tolerance
     Normal,   // the tolerance is 3 sigma: 0.27 % of parts fall outside it
@@ -35,6 +36,8 @@ struct MonteCarloRequest {
     Distribution distribution = Distribution::Uniform;
     std::optional<double> limitMillivolts;  // the yield's limit on |error| at both ends
     unsigned threads = 1;
+    // How each board is calibrated; none: trimmed at the design point, as DrawnBoardTrimmer::Trim.
+    const BoardCalibration* calibration = nullptr;
 };
 
 // What a board's draws are of, each from counters of its own (the counter's third word), so
@@ -48,6 +51,12 @@ enum class DrawStream : std::uint64_t { Parts = 0, Coefficients = 1, Drifts = 2 
 void DrawDeviations(std::span<const ToleratedPart> parts, Distribution distribution,
                     std::uint64_t seed, std::uint64_t board, std::span<double> deviations,
                     DrawStream stream = DrawStream::Parts);
+
+// Board `board`'s draws of a calibration's bench and replacement parts, each of unit bound
+// (board_calibration.h): from counters of their own, (b, call, 1, 0), so that the parts' draws
+// are the same with a calibration as without.
+void DrawProcedure(Distribution distribution, std::uint64_t seed, std::uint64_t board,
+                   ProcedureDraws& draws);
 
 ErrorStatistics RunMonteCarlo(const DrawnBoardTrimmer& boards, const MonteCarloRequest& request,
                               const StatisticsProgress& progress = {});

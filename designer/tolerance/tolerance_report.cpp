@@ -87,7 +87,8 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
                                                  const CircuitModel& model,
                                                  const StandardValueRequest& standard,
                                                  const StandardValueReport& values,
-                                                 const ToleranceRequest& request) {
+                                                 const ToleranceRequest& request,
+                                                 const BoardCalibration* calibration) {
     std::optional<TolerancedBoard> board =
         TolerancedBoardOf(design, model, standard, values, request.settings);
     if (!board) return std::nullopt;
@@ -97,9 +98,16 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
     report.parts = std::move(board->parts);
     const DrawnBoardTrimmer boards(design, model, report.fitted.r3, report.parts);
     report.nominal = boards.Nominal();
+    if (calibration != nullptr) {
+        report.procedure = calibration->procedure();
+        report.bench = calibration->bench();
+        // The nominal board as the procedure leaves it, on an ideal bench.
+        report.nominal =
+            calibration->Calibrate(boards.Draw(std::vector<double>(report.parts.size(), 0.0)), {});
+    }
     if (request.worstCase) {
-        report.worstCase = FindWorstCase(boards);
-        report.sensitivities = FindSensitivities(boards);
+        report.worstCase = FindWorstCase(boards, calibration);
+        report.sensitivities = FindSensitivities(boards, calibration);
     }
     if (request.monteCarlo) {
         const MonteCarloAsked& asked = *request.monteCarlo;
@@ -109,6 +117,7 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
         run.seed = asked.seed;
         run.distribution = asked.distribution;
         run.threads = request.threads;
+        run.calibration = calibration;
         if (asked.limit) {
             report.limitMillivolts = asked.limit->Millivolts(ErrorScale(design));
             run.limitMillivolts = report.limitMillivolts;

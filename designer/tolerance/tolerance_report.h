@@ -11,6 +11,8 @@
 #include "designer/entries/error_units.h"
 #include "designer/parts/fitted_r3.h"
 #include "designer/parts/standard_value_report.h"
+#include "designer/tolerance/bench.h"
+#include "designer/tolerance/board_calibration.h"
 #include "designer/tolerance/drawn_board_trim.h"
 #include "designer/tolerance/error_statistics.h"
 #include "designer/tolerance/monte_carlo.h"
@@ -34,6 +36,9 @@ struct ToleranceReport {
     std::optional<MonteCarloAsked> monteCarloAsked;
     std::optional<ErrorStatistics> monteCarlo;
     std::optional<double> limitMillivolts;  // the yield's limit for this design
+    // How each board of the worst case and the Monte Carlo was calibrated, and on what bench.
+    Procedure procedure = Procedure::DesignPoint;
+    Bench bench{};
 };
 
 // An end's statistics in `unit`: each figure converted, the standard deviation as a size, and for
@@ -55,11 +60,14 @@ std::optional<TolerancedBoard> TolerancedBoardOf(const DesignState& design,
                                                  const StandardValueReport& values,
                                                  std::span<const ToleranceSetting> settings);
 
-// The analyses that `request` asks for, of the same board; nothing when there is no R3 to fit.
+// The analyses that `request` asks for, of the same board, each board calibrated as
+// `calibration` says (board_calibration.h), or trimmed at the design point without one; nothing
+// when there is no R3 to fit.
 std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
                                                  const CircuitModel& model,
                                                  const StandardValueRequest& standard,
                                                  const StandardValueReport& values,
-                                                 const ToleranceRequest& request);
+                                                 const ToleranceRequest& request,
+                                                 const BoardCalibration* calibration = nullptr);
 
 }  // namespace velmarq::designer

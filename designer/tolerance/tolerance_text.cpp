@@ -7,6 +7,7 @@
 #include "core/entry_texts.h"
 #include "designer/entries/ohms_text.h"
 #include "designer/text/number_text.h"
+#include "designer/tolerance/yield_interval.h"
 
 namespace velmarq::designer {
 
@@ -134,7 +135,17 @@ void AppendWorstCase(std::string& out, const ToleranceReport& report, const Erro
     const WorstCase& worst = *report.worstCase;
     out += "\nWorst case over " + std::to_string(worst.corners) +
            (worst.corners == 1 ? " corner" : " corners") +
-           ", each varied part at a limit of its tolerance,\nthe wiper re-trimmed at each:\n";
+           ", each varied part at a limit of its tolerance,\n" +
+           (report.procedure == Procedure::DesignPoint
+                ? std::string("the wiper re-trimmed at each:\n")
+                : "each calibrated as the steps below say (" +
+                      std::string(ProcedureName(report.procedure)) +
+                      "), on an ideal bench, a new R3 at its values:\n");
+    if (worst.outsideTableCorners > 0) {
+        out += "  " + std::to_string(worst.outsideTableCorners) +
+               " of the corners read outside every row of the table; they are left out of the "
+               "extremes.\n";
+    }
     if (worst.untrimmableCorners > 0) {
         out += "  No wiper position on the chain trims " +
                std::to_string(worst.untrimmableCorners) + " of the corners; " +
@@ -142,7 +153,11 @@ void AppendWorstCase(std::string& out, const ToleranceReport& report, const Erro
     }
     if (!worst.lo) return;
     const auto end = [&](DesignEnd which, const EndExtremes& extremes) {
-        out += "  At " + EndLabel(which, design) + ":\n";
+        out += "  At " +
+               (report.procedure == Procedure::DesignPoint
+                    ? EndLabel(which, design)
+                    : std::string(which == DesignEnd::Low ? kLoBaroLabel : kHiBaroLabel)) +
+               ":\n";
         out += "    lowest  " + ErrorText(scale, extremes.min.millivolts) + '\n';
         out += CornerText(report.parts, extremes.min.corner);
         out += "    highest " + ErrorText(scale, extremes.max.millivolts) + '\n';
@@ -155,8 +170,11 @@ void AppendWorstCase(std::string& out, const ToleranceReport& report, const Erro
 void AppendSensitivities(std::string& out, const ToleranceReport& report, const ErrorScale& scale) {
     const Sensitivities& s = *report.sensitivities;
     out +=
-        "\nSensitivity of the error to one unit of each part (+1 %, or +1 mV of the offset),\n"
-        "the wiper re-trimmed, the largest first:\n";
+        std::string(
+            "\nSensitivity of the error to one unit of each part (+1 %, or +1 mV of the offset),\n"
+            "the wiper re-trimmed") +
+        (report.procedure == Procedure::DesignPoint ? "" : " at the test pressure") +
+        ", the largest first:\n";
     constexpr std::size_t kName = 19;
     constexpr std::size_t kUnit = 6;
     constexpr std::size_t kNumber = 10;
@@ -193,6 +211,23 @@ std::string Percent(std::uint64_t part, std::uint64_t whole) {
     return Fixed(100.0 * static_cast<double>(part) / static_cast<double>(whole), 3) + " %";
 }
 
+// How each board was calibrated before its errors were counted, for the Monte Carlo's heading.
+std::string ProcedureText(const ToleranceReport& report) {
+    const std::string name = " (" + std::string(ProcedureName(report.procedure)) + ")";
+    switch (report.procedure) {
+        case Procedure::DesignPoint:
+            return "each board trimmed at the design point";
+        case Procedure::TestPressure:
+            return "each board calibrated as the steps below say" + name +
+                   ", trimmed at the test pressure";
+        case Procedure::SelectOnTest:
+            return "each board calibrated as the steps below say" + name +
+                   ": trimmed at the test pressure,\nread at the second, the R3 of its row fitted "
+                   "(each part drawn within its tolerance), trimmed again";
+    }
+    return {};
+}
+
 void AppendMonteCarlo(std::string& out, const ToleranceReport& report, const ErrorScale& scale) {
     const ErrorStatistics& mc = *report.monteCarlo;
     const MonteCarloAsked& asked = *report.monteCarloAsked;
@@ -201,14 +236,31 @@ void AppendMonteCarlo(std::string& out, const ToleranceReport& report, const Err
            "), each part drawn " +
            (asked.distribution == Distribution::Uniform ? "flat within its tolerance"
                                                         : "normal with its tolerance at 3 sigma") +
-           ",\neach board trimmed at the design point:\n";
+           ",\n" + ProcedureText(report) + ":\n";
+    if (report.procedure != Procedure::DesignPoint) {
+        // Its instruments one by one, as BenchText joins them.
+        std::vector<std::string> instruments;
+        const std::string bench = BenchText(report.bench);
+        for (std::size_t start = 0; start <= bench.size();) {
+            const std::size_t comma = std::min(bench.find(", ", start), bench.size());
+            instruments.push_back(bench.substr(start, comma - start));
+            start = comma + 2;
+        }
+        out += Wrapped("  Bench, drawn afresh for every trim and reading:", instruments, 4);
+    }
     out += "  Untrimmable, no wiper position on the chain trims them: " +
            std::to_string(mc.untrimmable) + " (" + Percent(mc.untrimmable, mc.boards) + ")\n";
+    if (report.procedure == Procedure::SelectOnTest) {
+        out += "  Read outside every row of the table, failed: " + std::to_string(mc.outsideTable) +
+               " (" + Percent(mc.outsideTable, mc.boards) + ")\n";
+    }
     if (mc.withinLimit && asked.limit && report.limitMillivolts) {
+        const YieldInterval interval = WilsonInterval95(*mc.withinLimit, mc.boards);
         out += "  Yield within +-" + asked.limit->Text() + " (+-" +
                Readable(*report.limitMillivolts, kMillivoltPlaces) +
                " mV) at both ends: " + std::to_string(*mc.withinLimit) + " (" +
-               Percent(*mc.withinLimit, mc.boards) + ")\n";
+               Percent(*mc.withinLimit, mc.boards) + "; 95 % interval " +
+               Fixed(100 * interval.lo, 3) + " to " + Fixed(100 * interval.hi, 3) + " %)\n";
     }
     if (!mc.lo) return;
     constexpr std::size_t kNumber = 11;

@@ -254,6 +254,14 @@ std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R
     return parts;
 }
 
+double ReplacementTolerance(std::span<const ToleratedPart> parts) {
+    double most = 0;
+    for (const ToleratedPart& part : parts) {
+        if (part.kind == ToleranceKind::R3Part) most = std::max(most, part.tolerance);
+    }
+    return most;
+}
+
 double DrawnSensorVolts(double vin, double span, double offsetVolts) {
     return vin + ((vin - kDatumVolts) * span + offsetVolts);
 }

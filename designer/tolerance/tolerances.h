@@ -95,6 +95,10 @@ std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R
                                           double r3Tolerance,
                                           std::span<const ToleranceSetting> settings);
 
+// The tolerance of each part of an R3 fitted in place of the one on `parts` (ToleratedParts):
+// the largest of its parts', as --tolerance left them.
+double ReplacementTolerance(std::span<const ToleratedPart> parts);
+
 // The sensor volts of a sensor drawn off its nominal transfer, for the nominal volts `vin` that
 // the design computed: its output above the datum scaled by 1 + `span`, plus `offsetVolts`,
 // written so that a sensor drawn at (0, 0) gives `vin` to the bit.

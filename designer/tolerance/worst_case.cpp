@@ -24,7 +24,7 @@ double Size(const Sensitivity& s) {
 
 }  // namespace
 
-WorstCase FindWorstCase(const DrawnBoardTrimmer& boards) {
+WorstCase FindWorstCase(const DrawnBoardTrimmer& boards, const BoardCalibration* calibration) {
     const std::vector<ToleratedPart>& parts = boards.Parts();
     std::vector<std::size_t> varied;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -44,7 +44,13 @@ WorstCase FindWorstCase(const DrawnBoardTrimmer& boards) {
             corner[i] = high ? 1 : -1;
             deviations[i] = high ? parts[i].tolerance : -parts[i].tolerance;
         }
-        const DrawnBoardTrim errors = boards.Trim(deviations);
+        const DrawnBoardTrim errors = calibration == nullptr
+                                          ? boards.Trim(deviations)
+                                          : calibration->Calibrate(boards.Draw(deviations), {});
+        if (errors.trimmable && errors.outsideTable) {
+            ++worst.outsideTableCorners;
+            continue;
+        }
         if (!errors.trimmable) {
             ++worst.untrimmableCorners;
             continue;
@@ -55,9 +61,15 @@ WorstCase FindWorstCase(const DrawnBoardTrimmer& boards) {
     return worst;
 }
 
-Sensitivities FindSensitivities(const DrawnBoardTrimmer& boards) {
+Sensitivities FindSensitivities(const DrawnBoardTrimmer& boards,
+                                const BoardCalibration* calibration) {
     const std::vector<ToleratedPart>& parts = boards.Parts();
-    const DrawnBoardTrim nominal = boards.Nominal();
+    const auto trim = [&](std::span<const double> deviations) {
+        return calibration == nullptr ? boards.Trim(deviations)
+                                      : calibration->TrimOnly(boards.Draw(deviations));
+    };
+    const std::vector<double> none(parts.size(), 0.0);
+    const DrawnBoardTrim nominal = trim(none);
     Sensitivities result;
     double loSquares = 0;
     double hiSquares = 0;
@@ -69,7 +81,7 @@ Sensitivities FindSensitivities(const DrawnBoardTrimmer& boards) {
         s.toleranceInUnits = parts[i].ToleranceInUnits();
         s.unit = std::string(parts[i].ToleranceUnit());
         deviations[i] = parts[i].OneUnit();
-        const DrawnBoardTrim moved = boards.Trim(deviations);
+        const DrawnBoardTrim moved = trim(deviations);
         deviations[i] = 0;
         if (nominal.trimmable && moved.trimmable) {
             s.loPerUnit = moved.loMillivolts - nominal.loMillivolts;

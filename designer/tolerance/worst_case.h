@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "designer/tolerance/board_calibration.h"
 #include "designer/tolerance/drawn_board_trim.h"
 
 namespace velmarq::designer {
 
 // The worst case of a board's tolerances: every varied part (a tolerance above 0) at its low or
 // its high limit, 2^k corners for k parts, the wiper re-trimmed at each corner as DrawnBoardTrimmer
-// trims it; and each end's error at its extremes over the corners, with the corner that gives it.
+// trims it, or each corner calibrated as a procedure says (board_calibration.h) on an ideal bench
+// with a replacement R3's parts at their values; and each end's error at its extremes over the
+// corners, with the corner that gives it.
 
 // A corner: for each of DrawnBoardTrimmer::Parts(), -1 at its low limit, +1 at its high limit, 0
 // for a part held exact.
@@ -27,16 +30,18 @@ struct EndExtremes {
 };
 
 struct WorstCase {
-    std::size_t corners = 0;             // 2^k
-    std::size_t untrimmableCorners = 0;  // boards that no wiper on the chain trims, left out
-    std::optional<EndExtremes> lo, hi;   // nothing when no corner is trimmable
+    std::size_t corners = 0;              // 2^k
+    std::size_t untrimmableCorners = 0;   // boards that no wiper on the chain trims, left out
+    std::size_t outsideTableCorners = 0;  // read outside every row of the table, left out
+    std::optional<EndExtremes> lo, hi;    // nothing when no corner is trimmable
 };
 
 // The most parts varied at once: 2^16 corners, each a trim.
 inline constexpr std::size_t kMostCornerParts = 16;
 
 // Throws std::invalid_argument for more than kMostCornerParts parts varied.
-WorstCase FindWorstCase(const DrawnBoardTrimmer& boards);
+WorstCase FindWorstCase(const DrawnBoardTrimmer& boards,
+                        const BoardCalibration* calibration = nullptr);
 
 // How each end's error moves with one part: the error with the part one unit above its nominal
 // value (+1 % of a resistor or of the span, +1 mV of offset) less the nominal board's, the wiper
@@ -56,6 +61,9 @@ struct Sensitivities {
     std::optional<double> loRssMillivolts, hiRssMillivolts;
 };
 
-Sensitivities FindSensitivities(const DrawnBoardTrimmer& boards);
+// With a calibration, each board trimmed as its first trim alone trims it
+// (BoardCalibration::TrimOnly): the sensitivity of a table's choice of R3 is no figure to act on.
+Sensitivities FindSensitivities(const DrawnBoardTrimmer& boards,
+                                const BoardCalibration* calibration = nullptr);
 
 }  // namespace velmarq::designer

@@ -268,9 +268,7 @@ TEST_P(Calibrating, EachSelectOnTestRowLeavesTheErrorItStates) {
             }
             if (row.measuredFromMillivolts <= 0 && 0 <= row.measuredToMillivolts) {
                 coversZero = true;
-                if (standard.r3Parts == 0) {
-                    EXPECT_EQ(row.r3.Ohms(), nearest.r3.Ohms()) << "a right board keeps its R3";
-                }
+                EXPECT_EQ(row.r3.Ohms(), nearest.r3.Ohms()) << "a right board keeps its R3";
             }
             const double middle = (row.measuredFromMillivolts + row.measuredToMillivolts) / 2;
             for (const auto& [measured, stated] :

@@ -1,0 +1,135 @@
+#include "designer/calibration/calibration_procedure.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "core/sensor.h"
+#include "designer/entries/entry_units.h"
+#include "designer/parts/r3_search.h"
+#include "designer/tolerance/tolerances.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+// Where each of a procedure's draws stands among ProcedureDraws (board_calibration.h).
+constexpr std::size_t kFirstTrim = 0;    // pressure, meter, wiper
+constexpr std::size_t kReading = 3;      // pressure, meter
+constexpr std::size_t kReplacement = 5;  // each part of the replacement R3
+constexpr std::size_t kSecondTrim = 8;   // pressure, meter, wiper
+static_assert(kReplacement + static_cast<std::size_t>(kMostR3Parts) == kSecondTrim);
+static_assert(kSecondTrim + 3 == kProcedureDraws);
+
+}  // namespace
+
+CalibrationProcedure::CalibrationProcedure(const DesignState& design, const CircuitModel& model,
+                                           const Calibration& calibration, const Bench& bench,
+                                           double replacementTolerance)
+    : procedure_(calibration.selectOnTest ? Procedure::SelectOnTest : Procedure::TestPressure),
+      bench_(bench),
+      design_(design),
+      model_(model),
+      testInHg_(calibration.test.readingInHg),
+      testSensorVolts_(calibration.test.sensorVolts),
+      testSetVolts_(calibration.test.setOutputVolts),
+      fittedOhms_(calibration.fitted.r3.Ohms()),
+      replacementTolerance_(replacementTolerance) {
+    if (calibration.selectOnTest) {
+        secondInHg_ = calibration.selectOnTest->secondReadingInHg;
+        secondSetVolts_ = calibration.selectOnTest->setOutputVolts;
+        rows_ = calibration.selectOnTest->rows;
+    }
+}
+
+double CalibrationProcedure::NominalSensorVolts(double readingInHg, double pressureDraw) const {
+    // The pressure at the port is the one wanted off by the bench's error, in hPa of the
+    // sea-level corrected reading. On an ideal bench it is the reading itself, and the sensor's
+    // volts those the calibration computed, to the bit.
+    if (pressureDraw == 0 || bench_.pressureErrorHectopascals == 0) {
+        return readingInHg == testInHg_ ? testSensorVolts_
+                                        : SensorVolts(readingInHg, design_.PressureRatio);
+    }
+    const double applied = readingInHg + (pressureDraw * bench_.pressureErrorHectopascals) /
+                                             kHectopascalPerInchOfMercury;
+    return SensorVolts(applied, design_.PressureRatio);
+}
+
+std::optional<double> CalibrationProcedure::TrimAtTest(const BoardModel& model,
+                                                       const DrawnBoard& board, double r3Ohms,
+                                                       const double* draws) const {
+    // The trimmer turned until the meter, off by its error, reads the line's volts; the wiper
+    // then left within half a step of there.
+    const double outputVolts = testSetVolts_ - (draws[1] * bench_.meterErrorMillivolts) / 1000;
+    const std::optional<double> wiper = model.TrimWiperAt(
+        DrawnSensorVolts(NominalSensorVolts(testInHg_, draws[0]), board.span, board.offsetVolts),
+        outputVolts, r3Ohms);
+    if (!wiper || draws[2] == 0 || bench_.trimStepOhms == 0) return wiper;
+    const double ohmsPerFraction = model.R4WiperOhms(1) - model.R4WiperOhms(0);
+    return std::clamp(*wiper + (draws[2] * (bench_.trimStepOhms / 2)) / ohmsPerFraction, 0.0, 1.0);
+}
+
+DrawnBoardTrim CalibrationProcedure::Left(const BoardModel& model, const DrawnBoard& board,
+                                          double wiper, double r3Ohms) const {
+    const auto error = [&](double vin, double wanted) {
+        return (model.OutputVolts(DrawnSensorVolts(vin, board.span, board.offsetVolts), wiper,
+                                  r3Ohms) -
+                wanted) *
+               1000;
+    };
+    return {
+        .trimmable = true,
+        .wiper = wiper,
+        .loMillivolts = error(design_.LoVin, design_.LoVolts),
+        .hiMillivolts = error(design_.HiVin, design_.HiVolts),
+    };
+}
+
+DrawnBoardTrim CalibrationProcedure::TrimOnly(const DrawnBoard& board) const {
+    const BoardModel model(design_, model_, board.parts);
+    const ProcedureDraws ideal{};
+    const std::optional<double> wiper = TrimAtTest(model, board, board.r3Ohms, &ideal[kFirstTrim]);
+    if (!wiper) return {};
+    return Left(model, board, *wiper, board.r3Ohms);
+}
+
+DrawnBoardTrim CalibrationProcedure::Calibrate(const DrawnBoard& board,
+                                               const ProcedureDraws& draws) const {
+    // The board run forwards with its drawn parts; its own design point is not used.
+    const BoardModel model(design_, model_, board.parts);
+    const std::optional<double> wiper = TrimAtTest(model, board, board.r3Ohms, &draws[kFirstTrim]);
+    if (!wiper) return {};
+    if (procedure_ == Procedure::TestPressure) return Left(model, board, *wiper, board.r3Ohms);
+
+    const double secondVolts = DrawnSensorVolts(NominalSensorVolts(secondInHg_, draws[kReading]),
+                                                board.span, board.offsetVolts);
+    const double read = model.OutputVolts(secondVolts, *wiper, board.r3Ohms) +
+                        (draws[kReading + 1] * bench_.meterErrorMillivolts) / 1000;
+    const double readMillivolts = (read - secondSetVolts_) * 1000;
+    const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const SelectOnTestRow& r) {
+        return readMillivolts >= r.measuredFromMillivolts &&
+               readMillivolts <= r.measuredToMillivolts;
+    });
+    if (row == rows_.end()) return {.trimmable = true, .outsideTable = true};
+    const int rowIndex = static_cast<int>(row - rows_.begin());
+    // In a row of the R3 fitted the board stays as it is: there is nothing to do again.
+    if (row->r3.Ohms() == fittedOhms_) {
+        DrawnBoardTrim kept = Left(model, board, *wiper, board.r3Ohms);
+        kept.row = rowIndex;
+        return kept;
+    }
+    std::array<double, kMostR3Parts> parts{};
+    const std::size_t count = row->r3.partsOhms.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        parts.at(i) =
+            row->r3.partsOhms[i] * (1 + draws.at(kReplacement + i) * replacementTolerance_);
+    }
+    const double r3Ohms = JoinedOhms(row->r3.connection, std::span(parts.data(), count));
+    const std::optional<double> again = TrimAtTest(model, board, r3Ohms, &draws[kSecondTrim]);
+    if (!again) return {.row = rowIndex};
+    DrawnBoardTrim mended = Left(model, board, *again, r3Ohms);
+    mended.row = rowIndex;
+    return mended;
+}
+
+}  // namespace velmarq::designer

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "core/circuit_model.h"
+#include "core/design_state.h"
+#include "designer/board/board_model.h"
+#include "designer/calibration/calibration.h"
+#include "designer/tolerance/bench.h"
+#include "designer/tolerance/board_calibration.h"
+#include "designer/tolerance/drawn_board_trim.h"
+
+namespace velmarq::designer {
+
+// The calibration a technician follows, as calibration_text.cpp prints its steps, run on one
+// board whose parts, sensor and bench are drawn (the Monte Carlo's boards, the worst case's
+// corners), in the program's model:
+//   test-pressure:  the test pressure applied, off by the bench's pressure error; the trimmer
+//                   turned until the meter, off by its own error, reads the designed line's volts
+//                   at the test pressure; the wiper left within half a trim step of there.
+//   select-on-test: then the second pressure applied and the output read, both off by the
+//                   bench's errors; the error read picks the table's row, whose R3 is fitted (each
+//                   part drawn within its tolerance) and the board trimmed again as before, or,
+//                   in a row of the R3 fitted, the board left as it is; a reading outside every
+//                   row fails the board.
+// The errors left are those of the board in service at LoBaro and HiBaro exactly. Without a
+// calibration asked for, the tolerance analysis trims each board at the design point instead.
+class CalibrationProcedure final : public BoardCalibration {
+  public:
+    // The procedure `calibration` prints for `design` (a record after a Calculate): at its test
+    // pressure (the design point's reading when none was given), with its select-on-test table
+    // when it has one; a replacement R3's parts drawn within `replacementTolerance` (a fraction).
+    CalibrationProcedure(const DesignState& design, const CircuitModel& model,
+                         const Calibration& calibration, const Bench& bench,
+                         double replacementTolerance);
+
+    Procedure procedure() const override { return procedure_; }
+    const Bench& bench() const override { return bench_; }
+    std::size_t Rows() const override { return rows_.size(); }
+    DrawnBoardTrim Calibrate(const DrawnBoard& board, const ProcedureDraws& draws) const override;
+    DrawnBoardTrim TrimOnly(const DrawnBoard& board) const override;
+
+  private:
+    // The wiper of `board` with `r3Ohms` trimmed at the test pressure, the bench off by the unit
+    // draws pressure, meter, wiper from `draws`.
+    std::optional<double> TrimAtTest(const BoardModel& model, const DrawnBoard& board,
+                                     double r3Ohms, const double* draws) const;
+    DrawnBoardTrim Left(const BoardModel& model, const DrawnBoard& board, double wiper,
+                        double r3Ohms) const;
+    // The nominal sensor's volts at `readingInHg` applied off by a unit draw of the bench's
+    // pressure error.
+    double NominalSensorVolts(double readingInHg, double pressureDraw) const;
+
+    Procedure procedure_;
+    Bench bench_;
+    DesignState design_;
+    const CircuitModel& model_;
+    double testInHg_ = 0, testSensorVolts_ = 0, testSetVolts_ = 0;
+    double secondInHg_ = 0, secondSetVolts_ = 0;
+    double fittedOhms_ = 0;
+    double replacementTolerance_ = 0;
+    std::vector<SelectOnTestRow> rows_;
+};
+
+}  // namespace velmarq::designer

@@ -1,0 +1,447 @@
+// The Monte Carlo of a calibrated board against the printed steps followed here apart from the
+// program: a plain loop over boards drawn with a generator of its own, each trimmed by bisection
+// on the board run forwards, read at the second pressure, looked up in the printed table, fitted
+// with the row's R3 and trimmed again. The two must agree within their sampling errors: the
+// yields by the binomial's, each percentile by the order statistics' distribution-free bounds.
+#include "designer/calibration/calibration_procedure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/edition_models.h"
+#include "designer/board/board_model.h"
+#include "designer/record/design_request.h"
+#include "designer/tolerance/bench.h"
+#include "designer/tolerance/monte_carlo.h"
+#include "tests/core/test_support.h"
+#include "tests/designer/designer_test_support.h"
+
+namespace velmarq::designer {
+
+// The cases' enums by name, so that ctest -N reads (found by argument-dependent lookup).
+static void PrintTo(Distribution distribution, std::ostream* os) {
+    *os << DistributionName(distribution);
+}
+static void PrintTo(Procedure procedure, std::ostream* os) { *os << ProcedureName(procedure); }
+
+namespace {
+
+using testing::Designed;
+
+constexpr double kHectopascalsPerInchOfMercury = 33.8639;
+
+// The sensor written out afresh: 5 x (0.009 kPa - 0.095) V at the site's kPa, the reading times
+// the pressure ratio times 3.3863; its output above the 0.2 V of 15 kPa scaled by 1 + span, and
+// the offset added.
+double SensorAt(const DesignState& d, double readingInHg, double span, double offset) {
+    const double nominal = 5 * (0.009 * (readingInHg * d.PressureRatio * 3.3863) - 0.095);
+    return 0.2 + (nominal - 0.2) * (1 + span) + offset;
+}
+
+double LineAt(const DesignState& d, double readingInHg) {
+    return d.LoVolts + (d.HiVolts - d.LoVolts) * (readingInHg - d.SiteInputs[1]) /
+                           (d.SiteInputs[2] - d.SiteInputs[1]);
+}
+
+double Joined(const R3Combination& r3, const std::vector<double>& parts) {
+    double sum = 0;
+    double conductance = 0;
+    for (const double p : parts) {
+        sum += p;
+        conductance += 1 / p;
+    }
+    switch (r3.connection) {
+        case Connection::Single:
+        case Connection::Series:
+            return sum;
+        case Connection::Parallel:
+            return 1 / conductance;
+        case Connection::SeriesParallel:
+            return parts[0] + parts[1] * parts[2] / (parts[1] + parts[2]);
+        case Connection::ParallelSeries:
+            return (parts[0] + parts[1]) * parts[2] / (parts[0] + parts[1] + parts[2]);
+    }
+    return 0;
+}
+
+// The wiper within 0.3 of `near` at which `miss` is zero, by bisection; nothing without a change
+// of sign there.
+std::optional<double> Bisect(const std::function<double(double)>& miss, double near) {
+    double low = std::max(0.0, near - 0.3);
+    double high = std::min(1.0, near + 0.3);
+    if (std::signbit(miss(low)) == std::signbit(miss(high))) return std::nullopt;
+    for (int i = 0; i < 60; ++i) {
+        const double middle = (low + high) / 2;
+        (std::signbit(miss(middle)) == std::signbit(miss(low)) ? low : high) = middle;
+    }
+    return (low + high) / 2;
+}
+
+struct Simulated {
+    std::uint64_t boards = 0, within = 0, outside = 0;
+    std::vector<double> lo, hi;  // of the boards calibrated, sorted
+};
+
+// The printed steps, board by board: parts drawn within the tolerances the analysis lists; the
+// test pressure applied off by the bench's error, the output set on the line as the meter (off
+// by its error) reads it, the wiper left off by up to half a step; with select on test, the
+// second pressure read the same way, the row found in the printed table and its R3 fitted, each
+// part within its tolerance, and the trim made again, or the R3 kept.
+Simulated Simulate(const DesignRecord& r, Edition edition, Distribution distribution,
+                   std::uint64_t boards, double limitMillivolts, const Bench& bench,
+                   double replacementTolerance) {
+    const CircuitModel& model = ModelOf(edition);
+    const DesignState& d = r.state;
+    const Calibration& c = *r.calibration;
+    const std::vector<ToleratedPart>& parts = r.tolerance->parts;
+    std::mt19937_64 generator(20270102);
+    std::uniform_real_distribution<double> flat(-1, 1);
+    std::normal_distribution<double> bell(0, 1.0 / 3);
+    const auto unit = [&] {
+        return distribution == Distribution::Uniform ? flat(generator) : bell(generator);
+    };
+    Simulated s;
+    s.boards = boards;
+    for (std::uint64_t b = 0; b < boards; ++b) {
+        PartValues values = model.DescribeBoard(d).Nominal();
+        std::vector<double> r3Parts = c.fitted.r3.partsOhms;
+        double span = 0;
+        double offset = 0;
+        for (const ToleratedPart& part : parts) {
+            const double deviation = part.tolerance * unit();
+            switch (part.kind) {
+                case ToleranceKind::BoardPart:
+                    values[part.role] *= 1 + deviation;
+                    break;
+                case ToleranceKind::R3Part:
+                    r3Parts[part.r3Index] *= 1 + deviation;
+                    break;
+                case ToleranceKind::SensorSpan:
+                    span = deviation;
+                    break;
+                case ToleranceKind::SensorOffset:
+                    offset = deviation;
+                    break;
+            }
+        }
+        double r3 = Joined(c.fitted.r3, r3Parts);
+        const BoardModel board(d, model, values);
+        const double ohmsPerWiper = values[PartRole::Chain] * 1000;
+        const auto trim = [&](double r3Ohms) -> std::optional<double> {
+            const double applied = c.test.readingInHg + unit() * bench.pressureErrorHectopascals /
+                                                            kHectopascalsPerInchOfMercury;
+            const double set =
+                LineAt(d, c.test.readingInHg) - unit() * bench.meterErrorMillivolts / 1000;
+            const double vin = SensorAt(d, applied, span, offset);
+            const std::optional<double> wiper = Bisect(
+                [&](double w) { return board.OutputVolts(vin, w, r3Ohms) - set; }, d.NextWiper);
+            if (!wiper) return std::nullopt;
+            return *wiper + unit() * bench.trimStepOhms / 2 / ohmsPerWiper;
+        };
+        std::optional<double> wiper = trim(r3);
+        if (!wiper) continue;
+        if (c.selectOnTest) {
+            const SelectOnTest& table = *c.selectOnTest;
+            const double applied = table.secondReadingInHg + unit() *
+                                                                 bench.pressureErrorHectopascals /
+                                                                 kHectopascalsPerInchOfMercury;
+            const double read =
+                (board.OutputVolts(SensorAt(d, applied, span, offset), *wiper, r3) +
+                 unit() * bench.meterErrorMillivolts / 1000 - LineAt(d, table.secondReadingInHg)) *
+                1000;
+            const SelectOnTestRow* row = nullptr;
+            for (const SelectOnTestRow& candidate : table.rows) {
+                if (read >= candidate.measuredFromMillivolts &&
+                    read <= candidate.measuredToMillivolts) {
+                    row = &candidate;
+                }
+            }
+            if (row == nullptr) {
+                ++s.outside;
+                continue;
+            }
+            if (row->r3.Ohms() != c.fitted.r3.Ohms()) {
+                std::vector<double> replacement = row->r3.partsOhms;
+                for (double& p : replacement) p *= 1 + replacementTolerance * unit();
+                r3 = Joined(row->r3, replacement);
+                wiper = trim(r3);
+                if (!wiper) continue;
+            }
+        }
+        const double lo =
+            (board.OutputVolts(SensorAt(d, d.SiteInputs[1], span, offset), *wiper, r3) -
+             d.LoVolts) *
+            1000;
+        const double hi =
+            (board.OutputVolts(SensorAt(d, d.SiteInputs[2], span, offset), *wiper, r3) -
+             d.HiVolts) *
+            1000;
+        if (std::fabs(lo) <= limitMillivolts && std::fabs(hi) <= limitMillivolts) ++s.within;
+        s.lo.push_back(lo);
+        s.hi.push_back(hi);
+    }
+    std::sort(s.lo.begin(), s.lo.end());
+    std::sort(s.hi.begin(), s.hi.end());
+    return s;
+}
+
+// The quantile p of sorted `x`, clamped to its ends.
+double Quantile(const std::vector<double>& x, double p) {
+    const double h = std::clamp(p, 0.0, 1.0) * static_cast<double>(x.size() - 1);
+    return x[static_cast<std::size_t>(std::floor(h))];
+}
+
+constexpr double kSigmas = 4.5;
+
+// The program's percentile p of n boards lies within the simulation's quantiles at p widened by
+// kSigmas of the spread of an order statistic's rank, of both samples.
+void ExpectPercentileWithin(double program, const std::vector<double>& simulated, double p,
+                            double n, const std::string& what) {
+    const double width = kSigmas * std::sqrt(2 * p * (1 - p) / n) + 1 / n;
+    EXPECT_GE(program, Quantile(simulated, p - width)) << what << " at " << p;
+    EXPECT_LE(program, Quantile(simulated, p + width)) << what << " at " << p;
+}
+
+using Case = std::tuple<Edition, Distribution, Procedure>;
+class CalibratedMonteCarlo : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CalibratedMonteCarlo, AgreesWithThePrintedStepsFollowedBoardByBoard) {
+    const auto& [edition, distribution, procedure] = GetParam();
+    constexpr std::uint64_t kBoards = 20000;
+    EntryTexts entries = InitialEntryTexts();
+    entries.Elevation = "350";
+    DesignRequest request;
+    request.standard.series = Series::E96;
+    request.standard.r3Parts = 2;
+    request.calibration.testPressure =
+        TypedReading{1013 / kHectopascalsPerInchOfMercury, 1013, "hPa", true};
+    request.calibration.selectOnTest = procedure == Procedure::SelectOnTest;
+    request.calibration.bench = kCarefulBench;
+    request.tolerance.monteCarlo =
+        MonteCarloAsked{kBoards, 7, distribution, ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+    request.tolerance.threads = 4;
+    const DesignRecord r = Designed(edition, entries, request);
+    ASSERT_TRUE(r.calibration && r.tolerance && r.tolerance->monteCarlo);
+    ASSERT_EQ(r.tolerance->procedure, procedure);
+    const ErrorStatistics& mc = *r.tolerance->monteCarlo;
+    const double limit = *r.tolerance->limitMillivolts;
+    const Simulated s = Simulate(r, edition, distribution, kBoards, limit, kCarefulBench,
+                                 *r.calibration->fitted.partTolerance);
+    const auto n = static_cast<double>(kBoards);
+    const double programYield = static_cast<double>(*mc.withinLimit) / n;
+    const double simulatedYield = static_cast<double>(s.within) / n;
+    const double p = (programYield + simulatedYield) / 2;
+    EXPECT_NEAR(programYield, simulatedYield, kSigmas * std::sqrt(2 * p * (1 - p) / n) + 1 / n);
+    const double q = static_cast<double>(mc.outsideTable + s.outside) / (2 * n);
+    EXPECT_NEAR(static_cast<double>(mc.outsideTable) / n, static_cast<double>(s.outside) / n,
+                kSigmas * std::sqrt(2 * q * (1 - q) / n) + 1 / n);
+    ASSERT_TRUE(mc.lo && mc.hi);
+    for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
+        ExpectPercentileWithin(mc.lo->percentiles.at(i), s.lo, kPercentiles.at(i), n, "LoBaro");
+        ExpectPercentileWithin(mc.hi->percentiles.at(i), s.hi, kPercentiles.at(i), n, "HiBaro");
+    }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    const auto& [edition, distribution, procedure] = info.param;
+    std::string name = "Edition" + std::to_string(EditionNumber(edition)) + "_" +
+                       std::string(DistributionName(distribution)) + "_" +
+                       std::string(ProcedureName(procedure));
+    for (char& c : name) {
+        if (c == '-') c = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothEditions, CalibratedMonteCarlo,
+    ::testing::Combine(::testing::ValuesIn(kEditions),
+                       ::testing::Values(Distribution::Uniform, Distribution::Normal),
+                       ::testing::Values(Procedure::TestPressure, Procedure::SelectOnTest)),
+    CaseName);
+
+// ---- The bench alone: every part exact, one instrument off -----------------------------------
+
+// Every part of the board held exact.
+std::vector<ToleranceSetting> EveryPartExact() {
+    return {{"stage1-feedback", 0}, {"stage1-base", 0}, {"chain", 0},       {"stage2-leg-a", 0},
+            {"stage2-leg-b", 0},    {"R3", 0},          {"sensor-span", 0}, {"sensor-offset", 0}};
+}
+
+DesignRequest BenchRequest(const Bench& bench, Distribution distribution, std::uint64_t boards,
+                           double limitMillivolts) {
+    DesignRequest request;
+    request.standard.series = Series::E96;
+    request.standard.r3Parts = 2;  // an R3 that leaves next to nothing at either end
+    request.calibration.testPressure =
+        TypedReading{1013 / kHectopascalsPerInchOfMercury, 1013, "hPa", true};
+    request.calibration.bench = bench;
+    request.tolerance.settings = EveryPartExact();
+    request.tolerance.monteCarlo = MonteCarloAsked{
+        boards, 11, distribution, ErrorLimit{limitMillivolts, ErrorUnit::Millivolts}};
+    request.tolerance.threads = 4;
+    return request;
+}
+
+TEST(CalibratedBench, IdealWithEveryPartExactLeavesTheCalibrationsOwnErrorsToTheBit) {
+    for (const Edition edition : kEditions) {
+        for (const bool selectOnTest : {false, true}) {
+            DesignRequest request = BenchRequest(Bench{}, Distribution::Normal, 500, 1);
+            request.calibration.selectOnTest = selectOnTest;
+            const DesignRecord r = Designed(edition, InitialEntryTexts(), request);
+            ASSERT_TRUE(r.calibration && r.tolerance && r.tolerance->monteCarlo);
+            const ErrorStatistics& mc = *r.tolerance->monteCarlo;
+            ASSERT_TRUE(mc.lo && mc.hi);
+            EXPECT_EQ(mc.untrimmable + mc.outsideTable, 0U);
+            for (const double figure : {mc.lo->min, mc.lo->max, mc.lo->percentiles[1]}) {
+                EXPECT_EQ(figure, r.calibration->test.lo.millivolts);
+            }
+            for (const double figure : {mc.hi->min, mc.hi->max, mc.hi->percentiles[1]}) {
+                EXPECT_EQ(figure, r.calibration->test.hi.millivolts);
+            }
+        }
+    }
+}
+
+// What one unit draw of an instrument does to the nominal board trimmed at the test pressure, in
+// mV at each end: the wiper's move it causes, to first order, times the output's slope in the
+// wiper there; every derivative a central difference of the board run forwards.
+struct Linear {
+    double lo = 0, hi = 0;
+};
+
+enum class Instrument { Meter, TrimStep, Pressure };
+
+const char* InstrumentName(Instrument instrument) {
+    switch (instrument) {
+        case Instrument::Meter:
+            return "meter";
+        case Instrument::TrimStep:
+            return "trim_step";
+        case Instrument::Pressure:
+            return "pressure";
+    }
+    return "?";
+}
+void PrintTo(Instrument instrument, std::ostream* os) { *os << InstrumentName(instrument); }
+
+Linear PerUnitDraw(const DesignRecord& r, Edition edition, Instrument instrument, double bound) {
+    const DesignState& d = r.state;
+    const BoardModel board(d, ModelOf(edition));
+    const double r3 = r.calibration->fitted.r3.Ohms();
+    const double test = r.calibration->test.readingInHg;
+    const double wiper = *r.calibration->test.wiper;
+    constexpr double h = 1e-6;
+    const auto slope = [&](double inHg) {
+        const double vin = SensorAt(d, inHg, 0, 0);
+        return (board.OutputVolts(vin, wiper + h, r3) - board.OutputVolts(vin, wiper - h, r3)) /
+               (2 * h);
+    };
+    double wiperPerUnit = 0;
+    switch (instrument) {
+        case Instrument::Meter:  // the output set lower by the meter's error
+            wiperPerUnit = -(bound / 1000) / slope(test);
+            break;
+        case Instrument::TrimStep:
+            wiperPerUnit = (bound / 2) / (board.R4WiperOhms(1) - board.R4WiperOhms(0));
+            break;
+        case Instrument::Pressure: {
+            const double dp = 1e-4;
+            const double perInHg = (board.OutputVolts(SensorAt(d, test + dp, 0, 0), wiper, r3) -
+                                    board.OutputVolts(SensorAt(d, test - dp, 0, 0), wiper, r3)) /
+                                   (2 * dp);
+            wiperPerUnit = -(perInHg * bound / kHectopascalsPerInchOfMercury) / slope(test);
+            break;
+        }
+    }
+    return {1000 * slope(d.SiteInputs[1]) * wiperPerUnit,
+            1000 * slope(d.SiteInputs[2]) * wiperPerUnit};
+}
+
+// The share of unit draws u for which both ends, e + c u, lie within the limit: u uniform in
+// [-1, 1], or normal with 1 at 3 sigma.
+double ClosedFormYield(double loError, double hiError, const Linear& c, double limit,
+                       Distribution distribution) {
+    double low = -1e9;
+    double high = 1e9;
+    for (const auto& [e, k] : {std::pair{loError, c.lo}, std::pair{hiError, c.hi}}) {
+        const double a = (-limit - e) / k;
+        const double b = (limit - e) / k;
+        low = std::max(low, std::min(a, b));
+        high = std::min(high, std::max(a, b));
+    }
+    if (high <= low) return 0;
+    if (distribution == Distribution::Uniform) {
+        return std::max(0.0, std::min(high, 1.0) - std::max(low, -1.0)) / 2;
+    }
+    const auto phi = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
+    return phi(3 * high) - phi(3 * low);
+}
+
+using BenchCase = std::tuple<Edition, Distribution, Instrument>;
+class BenchAlone : public ::testing::TestWithParam<BenchCase> {};
+
+TEST_P(BenchAlone, MovesTheYieldAsItsFirstOrderClosedFormSays) {
+    const auto& [edition, distribution, instrument] = GetParam();
+    Bench bench;
+    double bound = 0;
+    switch (instrument) {
+        case Instrument::Meter:
+            bound = bench.meterErrorMillivolts = 5;
+            break;
+        case Instrument::TrimStep:
+            bound = bench.trimStepOhms = 4;
+            break;
+        case Instrument::Pressure:
+            bound = bench.pressureErrorHectopascals = 1;
+            break;
+    }
+    // The limit first found from the nominal board, so that about half the boards pass.
+    const DesignRecord nominal =
+        Designed(edition, InitialEntryTexts(), BenchRequest(Bench{}, distribution, 1, 1));
+    ASSERT_TRUE(nominal.calibration && nominal.calibration->test.wiper);
+    const Linear c = PerUnitDraw(nominal, edition, instrument, bound);
+    const double loError = nominal.calibration->test.lo.millivolts;
+    const double hiError = nominal.calibration->test.hi.millivolts;
+    const double spread = std::max(std::fabs(c.lo), std::fabs(c.hi));
+    ASSERT_GT(spread, 0.05) << "the instrument moves the error";
+    const double limit = std::max(std::fabs(loError), std::fabs(hiError)) +
+                         (distribution == Distribution::Uniform ? 0.5 : 0.2) * spread;
+    constexpr std::uint64_t kBoards = 40000;
+    const DesignRecord r =
+        Designed(edition, InitialEntryTexts(), BenchRequest(bench, distribution, kBoards, limit));
+    ASSERT_TRUE(r.tolerance && r.tolerance->monteCarlo && r.tolerance->monteCarlo->withinLimit);
+    const double expected = ClosedFormYield(loError, hiError, c, limit, distribution);
+    const auto n = static_cast<double>(kBoards);
+    const double yield = static_cast<double>(*r.tolerance->monteCarlo->withinLimit) / n;
+    EXPECT_GT(expected, 0.2);
+    EXPECT_LT(expected, 0.8);
+    EXPECT_NEAR(yield, expected, kSigmas * std::sqrt(expected * (1 - expected) / n) + 1e-3);
+}
+
+std::string BenchCaseName(const ::testing::TestParamInfo<BenchCase>& info) {
+    const auto& [edition, distribution, instrument] = info.param;
+    return "Edition" + std::to_string(EditionNumber(edition)) + "_" +
+           std::string(DistributionName(distribution)) + "_" + InstrumentName(instrument);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachInstrument, BenchAlone,
+    ::testing::Combine(::testing::ValuesIn(kEditions),
+                       ::testing::Values(Distribution::Uniform, Distribution::Normal),
+                       ::testing::Values(Instrument::Meter, Instrument::TrimStep,
+                                         Instrument::Pressure)),
+    BenchCaseName);
+
+}  // namespace
+}  // namespace velmarq::designer
