@@ -66,8 +66,8 @@ DrawnBoard DrawnBoardTrimmer::Draw(std::span<const double> deviations) const {
     }
     drawn.r3Ohms = JoinedOhms(r3_.connection, std::span(r3Parts.data(), r3Count));
     const double nominalSupply = nominalParts_[PartRole::SensorSupply];
-    drawn.sensorSupplyShare =
-        SensorVoltsOnSupply(1, SensorSupplyVolts(drawn.parts, nominalParts_, wiring_), nominalSupply);
+    drawn.sensorSupplyShare = SensorVoltsOnSupply(
+        1, SensorSupplyVolts(drawn.parts, nominalParts_, wiring_), nominalSupply);
     return drawn;
 }
 
@@ -78,9 +78,7 @@ BoardModel DrawnBoardTrimmer::BoardOf(const DrawnBoard& drawn) const {
 DrawnBoardTrim DrawnBoardTrimmer::Errors(const DrawnBoard& drawn, const BoardModel& board,
                                          double wiper) const {
     const auto error = [&](double vin, double wanted) {
-        return (board.OutputVolts(drawn.SensorVolts(vin), wiper, drawn.r3Ohms) -
-                wanted) *
-               1000;
+        return (board.OutputVolts(drawn.SensorVolts(vin), wiper, drawn.r3Ohms) - wanted) * 1000;
     };
     return {
         .trimmable = true,
