@@ -165,6 +165,12 @@ std::string Footer() {
                "  Quantity, Type, Description, Series, Tolerance (%), Tempco (ppm/K),\n"
                "  Connection, Per 100 Boards, Sites (the first 3, then how many more).\n"
                "  Boards per site: the site list's column boards, else --quantity, else 1.\n"
+               "  With --bom, --sheet, --worst-case or --boards the chain is sized as parts:\n"
+               "  R8 at the ground end, R4 a 25-turn trimmer (1, 2 or 5 times a power of ten),\n"
+               "  R9 up to the reference, of E24 or E96, their total the model's, R4 the\n"
+               "  smallest that trims every corner and drawn board with 10 % of its travel to\n"
+               "  spare at both ends; the sheet, JSON (Trimmer) and CSV (trimmer_...) give it,\n"
+               "  its margins and mV and hPa per turn.\n"
                "  What the list keeps does not grow with the designs: one row per distinct\n"
                "  value, whatever the number of sites.\n"
                "  Each file is written as the report is, whole or the old one kept where the\n"
@@ -518,6 +524,9 @@ CheckedOptions CheckOptions(const Options& o) {
     checked.command.request.calibration.selectOnTest = o.selectOnTest;
     // The parts list orders the replacements that the select-on-test table calls for.
     checked.command.request.replacementKit = o.selectOnTest && !o.bom.empty();
+    // What the bench and the order need of the chain: its parts, sized over the tolerances.
+    checked.command.request.sizeTrimmer =
+        !o.bom.empty() || !o.sheet.empty() || o.worstCase || !o.boards.empty();
     if (!o.spares.empty()) {
         const auto spares = HundredthsOf(o.spares, designer::kMostSparesHundredthsPercent);
         if (!spares) {

@@ -16,6 +16,7 @@
 #include "designer/outputs/csv_field.h"
 #include "designer/outputs/output_columns.h"
 #include "designer/outputs/tolerance_figures.h"
+#include "designer/outputs/trimmer_columns.h"
 #include "designer/text/number_text.h"
 
 namespace velmarq::designer {
@@ -54,6 +55,7 @@ class CsvWriter final : public RecordWriter {
     }
 
     bool NeedsResultsText() const override { return false; }
+    bool NeedsNeighbours() const override { return false; }  // the nearest's columns alone
 
     void Begin() override {
         std::string& out = sink_.text();
@@ -85,6 +87,11 @@ class CsvWriter final : public RecordWriter {
                        (key.object.empty() ? key.name : key.object + '_' + key.name));
                 ++toleranceColumns_;
             });
+        if (layout_.request.sizeTrimmer) {
+            for (const TrimmerColumn& c : kTrimmerColumns) {
+                column(std::string(kTrimmerCsvPrefix) + std::string(c.CsvName()));
+            }
+        }
         if (layout_.request.calibration.Asked()) {
             for (const CalibrationColumn& c : kCalibrationColumns) {
                 column(std::string(kCalibrationCsvPrefix) + std::string(c.CsvName()));
@@ -114,6 +121,7 @@ class CsvWriter final : public RecordWriter {
                                    &scale, [&](const FigureKey&, const FigureValue& value) {
                                        AppendValue(out, shortest_, value);
                                    });
+            AppendTrimmer(out, r);
             AppendCalibration(out, r);
         } else {
             // A row that faulted has no numbers; what was typed stands in the typed columns.
@@ -123,6 +131,7 @@ class CsvWriter final : public RecordWriter {
                     roles_.size() * std::size(kCandidateCsvColumns) +
                     (layout_.request.standard.r3Parts > 0 ? std::size(kOptionCsvColumns) : 0) +
                     toleranceColumns_ +
+                    (layout_.request.sizeTrimmer ? std::size(kTrimmerColumns) : 0) +
                     (layout_.request.calibration.Asked() ? std::size(kCalibrationColumns) : 0));
         }
         for (const EntryField& field : kEntryFields) {
@@ -142,6 +151,18 @@ class CsvWriter final : public RecordWriter {
     }
 
   private:
+    // The sized chain's columns, when it is asked for; empty ones when it has none.
+    void AppendTrimmer(std::string& out, const DesignRecord& r) {
+        if (!layout_.request.sizeTrimmer) return;
+        if (!r.trimmer) {
+            AppendEmpty(out, std::size(kTrimmerColumns));
+            return;
+        }
+        for (const TrimmerColumn& c : kTrimmerColumns) {
+            AppendValue(out, shortest_, c.read(*r.trimmer, 0));
+        }
+    }
+
     // The calibration's columns, when it is asked for; empty ones for a design with no R3 to fit.
     void AppendCalibration(std::string& out, const DesignRecord& r) {
         if (!layout_.request.calibration.Asked()) return;

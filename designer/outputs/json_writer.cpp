@@ -13,6 +13,7 @@
 #include "designer/outputs/json_value.h"
 #include "designer/outputs/output_columns.h"
 #include "designer/outputs/tolerance_json.h"
+#include "designer/outputs/trimmer_columns.h"
 
 namespace velmarq::designer {
 
@@ -29,7 +30,7 @@ static_assert(NamesArePlain(kSiteColumns) && NamesArePlain(kSensorColumns) &&
                   NamesArePlain(kComponentColumns) && NamesArePlain(kPassColumns) &&
                   NamesArePlain(kRunColumns) && NamesArePlain(kCandidateColumns) &&
                   NamesArePlain(kCalibrationColumns) && NamesArePlain(kSelectOnTestColumns) &&
-                  NamesArePlain(kOptionColumns) &&
+                  NamesArePlain(kOptionColumns) && NamesArePlain(kTrimmerColumns) &&
                   std::ranges::all_of(kEntryFields,
                                       [](const EntryField& f) { return IsPlainJsonKey(f.label); }),
               "a name that needs escaping as a JSON key");
@@ -97,6 +98,19 @@ void WriteStandardValues(JsonText& json, const StandardValueReport& report) {
         json.EndObject();
     }
     json.EndArray();
+    json.EndObject();
+}
+
+// The chain sized as parts, under "Trimmer": null when no standard chain trims every board or
+// there is no R3 to fit.
+void WriteTrimmer(JsonText& json, const DesignRecord& r) {
+    json.Key("Trimmer");
+    if (!r.trimmer) {
+        json.Null();
+        return;
+    }
+    json.BeginObject();
+    WriteMembers(json, kTrimmerColumns, *r.trimmer);
     json.EndObject();
 }
 
@@ -234,6 +248,7 @@ void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& l
         }
         if (layout.request.standard.r3Parts > 0) WriteR3Options(json, r);
         if (layout.request.tolerance.any()) WriteToleranceJson(json, r, layout.request.tolerance);
+        if (layout.request.sizeTrimmer) WriteTrimmer(json, r);
         if (layout.request.calibration.Asked())
             WriteCalibration(json, r, layout.request.calibration);
         WriteWarnings(json, r);

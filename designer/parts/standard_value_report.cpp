@@ -86,12 +86,18 @@ StandardValueReport EvaluateStandardValues(const DesignState& design, Edition ed
         const Series series = *request.series;
         tolerance = SeriesTolerance(series);
         if (const auto nearest = NearestByRatio(series, design.R3Ohms)) {
-            report.candidates.push_back(CandidateFor(
-                board, CandidateRole::Below, Ohms(series, NextBelow(series, *nearest)), tolerance));
+            if (request.neighbours) {
+                report.candidates.push_back(CandidateFor(board, CandidateRole::Below,
+                                                         Ohms(series, NextBelow(series, *nearest)),
+                                                         tolerance));
+            }
             report.candidates.push_back(
                 CandidateFor(board, CandidateRole::Nearest, Ohms(series, *nearest), tolerance));
-            report.candidates.push_back(CandidateFor(
-                board, CandidateRole::Above, Ohms(series, NextAbove(series, *nearest)), tolerance));
+            if (request.neighbours) {
+                report.candidates.push_back(CandidateFor(board, CandidateRole::Above,
+                                                         Ohms(series, NextAbove(series, *nearest)),
+                                                         tolerance));
+            }
         }
     }
     if (request.givenR3) {

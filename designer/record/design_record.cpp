@@ -29,6 +29,17 @@ std::optional<RecordError> ErrorOf(const DesignRecord& record) {
 
 namespace {
 
+// The boards of the tolerance analysis' Monte Carlo, when one is asked for.
+std::optional<MonteCarloRequest> MonteCarloOf(const ToleranceRequest& tolerance) {
+    if (!tolerance.monteCarlo) return std::nullopt;
+    MonteCarloRequest run;
+    run.boards = tolerance.monteCarlo->boards;
+    run.seed = tolerance.monteCarlo->seed;
+    run.distribution = tolerance.monteCarlo->distribution;
+    run.threads = tolerance.threads;
+    return run;
+}
+
 // The kit's draws of a calibrated record: the board as the tolerance analysis varies it, drawn as
 // its Monte Carlo draws, or kReplacementBoards of them drawn flat when none is asked for.
 ReplacementDraws DrawnReplacements(const DesignRecord& record, const CircuitModel& model,
@@ -39,15 +50,11 @@ ReplacementDraws DrawnReplacements(const DesignRecord& record, const CircuitMode
                        calibration.fitted.partTolerance.value_or(SeriesTolerance(Series::E96)),
                        request.tolerance.settings);
     const DrawnBoardTrimmer boards(record.state, model, calibration.fitted.r3, parts);
-    MonteCarloRequest draws;
-    draws.boards = kReplacementBoards;
-    draws.threads = request.tolerance.threads;
-    if (const auto& asked = request.tolerance.monteCarlo) {
-        draws.boards = asked->boards;
-        draws.seed = asked->seed;
-        draws.distribution = asked->distribution;
-    }
-    return DrawReplacements(record.state, model, boards, calibration, draws);
+    MonteCarloRequest flat;
+    flat.boards = kReplacementBoards;
+    flat.threads = request.tolerance.threads;
+    return DrawReplacements(record.state, model, boards, calibration,
+                            MonteCarloOf(request.tolerance).value_or(flat));
 }
 
 }  // namespace
@@ -63,6 +70,8 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
     record.warnings.clear();
     record.tolerance.reset();
     record.replacements.reset();
+    record.trimmer.reset();
+    record.trimmerSized = false;
     if (!record.malformed.empty()) return;
     try {
         for (const EntryField& field : kEntryFields) {
@@ -108,6 +117,15 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
                 AnalyseTolerances(record.state, model, request.standard, record.standard,
                                   request.tolerance, procedure ? &*procedure : nullptr);
         }
+        if (request.sizeTrimmer) {
+            if (const std::optional<TolerancedBoard> board =
+                    TolerancedBoardOf(record.state, model, request.standard, record.standard,
+                                      request.tolerance.settings)) {
+                const DrawnBoardTrimmer boards(record.state, model, board->fitted.r3, board->parts);
+                record.trimmer = SizeTrimmerFor(boards, MonteCarloOf(request.tolerance));
+                record.trimmerSized = true;
+            }
+        }
         if (request.replacementKit && record.calibration && record.calibration->selectOnTest) {
             record.replacements = DrawnReplacements(record, model, request);
         }
@@ -117,6 +135,8 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
         record.tolerance.reset();
         record.calibration.reset();
         record.replacements.reset();
+        record.trimmer.reset();
+        record.trimmerSized = false;
         return;
     }
     record.warnings = WarningsFor(record.typed, record.state);

@@ -16,6 +16,7 @@
 #include "designer/record/design_request.h"
 #include "designer/record/design_warnings.h"
 #include "designer/tolerance/tolerance_report.h"
+#include "designer/tolerance/trimmer_sizing.h"
 
 namespace velmarq::designer {
 
@@ -39,6 +40,10 @@ struct DesignRecord {
     std::optional<ToleranceReport> tolerance;  // when asked for and there is an R3 to fit
     // With a select-on-test table, when the replacement kit is asked for.
     std::optional<ReplacementDraws> replacements;
+    // When asked for and there is an R3 to fit; nothing too when no standard chain trims every
+    // board (`trimmerSized` says it was tried).
+    std::optional<Trimmer> trimmer;
+    bool trimmerSized = false;
 
     bool Faulted() const { return fault.has_value() || !malformed.empty(); }
 };

@@ -17,6 +17,9 @@ struct DesignRequest {
     // For the parts list's replacement kit: how often the select-on-test table calls for each
     // of its rows, on the tolerance analysis' Monte Carlo (--boards) or kReplacementBoards.
     bool replacementKit = false;
+    // The potentiometer chain sized as parts (tolerance/trimmer_sizing.h) for the board fitted
+    // with the R3 these pick, over the tolerance analysis' corners and Monte Carlo.
+    bool sizeTrimmer = false;
 };
 
 }  // namespace velmarq::designer

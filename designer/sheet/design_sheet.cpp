@@ -166,8 +166,8 @@ SheetSection PartsSection(const DesignRecord& record, const SheetContext& contex
     }
     section.table.columns = {"Part", "Value", "Series", "Tolerance"};
     section.table.align = {Align::Left, Align::Right, Align::Left, Align::Right};
-    for (const BoardPartToFit& part :
-         BoardPartsToFit(record.state, context.model, fitting->fitted, context.request)) {
+    for (const BoardPartToFit& part : BoardPartsToFit(record.state, context.model, fitting->fitted,
+                                                      context.request, record.trimmer)) {
         section.table.rows.push_back({part.trimmer ? part.name + " (trimmer)" : part.name,
                                       PartValue(part.ohms),
                                       part.series ? std::string(SeriesName(*part.series)) : kNone,
@@ -182,8 +182,38 @@ SheetSection PartsSection(const DesignRecord& record, const SheetContext& contex
     return section;
 }
 
+// The chain as parts, when it was sized: R8, R4 and R9, the margins and the resolution.
+void AddChainLines(SheetSection& section, const DesignRecord& record, double wiper) {
+    if (!record.trimmerSized) return;
+    if (!record.trimmer) {
+        section.lines.push_back(
+            "No standard trimmer with fixed parts of E24 or E96 around it, the "
+            "chain's total kept, trims every board of the tolerances with " +
+            Rounded(kLeastTravelMarginPercent) + " % of its travel to spare.");
+        return;
+    }
+    const Trimmer& t = *record.trimmer;
+    const double total = t.r8Ohms + t.r4Ohms + t.r9Ohms;
+    section.lines.push_back("Chain: R8 = " + PartValue(t.r8Ohms) +
+                            " at the ground end, R4 = " + PartValue(t.r4Ohms) + " trimmer (" +
+                            Rounded(kTrimmerTurns) + " turns), R9 = " + PartValue(t.r9Ohms) +
+                            " up to the reference; R4 + R9 + R8 = " + PartValue(total) +
+                            ", the chain's total as the model designs with it.");
+    const double onR4 = (wiper * total - t.r8Ohms) / t.r4Ohms;
+    section.lines.push_back("The wiper at " + Fixed(onR4 * 100, 1) + " % of R4's travel (turn " +
+                            Fixed(onR4 * kTrimmerTurns, 1) + " of " + Rounded(kTrimmerTurns) +
+                            "); every board of the " + std::to_string(t.needs.boards) +
+                            " of the tolerances looked at trims with " +
+                            Fixed(t.marginLowPercent, 1) + " % of the travel to spare below and " +
+                            Fixed(t.marginHighPercent, 1) +
+                            " % above, the chain's parts at their worst.");
+    section.lines.push_back("One turn moves the output " + Fixed(t.millivoltsPerTurn, 3) + " mV (" +
+                            Fixed(t.hectopascalsPerTurn, 3) + " hPa); 1 % of the travel " +
+                            Fixed(t.millivoltsPerPercent, 3) + " mV.");
+}
+
 // Where the trimmer goes for the R3 fitted.
-SheetSection TrimmerSection(const Fitting& fitting) {
+SheetSection TrimmerSection(const DesignRecord& record, const Fitting& fitting) {
     SheetSection section{"Trimmer"};
     const DesignPointTrim& trim = fitting.trim;
     if (!trim.wiper) {
@@ -197,6 +227,7 @@ SheetSection TrimmerSection(const Fitting& fitting) {
     section.lines.push_back("R4 wiper to GND = " + OhmsText(trim.r4WiperOhms) + ", the wiper at " +
                             Fixed(*trim.wiper * 100, 1) +
                             " % of the chain, with R3 = " + PartValue(fitting.r3Ohms) + ".");
+    AddChainLines(section, record, *trim.wiper);
     return section;
 }
 
@@ -565,7 +596,7 @@ plot::SheetPage DesignSheetPage(const DesignRecord& record, const SheetContext& 
     const std::optional<Fitting> fitting = FittingOf(record, context);
     page.right.push_back(PartsSection(record, context, fitting));
     if (fitting) {
-        page.right.push_back(TrimmerSection(*fitting));
+        page.right.push_back(TrimmerSection(record, *fitting));
         // A calibration asked for says what its own trim leaves, in place of the design point's.
         if (fitting->trim.wiper && !record.calibration) {
             page.across.push_back(ErrorsSection(record, *fitting));

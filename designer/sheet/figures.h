@@ -40,9 +40,14 @@ class ElevationSweepFigure {
     static constexpr std::uint64_t kMostSites = 1'000'000;
 
     // `siteList`: each point is a site, marked by its name, and the points are drawn in the order
-    // of their elevation; else the rows are a sweep's, in the order of its elevations.
-    ElevationSweepFigure(Edition edition, std::optional<Series> series, bool siteList = false)
-        : edition_(edition), series_(series), siteList_(siteList) {}
+    // of their elevation; else the rows are a sweep's, in the order of its elevations, reduced
+    // for a picture `pictureWidth` pixels wide (a test draws a narrower one than the programs).
+    ElevationSweepFigure(Edition edition, std::optional<Series> series, bool siteList = false,
+                         int pictureWidth = plot::kPictureWidth)
+        : edition_(edition),
+          series_(series),
+          siteList_(siteList),
+          sweep_(std::size_t{2} * static_cast<std::size_t>(pictureWidth)) {}
 
     // What the picture shows of a row: the elevation in feet, the ohms, and the error in mV.
     struct Point {
@@ -76,12 +81,17 @@ class ElevationSweepFigure {
         Point point;
         std::string name;  // as shown
     };
-    // Twice the picture's width: a reduced curve keeps between one and two runs of rows to each
-    // pixel column of the picture, and more to each column of its narrower plot area.
-    static constexpr std::size_t kMostRuns = std::size_t{2} * plot::kPictureWidth;
+    // Each of no more runs than twice the picture's width: a reduced curve keeps between one and
+    // two runs of rows to each pixel column of the picture, and more to each column of its
+    // narrower plot area.
     struct ReducedCurves {
-        ReducedCurve r3{kMostRuns}, r4{kMostRuns}, nearestR3{kMostRuns}, nearestR4{kMostRuns},
-            error{kMostRuns};
+        explicit ReducedCurves(std::size_t mostRuns)
+            : r3(mostRuns),
+              r4(mostRuns),
+              nearestR3(mostRuns),
+              nearestR4(mostRuns),
+              error(mostRuns) {}
+        ReducedCurve r3, r4, nearestR3, nearestR4, error;
     };
 
     Edition edition_;

@@ -96,7 +96,7 @@ void PartsList::Add(const DesignRecord& record, std::uint64_t number) {
     // This board's parts by what is ordered, each with how many the board takes.
     std::map<Key, std::uint64_t> onBoard;
     const std::vector<BoardPartToFit> parts =
-        BoardPartsToFit(record.state, model_, *fitted, request_.standard);
+        BoardPartsToFit(record.state, model_, *fitted, request_.standard, record.trimmer);
     const std::size_t r3Parts = fitted->r3.partsOhms.size();
     // A design's own R3 is no series' value: nothing to order by value.
     const bool r3Designed = fitted->from == FittedFrom::Design;
@@ -117,9 +117,7 @@ void PartsList::Add(const DesignRecord& record, std::uint64_t number) {
             AddOnce(row.roles, R3Role(i, r3Parts, fitted->r3.connection));
             if (r3Parts > 1) AddOnce(row.connections, ConnectionName(fitted->r3.connection));
         } else {
-            for (const PartRole role : kPartRoles) {
-                if (PartName(role) == part.name) AddOnce(row.roles, PartDescription(role));
-            }
+            AddOnce(row.roles, part.description);
         }
     }
     for (const auto& [key, count] : onBoard) {
@@ -240,6 +238,9 @@ std::string PartsList::Csv() const {
         number(row.boards);
         number(row.net);
         std::string type = group == Group::Trimmer ? "Trimmer" : "Resistor";
+        if (group == Group::Trimmer && row.designators == std::vector<std::string>{"R4"}) {
+            type = "Trimmer, " + Rounded(kTrimmerTurns) + " turns";
+        }
         std::string description = Joined(row.roles, "; ");
         if (group == Group::DesignedR3) {
             description +=
@@ -249,7 +250,7 @@ std::string PartsList::Csv() const {
         field(type);
         field(description);
         const std::optional<Series> series =
-            group == Group::DesignedR3 ? std::nullopt : SeriesOf(value);
+            group == Group::Resistor ? SeriesOf(value) : std::nullopt;
         field(series ? SeriesName(*series) : "");
         field(tolerance);
         field("");  // no temperature coefficient is stated by the board's model

@@ -71,9 +71,12 @@ TEST(Warnings, NameAReadingTypedWithoutItsUnit) {
 }
 
 struct UnitSlip {
+    const char* name;
     EntryTexts typed;
     std::string says;  // what the first warning holds
 };
+
+void PrintTo(const UnitSlip& slip, std::ostream* os) { *os << slip.name; }
 
 class SensorVoltageOf : public ::testing::TestWithParam<UnitSlip> {};
 
@@ -90,19 +93,27 @@ TEST_P(SensorVoltageOf, SuggestsTheUnitMeant) {
 
 INSTANTIATE_TEST_SUITE_P(
     Slips, SensorVoltageOf,
-    ::testing::Values(UnitSlip{Entries("0", "28hPa", "31hPa"), "LoBaro 28hPa gives"},
-                      UnitSlip{Entries("0", "28hPa", "31hPa"), "did you mean 28inHg?"},
-                      UnitSlip{Entries("0", "95", "105kPa"), "did you mean 95kPa?"},
-                      UnitSlip{Entries("0", " 950 ", "1050hPa"), "LoBaro 950 read as inHg"},
-                      // No unit gives the sensor a voltage it can give.
-                      UnitSlip{Entries("0", "-5", "31"), "check the reading and the elevation"}));
+    ::testing::Values(
+        UnitSlip{"inHg_typed_as_hPa_is_named", Entries("0", "28hPa", "31hPa"),
+                 "LoBaro 28hPa gives"},
+        UnitSlip{"inHg_typed_as_hPa_is_suggested", Entries("0", "28hPa", "31hPa"),
+                 "did you mean 28inHg?"},
+        UnitSlip{"kPa_without_its_unit", Entries("0", "95", "105kPa"), "did you mean 95kPa?"},
+        UnitSlip{"hPa_without_its_unit_between_blanks", Entries("0", " 950 ", "1050hPa"),
+                 "LoBaro 950 read as inHg"},
+        // No unit gives the sensor a voltage it can give.
+        UnitSlip{"no_unit_fits", Entries("0", "-5", "31"), "check the reading and the elevation"}),
+    [](const ::testing::TestParamInfo<UnitSlip>& row) { return std::string(row.param.name); });
 
 // Each kind of result that no board can have, with its likely cause.
 struct Impossible {
+    const char* name;
     EntryTexts typed;
     std::set<WarningKind> kinds;
     std::string says;
 };
+
+void PrintTo(const Impossible& c, std::ostream* os) { *os << c.name; }
 
 class WarningsFor_ : public ::testing::TestWithParam<Impossible> {};
 
@@ -120,21 +131,27 @@ TEST_P(WarningsFor_, NameWhatNoBoardCanHave) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WarningsFor_,
     ::testing::Values(
-        Impossible{Entries("0", "28", "31", "8.25", "1.25"),
+        Impossible{"outputs_swapped",
+                   Entries("0", "28", "31", "8.25", "1.25"),
                    {WarningKind::NegativeGain, WarningKind::NegativeR3},
                    "HiVolt 1.250 V is below LoVolt 8.250 V: did you swap them?"},
-        Impossible{Entries("0", "31", "28"),
+        Impossible{"readings_swapped",
+                   Entries("0", "31", "28"),
                    {WarningKind::NegativeGain, WarningKind::NegativeR3},
                    "HiBaro is below LoBaro: did you swap them?"},
-        Impossible{Entries("0", "28", "31", "1.25", "2"),
+        Impossible{"output_span_too_small",
+                   Entries("0", "28", "31", "1.25", "2"),
                    {WarningKind::NegativeR3, WarningKind::StageOutput},
                    "the output span LoVolt to HiVolt is too small for the sensor's span"},
-        Impossible{Entries("0", "28", "31", "9.9", "10"),
+        Impossible{"wiper_beyond_the_chain",
+                   Entries("0", "28", "31", "9.9", "10"),
                    {WarningKind::NegativeR3, WarningKind::WiperOffChain, WarningKind::StageOutput},
                    "beyond its top"},
-        Impossible{Entries("0", "28", "31", "1.25", "12"),
+        Impossible{"output_beyond_10_V",
+                   Entries("0", "28", "31", "1.25", "12"),
                    {WarningKind::StageOutput},
-                   "HiVolt 12.000 V asks stage 2 for an output outside the 0 to 10 V"}));
+                   "HiVolt 12.000 V asks stage 2 for an output outside the 0 to 10 V"}),
+    [](const ::testing::TestParamInfo<Impossible>& row) { return std::string(row.param.name); });
 
 // Each warning's limits, just inside and just outside (the next double beyond): the limits are
 // the board's, 0 to 5 V from the sensor, the wiper between the chain's foot and its top, R3 above

@@ -2,12 +2,14 @@
 
 #include <csv.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <ios>
+#include <ostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -23,6 +25,15 @@
 #include "designer/sheet/figures.h"
 #include "designer/tolerance/drawn_board_trim.h"
 #include "designer/tolerance/tolerances.h"
+#include "tests/core/test_support.h"
+
+namespace velmarq::designer {
+
+// How a test names a series it runs with: "E96", not its bytes (an edition and entries are
+// named in tests/core/test_support.h).
+inline void PrintTo(Series series, std::ostream* os) { *os << SeriesName(series); }
+
+}  // namespace velmarq::designer
 
 namespace velmarq::designer::testing {
 
@@ -76,30 +87,37 @@ inline bool BoardIsItsDesign(Edition edition, const DesignState& design) {
     return true;
 }
 
-// A million-row sweep whose rows are made up to show what a picture's reduction must keep:
-// noise on a slow wave, one spike, a staircase of nearest values, every thirteenth row and a
-// stretch of ten thousand rows faulted. Each figure is a function of the row alone, so a test
-// can ask for any row's.
-struct MadeUpSweep {
-    static constexpr std::uint64_t kRows = 1'000'000;
-    static constexpr std::uint64_t kSpikeRow = 654'321;
+// A sweep of `Rows` rows made up to show what a picture's reduction must keep: noise on a slow
+// wave, one spike, a staircase of nearest values, every thirteenth row and a stretch of a
+// hundredth of the rows faulted. Each figure is a function of the row alone, so a test can ask
+// for any row's. The spike, the stretch, the steps and the waves stand at the same fractions of
+// the sweep whatever its length.
+template <std::uint64_t Rows>
+struct MadeUpSweepOf {
+    static constexpr std::uint64_t kRows = Rows;
+    static constexpr std::uint64_t kSpikeRow = Rows * 654'321 / 1'000'000;
     static constexpr double kSpikeOhms = 9e5;
-    static constexpr std::uint64_t kStepRows = 9973;  // rows to a step of the staircase
+    static constexpr std::uint64_t kStepRows = Rows * 9973 / 1'000'000;  // rows to a step
+    static constexpr std::uint64_t kGapFrom = Rows * 30 / 100;  // the stretch of faulted rows
+    static constexpr std::uint64_t kGapTo = Rows * 31 / 100;    // the first row after it
+    static constexpr std::uint64_t kWaveRows = Rows / 20;       // rows to a radian of the waves
+    static constexpr std::uint64_t kSlowWaveRows = Rows * 7 / 100;
 
     static double Elevation(std::uint64_t row) { return 0.5 * static_cast<double>(row); }
     static bool Faults(std::uint64_t row) {
-        return row % 13 == 0 || (row >= 300'000 && row < 310'000);
+        return row % 13 == 0 || (row >= kGapFrom && row < kGapTo);
     }
     static double R3(std::uint64_t row) {
         if (row == kSpikeRow) return kSpikeOhms;
         const double noise = static_cast<double>((row * 7919) % 1000) / 100;
-        return 3000 + 1000 * std::sin(static_cast<double>(row) / 50'000) + noise;
+        return 3000 + 1000 * std::sin(static_cast<double>(row) / static_cast<double>(kWaveRows)) +
+               noise;
     }
     static double NearestR3(std::uint64_t row) {
         return 1000 + 100 * static_cast<double>((row / kStepRows) % 7);
     }
     static double R4(std::uint64_t row) {
-        return 2000 + 500 * std::cos(static_cast<double>(row) / 70'000);
+        return 2000 + 500 * std::cos(static_cast<double>(row) / static_cast<double>(kSlowWaveRows));
     }
     static double NearestR4(std::uint64_t row) { return R4(row) + 40; }
     // A sawtooth that jumps at each step of the staircase.
@@ -128,25 +146,32 @@ struct MadeUpSweep {
     }
 };
 
-// Where each of MadeUpSweep's figures is drawn in the picture of its rows: the panel, the curve
-// of the panel, and the figure of a row.
+// A million rows: a sweep's picture at its largest.
+using MadeUpSweep = MadeUpSweepOf<1'000'000>;
+
+// Where each of a made-up sweep's figures is drawn in the picture of its rows: the panel, the
+// curve of the panel, and the figure of a row.
 struct MadeUpCurveOf {
     std::size_t panel, curve;
     double (*y)(std::uint64_t row);
 };
-inline constexpr MadeUpCurveOf kMadeUpCurves[] = {{0, 0, MadeUpSweep::R3},
-                                                  {0, 1, MadeUpSweep::NearestR3},
-                                                  {1, 0, MadeUpSweep::R4},
-                                                  {1, 1, MadeUpSweep::NearestR4},
-                                                  {2, 0, MadeUpSweep::ErrorMillivolts}};
+template <class Sweep>
+constexpr std::array<MadeUpCurveOf, 5> MadeUpCurvesOf() {
+    return {{{0, 0, Sweep::R3},
+             {0, 1, Sweep::NearestR3},
+             {1, 0, Sweep::R4},
+             {1, 1, Sweep::NearestR4},
+             {2, 0, Sweep::ErrorMillivolts}}};
+}
+inline constexpr std::array<MadeUpCurveOf, 5> kMadeUpCurves = MadeUpCurvesOf<MadeUpSweep>();
 
-// The picture of MadeUpSweep's rows as a sweep of edition 20 with E24 makes it, gathered once.
-inline const plot::Figure& MadeUpSweepFigure() {
+// The picture of a made-up sweep's rows as a sweep of edition 20 with E24 makes it for a
+// picture `Width` pixels wide, gathered once.
+template <class Sweep = MadeUpSweep, int Width = plot::kPictureWidth>
+const plot::Figure& MadeUpSweepFigure() {
     static const plot::Figure figure = [] {
-        ElevationSweepFigure gathering(Edition::E20, Series::E24);
-        for (std::uint64_t row = 0; row < MadeUpSweep::kRows; ++row) {
-            gathering.Add(MadeUpSweep::Row(row));
-        }
+        ElevationSweepFigure gathering(Edition::E20, Series::E24, false, Width);
+        for (std::uint64_t row = 0; row < Sweep::kRows; ++row) gathering.Add(Sweep::Row(row));
         return gathering.Figure();
     }();
     return figure;

@@ -16,6 +16,7 @@
 #include "designer/entries/sweep.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
+#include "tests/designer/reduced_sweep_checks.h"
 
 namespace velmarq::designer {
 namespace {
@@ -295,110 +296,30 @@ TEST(SiteListFigure, MarksEachSiteByNameInTheOrderOfElevation) {
     EXPECT_NE(f.title.find("sites' elevations"), std::string::npos);
 }
 
-// The curves of the made-up million-row sweep, each with the figure its rows give.
-struct MadeUpCurve {
-    const plot::Curve& curve;
-    double (*y)(std::uint64_t row);
-};
+using testing::MadeUpCurve;
+using testing::MadeUpSweep;
+
 std::vector<MadeUpCurve> MadeUpCurves() {
-    const plot::Figure& f = testing::MadeUpSweepFigure();
-    std::vector<MadeUpCurve> curves;
-    for (const testing::MadeUpCurveOf& of : testing::kMadeUpCurves) {
-        curves.push_back({f.panels.at(of.panel).curves.at(of.curve), of.y});
-    }
-    return curves;
+    return testing::MadeUpCurves<MadeUpSweep>(testing::MadeUpSweepFigure());
 }
 
-std::uint64_t RowAt(double elevation) { return static_cast<std::uint64_t>(elevation * 2); }
-
 TEST(ElevationSweep, OfAMillionRowsKeepsWhatThePictureCanShowAndNoMore) {
-    using testing::MadeUpSweep;
-    const plot::Figure& f = testing::MadeUpSweepFigure();
-    ASSERT_EQ(f.panels.size(), 3U);
-    ASSERT_EQ(f.panels[1].curves.size(), 2U) << "the re-trimmed wiper is 40 Ohms apart";
-    for (const MadeUpCurve& c : MadeUpCurves()) {
-        // at least a point to each pixel column, at most four to each of twice as many
-        EXPECT_GE(c.curve.x.size(), static_cast<std::size_t>(plot::kPictureWidth)) << c.curve.label;
-        EXPECT_LE(c.curve.x.size(), 8U * plot::kPictureWidth) << c.curve.label;
-        // every point kept is a row's own, in the order of the rows
-        for (std::size_t i = 0; i < c.curve.x.size(); ++i) {
-            const std::uint64_t row = RowAt(c.curve.x[i]);
-            ASSERT_EQ(c.curve.x[i], MadeUpSweep::Elevation(row));
-            ASSERT_FALSE(MadeUpSweep::Faults(row)) << c.curve.label << " at row " << row;
-            if (i > 0) {
-                ASSERT_GT(c.curve.x[i], c.curve.x[i - 1]) << c.curve.label;
-            }
-            ASSERT_EQ(c.curve.y[i], c.y(row)) << c.curve.label << " at row " << row;
-        }
-    }
+    testing::ExpectEveryKeptPointARowsOwn<MadeUpSweep>(testing::MadeUpSweepFigure());
 }
 
 TEST(ElevationSweep, OfAMillionRowsKeepsTheEndsOfTheCurveAndOfItsGap) {
-    using testing::MadeUpSweep;
-    // The line runs from the first row that succeeded (row 0 faults) to the last (row 999999
-    // faults too), and joins across the stretch of faulted rows from the row before it to the
-    // row after it, as drawn from every row.
-    for (const MadeUpCurve& c : MadeUpCurves()) {
-        EXPECT_EQ(c.curve.x.front(), MadeUpSweep::Elevation(1)) << c.curve.label;
-        EXPECT_EQ(c.curve.x.back(), MadeUpSweep::Elevation(MadeUpSweep::kRows - 2))
-            << c.curve.label;
-        const auto after =
-            std::find(c.curve.x.begin(), c.curve.x.end(), MadeUpSweep::Elevation(310'000));
-        ASSERT_NE(after, c.curve.x.end()) << c.curve.label;
-        EXPECT_EQ(*(after - 1), MadeUpSweep::Elevation(299'999)) << c.curve.label;
-    }
+    testing::ExpectTheEndsOfTheCurveAndOfItsGap<MadeUpSweep>(testing::MadeUpSweepFigure());
 }
 
 TEST(ElevationSweep, OfAMillionRowsKeepsTheSingleSpike) {
-    using testing::MadeUpSweep;
-    const plot::Curve& r3 = MadeUpCurves()[0].curve;
-    const auto highest = std::max_element(r3.y.begin(), r3.y.end());
-    EXPECT_EQ(*highest, MadeUpSweep::kSpikeOhms);
-    EXPECT_EQ(r3.x[static_cast<std::size_t>(highest - r3.y.begin())],
-              MadeUpSweep::Elevation(MadeUpSweep::kSpikeRow));
-    // the spike's neighbours are kept too, so it is drawn as a spike and not as a ramp
-    const auto at = static_cast<std::size_t>(highest - r3.y.begin());
-    EXPECT_EQ(r3.y[at - 1], MadeUpSweep::R3(RowAt(r3.x[at - 1])));
-    EXPECT_LE(r3.x[at] - r3.x[at - 1], r3.x.back() / plot::kPictureWidth);
-    EXPECT_LE(r3.x[at + 1] - r3.x[at], r3.x.back() / plot::kPictureWidth);
+    testing::ExpectTheSingleSpike<MadeUpSweep>(testing::MadeUpSweepFigure());
 }
 
 TEST(ElevationSweep, OfAMillionRowsKeepsTheHighestAndLowestOfEveryPixelColumn) {
-    constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    using testing::MadeUpSweep;
-    for (const MadeUpCurve& c : MadeUpCurves()) {
-        const plot::Curve& curve = c.curve;
-        // The columns of a picture as wide as the data, found from every row. The rows are
-        // reduced in runs narrower than such a column, and a run may straddle two, so the kept
-        // points of a column and of its neighbours must reach the column's lowest and highest.
-        const double first = curve.x.front();
-        const double width = (curve.x.back() - first) / plot::kPictureWidth;
-        const auto column = [&](double x) { return static_cast<int>((x - first) / width); };
-        std::vector<double> lowest(plot::kPictureWidth + 1, kInfinity);
-        std::vector<double> highest(plot::kPictureWidth + 1, -kInfinity);
-        for (std::uint64_t row = 0; row < MadeUpSweep::kRows; ++row) {
-            if (MadeUpSweep::Faults(row)) continue;
-            const int col = column(MadeUpSweep::Elevation(row));
-            lowest[col] = std::min(lowest[col], c.y(row));
-            highest[col] = std::max(highest[col], c.y(row));
-        }
-        for (int col = 0; col <= plot::kPictureWidth; ++col) {
-            if (lowest[col] == kInfinity) continue;  // the stretch of faulted rows
-            double keptLowest = kInfinity;
-            double keptHighest = -kInfinity;
-            for (std::size_t i = 0; i < curve.x.size(); ++i) {
-                if (std::abs(column(curve.x[i]) - col) > 1) continue;
-                keptLowest = std::min(keptLowest, curve.y[i]);
-                keptHighest = std::max(keptHighest, curve.y[i]);
-            }
-            EXPECT_LE(keptLowest, lowest[col]) << curve.label << ", column " << col;
-            EXPECT_GE(keptHighest, highest[col]) << curve.label << ", column " << col;
-        }
-    }
+    testing::ExpectTheHighestAndLowestOfEveryPixelColumn<MadeUpSweep>(testing::MadeUpSweepFigure());
 }
 
 TEST(ElevationSweep, OfAMillionRowsKeepsEveryStepOfTheStaircaseWhereItIs) {
-    using testing::MadeUpSweep;
     const plot::Curve& steps = MadeUpCurves()[1].curve;
     ASSERT_EQ(steps.style, plot::LineStyle::Steps);
     // Drawn as a staircase, the kept points give every row the value of its own step.

@@ -314,5 +314,33 @@ TEST(PartsList, OrdersTheReplacementKitThatTheDrawnBoardsCallFor) {
     }
 }
 
+TEST(PartsList, OrdersTheSizedChainAsItsParts) {
+    const DesignRequest request{.standard = {Series::E96, {}}, .sizeTrimmer = true};
+    PartsList list(ModelOf(Edition::E30), request);
+    const DesignRecord record = Site(Edition::E30, 2, "Hut", 3, Entries("300"), request);
+    ASSERT_TRUE(record.trimmer);
+    list.Add(record, 1);
+    std::map<std::string, std::vector<std::string>> byDesignator;
+    for (const auto& row : Rows(list)) byDesignator[row[kDesignator]] = row;
+    EXPECT_EQ(byDesignator.count("chain"), 0U) << "the chain is ordered as its parts";
+    ASSERT_EQ(byDesignator.count("R4"), 1U);
+    EXPECT_EQ(std::stod(byDesignator["R4"][kValue]), record.trimmer->r4Ohms);
+    EXPECT_EQ(byDesignator["R4"][kType], "Trimmer, 25 turns");
+    EXPECT_EQ(byDesignator["R4"][kTolerance], "10");
+    EXPECT_EQ(byDesignator["R4"][kNet], "3");
+    // R8 and R9 at 1 %, each merged with any fixed part of its value
+    for (const auto& [name, ohms] :
+         {std::pair{"R8", record.trimmer->r8Ohms}, std::pair{"R9", record.trimmer->r9Ohms}}) {
+        bool found = false;
+        for (const auto& [designators, row] : byDesignator) {
+            if (designators.find(name) == std::string::npos) continue;
+            found = true;
+            EXPECT_DOUBLE_EQ(std::stod(row[kValue]), ohms) << name;
+            EXPECT_EQ(row[kTolerance], "1") << name;
+        }
+        EXPECT_TRUE(found) << name;
+    }
+}
+
 }  // namespace
 }  // namespace velmarq::designer

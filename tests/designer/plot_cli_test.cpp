@@ -17,15 +17,18 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/edition_models.h"
 #include "designer/entries/sweep.h"
 #include "designer/sheet/figures.h"
 #include "plot/plot_layout.h"
+#include "plot/plot_painter.h"
 #include "plot/plot_style.h"
 #include "plot/plot_writer.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
+#include "tests/designer/reduced_sweep_checks.h"
 
 namespace velmarq::designer {
 namespace {
@@ -193,60 +196,87 @@ TEST(PlotCli, ReplacesAPictureWhoseNameIsAsLongAsANameMayBe) {
     fs::remove_all(folder);
 }
 
-// The picture of a million-row sweep drawn from the points its reduction keeps looks as the one
-// drawn from every row: each pixel inked in one has ink within a pixel of it in the other.
+// A narrow picture of a sweep long enough that each of its runs of rows, narrower than a pixel
+// column, holds many rows, and short enough to be drawn from every row at once in a moment.
+constexpr plot::PictureSize kNarrow{600, 700};
+using PictureSweep = testing::MadeUpSweepOf<19'200>;
+
+QImage Painted(const plot::Figure& figure, plot::PictureSize size) {
+    QImage image(size.width, size.height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    plot::PaintFigure(painter, figure, plot::LayOut(figure, size));
+    painter.end();
+    return image;
+}
+
+// The picture of a sweep drawn from the points its reduction keeps looks as the one drawn from
+// every row: each pixel inked in one has ink within a pixel of it in the other. What the points
+// keep is checked against every row first, as for a million rows in the programs' picture
+// (figures_test.cpp).
 TEST(ReducedSweep, LooksAsTheSweepDrawnFromEveryRow) {
-    using testing::MadeUpSweep;
-    const plot::Figure& reduced = testing::MadeUpSweepFigure();
+    const plot::Figure& reduced = testing::MadeUpSweepFigure<PictureSweep, kNarrow.width>();
+    testing::ExpectEveryKeptPointARowsOwn<PictureSweep>(reduced, kNarrow.width);
+    testing::ExpectTheEndsOfTheCurveAndOfItsGap<PictureSweep>(reduced);
+    testing::ExpectTheSingleSpike<PictureSweep>(reduced, kNarrow.width);
+    testing::ExpectTheHighestAndLowestOfEveryPixelColumn<PictureSweep>(reduced, kNarrow.width);
     plot::Figure whole = reduced;
-    for (const testing::MadeUpCurveOf& of : testing::kMadeUpCurves) {
+    for (const testing::MadeUpCurveOf& of : testing::MadeUpCurvesOf<PictureSweep>()) {
         plot::Curve& curve = whole.panels.at(of.panel).curves.at(of.curve);
+        EXPECT_LT(3 * curve.x.size(), PictureSweep::kRows) << curve.label << ": hardly reduced";
         curve.x.clear();
         curve.y.clear();
-        for (std::uint64_t row = 0; row < MadeUpSweep::kRows; ++row) {
-            if (MadeUpSweep::Faults(row)) continue;
-            curve.x.push_back(MadeUpSweep::Elevation(row));
+        for (std::uint64_t row = 0; row < PictureSweep::kRows; ++row) {
+            if (PictureSweep::Faults(row)) continue;
+            curve.x.push_back(PictureSweep::Elevation(row));
             curve.y.push_back(of.y(row));
         }
     }
-    const fs::path reducedFile = Picture("reduced.png");
-    const fs::path wholeFile = Picture("whole.png");
-    plot::WritePlot(reduced, reducedFile);
-    plot::WritePlot(whole, wholeFile);
-    const QImage a(QString::fromStdString(reducedFile.string()));
-    const QImage b(QString::fromStdString(wholeFile.string()));
-    ASSERT_EQ(a.size(), b.size());
+    const QImage a = Painted(reduced, kNarrow);
+    const QImage b = Painted(whole, kNarrow);
+    const int width = a.width();
+    const int height = a.height();
     // Ink: a pixel darker than the light grey of the grid in some channel.
-    const auto inked = [](const QImage& image, int x, int y) {
-        const QColor c = image.pixelColor(x, y);
-        return std::min({c.red(), c.green(), c.blue()}) < 150;
+    const auto inkOf = [&](const QImage& image) {
+        std::vector<char> ink(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                ink[static_cast<std::size_t>(y) * width + x] =
+                    std::min({qRed(line[x]), qGreen(line[x]), qBlue(line[x])}) < 150 ? 1 : 0;
+            }
+        }
+        return ink;
     };
-    const auto inkNear = [&](const QImage& image, int x, int y) {
+    const std::vector<char> inkA = inkOf(a);
+    const std::vector<char> inkB = inkOf(b);
+    const auto at = [&](const std::vector<char>& ink, int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               ink[static_cast<std::size_t>(y) * width + x] != 0;
+    };
+    const auto inkNear = [&](const std::vector<char>& ink, int x, int y) {
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
-                if (image.valid(x + dx, y + dy) && inked(image, x + dx, y + dy)) return true;
+                if (at(ink, x + dx, y + dy)) return true;
             }
         }
         return false;
     };
     int inkedPixels = 0;
     int differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            inkedPixels += inked(a, x, y) ? 1 : 0;
-            differing += a.pixelColor(x, y) != b.pixelColor(x, y) ? 1 : 0;
-            if (inked(a, x, y)) {
-                EXPECT_TRUE(inkNear(b, x, y)) << "ink at " << x << "," << y << " only reduced";
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            inkedPixels += at(inkA, x, y) ? 1 : 0;
+            differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+            if (at(inkA, x, y)) {
+                EXPECT_TRUE(inkNear(inkB, x, y)) << "ink at " << x << "," << y << " only reduced";
             }
-            if (inked(b, x, y)) {
-                EXPECT_TRUE(inkNear(a, x, y)) << "ink at " << x << "," << y << " only whole";
+            if (at(inkB, x, y)) {
+                EXPECT_TRUE(inkNear(inkA, x, y)) << "ink at " << x << "," << y << " only whole";
             }
         }
     }
     EXPECT_GT(inkedPixels, 10'000) << "the curves and texts are drawn";
-    std::cout << differing << " of " << a.width() * a.height() << " pixels differ\n";
-    fs::remove(reducedFile);
-    fs::remove(wholeFile);
+    std::cout << differing << " of " << width * height << " pixels differ\n";
 }
 
 }  // namespace

@@ -386,6 +386,10 @@ TEST(SheetCli, TurnsASiteListIntoASheetAndAPartsList) {
         std::snprintf(kilohms, sizeof kilohms, "Fit R3 = %g kΩ", r3 / 1000);
         EXPECT_NE(text.find(kilohms), std::string::npos) << kilohms << "\n" << text;
         EXPECT_NE(text.find("until the output reads 1.2500 V"), std::string::npos) << text;
+        // the chain as parts, its total the model's 9.4 kilohm
+        EXPECT_NE(text.find("R4 + R9 + R8 = 9.4 kΩ, the chain's total as the model"),
+                  std::string::npos)
+            << text;
         for (const auto& row : rows) {
             if (row.at(0) == "R3" && row.at(13).find(names[i]) != std::string::npos) {
                 EXPECT_DOUBLE_EQ(std::stod(row.at(1)), r3) << names[i];
@@ -395,7 +399,11 @@ TEST(SheetCli, TurnsASiteListIntoASheetAndAPartsList) {
     }
     EXPECT_EQ(r3Count, 3U) << parts;
     for (const auto& row : rows) {
-        if (row.at(0) != "R3" && row.at(0) != "Designator") {
+        // R3 and the chain's fixed parts R8 and R9 are each site's own; the rest every site's
+        const std::string& designator = row.at(0);
+        const bool ofASite = designator == "R3" || designator.find("R8") != std::string::npos ||
+                             designator.find("R9") != std::string::npos;
+        if (!ofASite && designator != "Designator") {
             EXPECT_EQ(row.at(4), "3") << parts;  // the boards
         }
     }

@@ -1,0 +1,201 @@
+// The potentiometer chain sized as parts: every board the tolerances allow, each corner and each
+// drawn board, trimmed within the chosen chain with travel to spare, checked on the board run
+// forwards (the wiper found here by the sign of the design point's miss, not by the trim the
+// sizing uses); and a chain one trimmer step smaller trims them with no such margin however its
+// fixed parts are chosen.
+#include "designer/tolerance/trimmer_sizing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/edition_models.h"
+#include "designer/board/board_model.h"
+#include "designer/parts/r3_search.h"
+#include "designer/parts/standard_values.h"
+#include "designer/tolerance/tolerance_report.h"
+#include "tests/core/test_support.h"
+#include "tests/designer/designer_test_support.h"
+
+namespace velmarq::designer {
+namespace {
+
+using velmarq::testing::Entries;
+
+TEST(ReachOf, IsTheNarrowestReachOverEveryCornerOfTheChainsParts) {
+    const ChainTolerances tolerances{.trimmer = 0.10, .fixed = 0.01};
+    for (const auto& [r4, r9, r8] :
+         {std::array{2000.0, 4700.0, 2700.0}, std::array{500.0, 6200.0, 2700.0},
+          std::array{10000.0, 1000.0, 1000.0}}) {
+        double lowest = 0, highest = 1;
+        for (int corner = 0; corner < 8; ++corner) {
+            const double a = r4 * (corner & 1 ? 1.1 : 0.9);
+            const double b = r9 * (corner & 2 ? 1.01 : 0.99);
+            const double c = r8 * (corner & 4 ? 1.01 : 0.99);
+            lowest = std::max(lowest, c / (a + b + c));
+            highest = std::min(highest, (c + a) / (a + b + c));
+        }
+        const ChainReach reach = ReachOf(r4, r9, r8, tolerances);
+        EXPECT_NEAR(reach.lowest, lowest, 1e-15) << r4;
+        EXPECT_NEAR(reach.highest, highest, 1e-15) << r4;
+    }
+}
+
+// Every board of a design the tolerances allow: the nominal one, every corner, the drawn ones.
+struct Boards {
+    DesignRecord record;
+    std::optional<TolerancedBoard> board;
+    std::vector<std::vector<double>> deviations;
+};
+
+Boards BoardsOf(Edition edition, const EntryTexts& entries, std::uint64_t drawn) {
+    Boards boards;
+    const DesignRequest request{.standard = {Series::E96, {}}};
+    boards.record = testing::Designed(edition, entries, request);
+    boards.board = TolerancedBoardOf(boards.record.state, ModelOf(edition), request.standard,
+                                     boards.record.standard, {});
+    const std::vector<ToleratedPart>& parts = boards.board->parts;
+    boards.deviations.emplace_back(parts.size(), 0.0);
+    for (std::size_t mask = 0; mask < std::size_t{1} << parts.size(); ++mask) {
+        std::vector<double> corner(parts.size());
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            corner[i] = (mask >> i & 1U) != 0 ? parts[i].tolerance : -parts[i].tolerance;
+        }
+        boards.deviations.push_back(corner);
+    }
+    for (std::uint64_t b = 0; b < drawn; ++b) {
+        std::vector<double> board(parts.size());
+        DrawDeviations(parts, Distribution::Uniform, 5, b, board);
+        boards.deviations.push_back(board);
+    }
+    return boards;
+}
+
+// The wiper fractions that trim each board at the design point, found here on the board run
+// forwards: the miss of the design point changes sign there, bisected from the ends of the chain.
+std::vector<double> WipersNeeded(const Boards& boards, Edition edition) {
+    const DrawnBoardTrimmer trimmer(boards.record.state, ModelOf(edition), boards.board->fitted.r3,
+                                    boards.board->parts);
+    const DesignPoint point = ModelOf(edition).DescribeBoard(boards.record.state).designPoint;
+    std::vector<double> wipers;
+    for (const std::vector<double>& deviations : boards.deviations) {
+        const DrawnBoard drawn = trimmer.Draw(deviations);
+        const double vin = DrawnSensorVolts(point.sensorVolts, drawn.span, drawn.offsetVolts);
+        const BoardModel model(boards.record.state, ModelOf(edition), drawn.parts, vin);
+        const auto miss = [&](double x) {
+            return model.OutputVolts(vin, x, drawn.r3Ohms) - point.outputVolts;
+        };
+        // The root nearest the design's own wiper, as a technician turns to it from there.
+        double a = 0.05, b = 0.95;
+        EXPECT_LT(miss(a) * miss(b), 0) << "a board the whole chain does not trim";
+        for (int i = 0; i < 200; ++i) {
+            const double m = a + (b - a) / 2;
+            (miss(a) < 0) == (miss(m) < 0) ? a = m : b = m;
+        }
+        wipers.push_back(a + (b - a) / 2);
+    }
+    return wipers;
+}
+
+// Whether every wiper lies within the chain's reach, the parts at their worst, with `margin` of
+// R4's travel to spare at each end.
+bool TrimsEvery(const std::vector<double>& wipers, double r4, double r9, double r8, double margin) {
+    const ChainReach reach = ReachOf(r4, r9, r8, {.trimmer = 0.10, .fixed = 0.01});
+    const double travel = r4 / (r4 + r9 + r8);
+    return std::ranges::all_of(wipers, [&](double x) {
+        return x >= reach.lowest + margin * travel && x <= reach.highest - margin * travel;
+    });
+}
+
+struct SizingCase {
+    std::string name;
+    Edition edition;
+    const char* elevation;
+};
+
+class TrimmerOf : public ::testing::TestWithParam<SizingCase> {};
+
+TEST_P(TrimmerOf, TrimsEveryCornerAndDrawnBoardWithTheMarginAndOneStepSmallerCannot) {
+    const SizingCase& c = GetParam();
+    const Boards boards = BoardsOf(c.edition, Entries(c.elevation), 3000);
+    const DrawnBoardTrimmer trimmer(boards.record.state, ModelOf(c.edition),
+                                    boards.board->fitted.r3, boards.board->parts);
+    MonteCarloRequest drawn;
+    drawn.boards = 3000;
+    drawn.seed = 5;
+    const std::optional<Trimmer> sized = SizeTrimmerFor(trimmer, drawn);
+    ASSERT_TRUE(sized);
+    const Trimmer& t = *sized;
+    const double total =
+        ModelOf(c.edition).DescribeBoard(boards.record.state).Nominal()[PartRole::Chain] * 1000;
+    EXPECT_NEAR(t.r4Ohms + t.r9Ohms + t.r8Ohms, total, 1e-9 * total) << "the model's total kept";
+    EXPECT_TRUE(SeriesOf(t.r8Ohms).has_value() && SeriesOf(t.r9Ohms).has_value());
+    EXPECT_EQ(t.needs.boards, boards.deviations.size());
+    EXPECT_GE(std::min(t.marginLowPercent, t.marginHighPercent), kLeastTravelMarginPercent);
+
+    const std::vector<double> wipers = WipersNeeded(boards, c.edition);
+    EXPECT_TRUE(TrimsEvery(wipers, t.r4Ohms, t.r9Ohms, t.r8Ohms, kLeastTravelMarginPercent / 100));
+    // The margins stated are those of the boards found here.
+    const auto [lowest, highest] = std::ranges::minmax(wipers);
+    const auto [low, high] =
+        TravelMargins(t.r4Ohms, t.r9Ohms, t.r8Ohms, {.trimmer = 0.10, .fixed = 0.01},
+                      {.lowest = lowest, .highest = highest});
+    EXPECT_NEAR(t.marginLowPercent, low, 1e-6);
+    EXPECT_NEAR(t.marginHighPercent, high, 1e-6);
+
+    // One trimmer step smaller: no split of the rest into E24 or E96 parts trims every board
+    // with the margin.
+    const std::vector<double> trimmers = StandardTrimmerValues(total);
+    const auto at = std::ranges::find(trimmers, t.r4Ohms);
+    ASSERT_NE(at, trimmers.begin()) << "no smaller trimmer to try";
+    const double smaller = *(at - 1);
+    std::set<long long> fixedValues;
+    for (const Series series : {Series::E24, Series::E96}) {
+        for (const double ohms : SeriesPartValues(series))
+            fixedValues.insert(std::llround(ohms * 1000));
+    }
+    int splits = 0;
+    for (const long long r8 : fixedValues) {
+        const long long r9 = std::llround(total * 1000) - std::llround(smaller * 1000) - r8;
+        if (r9 <= 0 || fixedValues.count(r9) == 0) continue;
+        ++splits;
+        EXPECT_FALSE(TrimsEvery(wipers, smaller, static_cast<double>(r9) / 1000,
+                                static_cast<double>(r8) / 1000, kLeastTravelMarginPercent / 100))
+            << smaller << " with R8 " << static_cast<double>(r8) / 1000;
+    }
+    EXPECT_GT(splits, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, TrimmerOf,
+                         ::testing::Values(SizingCase{"Edition20AtSeaLevel", Edition::E20, "0"},
+                                           SizingCase{"Edition20At5000ft", Edition::E20, "5000"},
+                                           SizingCase{"Edition30AtSeaLevel", Edition::E30, "0"},
+                                           SizingCase{"Edition30At1500m", Edition::E30, "1500 m"}),
+                         [](const ::testing::TestParamInfo<SizingCase>& param) {
+                             return param.param.name;
+                         });
+
+TEST(SizeTrimmer, SaysNothingWhenABoardIsBeyondTheWholeChain) {
+    const WiperNeeds needs{.lowest = 0.3, .highest = 0.4, .boards = 10, .untrimmable = 1};
+    EXPECT_FALSE(SizeTrimmer(10000, {}, needs, 100000, 70));
+    // and a spread no trimmer below the total leaves room for
+    const WiperNeeds wide{.lowest = 0.01, .highest = 0.99, .boards = 10};
+    EXPECT_FALSE(SizeTrimmer(10000, {}, wide, 100000, 70));
+}
+
+TEST(SizeTrimmer, GivesTheResolutionOfATurnAndOfAPercentOfTheTravel) {
+    const WiperNeeds needs{.lowest = 0.37, .highest = 0.40, .boards = 10};
+    const std::optional<Trimmer> t = SizeTrimmer(10000, {}, needs, 116000, 70);
+    ASSERT_TRUE(t);
+    const double travel = t->r4Ohms / 10000;
+    EXPECT_DOUBLE_EQ(t->millivoltsPerTurn, 116000 * travel / 25);
+    EXPECT_DOUBLE_EQ(t->millivoltsPerPercent, 116000 * travel / 100);
+    EXPECT_DOUBLE_EQ(t->hectopascalsPerTurn, t->millivoltsPerTurn / 70);
+}
+
+}  // namespace
+}  // namespace velmarq::designer
