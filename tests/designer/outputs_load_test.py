@@ -97,8 +97,9 @@ def json_of_column(design, column):
         option = json_at(design, ["R3Options", "0"])
         if option is None:
             return None
-        joints = {"single": "", "series": "+", "parallel": "//", "series-parallel": "+(//)",
-                  "parallel-series": "(+)//"}[option["Connection"]]
+        between = len(option["Parts"]) - 1
+        joints = {"single": "", "series": "+" * between, "parallel": "//" * between,
+                  "series-parallel": "+(//)", "parallel-series": "(+)//"}[option["Connection"]]
         return ("BEST_R3", option["Parts"], joints)
     if column.startswith("best_"):
         return json_at(design, ["R3Options", "0", column[len("best_"):]])
