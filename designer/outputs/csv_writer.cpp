@@ -55,6 +55,7 @@ class CsvWriter final : public RecordWriter {
     }
 
     bool NeedsResultsText() const override { return false; }
+    bool NeedsNeighbours() const override { return false; }  // the nearest's columns alone
 
     void Begin() override {
         std::string& out = sink_.text();
@@ -83,7 +84,8 @@ class CsvWriter final : public RecordWriter {
             layout_.request.tolerance, nullptr, nullptr,
             [&](const FigureKey& key, const FigureValue&) {
                 column(std::string(key.group) + '_' +
-                       (key.object.empty() ? key.name : key.object + '_' + key.name));
+                       (key.object.empty() ? key.name : key.object + '_' + key.name) +
+                       (key.element.empty() ? "" : '_' + std::string(key.element)));
                 ++toleranceColumns_;
             });
         if (layout_.request.sizeTrimmer) {

@@ -31,6 +31,8 @@ class RecordWriter {
     virtual void End() {}
     // Whether the rows need the window's results text built.
     virtual bool NeedsResultsText() const { return true; }
+    // Whether the rows need the series' values below and above the nearest, besides the nearest.
+    virtual bool NeedsNeighbours() const { return true; }
 };
 
 }  // namespace velmarq::designer

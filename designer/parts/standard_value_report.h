@@ -46,6 +46,9 @@ struct StandardValueRequest {
     std::optional<R3Combination> givenR3{};  // --r3: one part, or two or three joined
     int r3Parts = 0;                         // --r3-parts: the search's most parts; 0 for none
     std::vector<double> stockOhms{};  // --stock: the values the search joins, ascending, once each
+    // With the series' nearest value, the values one below and one above it; a run whose outputs
+    // show the nearest alone goes without them.
+    bool neighbours = true;
     bool any() const { return series || givenR3 || r3Parts > 0; }
 };
 
@@ -53,7 +56,8 @@ struct StandardValueReport {
     std::optional<Series> series;
     std::vector<Candidate> candidates;  // empty with `series` when the design's R3 is not positive
     int r3Parts = 0;                    // as asked; 0 when no search was
-    R3Search search{};                  // the search's options, best first
+    R3Search search{};                  // the search's options, best first (r3_ranking.h)
+    double rankingTolerance = 0;        // the parts' tolerance the options are ranked at
 };
 
 // The values a search of `request` joins: the stock's when there is one, else the series'.

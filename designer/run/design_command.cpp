@@ -294,8 +294,9 @@ class CommandRun {
             Message() << "R3 is not positive, so there is no board whose parts to list.\n";
             return kExitFault;
         }
-        streams_.out.text() += PartsListOutput(
-            command_.format, *board, model_.DescribeBoard(record.state), model_.edition());
+        streams_.out.text() +=
+            PartsListOutput(command_.format, *board, command_.request.calibration.bench,
+                            model_.DescribeBoard(record.state), model_.edition());
         streams_.out.Finish();
         return kExitOk;
     }
@@ -344,6 +345,15 @@ class CommandRun {
         return status == kExitOk && warnings.Any() && command_.strict ? kExitFault : status;
     }
 
+    // What each row of a run of many designs is asked: the command's request, without the
+    // series' values either side of the nearest when neither the output nor a sheet shows them
+    // (the picture of a sweep or a site list draws the nearest alone).
+    DesignRequest RowRequest(const RecordWriter& writer) const {
+        DesignRequest request = command_.request;
+        request.standard.neighbours = writer.NeedsNeighbours() || !command_.sheet.empty();
+        return request;
+    }
+
     int RunMany(const std::optional<Sweep>& sweep, RunOutput output) const {
         RecordWriter& writer = output.writer;
         // A long run says how far it has come on a terminal, unless its rows go there too.
@@ -354,7 +364,7 @@ class CommandRun {
             };
             RunProducts products(command_, model_, pictures_, false, false, sweep->size());
             writer.Begin();
-            const RunCounts counts = RunSweep(*sweep, model_, command_.request, output,
+            const RunCounts counts = RunSweep(*sweep, model_, RowRequest(writer), output,
                                               command_.threads, products.Keeper());
             return Ended(counts, writer, products, line);
         }
@@ -423,7 +433,7 @@ class CommandRun {
             writer.Begin();
             begun = true;
             const RunCounts counts = RunSiteList(
-                nextRow, model_, command_.request, output, command_.threads,
+                nextRow, model_, RowRequest(writer), output, command_.threads,
                 [&](std::uint64_t at, const std::string& why) {
                     line.Finish();
                     Message() << shownName << ':' << at << ": malformed line: " << why << '\n';

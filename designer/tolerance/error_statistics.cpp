@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -110,25 +111,28 @@ class BlockRunner {
     unsigned threads() const { return threads_; }
     std::uint64_t blocks() const { return blocks_; }
 
-    // Calls body(thread, block, first, end) for each block, boards first to end - 1.
+    // Calls body(thread, block, first, end) for each block from firstBlock to endBlock - 1
+    // (every block by default), boards first to end - 1.
     template <class Body>
-    void Run(int run, const Body& body) {
-        std::atomic<std::uint64_t> next{0};
-        std::atomic<std::uint64_t> done{0};
+    void Run(int run, const Body& body, std::uint64_t firstBlock = 0,
+             std::optional<std::uint64_t> endBlock = std::nullopt) {
+        const std::uint64_t stop = endBlock.value_or(blocks_);
+        std::atomic<std::uint64_t> next{firstBlock};
+        std::atomic<std::uint64_t> done{std::min(boards_, firstBlock * kStatisticsBlock)};
         std::mutex mutex;
         std::condition_variable finished;
         unsigned running = threads_;
         std::exception_ptr failure;
         const auto work = [&](unsigned thread) {
             try {
-                for (std::uint64_t block = next++; block < blocks_; block = next++) {
+                for (std::uint64_t block = next++; block < stop; block = next++) {
                     const std::uint64_t first = block * kStatisticsBlock;
                     const std::uint64_t end = std::min(boards_, first + kStatisticsBlock);
                     body(thread, block, first, end);
                     done += end - first;
                 }
             } catch (...) {
-                next = blocks_;
+                next = stop;
                 const std::lock_guard lock(mutex);
                 if (!failure) failure = std::current_exception();
             }
@@ -286,9 +290,198 @@ double Percentile(std::uint64_t n, double p,
     return x0 + (h - lowRank) * (x1 - x0);
 }
 
+// --- One run for every board count: windows around the wanted ranks --------------------------
+//
+// Past the first stage of boards (kept whole), each wanted percentile of each end has a window of
+// keys, from a low key to a high key, around where its ranks will lie: the keys inside it are
+// kept, those below it counted. The windows are set from the exact order statistics of the first
+// stage and narrowed at each later stage's end (stages of 4 times as many boards each, in board
+// order, so that every window is the same whatever ran on which thread), to c = kWindowSigmas
+// standard deviations of where the percentile can still go: a rank window of half-width
+// c sqrt(2 m p (1 - p)) + 3 around p (m - 1), for the m keys so far. The boards that follow move a
+// percentile out of it only when they differ from those before by more than 8 standard
+// deviations of the sampling error (for independent boards, less than once in 10^14 runs); each
+// wanted rank is then inside its window, and its key is there exactly. A window's keys are a few
+// in a hundred of the boards of the stage after the first and fewer after each, so its memory
+// grows as the square root of the boards. Should a rank fall outside its window anyway, or a
+// window hold more than kMostWindowKeys keys of one stage on one thread, the figures are still
+// exact: the buckets' passes below settle them in further runs.
+constexpr double kWindowSigmas = 8;
+constexpr std::uint64_t kStageGrowth = 4;
+constexpr std::size_t kMostWindowKeys = std::size_t{1} << 20;
+constexpr std::uint64_t kBelowEveryKey = 0;  // no key of a finite error is 0 ...
+constexpr std::uint64_t kAboveEveryKey = std::numeric_limits<std::uint64_t>::max();  // ... or this
+
+struct Window {
+    int end = 0;
+    double p = 0;
+    std::uint64_t lowKey = kBelowEveryKey, highKey = kAboveEveryKey;  // both inside it
+    std::uint64_t below = 0;                                    // keys of its end below lowKey
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;  // its keys and how often, ascending
+    bool lost = false;                                          // more keys came than are kept
+
+    std::uint64_t Count() const {
+        std::uint64_t count = 0;
+        for (const auto& run : runs) count += run.second;
+        return count;
+    }
+};
+
+// What one thread gathers of a window in one stage.
+struct WindowTally {
+    std::uint64_t below = 0, atLow = 0, atHigh = 0;
+    std::vector<std::uint64_t> inside;  // strictly between the ends
+    bool lost = false;
+
+    void Add(const Window& window, std::uint64_t key) {
+        if (key < window.lowKey) {
+            ++below;
+        } else if (key == window.lowKey) {
+            ++atLow;
+        } else if (key == window.highKey) {
+            ++atHigh;
+        } else if (key < window.highKey && !lost) {
+            if (inside.size() == kMostWindowKeys) {
+                lost = true;
+                inside = {};
+            } else {
+                inside.push_back(key);
+            }
+        }
+    }
+};
+
+// The rank window of the percentile p among m keys, clamped to the ranks there are.
+std::pair<std::uint64_t, std::uint64_t> RankWindow(double p, std::uint64_t m) {
+    const double centre = p * static_cast<double>(m - 1);
+    const double half = kWindowSigmas * std::sqrt(2 * static_cast<double>(m) * p * (1 - p)) + 3;
+    const double low = std::floor(centre - half);
+    const double high = std::ceil(centre + half);
+    const auto last = static_cast<double>(m - 1);
+    return {low <= 0 ? 0 : static_cast<std::uint64_t>(low),
+            high >= last ? m - 1 : static_cast<std::uint64_t>(high)};
+}
+
+// Folds a stage's tallies into the window.
+void Gather(Window& window, std::vector<WindowTally>& tallies) {
+    std::vector<std::uint64_t> inside;
+    std::uint64_t atLow = 0, atHigh = 0;
+    for (WindowTally& tally : tallies) {
+        window.below += tally.below;
+        atLow += tally.atLow;
+        atHigh += tally.atHigh;
+        window.lost = window.lost || tally.lost;
+        inside.insert(inside.end(), tally.inside.begin(), tally.inside.end());
+        tally = {};
+    }
+    if (window.lost) {
+        window.runs = {};
+        return;
+    }
+    std::sort(inside.begin(), inside.end());
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> added;
+    if (atLow > 0) added.emplace_back(window.lowKey, atLow);
+    for (const std::uint64_t key : inside) {
+        if (!added.empty() && added.back().first == key) {
+            ++added.back().second;
+        } else {
+            added.emplace_back(key, 1);
+        }
+    }
+    if (atHigh > 0) added.emplace_back(window.highKey, atHigh);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> merged;
+    merged.reserve(window.runs.size() + added.size());
+    std::size_t a = 0, b = 0;
+    while (a < window.runs.size() || b < added.size()) {
+        std::pair<std::uint64_t, std::uint64_t> next;
+        if (b == added.size() ||
+            (a < window.runs.size() && window.runs[a].first < added[b].first)) {
+            next = window.runs[a++];
+        } else {
+            next = added[b++];
+        }
+        if (!merged.empty() && merged.back().first == next.first) {
+            merged.back().second += next.second;
+        } else {
+            merged.push_back(next);
+        }
+    }
+    window.runs = std::move(merged);
+}
+
+// Narrows the window to the rank window of its percentile among m keys, as far as its keys reach.
+void Narrow(Window& window, std::uint64_t m) {
+    if (window.lost || window.runs.empty()) return;
+    const auto [lowRank, highRank] = RankWindow(window.p, m);
+    std::uint64_t start = window.below;
+    std::size_t first = 0;
+    while (first + 1 < window.runs.size() && start + window.runs[first].second <= lowRank) {
+        start += window.runs[first++].second;
+    }
+    std::size_t last = first;
+    std::uint64_t end = start + window.runs[first].second;  // ranks start to end - 1 in run `last`
+    while (last + 1 < window.runs.size() && end <= highRank) end += window.runs[++last].second;
+    if (lowRank >= window.below) {
+        window.below = start;
+        window.lowKey = window.runs[first].first;
+    } else {
+        first = 0;  // the window reaches no lower than it did
+    }
+    if (highRank < end) {
+        window.highKey = window.runs[last].first;
+    } else {
+        last = window.runs.size() - 1;
+    }
+    window.runs = {window.runs.begin() + static_cast<std::ptrdiff_t>(first),
+                   window.runs.begin() + static_cast<std::ptrdiff_t>(last) + 1};
+}
+
+// The windows of every wanted percentile at both ends, from the first stage's keys.
+std::vector<Window> FirstWindows(const std::array<std::uint64_t, kEnds>* kept,
+                                 std::uint64_t boards) {
+    std::vector<Window> windows;
+    for (int e = 0; e < kEnds; ++e) {
+        std::vector<std::uint64_t> keys;
+        keys.reserve(boards);
+        for (std::uint64_t b = 0; b < boards; ++b) {
+            if (kept[b][e] != 0) keys.push_back(kept[b][e]);
+        }
+        std::sort(keys.begin(), keys.end());
+        for (const double p : kPercentiles) {
+            Window window;
+            window.end = e;
+            window.p = p;
+            if (!keys.empty()) {
+                const auto [lowRank, highRank] = RankWindow(p, keys.size());
+                if (lowRank > 0) window.lowKey = keys[lowRank];
+                if (highRank + 1 < keys.size()) window.highKey = keys[highRank];
+            }
+            WindowTally tally;
+            for (const std::uint64_t key : keys) tally.Add(window, key);
+            std::vector<WindowTally> tallies(1);
+            tallies[0] = std::move(tally);
+            Gather(window, tallies);
+            windows.push_back(std::move(window));
+        }
+    }
+    return windows;
+}
+
+// The key of `rank` of the window's end, when the window holds it.
+std::optional<std::uint64_t> KeyOfRank(const Window& window, std::uint64_t rank) {
+    if (window.lost || rank < window.below) return std::nullopt;
+    std::uint64_t start = window.below;
+    for (const auto& [key, count] : window.runs) {
+        if (rank < start + count) return key;
+        start += count;
+    }
+    return std::nullopt;
+}
+
 // The passes of one run of the statistics over the boards, in order: the first counts and sums
-// every board; then each narrowing pass keeps the keys of the small buckets that hold wanted
-// ranks and counts the full ones again by finer bits, until every rank's key is found.
+// every board, stage by stage, and keeps the keys of the windows; then, for the wanted ranks that
+// no window holds, each narrowing pass keeps the keys of the small buckets that hold them and
+// counts the full ones again by finer bits, until every rank's key is found.
 class StatisticsPasses {
   public:
     StatisticsPasses(std::uint64_t boards, const BoardOfNumber& board,
@@ -297,7 +490,9 @@ class StatisticsPasses {
           board_(board),
           options_(options),
           runner_(boards, options.threads, options.progress),
-          keepAll_(boards <= options.mostKept) {}
+          firstStage_(std::min(
+              boards, std::max<std::uint64_t>(1, options.firstStageBlocks) * kStatisticsBlock)),
+          keepAll_(boards == firstStage_) {}
 
     ErrorStatistics Run() {
         ErrorStatistics result;
@@ -311,7 +506,7 @@ class StatisticsPasses {
         if (options_.limitMillivolts) result.withinLimit = total.within;
         const std::uint64_t n = boards_ - total.untrimmable - total.outsideTable;
         if (n == 0) return result;
-        std::vector<Bucket> pending = BucketsOfWantedRanks(WantedRanks(n));
+        std::vector<Bucket> pending = BucketsOfWantedRanks(RanksNoWindowHolds(WantedRanks(n)));
         while (!pending.empty()) pending = NarrowingPass(std::move(pending), result.runs);
         for (int e = 0; e < kEnds; ++e) {
             (e == 0 ? result.lo : result.hi) = EndOf(total.ends[e], n, found_[e]);
@@ -320,45 +515,80 @@ class StatisticsPasses {
     }
 
   private:
-    // Moments by block, the counts of the keys' top bits by thread, and, up to mostKept boards,
-    // every key (0 for a board not counted: no key of a number is 0). Neither the keys nor the
-    // counts are filled here: each board's keys are written by the thread that runs it, and each
-    // thread's counts are made by that thread, so that the memory is touched in parallel.
+    // Moments by block, the counts of the keys' top bits by thread, every key of the first stage
+    // (0 for a board not counted: no key of a number is 0) and, after it, what each thread
+    // gathers of the windows, stage by stage. Neither the keys nor the counts are filled here:
+    // each board's keys are written by the thread that runs it, and each thread's counts are made
+    // by that thread, so that the memory is touched in parallel.
     BlockSummary FirstPass() {
         std::vector<BlockSummary> blocks(runner_.blocks());
-        if (keepAll_)
-            kept_ = std::make_unique_for_overwrite<std::array<std::uint64_t, kEnds>[]>(boards_);
+        kept_ = std::make_unique_for_overwrite<std::array<std::uint64_t, kEnds>[]>(firstStage_);
         counts_.assign(runner_.threads(), {});
         const double limit = options_.limitMillivolts.value_or(0);
-        runner_.Run(
-            1, [&](unsigned thread, std::uint64_t block, std::uint64_t first, std::uint64_t end) {
-                std::vector<std::uint64_t>& counts = counts_[thread];
-                if (counts.empty()) counts.assign(kEnds * kFirstBuckets, 0);
-                BlockSummary summary;
-                summary.rows.assign(options_.rows, 0);
-                for (std::uint64_t number = first; number < end; ++number) {
-                    const Errors errors = ErrorsOf(board_(number));
-                    if (errors.row >= 0 && static_cast<std::size_t>(errors.row) < options_.rows) {
-                        ++summary.rows[static_cast<std::size_t>(errors.row)];
-                    }
-                    if (!errors.counted) {
-                        ++(errors.outsideTable ? summary.outsideTable : summary.untrimmable);
-                        if (keepAll_) kept_[number] = {0, 0};
-                        continue;
-                    }
-                    if (options_.limitMillivolts && std::fabs(errors.millivolts[0]) <= limit &&
-                        std::fabs(errors.millivolts[1]) <= limit) {
-                        ++summary.within;
-                    }
-                    for (int e = 0; e < kEnds; ++e) {
-                        summary.ends[e].Add(errors.millivolts[e]);
-                        const std::uint64_t key = OrderKey(errors.millivolts[e]);
-                        if (keepAll_) kept_[number][e] = key;
-                        ++counts[e * kFirstBuckets + (key >> (kKeyBits - kFirstBits))];
-                    }
+        std::vector<std::vector<WindowTally>> tallies;  // by window, then by thread
+        const auto runBlock = [&](unsigned thread, std::uint64_t block, std::uint64_t first,
+                                  std::uint64_t end) {
+            std::vector<std::uint64_t>& counts = counts_[thread];
+            if (counts.empty()) counts.assign(kEnds * kFirstBuckets, 0);
+            BlockSummary summary;
+            summary.rows.assign(options_.rows, 0);
+            for (std::uint64_t number = first; number < end; ++number) {
+                const Errors errors = ErrorsOf(board_(number));
+                const bool inFirstStage = number < firstStage_;
+                if (errors.row >= 0 && static_cast<std::size_t>(errors.row) < options_.rows) {
+                    ++summary.rows[static_cast<std::size_t>(errors.row)];
                 }
-                blocks[block] = summary;
-            });
+                if (!errors.counted) {
+                    ++(errors.outsideTable ? summary.outsideTable : summary.untrimmable);
+                    if (inFirstStage) kept_[number] = {0, 0};
+                    continue;
+                }
+                if (options_.limitMillivolts && std::fabs(errors.millivolts[0]) <= limit &&
+                    std::fabs(errors.millivolts[1]) <= limit) {
+                    ++summary.within;
+                }
+                std::array<std::uint64_t, kEnds> keys{};
+                for (int e = 0; e < kEnds; ++e) {
+                    summary.ends[e].Add(errors.millivolts[e]);
+                    keys[e] = OrderKey(errors.millivolts[e]);
+                    ++counts[e * kFirstBuckets + (keys[e] >> (kKeyBits - kFirstBits))];
+                }
+                if (inFirstStage) {
+                    kept_[number] = keys;
+                    continue;
+                }
+                for (std::size_t w = 0; w < windows_.size(); ++w) {
+                    tallies[w][thread].Add(windows_[w], keys[windows_[w].end]);
+                }
+            }
+            blocks[block] = summary;
+        };
+        const auto blocksOf = [](std::uint64_t end) {
+            return (end + kStatisticsBlock - 1) / kStatisticsBlock;
+        };
+        runner_.Run(1, runBlock, 0, blocksOf(firstStage_));
+        if (!keepAll_) {
+            windows_ = FirstWindows(kept_.get(), firstStage_);
+            kept_.reset();
+            tallies.assign(windows_.size(), std::vector<WindowTally>(runner_.threads()));
+            std::uint64_t counted = firstStage_;
+            for (std::uint64_t b = 0; b < blocksOf(firstStage_); ++b) {
+                counted -= blocks[b].untrimmable + blocks[b].outsideTable;
+            }
+            for (std::uint64_t stage = firstStage_; stage < boards_;) {
+                const std::uint64_t stageEnd = std::min(boards_, stage * kStageGrowth);
+                runner_.Run(1, runBlock, blocksOf(stage), blocksOf(stageEnd));
+                counted += stageEnd - stage;
+                for (std::uint64_t b = blocksOf(stage); b < blocksOf(stageEnd); ++b) {
+                    counted -= blocks[b].untrimmable + blocks[b].outsideTable;
+                }
+                for (std::size_t w = 0; w < windows_.size(); ++w) {
+                    Gather(windows_[w], tallies[w]);
+                    if (stageEnd < boards_ && counted > 0) Narrow(windows_[w], counted);
+                }
+                stage = stageEnd;
+            }
+        }
         BlockSummary total;
         total.rows.assign(options_.rows, 0);
         for (const BlockSummary& summary : blocks) {
@@ -371,10 +601,34 @@ class StatisticsPasses {
         return total;
     }
 
-    // The first pass's buckets that hold `ranks`, at each end; the counts are let go.
-    std::vector<Bucket> BucketsOfWantedRanks(const std::vector<std::uint64_t>& ranks) {
+    // Finds each of `ranks`, at each end, in the windows that hold it; returns those that none
+    // holds, by end (every rank when the first stage was every board: no windows were set).
+    std::array<std::vector<std::uint64_t>, kEnds> RanksNoWindowHolds(
+        const std::vector<std::uint64_t>& ranks) {
+        std::array<std::vector<std::uint64_t>, kEnds> missing;
+        for (int e = 0; e < kEnds; ++e) {
+            for (const std::uint64_t rank : ranks) {
+                std::optional<std::uint64_t> key;
+                for (const Window& window : windows_) {
+                    if (window.end == e && !key) key = KeyOfRank(window, rank);
+                }
+                if (key) {
+                    found_[e].emplace_back(rank, *key);
+                } else {
+                    missing[e].push_back(rank);
+                }
+            }
+        }
+        windows_.clear();
+        return missing;
+    }
+
+    // The first pass's buckets that hold `ranks` of each end; the counts are let go.
+    std::vector<Bucket> BucketsOfWantedRanks(
+        const std::array<std::vector<std::uint64_t>, kEnds>& ranks) {
         std::vector<Bucket> pending;
         for (int e = 0; e < kEnds; ++e) {
+            if (ranks.at(e).empty()) continue;
             std::vector<std::uint64_t> endCounts(kFirstBuckets, 0);
             for (const std::vector<std::uint64_t>& threadCounts : counts_) {
                 if (threadCounts.empty()) continue;  // a thread that ran no block
@@ -382,7 +636,7 @@ class StatisticsPasses {
                     endCounts[i] += threadCounts[e * kFirstBuckets + i];
                 }
             }
-            BucketsOfRanks(e, kFirstBits, 0, 0, 0, endCounts, ranks, pending);
+            BucketsOfRanks(e, kFirstBits, 0, 0, 0, endCounts, ranks.at(e), pending);
         }
         counts_.clear();
         counts_.shrink_to_fit();
@@ -500,7 +754,9 @@ class StatisticsPasses {
     const BoardOfNumber& board_;
     const StatisticsOptions& options_;
     BlockRunner runner_;
-    bool keepAll_;
+    std::uint64_t firstStage_;  // the boards whose keys are all kept
+    bool keepAll_;              // the first stage is every board
+    std::vector<Window> windows_;
     std::unique_ptr<std::array<std::uint64_t, kEnds>[]> kept_;
     std::vector<std::vector<std::uint64_t>> counts_;
     std::array<std::vector<std::pair<std::uint64_t, std::uint64_t>>, kEnds> found_;

@@ -20,14 +20,20 @@ namespace velmarq::designer {
 // what. Counts, minima and maxima do not depend on order at all.
 //
 // Percentiles, exactly: the percentile p of n errors is the linear interpolation between the
-// order statistics of ranks floor(h) and floor(h) + 1 at h = (n - 1) p (as numpy's default). Up
-// to `mostKept` boards, the first run keeps every error and selects the ranks from them (16
-// bytes a board). Beyond it the first run counts the errors into 65536 buckets by the top 16 bits
-// of an order-preserving key of the double; each wanted rank then lies in a known bucket, and the
-// boards are run again (they are pure functions of their numbers) to keep only the errors in
-// those buckets, at most `mostKept` each, or, for a bucket fuller than that, to count them again
-// by the next 12 bits. A run with 10^8 boards thus takes two or, for a very narrow spread, a few
-// more runs of the boards, in at most 1 MiB of counts a thread and `mostKept` errors a bucket.
+// order statistics of ranks floor(h) and floor(h) + 1 at h = (n - 1) p (as numpy's default). The
+// boards are run once, in stages in board order: the first stage (`firstStageBlocks` blocks)
+// keeps every error (16 bytes a board); when it is every board, the ranks are picked from them.
+// Otherwise its exact order statistics set a window of errors around each wanted percentile, and
+// the later stages, each 4 times as long, keep only the errors inside a window and count those
+// below it, the windows narrowed at each stage's end to 8 standard deviations of where the
+// percentile can still go (error_statistics.cpp says why that holds the ranks): memory that grows
+// as the square root of the boards, a few hundred thousand errors at 10^8. A rank that its window
+// does not hold after all is still found exactly, by a further run: the first run also counts the
+// errors into 65536 buckets by the top 16 bits of an order-preserving key of the double, and the
+// boards (pure functions of their numbers) are run again to keep only the errors in the buckets
+// that hold the ranks, at most `mostKept` each, or, for a bucket fuller than that, to count them
+// again by the next 12 bits; so in at most 1 MiB of counts a thread and `mostKept` errors a
+// bucket.
 inline constexpr std::array<double, 3> kPercentiles = {0.00135, 0.5, 0.99865};
 
 struct EndStatistics {
@@ -59,6 +65,7 @@ using StatisticsProgress = std::function<void(int run, std::uint64_t done, std::
 struct StatisticsOptions {
     unsigned threads = 1;
     std::optional<double> limitMillivolts;  // |error| within it at both ends counts to the yield
+    std::uint64_t firstStageBlocks = 16;    // 65536 boards
     std::size_t mostKept = std::size_t{1} << 20;
     StatisticsProgress progress;
     std::size_t rows = 0;  // of a select-on-test table, whose boards are counted by row

@@ -37,6 +37,9 @@ double Hashed(std::uint64_t x) {
 struct Population {
     const char* name;
     BoardOfNumber board;
+    // Its boards drawn alike from the first to the last, as a Monte Carlo's are, so that the
+    // windows that the first boards set hold the ranks of all of them.
+    bool alike = true;
 };
 
 void PrintTo(const Population& p, std::ostream* os) { *os << p.name; }
@@ -95,23 +98,56 @@ void ExpectEnd(const EndStatistics& end, const std::vector<double>& sorted) {
 
 class Statistics : public ::testing::TestWithParam<Population> {};
 
-// Whether every error is kept or the buckets are counted and refined, on one thread or several:
-// the brute force's figures, and the same bits each time.
-TEST_P(Statistics, AreTheBruteForcesOnAnyThreadsAndAnyBucketSize) {
+// The same boards but the first block's, whose errors lie a kilovolt off: the windows that the
+// first stage sets miss where the percentiles of all the boards lie.
+BoardOfNumber UnlikeItsFirstBlock(const BoardOfNumber& board) {
+    return [board](std::uint64_t b) {
+        DrawnBoardTrim trim = board(b);
+        if (b < kStatisticsBlock) {
+            trim.loMillivolts += 1e6;
+            trim.hiMillivolts -= 1e6;
+        }
+        return trim;
+    };
+}
+
+// How the ranks are found: every error kept in the first stage; windows after a first stage of one
+// block (stages of 4096, 16384 and 49152 boards: their narrowing and their ranks); and windows
+// that lose a rank, since the first stage's boards are not like the rest, so that the buckets are
+// counted and refined in further runs.
+struct Method {
+    const char* name;
+    std::uint64_t firstStageBlocks;
+    std::size_t mostKept;
+    bool unlikeFirstStage;
+};
+constexpr Method kMethods[] = {
+    {"kept whole", 64, std::size_t{1} << 20, false},
+    {"windows", 1, std::size_t{1} << 20, false},
+    {"windows that lose a rank, buckets of 64", 1, 64, true},
+    {"windows that lose a rank, buckets of 1", 1, 1, true},
+};
+
+// By each method, on one thread or several: the brute force's figures, and the same bits each
+// time; one run of the boards unless a window lost a rank.
+TEST_P(Statistics, AreTheBruteForcesOnAnyThreadsAndAnyMethod) {
     const Population& population = GetParam();
-    const std::uint64_t boards = 3 * kStatisticsBlock + 17;
+    const std::uint64_t boards = 16 * kStatisticsBlock + 17;
     const double limit = 0.5;
-    const Brute brute = BruteForce(boards, population.board, limit);
     std::optional<ErrorStatistics> first;
-    for (const std::size_t mostKept : {std::size_t{1} << 20, std::size_t{64}, std::size_t{1}}) {
+    for (const Method& method : kMethods) {
+        const BoardOfNumber board =
+            method.unlikeFirstStage ? UnlikeItsFirstBlock(population.board) : population.board;
+        const Brute brute = BruteForce(boards, board, limit);
+        if (method.unlikeFirstStage) first.reset();  // other errors, other moments
         for (const unsigned threads : {1U, 3U, 8U}) {
             StatisticsOptions options;
             options.threads = threads;
             options.limitMillivolts = limit;
-            options.mostKept = mostKept;
-            const ErrorStatistics s = RunErrorStatistics(boards, population.board, options);
-            SCOPED_TRACE("at most " + std::to_string(mostKept) + " kept, " +
-                         std::to_string(threads) + " threads");
+            options.firstStageBlocks = method.firstStageBlocks;
+            options.mostKept = method.mostKept;
+            const ErrorStatistics s = RunErrorStatistics(boards, board, options);
+            SCOPED_TRACE(std::string(method.name) + ", " + std::to_string(threads) + " threads");
             EXPECT_EQ(s.boards, boards);
             EXPECT_EQ(s.untrimmable, brute.untrimmable);
             EXPECT_EQ(s.withinLimit, brute.within);
@@ -119,7 +155,11 @@ TEST_P(Statistics, AreTheBruteForcesOnAnyThreadsAndAnyBucketSize) {
             if (brute.lo.empty()) continue;
             ExpectEnd(*s.lo, brute.lo);
             ExpectEnd(*s.hi, brute.hi);
-            EXPECT_EQ(s.runs == 1, mostKept >= boards);
+            if (method.unlikeFirstStage) {
+                EXPECT_GE(s.runs, 2);
+            } else if (population.alike) {
+                EXPECT_EQ(s.runs, 1);
+            }
             if (!first) {
                 first = s;
                 continue;
@@ -148,14 +188,15 @@ INSTANTIATE_TEST_SUITE_P(
                        const double ties[] = {-1, -0.0, 0, 2};
                        return DrawnBoardTrim{true, 0.4, 4 + 1e-9 * Hashed(b), ties[b % 4]};
                    }},
-        // Of the 12305 boards, 12288 high errors of 0, the rest 1: the rank 12288 that the
-        // 99.865 % point reads (h = 12287.39) is the first of the second value's bucket; and a
-        // third of the low errors exactly at the limit.
+        // Of the 65553 boards, 65464 high errors of 0, the rest 1: the rank 65464 that the
+        // 99.865 % point reads (h = 65463.50) is the first of the second value, its bucket's and
+        // its window's edge; and a third of the low errors exactly at the limit.
         Population{"OnTheLimitAndOnABucketsEdge",
                    [](std::uint64_t b) {
                        const double lo = b % 3 == 0 ? 0.5 : -0.5 * Hashed(b);
-                       return DrawnBoardTrim{true, 0.4, lo, b < 12288 ? 0.0 : 1.0};
-                   }},
+                       return DrawnBoardTrim{true, 0.4, lo, b < 65464 ? 0.0 : 1.0};
+                   },
+                   false},
         Population{"NoneTrimmable", [](std::uint64_t) { return DrawnBoardTrim{}; }},
         // errors of all sizes and signs, and an infinite one, which counts as untrimmable
         Population{"Wide",
@@ -166,16 +207,18 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// Errors that all share their top 16 bits and more fill one bucket: it is counted again by finer
-// bits, run after run, until the wanted ranks' buckets are small enough to keep.
+// Errors that all share their top 16 bits and more fill one bucket, where the windows lost the
+// ranks: it is counted again by finer bits, run after run, until the wanted ranks' buckets are
+// small enough to keep.
 TEST(Statistics, CountABucketAgainByFinerBitsWhileItHoldsMoreThanIsKept) {
-    const auto board = [](std::uint64_t b) {
+    const BoardOfNumber board = UnlikeItsFirstBlock([](std::uint64_t b) {
         return DrawnBoardTrim{true, 0.4, 4 + 1e-12 * Hashed(b), 1 + 1e-3 * Hashed(b + 1)};
-    };
+    });
     const std::uint64_t boards = 50000;
     const Brute brute = BruteForce(boards, board, 0);
     StatisticsOptions options;
     options.threads = 4;
+    options.firstStageBlocks = 1;
     options.mostKept = 100;
     const ErrorStatistics s = RunErrorStatistics(boards, board, options);
     EXPECT_GE(s.runs, 4);
@@ -220,7 +263,11 @@ TEST(Draws, StayWithinTheTolerancesAndLeaveTheOthersWhenAPartIsHeldExact) {
 // standard deviation near a third of the tolerance, and 0.27 % fall beyond the tolerance.
 TEST(Draws, NormalOnesHaveTheToleranceAtThreeSigma) {
     const DesignRecord record = Designed(Edition::E30, InitialEntryTexts(), kE96);
-    const std::vector<ToleratedPart> parts = DefaultParts(record, Edition::E30, kE96);
+    std::vector<ToleratedPart> parts = DefaultParts(record, Edition::E30, kE96);
+    // Every part drawn, those held exact by default too.
+    for (ToleratedPart& part : parts) {
+        if (part.tolerance == 0) part.tolerance = 0.001;
+    }
     const std::uint64_t boards = 200000;
     std::vector<double> sum(parts.size()), squares(parts.size()), beyond(parts.size());
     std::vector<double> deviations(parts.size());

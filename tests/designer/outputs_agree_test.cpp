@@ -204,6 +204,31 @@ TEST_P(CsvAndJson, SayTheSameOfEveryDesignColumnByColumn) {
     EXPECT_GT(numbers, 80);  // the comparison met the numbers, not only empty fields
 }
 
+// The CSV names the nearest value alone, so that a run of CSV rows designs without the values
+// either side of it (RecordWriter::NeedsNeighbours): the same bytes, and candidates of which only
+// the nearest and the given are left.
+TEST_P(CsvAndJson, TheCsvIsTheSameWithoutTheValuesEitherSideOfTheNearest) {
+    const AgreeCase& c = GetParam();
+    DesignRequest without = c.request;
+    without.standard.neighbours = false;
+    const std::vector<DesignRecord> full = SiteDesigns(c.edition, c.request);
+    const std::vector<DesignRecord> lean = SiteDesigns(c.edition, without);
+    const RunLayout layout{c.edition, true, false, c.request};
+    EXPECT_EQ(Written(OutputFormat::Csv, layout, lean), Written(OutputFormat::Csv, layout, full));
+    for (const DesignRecord& record : lean) {
+        for (const Candidate& candidate : record.standard.candidates) {
+            EXPECT_TRUE(candidate.role == CandidateRole::Nearest ||
+                        candidate.role == CandidateRole::Given);
+        }
+    }
+    std::FILE* nowhere = std::tmpfile();
+    OutputSink sink(nowhere);
+    EXPECT_FALSE(MakeRecordWriter(OutputFormat::Csv, layout, sink)->NeedsNeighbours());
+    EXPECT_TRUE(MakeRecordWriter(OutputFormat::Json, layout, sink)->NeedsNeighbours());
+    EXPECT_TRUE(MakeRecordWriter(OutputFormat::Text, layout, sink)->NeedsNeighbours());
+    std::fclose(nowhere);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, CsvAndJson,
     ::testing::Values(

@@ -25,6 +25,7 @@
 #include "designer/parts/standard_values.h"
 #include "designer/sheet/design_sheet.h"
 #include "designer/tolerance/tolerance_report.h"
+#include "designer/tolerance/yield_interval.h"
 #include "plot/sheet_painter.h"
 #include "plot/sheet_writer.h"
 #include "tests/core/test_support.h"
@@ -285,8 +286,10 @@ TEST_P(SheetOf, HoldsTheYieldAndTheWorstCaseOfTheRecordsToleranceReport) {
                     records[i].tolerance->worstCase);
         const ToleranceReport& report = *records[i].tolerance;
         char yield[96];
-        std::snprintf(yield, sizeof yield, "%.3f %% of the boards within ±0.5 hPa at both ends",
-                      100.0 * static_cast<double>(*report.monteCarlo->withinLimit) / 500);
+        const YieldInterval interval = WilsonInterval95(*report.monteCarlo->withinLimit, 500);
+        std::snprintf(yield, sizeof yield, "%.1f %% (%.1f–%.1f %%) of boards within ±0.5 hPa",
+                      100.0 * static_cast<double>(*report.monteCarlo->withinLimit) / 500,
+                      100 * interval.lo, 100 * interval.hi);
         EXPECT_NE(text.find(yield), std::string::npos) << yield << "\n" << text;
         // each end's lowest and highest over the corners, in mV and in hPa of a rising output
         const double perHectopascal = ErrorScale(records[i].state).MillivoltsPerHectopascal();
@@ -391,7 +394,9 @@ TEST(SheetCli, TurnsASiteListIntoASheetAndAPartsList) {
                   std::string::npos)
             << text;
         for (const auto& row : rows) {
-            if (row.at(0) == "R3" && row.at(13).find(names[i]) != std::string::npos) {
+            // R3 alone, or beside a part of the same value ("R3, R8")
+            const bool ofR3 = row.at(0) == "R3" || row.at(0).starts_with("R3, ");
+            if (ofR3 && row.at(13).find(names[i]) != std::string::npos) {
                 EXPECT_DOUBLE_EQ(std::stod(row.at(1)), r3) << names[i];
                 ++r3Count;
             }
@@ -399,9 +404,12 @@ TEST(SheetCli, TurnsASiteListIntoASheetAndAPartsList) {
     }
     EXPECT_EQ(r3Count, 3U) << parts;
     for (const auto& row : rows) {
-        // R3 and the chain's fixed parts R8 and R9 are each site's own; the rest every site's
+        // R3 and the chain's parts (the trimmer R4 and the fixed R8 and R9, sized for each
+        // site's wipers) are each site's own; the rest every site's
         const std::string& designator = row.at(0);
-        const bool ofASite = designator == "R3" || designator.find("R8") != std::string::npos ||
+        const bool ofASite = designator.find("R3") != std::string::npos ||
+                             designator.find("R4") != std::string::npos ||
+                             designator.find("R8") != std::string::npos ||
                              designator.find("R9") != std::string::npos;
         if (!ofASite && designator != "Designator") {
             EXPECT_EQ(row.at(4), "3") << parts;  // the boards
