@@ -30,6 +30,8 @@ struct SubToleranceCase {
     double withoutAPart;  // the resistance left without the part that moves it least, by hand
 };
 
+void PrintTo(const SubToleranceCase& c, std::ostream* os) { *os << c.name; }
+
 class SubTolerance : public ::testing::TestWithParam<SubToleranceCase> {};
 
 TEST_P(SubTolerance, IsAPartThatMovesR3ByLessThanTheTolerance) {
