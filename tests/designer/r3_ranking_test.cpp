@@ -120,6 +120,7 @@ TEST_P(RankingOf, KeepsTheBestOfEveryCombinationOnRealPartsAndNoSubTolerancePart
         }
     }
     std::vector<double> errors;
+    errors.reserve(byOhms.size());
     for (const auto& [ohms, error] : byOhms) errors.push_back(error);
     std::sort(errors.begin(), errors.end());
     ASSERT_GE(errors.size(), kR3OptionCount);
