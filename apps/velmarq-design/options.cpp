@@ -21,6 +21,8 @@
 #include "designer/parts/standard_values.h"
 #include "designer/run/ordered_parallel_map.h"
 #include "designer/sheet/design_sheet.h"
+#include "designer/text/number_text.h"
+#include "designer/tolerance/bench.h"
 #include "designer/tolerance/tolerance_request.h"
 #include "designer/tolerance/tolerances.h"
 
@@ -295,6 +297,36 @@ void CheckTolerances(const Options& o, designer::DesignCommand& command) {
     command.threads = request.threads;
 }
 
+// The bench's bounds: each as typed, else the careful bench's. They act on the boards of a
+// calibration only; without one the boards are trimmed at the design point on no bench at all.
+void CheckBench(const Options& o, designer::CalibrationRequest& calibration) {
+    const std::pair<const std::string*, const char*> typed[] = {
+        {&o.meterError, "--meter-error"},
+        {&o.trimStep, "--trim-step"},
+        {&o.pressureError, "--pressure-error"}};
+    for (const auto& [text, option] : typed) {
+        if (!text->empty() && !calibration.Asked()) {
+            throw CLI::ValidationError(
+                std::string(option) +
+                " is the bench of a calibration: give --test-pressure or --select-on-test as "
+                "well (without them each board is trimmed at the design point, on no bench)");
+        }
+    }
+    try {
+        if (!o.meterError.empty()) {
+            calibration.bench.meterErrorMillivolts = designer::ParseMeterError(o.meterError);
+        }
+        if (!o.trimStep.empty())
+            calibration.bench.trimStepOhms = designer::ParseTrimStep(o.trimStep);
+        if (!o.pressureError.empty()) {
+            calibration.bench.pressureErrorHectopascals =
+                designer::ParsePressureError(o.pressureError);
+        }
+    } catch (const designer::BenchError& error) {
+        throw CLI::ValidationError(error.what());
+    }
+}
+
 }  // namespace
 
 void DescribeOptions(CLI::App& app, Options& o) {
@@ -393,6 +425,22 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_flag("--select-on-test", o.selectOnTest,
                  "Calibrate, and add the table from the error read at the other end of the span "
                  "to the R3 to fit instead");
+    const designer::Bench& careful = designer::kCarefulBench;
+    app.add_option("--meter-error", o.meterError,
+                   "The bench's meter reads the output within +-MV (default " +
+                       designer::Shortest(careful.meterErrorMillivolts) +
+                       "; 0 ideal), drawn afresh for every reading, for the calibrated boards")
+        ->type_name("MV");
+    app.add_option("--trim-step", o.trimStep,
+                   "The trimmer sets the wiper's resistance in steps of OHMS, left within half a "
+                   "step (default " +
+                       designer::Shortest(careful.trimStepOhms) + "; 0 ideal)")
+        ->type_name("OHMS");
+    app.add_option("--pressure-error", o.pressureError,
+                   "The pressure applied, or the station's reading, is within +-HPA of the "
+                   "sea-level corrected reading (default " +
+                       designer::Shortest(careful.pressureErrorHectopascals) + "; 0 ideal)")
+        ->type_name("HPA");
     app.add_flag("--strict", o.strict,
                  "Exit with status 1 when a design has a warning (a result no board can have)");
     app.add_option("--plot", o.plot,
@@ -522,6 +570,7 @@ CheckedOptions CheckOptions(const Options& o) {
         checked.command.request.calibration.testPressure = reading;
     }
     checked.command.request.calibration.selectOnTest = o.selectOnTest;
+    CheckBench(o, checked.command.request.calibration);
     // The parts list orders the replacements that the select-on-test table calls for.
     checked.command.request.replacementKit = o.selectOnTest && !o.bom.empty();
     // What the bench and the order need of the chain: its parts, sized over the tolerances.

@@ -33,6 +33,10 @@ struct Options {
     std::string threads;
     std::string testPressure;
     bool selectOnTest = false;
+    // The bench of the calibration, each bound as typed.
+    std::string meterError;
+    std::string trimStep;
+    std::string pressureError;
     bool strict = false;
     std::string sheet;
     std::string bom;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/edition_models.h"
+#include "designer/calibration/calibration_procedure.h"
+#include "designer/entries/reading_units.h"
 #include "designer/parts/fitted_r3.h"
 #include "designer/record/design_record.h"
 #include "designer/tolerance/drawn_board_trim.h"
@@ -61,6 +63,59 @@ BENCHMARK(BM_MonteCarloRun)
     ->Args({10'000'000, 8})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The README's worked example (edition 20 at 350 ft, the best two-part E96 R3, every part at its
+// default tolerance), calibrated at 1013 hPa with the select-on-test table, on the careful bench.
+struct Calibrated {
+    DesignRecord record;
+    DrawnBoardTrimmer boards;
+    CalibrationProcedure testPressure, selectOnTest;
+};
+
+const Calibrated& Example() {
+    static const Calibrated example = [] {
+        DesignRecord r;
+        r.typed = InitialEntryTexts();
+        r.typed.Elevation = "350";
+        DesignRequest request;
+        request.standard.series = Series::E96;
+        request.standard.r3Parts = 2;
+        request.calibration.testPressure = ReadTyped("1013hPa", "test pressure");
+        request.calibration.selectOnTest = true;
+        const CircuitModel& model = ModelOf(Edition::E20);
+        RunDesign(r, model, request, false);
+        const FittedR3 fitted = r.calibration->fitted;
+        std::vector<ToleratedPart> parts =
+            ToleratedParts(model.DescribeBoard(r.state), fitted.r3, *fitted.partTolerance, {});
+        const double replacement = ReplacementTolerance(parts);
+        Calibration atTest = *r.calibration;
+        atTest.selectOnTest.reset();
+        return Calibrated{
+            r, DrawnBoardTrimmer(r.state, model, fitted.r3, std::move(parts)),
+            CalibrationProcedure(r.state, model, atTest, kCarefulBench, replacement),
+            CalibrationProcedure(r.state, model, *r.calibration, kCarefulBench, replacement)};
+    }();
+    return example;
+}
+
+// A Monte Carlo of 100,000 boards of the worked example on one thread, each board trimmed at the
+// design point (0), calibrated at the test pressure (1) or with select on test (2), side by side.
+void BM_CalibratedMonteCarlo(benchmark::State& bench) {
+    const Calibrated& example = Example();
+    MonteCarloRequest request;
+    request.boards = 100'000;
+    request.threads = 1;
+    request.distribution = Distribution::Normal;
+    request.limitMillivolts = 34.45;
+    const BoardCalibration* procedures[] = {nullptr, &example.testPressure, &example.selectOnTest};
+    request.calibration = procedures[bench.range(0)];
+    for (auto _ : bench) benchmark::DoNotOptimize(RunMonteCarlo(example.boards, request).lo->mean);
+    bench.SetItemsProcessed(bench.iterations() * 100'000);
+    bench.SetLabel(std::string(ProcedureName(request.calibration == nullptr
+                                                 ? Procedure::DesignPoint
+                                                 : request.calibration->procedure())));
+}
+BENCHMARK(BM_CalibratedMonteCarlo)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace velmarq::designer

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "designer/entries/ohms_text.h"
 #include "designer/entries/reading_units.h"
 #include "designer/text/number_text.h"
 
@@ -18,7 +19,14 @@ std::string SignedFigure(double value, int places) {
     return text;
 }
 
-std::string Ohms(const R3Combination& r3) { return CombinationText(r3) + " Ohms"; }
+// R3 as a parts list writes it: one part in ohms, joined parts as engineers write them
+// (3.48k//976k) and, with `total`, what they come to.
+std::string Ohms(const R3Combination& r3, bool total = true) {
+    if (r3.partsOhms.size() == 1) return CombinationText(r3) + " Ohms";
+    std::string text = CombinationText(r3, OhmsWritten);
+    if (total) text += " = " + Rounded(r3.Ohms(), 7);
+    return text + " Ohms";
+}
 
 std::string Error(const ErrorFigures& error) {
     return SignedFigure(error.millivolts, 3) + " mV (" + SignedFigure(error.hectopascals, 3) +
@@ -63,7 +71,7 @@ void AppendSelectOnTest(std::string& out, const Calibration& c, std::string_view
     out += "     " + Column("Error read (mV)", kErrorWidth) + Column("Fit R3", kR3Width) +
            "Then left (mV)\n";
     for (const SelectOnTestRow& row : table.rows) {
-        std::string r3 = Ohms(row.r3);
+        std::string r3 = Ohms(row.r3, false);
         if (row.r3.Ohms() == c.fitted.r3.Ohms()) r3 += ", as fitted";
         out += "     " +
                Column(Range(row.measuredFromMillivolts, row.measuredToMillivolts), kErrorWidth) +

@@ -84,7 +84,8 @@ class CsvWriter final : public RecordWriter {
             layout_.request.tolerance, nullptr, nullptr,
             [&](const FigureKey& key, const FigureValue&) {
                 column(std::string(key.group) + '_' +
-                       (key.object.empty() ? key.name : key.object + '_' + key.name));
+                       (key.object.empty() ? key.name : key.object + '_' + key.name) +
+                       (key.element.empty() ? "" : '_' + std::string(key.element)));
                 ++toleranceColumns_;
             });
         if (layout_.request.sizeTrimmer) {

@@ -9,32 +9,36 @@ namespace velmarq::designer {
 
 namespace {
 
-std::string Json(const TolerancedBoard& board) {
+std::string Json(const TolerancedBoard& board, const Bench& bench) {
     JsonText json(2);
-    WritePartsJson(json, board);
+    WritePartsJson(json, board, bench);
     return std::string(json.Text()) + '\n';
 }
 
-std::string Csv(const TolerancedBoard& board) {
+std::string Csv(const TolerancedBoard& board, const Bench& bench) {
     std::string out = "Part,Nominal,Unit,Tolerance,ToleranceUnit\r\n";
     for (const ToleratedPart& part : board.parts) {
         out += part.name + ',' + Shortest(part.nominal) + ',' + std::string(part.Unit()) + ',' +
                Shortest(part.ToleranceInUnits()) + ',' + std::string(part.ToleranceUnit()) + "\r\n";
+    }
+    for (const BenchItem& item : BenchItems(bench)) {
+        out += std::string(item.name) + ",0," + std::string(item.unit) + ',' +
+               Shortest(item.bound) + ',' + std::string(item.unit) + "\r\n";
     }
     return out;
 }
 
 }  // namespace
 
-std::string PartsListOutput(OutputFormat format, const TolerancedBoard& board,
+std::string PartsListOutput(OutputFormat format, const TolerancedBoard& board, const Bench& bench,
                             const BoardDescription& description, Edition edition) {
     switch (format) {
         case OutputFormat::Text:
-            return PartsListText(board, description, edition);
+            return PartsListText(board, description, bench, edition);
         case OutputFormat::Json:
-            return Json(board);
+            return Json(board, bench);
         case OutputFormat::Csv:
-            return Csv(board);
+            return Csv(board, bench);
     }
     return {};
 }

@@ -13,7 +13,7 @@ namespace velmarq::designer {
 // (tolerance_text.h); JSON, an array of {"Part", "Nominal", "Unit", "Tolerance",
 // "ToleranceUnit", "Description"}, the tolerance in ToleranceUnit ("%" or "mV"); CSV, the same
 // but the description as columns.
-std::string PartsListOutput(OutputFormat format, const TolerancedBoard& board,
+std::string PartsListOutput(OutputFormat format, const TolerancedBoard& board, const Bench& bench,
                             const BoardDescription& description, Edition edition);
 
 }  // namespace velmarq::designer

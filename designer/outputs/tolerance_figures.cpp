@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "designer/tolerance/yield_interval.h"
+
 namespace velmarq::designer {
 
 namespace {
@@ -80,10 +82,24 @@ void MonteCarloFigures(const ToleranceReport* report, const ErrorScale* scale,
     visit({"MonteCarlo", "", "LimitMillivolts"},
           limited ? FigureValue(*report->limitMillivolts) : none);
     visit({"MonteCarlo", "", "WithinLimit"}, limited ? FigureValue(*mc->withinLimit) : none);
-    // The yield: the share of all boards, the untrimmable ones failing.
+    // The yield: the share of all boards, the untrimmable ones and those read outside the table
+    // failing; how sure it is, and of which procedure on which bench.
     visit({"MonteCarlo", "", "Yield"}, limited ? FigureValue(static_cast<double>(*mc->withinLimit) /
                                                              static_cast<double>(mc->boards))
                                                : none);
+    const std::optional<YieldInterval> interval =
+        limited ? std::optional(WilsonInterval95(*mc->withinLimit, mc->boards)) : std::nullopt;
+    visit({"MonteCarlo", "", "YieldInterval95", "Lo"}, interval ? FigureValue(interval->lo) : none);
+    visit({"MonteCarlo", "", "YieldInterval95", "Hi"}, interval ? FigureValue(interval->hi) : none);
+    visit({"MonteCarlo", "", "Procedure"},
+          mc ? FigureValue(ProcedureName(report->procedure)) : none);
+    visit({"MonteCarlo", "", "OutsideTable"}, count(mc ? mc->outsideTable : 0));
+    const Bench* bench = mc ? &report->bench : nullptr;
+    visit({"MonteCarlo", "Bench", "MeterErrorMillivolts"},
+          bench ? FigureValue(bench->meterErrorMillivolts) : none);
+    visit({"MonteCarlo", "Bench", "TrimStepOhms"}, bench ? FigureValue(bench->trimStepOhms) : none);
+    visit({"MonteCarlo", "Bench", "PressureErrorHectopascals"},
+          bench ? FigureValue(bench->pressureErrorHectopascals) : none);
     for (const ErrorUnit unit : kErrorUnits) {
         for (const bool low : {true, false}) {
             const std::optional<EndStatistics>* end = mc ? (low ? &mc->lo : &mc->hi) : nullptr;

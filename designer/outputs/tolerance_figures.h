@@ -22,6 +22,9 @@ struct FigureKey {
     std::string_view group;  // "WorstCase", "SensitivityRss", "MonteCarlo"
     std::string object;      // "LoErrorMillivolts", or empty for a member of the group itself
     std::string name;        // "Min", "P99.865", "Boards", "LoMillivolts"
+    // Of a figure of two numbers, which ("Lo", "Hi"): the JSON gives them as one array
+    // "YieldInterval95": [lo, hi], the CSV a column each, "MonteCarlo_YieldInterval95_Lo".
+    std::string_view element{};
 };
 
 // A figure as an output carries it (output_columns.h): none (the CSV leaves its field empty, the

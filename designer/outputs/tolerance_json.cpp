@@ -19,6 +19,8 @@ constexpr const char* kModel = "figures of the program's circuit model";
 struct Member {
     std::string key;
     FigureValue value;
+    std::vector<FigureValue> elements;  // of an array
+    bool array = false;
 };
 struct Object {
     std::string key;
@@ -40,13 +42,20 @@ std::vector<Group> Groups(const ToleranceRequest& request, const ToleranceReport
                 groups.push_back({key.group, {}, {}});
             Group& group = groups.back();
             if (key.object.empty()) {
-                group.members.push_back({key.name, v});
+                // The elements of a figure of two numbers gather into one array.
+                if (!key.element.empty() && !group.members.empty() &&
+                    group.members.back().key == key.name) {
+                    group.members.back().elements.push_back(v);
+                    return;
+                }
+                group.members.push_back({key.name, v, {}, !key.element.empty()});
+                if (!key.element.empty()) group.members.back().elements.push_back(v);
                 return;
             }
             if (group.objects.empty() || group.objects.back().key != key.object) {
                 group.objects.push_back({key.object, {}});
             }
-            group.objects.back().members.push_back({key.name, v});
+            group.objects.back().members.push_back({key.name, v, {}, false});
         });
     return groups;
 }
@@ -54,7 +63,13 @@ std::vector<Group> Groups(const ToleranceRequest& request, const ToleranceReport
 void WriteMembers(JsonText& json, const std::vector<Member>& members) {
     for (const Member& member : members) {
         json.Key(member.key);
-        WriteOutputValue(json, member.value);
+        if (!member.array) {
+            WriteOutputValue(json, member.value);
+            continue;
+        }
+        json.BeginArray(Layout::Numbers);
+        for (const FigureValue& element : member.elements) WriteOutputValue(json, element);
+        json.EndArray();
     }
 }
 
@@ -189,13 +204,30 @@ void WriteToleranceJson(JsonText& json, const DesignRecord& record,
     }
 }
 
-void WritePartsJson(JsonText& json, const TolerancedBoard& board) {
+void WritePartsJson(JsonText& json, const TolerancedBoard& board, const Bench& bench) {
     json.BeginArray(Layout::Lines);
     for (const ToleratedPart& part : board.parts) {
         json.BeginObject();
         WritePart(json, part);
         json.Key("Description");
         json.String(part.Description(board.fitted.r3));
+        json.EndObject();
+    }
+    // The bench of a calibration, beside the parts as part of the board.
+    for (const BenchItem& item : BenchItems(bench)) {
+        json.BeginObject();
+        json.Key("Part");
+        json.String(item.name);
+        json.Key("Nominal");
+        json.Number(0);
+        json.Key("Unit");
+        json.String(item.unit);
+        json.Key("Tolerance");
+        json.Number(item.bound);
+        json.Key("ToleranceUnit");
+        json.String(item.unit);
+        json.Key("Description");
+        json.String(item.description);
         json.EndObject();
     }
     json.EndArray();

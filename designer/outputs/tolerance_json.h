@@ -16,6 +16,6 @@ void WriteToleranceJson(JsonText& json, const DesignRecord& record,
 
 // The parts of --list-parts as JSON: [{"Part", "Nominal", "Unit", "Tolerance",
 // "ToleranceUnit", "Description"}], the tolerance in ToleranceUnit ("%" or "mV").
-void WritePartsJson(JsonText& json, const TolerancedBoard& board);
+void WritePartsJson(JsonText& json, const TolerancedBoard& board, const Bench& bench);
 
 }  // namespace velmarq::designer

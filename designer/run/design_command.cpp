@@ -294,8 +294,9 @@ class CommandRun {
             Message() << "R3 is not positive, so there is no board whose parts to list.\n";
             return kExitFault;
         }
-        streams_.out.text() += PartsListOutput(
-            command_.format, *board, model_.DescribeBoard(record.state), model_.edition());
+        streams_.out.text() +=
+            PartsListOutput(command_.format, *board, command_.request.calibration.bench,
+                            model_.DescribeBoard(record.state), model_.edition());
         streams_.out.Finish();
         return kExitOk;
     }

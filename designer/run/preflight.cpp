@@ -93,9 +93,14 @@ bool SameFile(const std::string& a, const std::string& b) {
 std::optional<std::string> SameFileProblem(const DesignCommand& command) {
     const std::pair<const char*, const std::string*> outputs[] = {
         {"--plot", &command.plot}, {"--sheet", &command.sheet}, {"--bom", &command.bom}};
-    // A site list "-" is standard input; a stock file "-" is a file of that name.
+    // A site list "-" is standard input, which is a file to keep when it was redirected from one
+    // (a pipe or a terminal is nothing an output can name); a stock file "-" is a file of that
+    // name.
+    std::error_code ignored;
+    const std::string stdinFile =
+        std::filesystem::is_regular_file("/dev/stdin", ignored) ? "/dev/stdin" : "";
     const std::pair<const char*, std::string> inputs[] = {
-        {"site list", command.sites == "-" ? std::string() : command.sites},
+        {"site list", command.sites == "-" ? stdinFile : command.sites},
         {"stock file", command.stock}};
     for (std::size_t i = 0; i < std::size(outputs); ++i) {
         const auto& [option, file] = outputs[i];

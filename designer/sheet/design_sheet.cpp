@@ -22,6 +22,7 @@
 #include "designer/sheet/figures.h"
 #include "designer/text/number_text.h"
 #include "designer/tolerance/tolerance_report.h"
+#include "designer/tolerance/yield_interval.h"
 
 namespace velmarq::designer {
 
@@ -376,11 +377,17 @@ SheetSection ToleranceSection(const DesignRecord& record, const ToleranceReport&
     // The board is the one the errors above speak of, every part within its tolerance, trimmed
     // at the design point; what each column is taken over.
     std::vector<std::string> over;
-    if (record.calibration && !record.calibration->atDesignPoint) {
-        over.push_back(
-            "Each board trimmed at " +
-            std::string(report.designEnd == DesignEnd::Low ? kLoBaroLabel : kHiBaroLabel) +
-            ", the design point, not at the test pressure");
+    if (report.procedure == Procedure::DesignPoint) {
+        if (record.calibration) {
+            over.push_back(
+                "Each board trimmed at " +
+                std::string(report.designEnd == DesignEnd::Low ? kLoBaroLabel : kHiBaroLabel) +
+                ", the design point");
+        }
+    } else {
+        over.push_back("Each board calibrated as the steps below say (" +
+                       std::string(ProcedureName(report.procedure)) +
+                       "), on a bench: " + BenchText(report.bench, "±"));
     }
     if (report.worstCase) {
         const WorstCase& w = *report.worstCase;
@@ -388,6 +395,10 @@ SheetSection ToleranceSection(const DesignRecord& record, const ToleranceReport&
         if (w.untrimmableCorners > 0) {
             item += w.lo ? ", " + std::to_string(w.untrimmableCorners) + " untrimmable, left out"
                          : ", none trimmable";
+        }
+        if (w.outsideTableCorners > 0) {
+            item +=
+                ", " + std::to_string(w.outsideTableCorners) + " read outside the table, left out";
         }
         over.push_back(item);
     }
@@ -398,11 +409,23 @@ SheetSection ToleranceSection(const DesignRecord& record, const ToleranceReport&
                        std::to_string(asked.seed) + ", " +
                        std::string(DistributionName(asked.distribution)) + "), untrimmable " +
                        std::to_string(mc.untrimmable) + " (" +
-                       ShareText(mc.untrimmable, mc.boards) + ")");
-        // The figure a board is passed by, where the eye lands first.
+                       ShareText(mc.untrimmable, mc.boards) + ")" +
+                       (report.procedure == Procedure::SelectOnTest
+                            ? ", read outside the table " + std::to_string(mc.outsideTable) + " (" +
+                                  ShareText(mc.outsideTable, mc.boards) + ")"
+                            : std::string()));
+        // The figure a board is passed by, where the eye lands first, with how sure it is and
+        // what it is of.
         if (mc.withinLimit && asked.limit) {
-            section.heading += ": " + ShareText(*mc.withinLimit, mc.boards) +
-                               " of the boards within ±" + asked.limit->Text() + " at both ends";
+            const YieldInterval interval = WilsonInterval95(*mc.withinLimit, mc.boards);
+            section.heading +=
+                ": " +
+                Fixed(100.0 * static_cast<double>(*mc.withinLimit) / static_cast<double>(mc.boards),
+                      1) +
+                " % (" + Fixed(100 * interval.lo, 1) + "–" + Fixed(100 * interval.hi, 1) +
+                " %) of boards within ±" + asked.limit->Text() +
+                (report.procedure == Procedure::DesignPoint ? " after a trim at the design point"
+                                                            : " after the calibration below");
         }
     }
     std::string note;
@@ -468,11 +491,11 @@ SheetSection TestPressureSection(const Calibration& c) {
 // reading, and the error then left. A table longer than kMostSelectRowsBeside stands across the
 // page instead, its rows in two halves side by side, the errors rising down the left half and on
 // down the right. Beyond the rows a page has room for (32, the 20 mV steps of two or three
-// parts over the span errors it covers; twenty beside the tolerance figures) the page keeps
-// those about the R3 fitted and says what it leaves out.
+// parts over the span errors it covers; sixteen beside the tolerance figures and their bench) the
+// page keeps those about the R3 fitted and says what it leaves out.
 constexpr std::size_t kMostSelectRowsBeside = 8;
 constexpr std::size_t kMostSelectRowsOnPage = 32;
-constexpr std::size_t kMostSelectRowsBesideTolerances = 20;
+constexpr std::size_t kMostSelectRowsBesideTolerances = 16;
 
 bool SelectOnTestBeside(const Calibration& c) {
     return c.selectOnTest->rows.size() <= kMostSelectRowsBeside;

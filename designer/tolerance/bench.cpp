@@ -55,6 +55,17 @@ double ParseMeterError(std::string_view text) { return ReadBound(kMeter, text); 
 double ParseTrimStep(std::string_view text) { return ReadBound(kTrimStep, text); }
 double ParsePressureError(std::string_view text) { return ReadBound(kPressure, text); }
 
+std::array<BenchItem, 3> BenchItems(const Bench& bench) {
+    return {{
+        {"meter-error", "mV", bench.meterErrorMillivolts,
+         "the bench's meter, on the output, at every reading"},
+        {"trim-step", "Ohm", bench.trimStepOhms,
+         "the trimmer's step, the wiper left within half of it"},
+        {"pressure-error", "hPa", bench.pressureErrorHectopascals,
+         "the pressure applied, or the station's reading"},
+    }};
+}
+
 std::string BenchText(const Bench& bench, std::string_view plusMinus) {
     const auto bound = [&](double value, std::string_view unit) {
         if (value == 0) return std::string("exact");

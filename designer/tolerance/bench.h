@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,6 +43,16 @@ class BenchError : public std::invalid_argument {
 double ParseMeterError(std::string_view text);
 double ParseTrimStep(std::string_view text);
 double ParsePressureError(std::string_view text);
+
+// Each bound of a bench as --list-parts lists it beside the parts: its option's name, its unit,
+// the bound, and what it is.
+struct BenchItem {
+    std::string_view name;  // "meter-error", "trim-step", "pressure-error"
+    std::string_view unit;  // "mV", "Ohm", "hPa"
+    double bound = 0;
+    std::string_view description;
+};
+std::array<BenchItem, 3> BenchItems(const Bench& bench);
 
 // "meter within +-0.5 mV, wiper within +-0.5 Ohms (steps of 1 Ohms), pressure within +-0.1 hPa",
 // an ideal instrument "exact"; `plusMinus` as the output writes it ("+-" in text, "±" on a page).

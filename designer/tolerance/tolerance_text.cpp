@@ -42,9 +42,14 @@ std::string Left(std::string_view text, std::size_t width) {
     return padded;
 }
 
+// What an error beyond the doubles (the root-sum-square of a design near 1e300) is said as, in
+// the place of "inf mV".
+constexpr const char* kBeyondTheDoubles = "too large for a double";
+
 // "-12.345 mV (-0.1764 % of the span, -0.179 hPa)".
 std::string ErrorText(const ErrorScale& scale, double millivolts) {
     const ErrorFigures f = scale.Of(millivolts);
+    if (!std::isfinite(f.millivolts)) return kBeyondTheDoubles;
     return Signed(f.millivolts, kMillivoltPlaces) + " mV (" +
            Signed(f.percentOfSpan, kPercentPlaces) + " % of the span, " +
            Signed(f.hectopascals, kHectopascalPlaces) + " hPa)";
@@ -53,6 +58,7 @@ std::string ErrorText(const ErrorScale& scale, double millivolts) {
 // A size in each unit: "228.259 mV (3.2608 % of the span, 3.313 hPa)".
 std::string SizeText(const ErrorScale& scale, double millivolts) {
     const ErrorFigures f = scale.Of(millivolts);
+    if (!std::isfinite(f.millivolts)) return kBeyondTheDoubles;
     return Fixed(f.millivolts, kMillivoltPlaces) + " mV (" +
            Fixed(std::fabs(f.percentOfSpan), kPercentPlaces) + " % of the span, " +
            Fixed(std::fabs(f.hectopascals), kHectopascalPlaces) + " hPa)";
@@ -304,7 +310,7 @@ std::string ToleranceText(const ToleranceReport& report, const DesignState& desi
 }
 
 std::string PartsListText(const TolerancedBoard& board, const BoardDescription& description,
-                          Edition edition) {
+                          const Bench& bench, Edition edition) {
     std::string out = "The parts of edition " + std::to_string(EditionNumber(edition)) +
                       "'s board that the tolerance analysis varies,\nwith " + R3Text(board.fitted) +
                       ":\n";
@@ -327,6 +333,17 @@ std::string PartsListText(const TolerancedBoard& board, const BoardDescription& 
     out +=
         "Change a tolerance with --tolerance NAME=VALUE (% for the parts, mV for the offset;\n"
         "0 holds it exact).\n";
+    out +=
+        "The bench a calibration (--test-pressure, --select-on-test) trims and reads each board\n"
+        "on, each bound drawn as the parts are, afresh for every trim and reading:\n";
+    for (const BenchItem& item : BenchItems(bench)) {
+        out += "  " + Left(item.name, kName) + Right("0", kNumber) + "  " + Left(item.unit, 8) +
+               Right(Shortest(item.bound) + ' ' + std::string(item.unit), 10) + "  " +
+               std::string(item.description) + '\n';
+    }
+    out += "Change one with --" + std::string(BenchItems(bench)[0].name) + ", --" +
+           std::string(BenchItems(bench)[1].name) + " or --" +
+           std::string(BenchItems(bench)[2].name) + " (0 makes it ideal).\n";
     return out;
 }
 

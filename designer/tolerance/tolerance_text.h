@@ -20,6 +20,6 @@ inline constexpr const char* kNoBoardToAnalyse =
 // The table of --list-parts: each part the analysis varies on `board` with its nominal value,
 // unit and tolerance, and each part of `description` that it leaves out, and why.
 std::string PartsListText(const TolerancedBoard& board, const BoardDescription& description,
-                          Edition edition);
+                          const Bench& bench, Edition edition);
 
 }  // namespace velmarq::designer

@@ -338,6 +338,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"TestPressureNotAbove0",
                    {"--edition", "20", "--test-pressure=-5hPa"},
                    "--test-pressure \"-5hPa\": give a sea-level corrected reading above 0"},
+        BadCommand{"BenchWithoutCalibration",
+                   {"--edition", "20", "--series", "E96", "--boards", "10", "--meter-error", "1"},
+                   "--meter-error is the bench of a calibration: give --test-pressure or "
+                   "--select-on-test as well"},
+        BadCommand{"MeterErrorInAWrongUnit",
+                   {"--edition", "20", "--select-on-test", "--meter-error", "1V"},
+                   "--meter-error \"1V\": give the bound in mV, from 0 (ideal) to 1000"},
+        BadCommand{"TrimStepBelowZero",
+                   {"--edition", "20", "--select-on-test", "--trim-step=-1"},
+                   "--trim-step \"-1\": give the bound in Ohm, from 0 (ideal) to 10000"},
+        BadCommand{"PressureErrorBeyondAnyBench",
+                   {"--edition", "20", "--test-pressure", "1013hPa", "--pressure-error", "101"},
+                   "--pressure-error \"101\": give the bound in hPa, from 0 (ideal) to 100"},
         BadCommand{"R3PartsNotANumber",
                    {"--edition", "20", "--series", "E96", "--r3-parts", "4"},
                    "--r3-parts 4: give the most parts to join, 1, 2 or 3"},
@@ -772,6 +785,29 @@ TEST(Cli, RefusesAStockFileBeyondItsBoundsAtOnce) {
     }
 }
 
+// A site list read from standard input redirected from a file is kept as the file it is: the
+// parts list may not be written over it under its own name.
+TEST(Cli, KeepsASiteListReadFromStandardInput) {
+    Sandbox box;
+    const std::string list =
+        "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\nValley,350,28,31,1.25,8.25\n";
+    const fs::path input = box.File("stdin", list);
+    const Outcome outcome =
+        box.Run({"--edition", "20", "--sites", "-", "--bom", input.string()}, list);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find("--bom " + input.string() +
+                               " names the site list that the run reads; name another file"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(Slurp(input), list);
+    // a parts list of its own is written
+    const fs::path parts = box.File("parts.csv", "");
+    EXPECT_EQ(box.Run({"--edition", "20", "--sites", "-", "--bom", parts.string()}, list).status,
+              0);
+    EXPECT_NE(Slurp(parts).find("Valley"), std::string::npos);
+}
+
 // A part from a milliohm to a gigaohm: just beyond either end is refused with the limit the
 // message names, at it is taken.
 TEST(Cli, R3IsRefusedJustBelowTheLeastThatItsMessageNames) {
@@ -854,6 +890,11 @@ TEST(Cli, WritesEveryFigureFiniteAndShort) {
     }
     EXPECT_EQ(nulls, 6) << "the six root-sum-squares";
     EXPECT_TRUE(design["SensitivityRss"]["LoMillivolts"].is_null()) << design.dump();
+    const Outcome text = box.Run(huge);
+    EXPECT_NE(text.out.find("Root-sum-square at the tolerances: at LoBaro too large for a double,"),
+              std::string::npos)
+        << text.out;
+    EXPECT_EQ(text.out.find("inf"), std::string::npos) << text.out;
 }
 
 // An R3 given whose board would give an output no stage can is warned of, as the design's own

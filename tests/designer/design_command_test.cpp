@@ -27,6 +27,7 @@
 #include "designer/sheet/figures.h"
 #include "designer/text/number_text.h"
 #include "designer/tolerance/tolerance_text.h"
+#include "designer/tolerance/yield_interval.h"
 #include "tests/common/initial_results.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
@@ -976,7 +977,12 @@ TEST(RunCommand, ListsTheBoardsPartsInEachFormat) {
     command.format = OutputFormat::Json;
     const Outcome json = RunInMemory(command, Edition::E30);
     const nlohmann::json parts = nlohmann::json::parse(json.out);
-    ASSERT_EQ(parts.size(), 8U);
+    ASSERT_EQ(parts.size(), 11U);  // eight parts, then the bench's three bounds
+    EXPECT_EQ(parts[8]["Part"], "meter-error");
+    EXPECT_EQ(parts[8]["Tolerance"].get<double>(), kCarefulBench.meterErrorMillivolts);
+    EXPECT_EQ(parts[9]["Part"], "trim-step");
+    EXPECT_EQ(parts[10]["Part"], "pressure-error");
+    EXPECT_EQ(parts[10]["ToleranceUnit"], "hPa");
     EXPECT_EQ(parts[2]["Part"], "chain");
     // edition 30's chain as its pass sums it, (5.6 + 1.8) + 2 kOhm
     EXPECT_NEAR(parts[2]["Nominal"].get<double>(), 9400, 1e-9);
@@ -1085,6 +1091,62 @@ TEST(RunCommand, GivesTheTolerancesInJsonAndCsvByTheSameNames) {
     EXPECT_NE(lines[2].find(",256,0," + Shortest(report.worstCase->lo->min.millivolts) + ","),
               std::string::npos)
         << lines[2];
+}
+
+// A calibrated Monte Carlo says which procedure it is of, on which bench, how many boards the
+// table could not place and how sure its yield is: the same in the JSON and in the CSV's columns.
+TEST(RunCommand, GivesTheProcedureBenchAndYieldIntervalInJsonAndCsv) {
+    DesignCommand command = ToleranceCommand(OutputFormat::Json);
+    command.request.tolerance.worstCase = false;
+    command.request.tolerance.monteCarlo->distribution = Distribution::Uniform;
+    command.request.calibration.selectOnTest = true;
+    command.request.calibration.bench = {
+        .meterErrorMillivolts = 2, .trimStepOhms = 3, .pressureErrorHectopascals = 0.25};
+    const Outcome json = RunInMemory(command);
+    ASSERT_EQ(json.status, kExitOk) << json.err;
+    const nlohmann::json mc = nlohmann::json::parse(json.out).at("MonteCarlo");
+    const DesignRecord record =
+        testing::Designed(Edition::E20, InitialEntryTexts(), command.request);
+    const ErrorStatistics& stats = record.tolerance.value().monteCarlo.value();
+    EXPECT_EQ(mc.at("Procedure"), "select-on-test");
+    EXPECT_EQ(mc.at("OutsideTable").get<std::uint64_t>(), stats.outsideTable);
+    EXPECT_EQ(mc.at("Bench").at("MeterErrorMillivolts"), 2);
+    EXPECT_EQ(mc.at("Bench").at("TrimStepOhms"), 3);
+    EXPECT_EQ(mc.at("Bench").at("PressureErrorHectopascals"), 0.25);
+    const YieldInterval interval = WilsonInterval95(*stats.withinLimit, stats.boards);
+    ASSERT_EQ(mc.at("YieldInterval95").size(), 2U);
+    EXPECT_EQ(mc.at("YieldInterval95").at(0).get<double>(), interval.lo);
+    EXPECT_EQ(mc.at("YieldInterval95").at(1).get<double>(), interval.hi);
+    EXPECT_LT(interval.lo, mc.at("Yield").get<double>());
+    EXPECT_GT(interval.hi, mc.at("Yield").get<double>());
+
+    command.format = OutputFormat::Csv;
+    const Outcome csv = RunInMemory(command);
+    ASSERT_EQ(csv.status, kExitOk) << csv.err;
+    std::istringstream lines(csv.out);
+    std::string header;
+    std::string row;
+    std::getline(lines, header);
+    std::getline(lines, row);
+    const auto split = [](const std::string& line) {
+        std::vector<std::string> fields;
+        std::stringstream in(line);
+        for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+        return fields;
+    };
+    const std::vector<std::string> names = split(header);
+    const std::vector<std::string> values = split(row);
+    const auto column = [&](const std::string& name) {
+        const auto at = std::find(names.begin(), names.end(), name);
+        return at == names.end() ? std::string("(none)")
+                                 : values.at(static_cast<std::size_t>(at - names.begin()));
+    };
+    EXPECT_EQ(column("MonteCarlo_Procedure"), "select-on-test");
+    EXPECT_EQ(column("MonteCarlo_OutsideTable"), std::to_string(stats.outsideTable));
+    EXPECT_EQ(column("MonteCarlo_YieldInterval95_Lo"), Shortest(interval.lo));
+    EXPECT_EQ(column("MonteCarlo_YieldInterval95_Hi"), Shortest(interval.hi));
+    EXPECT_EQ(column("MonteCarlo_Bench_TrimStepOhms"), "3");
+    EXPECT_EQ(column("MonteCarlo_Bench_PressureErrorHectopascals"), "0.25");
 }
 
 // A scale that reverses the errors' order, the readings falling as the output rises: a low

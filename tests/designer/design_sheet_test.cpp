@@ -18,6 +18,7 @@
 #include "designer/parts/standard_values.h"
 #include "designer/sheet/board_parts.h"
 #include "designer/text/number_text.h"
+#include "designer/tolerance/yield_interval.h"
 #include "tests/common/initial_results.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
@@ -185,10 +186,15 @@ TEST_P(PageOfEdition, WithTheToleranceAnalysisShowsTheRecordsWorstCaseRssAndBoar
     const plot::SheetPage page = PageOf(record, edition, request.standard);
     const plot::SheetSection& tolerances = Section(page.across, "Tolerances");
 
-    char yield[96];
-    std::snprintf(yield, sizeof yield, "Tolerances: %.3f %% of the boards within ±0.5 hPa",
-                  100.0 * static_cast<double>(*mc.withinLimit) / 2000);
-    EXPECT_EQ(tolerances.heading.find(yield), 0U) << tolerances.heading;
+    // The yield with its 95 % interval, and what it is the yield of.
+    const YieldInterval interval = WilsonInterval95(*mc.withinLimit, 2000);
+    char yield[160];
+    std::snprintf(yield, sizeof yield,
+                  "Tolerances: %.1f %% (%.1f–%.1f %%) of boards within ±0.5 hPa after a trim at "
+                  "the design point",
+                  100.0 * static_cast<double>(*mc.withinLimit) / 2000, 100 * interval.lo,
+                  100 * interval.hi);
+    EXPECT_EQ(tolerances.heading, yield);
     EXPECT_EQ(tolerances.table.columns,
               (std::vector<std::string>{"At", "Worst case mV", "hPa", "RSS mV", "hPa", "Boards mV",
                                         "hPa"}));
@@ -309,10 +315,10 @@ TEST_P(LongSelectOnTest, StandsAcrossThePageInTwoHalvesOfBuildableParts) {
     ASSERT_EQ(table.columns.size(), 7U);
     ASSERT_GT(rows.size(), 20U);
     ASSERT_LE(rows.size(), 32U);
-    const std::size_t kept = tolerances ? 20 : rows.size();
+    const std::size_t kept = tolerances ? 16 : rows.size();
     const std::size_t half = (kept + 1) / 2;
     ASSERT_EQ(table.rows.size(), half);
-    // the rows kept: all, or twenty in a run
+    // the rows kept: all, or sixteen in a run
     std::size_t first = 0;
     while (first < rows.size() &&
            table.rows[0][0] != Signed(rows[first].measuredFromMillivolts, 1) + " to " +
@@ -338,7 +344,7 @@ TEST_P(LongSelectOnTest, StandsAcrossThePageInTwoHalvesOfBuildableParts) {
     if (tolerances) {
         EXPECT_EQ(notes[1], "The page keeps the errors read from " +
                                 Signed(rows[first].measuredFromMillivolts, 1) + " to " +
-                                Signed(rows[first + 19].measuredToMillivolts, 1) +
+                                Signed(rows[first + kept - 1].measuredToMillivolts, 1) +
                                 " mV; the text output (--select-on-test) gives all " +
                                 std::to_string(rows.size()) + " rows.");
     }

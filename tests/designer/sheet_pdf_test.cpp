@@ -25,6 +25,7 @@
 #include "designer/parts/standard_values.h"
 #include "designer/sheet/design_sheet.h"
 #include "designer/tolerance/tolerance_report.h"
+#include "designer/tolerance/yield_interval.h"
 #include "plot/sheet_painter.h"
 #include "plot/sheet_writer.h"
 #include "tests/core/test_support.h"
@@ -285,8 +286,10 @@ TEST_P(SheetOf, HoldsTheYieldAndTheWorstCaseOfTheRecordsToleranceReport) {
                     records[i].tolerance->worstCase);
         const ToleranceReport& report = *records[i].tolerance;
         char yield[96];
-        std::snprintf(yield, sizeof yield, "%.3f %% of the boards within ±0.5 hPa at both ends",
-                      100.0 * static_cast<double>(*report.monteCarlo->withinLimit) / 500);
+        const YieldInterval interval = WilsonInterval95(*report.monteCarlo->withinLimit, 500);
+        std::snprintf(yield, sizeof yield, "%.1f %% (%.1f–%.1f %%) of boards within ±0.5 hPa",
+                      100.0 * static_cast<double>(*report.monteCarlo->withinLimit) / 500,
+                      100 * interval.lo, 100 * interval.hi);
         EXPECT_NE(text.find(yield), std::string::npos) << yield << "\n" << text;
         // each end's lowest and highest over the corners, in mV and in hPa of a rising output
         const double perHectopascal = ErrorScale(records[i].state).MillivoltsPerHectopascal();

@@ -137,7 +137,10 @@ TEST(Stock, LimitsAreRefusedAtOnceWithTheLine) {
          100'010},
     };
     for (const auto& c : cases) {
-        testing::FaultyBuffer buffer(c.text, testing::kForEver, nullptr, c.repeated);
+        // An endless stream whose read fails far beyond the limit: a reader that goes on past
+        // it ends with another message instead of never.
+        testing::FaultyBuffer buffer(c.text, 10 * c.mostRead, testing::ReadFailure(EIO),
+                                     c.repeated);
         std::istream in(&buffer);
         try {
             ReadStock(in, "drawer.txt");
