@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "designer/board/board_model.h"
 #include "designer/board/design_point_trim.h"
@@ -90,6 +91,42 @@ std::vector<R3Option> RankForRealParts(const BoardModel& board, std::vector<R3Op
     });
     if (options.size() > count) options.resize(count);
     return options;
+}
+
+R3Search SearchRankedForRealParts(const BoardModel& board, double designR3Ohms,
+                                  std::span<const double> values, int maxParts, double tolerance,
+                                  bool keepSubTolerance, std::size_t count) {
+    for (std::size_t pool = kRankedPool;; pool *= 2) {
+        R3Search search = SearchR3(board, designR3Ohms, values, maxParts, pool);
+        const bool exhausted = search.options.size() < pool;
+        // What anything the pool leaves out is held to: its resistance lies beyond the pool's on
+        // one side, where the error grows outwards (r3_search.cpp), and its corner with every
+        // part high (low) is its resistance times 1 + (1 -) the tolerance exactly, so its
+        // tolerance error is at least the error there at the pool's highest (lowest) times it.
+        double outside = std::numeric_limits<double>::infinity();
+        if (!search.options.empty()) {
+            const auto [lowest, highest] = std::ranges::minmax(
+                search.options, {}, [](const R3Option& option) { return option.r3.Ohms(); });
+            for (const double corner :
+                 {highest.r3.Ohms() * (1 + tolerance), lowest.r3.Ohms() * (1 - tolerance)}) {
+                const DesignPointTrim trim = TrimAtDesignPoint(board, corner);
+                if (trim.wiper) outside = std::min(outside, Worst(trim));
+            }
+        }
+        search.options =
+            RankForRealParts(board, std::move(search.options), tolerance, keepSubTolerance, count);
+        const bool certain =
+            search.options.size() == count &&
+            std::ranges::all_of(search.options, [&](const R3Option& option) {
+                return option.toleranceErrorMillivolts &&
+                       *option.toleranceErrorMillivolts <= outside + kRankingTieMillivolts;
+            });
+        if (exhausted || certain) return search;
+        if (pool >= kMostRankedPool) {
+            search.complete = false;
+            return search;
+        }
+    }
 }
 
 std::vector<std::size_t> WithinToleranceOfTheBest(const std::vector<R3Option>& options,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "designer/parts/r3_combination.h"
@@ -17,9 +18,10 @@ class BoardModel;
 // part's partners' tolerance is no better on a real board than its partners alone, and is not
 // offered unless `keepSubTolerance` (a stock the user gave): 1960 + 2.32 for 1 %.
 
-// The options the search is asked for, of which the ranking keeps the best kR3OptionCount: enough
-// that an option ranked low by its nominal error but high by its tolerance is among them.
+// The options the search is asked for first, of which the ranking keeps the best kR3OptionCount;
+// the pool is doubled until it is certain, up to kMostRankedPool.
 inline constexpr std::size_t kRankedPool = 40;
+inline constexpr std::size_t kMostRankedPool = 5120;
 // Tolerance errors this close are a tie, decided by the nominal error.
 inline constexpr double kRankingTieMillivolts = 0.01;
 
@@ -36,6 +38,17 @@ std::optional<double> ToleranceErrorMillivolts(const BoardModel& board, const R3
 std::vector<R3Option> RankForRealParts(const BoardModel& board, std::vector<R3Option> options,
                                        double tolerance, bool keepSubTolerance,
                                        std::size_t count = kR3OptionCount);
+
+// The search (SearchR3) of `values` for the board, its options ranked for real parts as above.
+// Exact to within kRankingTieMillivolts: a combination the pool leaves out lies beyond the pool's
+// resistances, where the error grows outwards, and its corner of every part high (low) is its
+// resistance scaled by the tolerance, so its tolerance error is at least the error at the pool's
+// highest (lowest) resistance so scaled; once the kept options are within that, none left out
+// ranks before them. Until then the pool is doubled; beyond kMostRankedPool the search says it is
+// not complete.
+R3Search SearchRankedForRealParts(const BoardModel& board, double designR3Ohms,
+                                  std::span<const double> values, int maxParts, double tolerance,
+                                  bool keepSubTolerance, std::size_t count = kR3OptionCount);
 
 // The options after the first whose resistance lies within `tolerance` of the first's: on parts
 // of that tolerance they are alike. Their places, from 2.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -97,11 +99,18 @@ TEST_P(RankingOf, KeepsTheBestOfEveryCombinationOnRealPartsAndNoSubTolerancePart
     for (const double v : SeriesPartValues(Series::E96)) {
         if (v > target * 0.01 && v < target * 1e4) values.push_back(v);
     }
-    std::vector<double> errors;
+    // The options are distinct in resistance to ten significant digits (1240+590 and 1620+210
+    // are one 1830 ohm option): the best of each resistance.
+    std::map<std::string, double> byOhms;
     const auto consider = [&](const R3Combination& r3) {
         const double ohms = r3.Ohms();
         if (ohms < target * 0.95 || ohms > target * 1.05 || HasSubTolerancePart(r3, 0.01)) return;
-        if (const auto error = ToleranceErrorMillivolts(board, r3, 0.01)) errors.push_back(*error);
+        if (const auto error = ToleranceErrorMillivolts(board, r3, 0.01)) {
+            char digits[32];
+            std::snprintf(digits, sizeof digits, "%.10g", ohms);
+            const auto [at, added] = byOhms.emplace(digits, *error);
+            if (!added) at->second = std::min(at->second, *error);
+        }
     };
     for (std::size_t i = 0; i < values.size(); ++i) {
         consider(SinglePart(values[i]));
@@ -110,8 +119,10 @@ TEST_P(RankingOf, KeepsTheBestOfEveryCombinationOnRealPartsAndNoSubTolerancePart
             consider({{values[i], values[j]}, Connection::Parallel});
         }
     }
+    std::vector<double> errors;
+    errors.reserve(byOhms.size());
+    for (const auto& [ohms, error] : byOhms) errors.push_back(error);
     std::sort(errors.begin(), errors.end());
-    errors.erase(std::unique(errors.begin(), errors.end()), errors.end());
     ASSERT_GE(errors.size(), kR3OptionCount);
     for (std::size_t k = 0; k < kR3OptionCount; ++k) {
         EXPECT_FALSE(HasSubTolerancePart(options[k].r3, 0.01)) << k;
