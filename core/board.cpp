@@ -16,6 +16,14 @@ std::string_view PartName(PartRole role) {
             return "stage2-leg-b";
         case PartRole::Supply:
             return "supply";
+        case PartRole::Reference:
+            return "reference";
+        case PartRole::SensorSupply:
+            return "sensor-supply";
+        case PartRole::Stage1AmpOffset:
+            return "stage1-amp-offset";
+        case PartRole::Stage2AmpOffset:
+            return "stage2-amp-offset";
     }
     return "?";
 }
@@ -34,8 +42,35 @@ std::string_view PartDescription(PartRole role) {
             return "stage-2 input leg B";
         case PartRole::Supply:
             return "supply";
+        case PartRole::Reference:
+            return "reference of the chain and of stage-2 leg B";
+        case PartRole::SensorSupply:
+            return "sensor's supply";
+        case PartRole::Stage1AmpOffset:
+            return "stage-1 amplifier's input offset";
+        case PartRole::Stage2AmpOffset:
+            return "stage-2 amplifier's input offset";
     }
     return "?";
+}
+
+PartQuantity QuantityOf(PartRole role) {
+    switch (role) {
+        case PartRole::Stage1Feedback:
+        case PartRole::Stage1Base:
+        case PartRole::Chain:
+        case PartRole::Stage2LegA:
+        case PartRole::Stage2LegB:
+            return PartQuantity::Kilohm;
+        case PartRole::Supply:
+        case PartRole::Reference:
+        case PartRole::SensorSupply:
+            return PartQuantity::Volts;
+        case PartRole::Stage1AmpOffset:
+        case PartRole::Stage2AmpOffset:
+            return PartQuantity::OffsetVolts;
+    }
+    return PartQuantity::Kilohm;
 }
 
 bool ActsOnOutput(PartRole role) { return role != PartRole::Supply; }
@@ -56,12 +91,42 @@ double Stage1OffsetMagnitude(double wiper) {
     return (kWiperQuadScale * wiper) / (kWiperQuadC + wiper * (1 - wiper));
 }
 
+double Stage1OffsetVolts(const StageConstants& stages, double wiper) {
+    const double scale = (stages.reference * stages.feedback) / stages.chain;
+    const double c = stages.base / stages.chain;
+    return (scale * wiper) / (c + wiper * (1 - wiper));
+}
+
 double TwoStageOutputVolts(const StageConstants& stages, double sensorVolts, double wiper,
                            double r3Kilohm, double offset1Sign) {
     const double gain2 = 1 + r3Kilohm / stages.legsParallel;
-    const double offset2 = (kStage2OffsetVolts * r3Kilohm) / stages.legB;
-    const double offset1 = offset1Sign * Stage1OffsetMagnitude(wiper);
-    return gain2 * (Stage1Gain(stages, wiper) * sensorVolts - offset1) - offset2;
+    const double offset2 = (stages.reference * r3Kilohm) / stages.legB;
+    const double offset1 = offset1Sign * Stage1OffsetVolts(stages, wiper);
+    const double stage1 =
+        Stage1Gain(stages, wiper) * (sensorVolts + stages.stage1InputOffset) - offset1;
+    return gain2 * (stage1 + stages.stage2InputOffset) - offset2;
+}
+
+std::string_view SensorSupplyWiringName(SensorSupplyWiring wiring) {
+    switch (wiring) {
+        case SensorSupplyWiring::Ratiometric:
+            return "ratiometric";
+        case SensorSupplyWiring::Separate:
+            return "separate";
+    }
+    return "?";
+}
+
+double SensorSupplyVolts(const PartValues& parts, const PartValues& nominal,
+                         SensorSupplyWiring wiring) {
+    const double own = parts[PartRole::SensorSupply];
+    switch (wiring) {
+        case SensorSupplyWiring::Ratiometric:
+            return own * (parts[PartRole::Reference] / nominal[PartRole::Reference]);
+        case SensorSupplyWiring::Separate:
+            return own;
+    }
+    return own;
 }
 
 }  // namespace velmarq

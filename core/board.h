@@ -16,19 +16,36 @@ namespace velmarq {
 
 // What a part does in the model. The chain is the potentiometer chain R4 + R9 + R8 as one total,
 // since the model reads only its sum; R3 is not among them: it is what the designer fits.
+// The board: the chain and stage 2's leg B hang on the reference; the wiper, through the
+// chain's share and the base resistor, is stage 1's ground leg, so that stage 1 subtracts the
+// wiper's volts times (Gain1 - 1); stage 2's leg B subtracts the reference times R3 / B; the
+// sensor's output is ratiometric to its own supply. The first six are the parts the design
+// pass reads; the last four are the sources the pass takes at their nominal values.
 enum class PartRole {
     Stage1Feedback,  // the feedback resistance of stage 1
     Stage1Base,      // the fixed ground-leg resistance of stage 1, in series with the wiper's share
     Chain,           // the potentiometer chain's total
     Stage2LegA,      // the two input legs of stage 2: with Gain2 their parallel value sizes R3,
     Stage2LegB,      // and leg B alone divides the stage-2 offset
-    Supply,          // the supply; it scales R3Factor and cancels out of R3 and Offset2
+    Supply,          // the model's supply; it scales R3Factor and cancels out of R3 and Offset2
+    Reference,       // the reference that feeds the chain and leg B
+    SensorSupply,    // the sensor's supply, to which its output is ratiometric
+    Stage1AmpOffset,  // stage 1's amplifier: its input offset, added to its non-inverting input
+    Stage2AmpOffset,  // stage 2's amplifier, the same
 };
-inline constexpr std::size_t kPartRoleCount = 6;
+inline constexpr std::size_t kPartRoleCount = 10;
 inline constexpr PartRole kPartRoles[kPartRoleCount] = {
-    PartRole::Stage1Feedback, PartRole::Stage1Base, PartRole::Chain,
-    PartRole::Stage2LegA,     PartRole::Stage2LegB, PartRole::Supply,
+    PartRole::Stage1Feedback,  PartRole::Stage1Base,   PartRole::Chain,
+    PartRole::Stage2LegA,      PartRole::Stage2LegB,   PartRole::Supply,
+    PartRole::Reference,       PartRole::SensorSupply, PartRole::Stage1AmpOffset,
+    PartRole::Stage2AmpOffset,
 };
+
+// What a part's value is: a resistance in kilohm, a voltage, or an amplifier's input offset
+// in volt, which is 0 on the nominal board and deviates by volts added rather than by a share of
+// its value.
+enum class PartQuantity { Kilohm, Volts, OffsetVolts };
+PartQuantity QuantityOf(PartRole role);
 
 // "stage1-feedback", the name by which a user or a script picks the part.
 std::string_view PartName(PartRole role);
@@ -38,7 +55,7 @@ std::string_view PartDescription(PartRole role);
 // cancels out of the model's R3 and Offset2, so a supply off its nominal value changes nothing.
 bool ActsOnOutput(PartRole role);
 
-// A value for each part, by role: kilohm, the supply in volt.
+// A value for each part, by role: kilohm, or volt (QuantityOf).
 class PartValues {
   public:
     double& operator[](PartRole role) { return values_[static_cast<std::size_t>(role)]; }
@@ -50,7 +67,7 @@ class PartValues {
 
 struct BoardPart {
     PartRole role;
-    double nominal;  // kilohm; volt for the supply
+    double nominal;  // kilohm, or volt (QuantityOf)
 };
 
 // The end of the span at which an edition designs its stages.
@@ -80,32 +97,58 @@ struct BoardDescription {
     PartValues Nominal() const;
 };
 
-// The constants of the two stages run forwards, kilohm: stage 1's gain
-// 1 + feedback / (base + (x (1 - x)) chain) at the wiper fraction x, and stage 2's gain
-// 1 + R3 / legsParallel and offset kStage2OffsetVolts R3 / legB.
+// The constants of the two stages run forwards, kilohm and volt: stage 1's gain
+// 1 + feedback / (base + (x (1 - x)) chain) at the wiper fraction x and its offset, the wiper's
+// volts reference x times (Gain1 - 1); stage 2's gain 1 + R3 / legsParallel and offset
+// reference R3 / legB; each amplifier's input offset.
 struct StageConstants {
     double feedback, base, chain;
     double legsParallel, legB;
+    double reference;
+    double stage1InputOffset, stage2InputOffset;
 };
 
-// The stage-2 offset per kilohm of R3 over leg B: the 10 in Offset2 = (Supply x 10) R3Factor / B,
-// where Supply x R3Factor is R3 in kilohm.
-inline constexpr double kStage2OffsetVolts = 10;
+// The reference that feeds the chain and stage 2's leg B, volt; in the pass, the stage-2 offset
+// per kilohm of R3 over leg B: the 10 in Offset2 = (Supply x 10) R3Factor / B, where
+// Supply x R3Factor is R3 in kilohm.
+inline constexpr double kReferenceVolts = 10;
+inline constexpr double kStage2OffsetVolts = kReferenceVolts;
 
 // The wiper quadratic -x^2 + (1 - kWiperQuadScale / |Offset1|) x + kWiperQuadC = 0 that every
 // pass solves for the next wiper fraction, and solved the other way round, |Offset1| at x:
-// kWiperQuadScale x / (kWiperQuadC + x (1 - x)).
+// kWiperQuadScale x / (kWiperQuadC + x (1 - x)). It is stage 1's offset
+// reference x (Gain1 - 1) = (reference feedback / chain) x / (base / chain + x (1 - x)) of a
+// board of 15 kilohm over 2.7 kilohm, a 10 kilohm chain and the 10 V reference, whatever chain
+// the edition's gain uses.
 inline constexpr double kWiperQuadScale = 15;
 inline constexpr double kWiperQuadC = 0.27;
 
 // Gain1 at the wiper fraction `wiper`, grouped as both editions' passes group it.
 double Stage1Gain(const StageConstants& stages, double wiper);
-// |Offset1| at the wiper fraction `wiper`, the wiper quadratic solved for it.
+// |Offset1| at the wiper fraction `wiper`, the pass's wiper quadratic solved for it.
 double Stage1OffsetMagnitude(double wiper);
+// Stage 1's offset on the board `stages` at the wiper fraction `wiper`: the wiper's volts times
+// Gain1 - 1, grouped as the wiper quadratic is, (reference feedback / chain) x /
+// (base / chain + x (1 - x)), so that the board the quadratic's constants describe gives
+// Stage1OffsetMagnitude to the bit.
+double Stage1OffsetVolts(const StageConstants& stages, double wiper);
 // The output volts of the two stages for a sensor voltage, a wiper fraction and R3 in kilohm
-// (its model value, no trim): Gain2 (Gain1 Vin - Offset1) - Offset2, Offset1 of sign
-// `offset1Sign` (that of the design's Offset1).
+// (its model value, no trim): Gain2 (Gain1 (Vin + Vos1) - Offset1 + Vos2) - Offset2, with
+// Offset1 = Stage1OffsetVolts of sign `offset1Sign` (that of the design's Offset1),
+// Offset2 = reference R3 / legB and each amplifier's input offset Vos.
 double TwoStageOutputVolts(const StageConstants& stages, double sensorVolts, double wiper,
                            double r3Kilohm, double offset1Sign);
+
+// How the sensor's supply is made: derived from the reference (ratiometric: it follows the
+// reference, times its own deviation) or a supply of its own (separate).
+enum class SensorSupplyWiring { Ratiometric, Separate };
+std::string_view SensorSupplyWiringName(SensorSupplyWiring wiring);  // "ratiometric", "separate"
+
+// The volts the sensor is supplied with on a board whose parts are `parts`, of which `nominal`
+// are the nominal values: the sensor supply's own value, and when it is derived from the
+// reference, times the reference's share of its nominal value. The nominal board gives the
+// nominal supply to the bit.
+double SensorSupplyVolts(const PartValues& parts, const PartValues& nominal,
+                         SensorSupplyWiring wiring);
 
 }  // namespace velmarq

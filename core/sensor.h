@@ -28,4 +28,11 @@ inline double SensorVoltsAtKilopascal(double kilopascal) {
 // Its slope, 5 x 0.009 volts per kilopascal.
 inline double SensorVoltsPerKilopascal() { return kSensorVoltsPerKilopascal * kSensorSupplyVolts; }
 
+// The sensor's output on a supply of `supplyVolts`, for its output `volts` on the supply
+// `nominalSupplyVolts`: ratiometric, the whole output scales with the supply, so that the
+// nominal supply gives `volts` to the bit.
+inline double SensorVoltsOnSupply(double volts, double supplyVolts, double nominalSupplyVolts) {
+    return volts * (supplyVolts / nominalSupplyVolts);
+}
+
 }  // namespace velmarq

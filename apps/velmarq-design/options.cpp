@@ -110,10 +110,14 @@ std::string Footer() {
                "  --r3-parts N joins up to N values of --series (1 ohm to 10 megohm) or of\n"
                "  --stock: two in series or in parallel; three in series, in parallel, as\n"
                "  a+(b//c) or as (a+b)//c. Every combination is fitted with the wiper re-trimmed,\n"
-               "  and the five best of distinct resistance are listed, ranked by the larger\n"
-               "  error of the two ends (those no wiper trims last), with their errors in mV,\n"
-               "  in % of the span and in hPa of the reading. The search is exact; the figures\n"
-               "  are those of the program's circuit model. A stock file has one value a line;\n"
+               "  and the five best of distinct resistance are listed, ranked for real parts:\n"
+               "  by the worst error with R3's own parts at their tolerance (the series', 1 %\n"
+               "  for a stock), then by the error with them exact (those no wiper trims\n"
+               "  last). A part that moves R3 by less than its partners' tolerance is not\n"
+               "  offered unless it is in --stock, and the list says which options lie within\n"
+               "  the tolerance of the best. Errors in mV, % of the span and hPa; the\n"
+               "  figures are those of the program's circuit model. A stock file has one value a "
+               "line;\n"
                "  '#' starts a comment. It holds at most " +
                std::to_string(designer::kMostStockValues) + " different values and " +
                std::to_string(designer::kMostStockLines) + "\n  lines of at most " +

@@ -2,6 +2,7 @@
 
 #include "core/checked.h"
 #include "core/component_values.h"
+#include "core/sensor.h"
 
 namespace velmarq {
 
@@ -52,7 +53,11 @@ BoardDescription Edition20Model::DescribeBoard(const DesignState& design) const 
                   {PartRole::Chain, kChain},
                   {PartRole::Stage2LegA, kStage2LegA},
                   {PartRole::Stage2LegB, kStage2LegB},
-                  {PartRole::Supply, kSupplyVolts}},
+                  {PartRole::Supply, kSupplyVolts},
+                  {PartRole::Reference, kReferenceVolts},
+                  {PartRole::SensorSupply, kSensorSupplyVolts},
+                  {PartRole::Stage1AmpOffset, 0},
+                  {PartRole::Stage2AmpOffset, 0}},
         .designPoint = {designEnd(), design.DesignVin, design.DesignVout},
         .trims = kTrims,
     };
@@ -69,6 +74,9 @@ StageConstants Edition20Model::Stages(const PartValues& parts) const {
         .chain = parts[PartRole::Chain],
         .legsParallel = kStage2LegsParallel * legsRatio,
         .legB = parts[PartRole::Stage2LegB],
+        .reference = parts[PartRole::Reference],
+        .stage1InputOffset = parts[PartRole::Stage1AmpOffset],
+        .stage2InputOffset = parts[PartRole::Stage2AmpOffset],
     };
 }
 

@@ -1,6 +1,7 @@
 #include "core/edition30/edition30_model.h"
 
 #include "core/checked.h"
+#include "core/sensor.h"
 
 namespace velmarq {
 
@@ -54,7 +55,11 @@ BoardDescription Edition30Model::DescribeBoard(const DesignState& s) const {
                   {PartRole::Chain, ChainSum(s)},
                   {PartRole::Stage2LegA, s.Stage2LegA},
                   {PartRole::Stage2LegB, s.Stage2LegB},
-                  {PartRole::Supply, s.SupplyVolts}},
+                  {PartRole::Supply, s.SupplyVolts},
+                  {PartRole::Reference, kReferenceVolts},
+                  {PartRole::SensorSupply, kSensorSupplyVolts},
+                  {PartRole::Stage1AmpOffset, 0},
+                  {PartRole::Stage2AmpOffset, 0}},
         .designPoint = {designEnd(), s.LoVin, s.LoVolts},
         .trims = kTrims,
     };
@@ -69,6 +74,9 @@ StageConstants Edition30Model::Stages(const PartValues& parts) const {
         .chain = parts[PartRole::Chain],
         .legsParallel = (legB * legA) / (legB + legA),
         .legB = legB,
+        .reference = parts[PartRole::Reference],
+        .stage1InputOffset = parts[PartRole::Stage1AmpOffset],
+        .stage2InputOffset = parts[PartRole::Stage2AmpOffset],
     };
 }
 

@@ -7,15 +7,6 @@
 
 namespace velmarq::designer {
 
-namespace {
-
-// |Offset1| = kWiperQuadScale x / (kWiperQuadC + x (1 - x)) holds for x inside the roots of
-// kWiperQuadC + x (1 - x), (1 -+ sqrt(1 + 4 kWiperQuadC)) / 2; beyond them the model means nothing.
-const double kModelWiperLow = (1 - std::sqrt(1 + 4 * kWiperQuadC)) / 2;
-const double kModelWiperHigh = (1 + std::sqrt(1 + 4 * kWiperQuadC)) / 2;
-
-}  // namespace
-
 BoardModel::BoardModel(const DesignState& design, Edition edition)
     : BoardModel(design, ModelOf(edition)) {}
 
@@ -43,7 +34,7 @@ BoardModel::BoardModel(const DesignState& design, const CircuitModel& model,
 double BoardModel::Gain1(double wiper) const { return Stage1Gain(stages_, wiper); }
 
 double BoardModel::Offset1(double wiper) const {
-    return offsetSign_ * Stage1OffsetMagnitude(wiper);
+    return offsetSign_ * Stage1OffsetVolts(stages_, wiper);
 }
 
 double BoardModel::OutputVolts(double sensorVolts, double wiper, double r3ShownOhms) const {
@@ -79,12 +70,17 @@ std::optional<double> BoardModel::TrimWiperAt(double sensorVolts, double outputV
 }
 
 std::optional<double> BoardModel::WiperBeyondChain(double r3ShownOhms) const {
-    // Short of the model's edges, where |Offset1| grows without bound.
+    // Stage 1's gain and offset hold for x inside the roots of base / chain + x (1 - x),
+    // (1 -+ sqrt(1 + 4 base / chain)) / 2, where the ground leg's resistance is above 0; beyond
+    // them the model means nothing. Short of those edges, where |Offset1| grows without bound.
+    const double c = stages_.base / stages_.chain;
+    const double low = (1 - std::sqrt(1 + 4 * c)) / 2;
+    const double high = (1 + std::sqrt(1 + 4 * c)) / 2;
     const double margin = 1e-6;
     const std::optional<double> above =
-        RootNearDesign(std::nextafter(1.0, 2.0), kModelWiperHigh - margin, 40, r3ShownOhms);
+        RootNearDesign(std::nextafter(1.0, 2.0), high - margin, 40, r3ShownOhms);
     if (above) return above;
-    return RootNearDesign(kModelWiperLow + margin, std::nextafter(0.0, -1.0), 40, r3ShownOhms);
+    return RootNearDesign(low + margin, std::nextafter(0.0, -1.0), 40, r3ShownOhms);
 }
 
 }  // namespace velmarq::designer

@@ -12,10 +12,11 @@ namespace velmarq::designer {
 // The conditioner as built, run forwards: the output volts for a sensor voltage, a wiper fraction
 // and an R3 as fitted. It is the design pass solved the other way round, with what the edition's
 // model says of its board (core/board.h): the stage constants of its parts, stage 2 sized by R3,
-// the wiper quadratic solved for |Offset1| with the sign of the design's Offset1, and the trim
-// that the shown R3 carries. These are the figures of the program's model, not of a simulated or
-// measured board. What the candidates of a standard series make of it is
-// standard_value_report.h's business; this class holds no edition's numbers.
+// stage 1's offset the wiper's volts times Gain1 - 1 of the board's own parts with the sign of
+// the design's Offset1, each amplifier's input offset, and the trim that the shown R3 carries.
+// These are the figures of the program's model, not of a simulated or measured board. What the
+// candidates of a standard series make of it is standard_value_report.h's business; this class
+// holds no edition's numbers.
 class BoardModel {
   public:
     // The board that `design` (a record after a Calculate) describes, with its parts at their

@@ -62,8 +62,7 @@ std::optional<double> CalibrationProcedure::TrimAtTest(const BoardModel& model,
     // then left within half a step of there.
     const double outputVolts = testSetVolts_ - (draws[1] * bench_.meterErrorMillivolts) / 1000;
     const std::optional<double> wiper = model.TrimWiperAt(
-        DrawnSensorVolts(NominalSensorVolts(testInHg_, draws[0]), board.span, board.offsetVolts),
-        outputVolts, r3Ohms);
+        board.SensorVolts(NominalSensorVolts(testInHg_, draws[0])), outputVolts, r3Ohms);
     if (!wiper || draws[2] == 0 || bench_.trimStepOhms == 0) return wiper;
     const double ohmsPerFraction = model.R4WiperOhms(1) - model.R4WiperOhms(0);
     return std::clamp(*wiper + (draws[2] * (bench_.trimStepOhms / 2)) / ohmsPerFraction, 0.0, 1.0);
@@ -72,10 +71,7 @@ std::optional<double> CalibrationProcedure::TrimAtTest(const BoardModel& model,
 DrawnBoardTrim CalibrationProcedure::Left(const BoardModel& model, const DrawnBoard& board,
                                           double wiper, double r3Ohms) const {
     const auto error = [&](double vin, double wanted) {
-        return (model.OutputVolts(DrawnSensorVolts(vin, board.span, board.offsetVolts), wiper,
-                                  r3Ohms) -
-                wanted) *
-               1000;
+        return (model.OutputVolts(board.SensorVolts(vin), wiper, r3Ohms) - wanted) * 1000;
     };
     return {
         .trimmable = true,
@@ -101,8 +97,7 @@ DrawnBoardTrim CalibrationProcedure::Calibrate(const DrawnBoard& board,
     if (!wiper) return {};
     if (procedure_ == Procedure::TestPressure) return Left(model, board, *wiper, board.r3Ohms);
 
-    const double secondVolts = DrawnSensorVolts(NominalSensorVolts(secondInHg_, draws[kReading]),
-                                                board.span, board.offsetVolts);
+    const double secondVolts = board.SensorVolts(NominalSensorVolts(secondInHg_, draws[kReading]));
     const double read = model.OutputVolts(secondVolts, *wiper, board.r3Ohms) +
                         (draws[kReading + 1] * bench_.meterErrorMillivolts) / 1000;
     const double readMillivolts = (read - secondSetVolts_) * 1000;

@@ -39,15 +39,13 @@ ReplacementDraws DrawReplacements(const DesignState& design, const CircuitModel&
         const std::span<double> drawn(deviations.data(), parts.size());
         DrawDeviations(parts, request.distribution, request.seed, number, drawn);
         const DrawnBoard board = boards.Draw(drawn);
-        const BoardModel bench(
-            design, model, board.parts,
-            DrawnSensorVolts(boards.DesignSensorVolts(), board.span, board.offsetVolts));
-        const std::optional<double> wiper = bench.TrimWiperAt(
-            DrawnSensorVolts(testVolts, board.span, board.offsetVolts), testSet, board.r3Ohms);
+        const BoardModel bench(design, model, board.parts,
+                               board.SensorVolts(boards.DesignSensorVolts()));
+        const std::optional<double> wiper =
+            bench.TrimWiperAt(board.SensorVolts(testVolts), testSet, board.r3Ohms);
         if (!wiper) return table.rows.size();
         const double read =
-            (bench.OutputVolts(DrawnSensorVolts(secondVolts, board.span, board.offsetVolts), *wiper,
-                               board.r3Ohms) -
+            (bench.OutputVolts(board.SensorVolts(secondVolts), *wiper, board.r3Ohms) -
              table.setOutputVolts) *
             1000;
         for (std::size_t i = 0; i < table.rows.size(); ++i) {

@@ -310,6 +310,13 @@ inline constexpr OptionColumn kOptionColumns[] = {
      columns::OptionError<&DesignPointTrim::hiErrorMillivolts, &ErrorFigures::percentOfSpan>},
     {"Trimmable", "",
      [](const OptionRow& o, std::size_t) -> OutputValue { return o.option.Trimmable(); }},
+    // What the options are ranked by (r3_ranking.h): the worst of R3's own parts at their
+    // tolerance.
+    {"ToleranceErrorMillivolts", "mV",
+     [](const OptionRow& o, std::size_t) -> OutputValue {
+         if (!o.option.toleranceErrorMillivolts) return {};
+         return *o.option.toleranceErrorMillivolts;
+     }},
 };
 
 // The declared column of an option named `name`; a name that none has does not compile.
@@ -328,6 +335,7 @@ inline constexpr const OptionColumn* kOptionCsvColumns[] = {
     &kOptionTypedColumn,
     OptionColumnNamed("Connection"),
     OptionColumnNamed("Ohms"),
+    OptionColumnNamed("ToleranceErrorMillivolts"),
     OptionColumnNamed("LoErrorMillivolts"),
     OptionColumnNamed("HiErrorMillivolts"),
     OptionColumnNamed("LoErrorHectopascals"),

@@ -1,6 +1,7 @@
 #include "designer/outputs/text_writer.h"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "designer/entries/entry_units.h"
 #include "designer/entries/error_units.h"
 #include "designer/entries/ohms_text.h"
+#include "designer/parts/r3_ranking.h"
 #include "designer/text/number_text.h"
 #include "designer/tolerance/tolerance_text.h"
 
@@ -196,7 +198,10 @@ std::string R3OptionsText(const StandardValueReport& report, const StandardValue
     } else if (request.series) {
         out += SeriesName(*request.series);
     }
-    out += ", best first, by the program's circuit model:\n";
+    const std::string tolerance = Rounded(report.rankingTolerance * 100) + " %";
+    out += ", best first on parts of " + tolerance +
+           " (the worst error with R3's parts at their tolerance, then the error with them "
+           "exact), by the program's circuit model:\n";
     if (report.search.options.empty()) out += "R3 is not positive: no combination comes near it\n";
     int rank = 0;
     for (const R3Option& option : report.search.options) {
@@ -218,6 +223,27 @@ std::string R3OptionsText(const StandardValueReport& report, const StandardValue
         };
         end(kLoBaroLabel, option.trim.loErrorMillivolts);
         end(kHiBaroLabel, option.trim.hiErrorMillivolts);
+        if (option.toleranceErrorMillivolts) {
+            const ErrorFigures e = scale.Of(*option.toleranceErrorMillivolts);
+            out += "   Parts off by " + tolerance + ", wiper re-trimmed: worst error " +
+                   Fixed(std::fabs(e.millivolts), 4) + " mV (" +
+                   Fixed(std::fabs(e.hectopascals), 5) + " hPa)\n";
+        } else {
+            out += "   Parts off by " + tolerance + ": a corner no wiper position trims\n";
+        }
+    }
+    const std::vector<std::size_t> alike =
+        WithinToleranceOfTheBest(report.search.options, report.rankingTolerance);
+    if (!alike.empty()) {
+        std::string places;
+        for (std::size_t i = 0; i < alike.size(); ++i) {
+            if (i > 0) places += i + 1 == alike.size() ? " and " : ", ";
+            places += std::to_string(alike[i]);
+        }
+        out += (alike.size() == 1 ? "Option " : "Options ") + places +
+               (alike.size() == 1 ? " lies" : " lie") + " within " + tolerance +
+               " of option 1: on parts of " + tolerance +
+               " they are alike, and the simpler or cheaper serves as well.\n";
     }
     if (!report.search.complete) {
         out += "The search stopped before it was certain: a better option may lie further off.\n";

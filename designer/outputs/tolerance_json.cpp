@@ -143,7 +143,7 @@ void WriteSensitivities(JsonText& json, const Sensitivities& sensitivities,
         json.Key("Part");
         json.String(s.part);
         json.Key("Unit");
-        json.String(s.part == "sensor-offset" ? "mV" : "%");
+        json.String(s.unit);
         json.Key("Tolerance");
         json.Number(s.toleranceInUnits);
         for (const ErrorUnit unit : kErrorUnits) {

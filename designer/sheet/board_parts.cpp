@@ -23,7 +23,8 @@ std::vector<BoardPartToFit> BoardPartsToFit(const DesignState& design, const Cir
     }
     BoardPartToFit chain;
     for (const BoardPart& part : model.DescribeBoard(design).parts) {
-        if (part.role == PartRole::Supply) continue;
+        // The parts to fit are resistors; the supplies and the amplifiers are not.
+        if (QuantityOf(part.role) != PartQuantity::Kilohm) continue;
         BoardPartToFit fixed{std::string(PartName(part.role)),
                              part.nominal * 1000,
                              std::nullopt,

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/sensor.h"
 #include "designer/board/board_model.h"
 #include "designer/parts/r3_search.h"
 
@@ -17,8 +18,13 @@ constexpr auto kR3PartSlots = static_cast<std::size_t>(kMostR3Parts);
 }  // namespace
 
 DrawnBoardTrimmer::DrawnBoardTrimmer(const DesignState& design, const CircuitModel& model,
-                                     R3Combination r3, std::vector<ToleratedPart> parts)
-    : design_(design), model_(model), r3_(std::move(r3)), parts_(std::move(parts)) {
+                                     R3Combination r3, std::vector<ToleratedPart> parts,
+                                     SensorSupplyWiring wiring)
+    : design_(design),
+      model_(model),
+      r3_(std::move(r3)),
+      parts_(std::move(parts)),
+      wiring_(wiring) {
     if (r3_.partsOhms.empty() || r3_.partsOhms.size() > kR3PartSlots) {
         throw std::invalid_argument("DrawnBoardTrimmer: R3 is fitted as one to three parts");
     }
@@ -41,7 +47,11 @@ DrawnBoard DrawnBoardTrimmer::Draw(std::span<const double> deviations) const {
         const double deviation = deviations[i];
         switch (part.kind) {
             case ToleranceKind::BoardPart:
-                drawn.parts[part.role] = drawn.parts[part.role] * (1 + deviation);
+                if (part.InVolts()) {
+                    drawn.parts[part.role] = drawn.parts[part.role] + deviation;
+                } else {
+                    drawn.parts[part.role] = drawn.parts[part.role] * (1 + deviation);
+                }
                 break;
             case ToleranceKind::R3Part:
                 r3Parts.at(part.r3Index) = r3Parts.at(part.r3Index) * (1 + deviation);
@@ -55,29 +65,40 @@ DrawnBoard DrawnBoardTrimmer::Draw(std::span<const double> deviations) const {
         }
     }
     drawn.r3Ohms = JoinedOhms(r3_.connection, std::span(r3Parts.data(), r3Count));
+    const double nominalSupply = nominalParts_[PartRole::SensorSupply];
+    drawn.sensorSupplyShare = SensorVoltsOnSupply(
+        1, SensorSupplyVolts(drawn.parts, nominalParts_, wiring_), nominalSupply);
     return drawn;
+}
+
+BoardModel DrawnBoardTrimmer::BoardOf(const DrawnBoard& drawn) const {
+    return {design_, model_, drawn.parts, drawn.SensorVolts(designSensorVolts_)};
+}
+
+DrawnBoardTrim DrawnBoardTrimmer::Errors(const DrawnBoard& drawn, const BoardModel& board,
+                                         double wiper) const {
+    const auto error = [&](double vin, double wanted) {
+        return (board.OutputVolts(drawn.SensorVolts(vin), wiper, drawn.r3Ohms) - wanted) * 1000;
+    };
+    return {
+        .trimmable = true,
+        .wiper = wiper,
+        .loMillivolts = error(design_.LoVin, design_.LoVolts),
+        .hiMillivolts = error(design_.HiVin, design_.HiVolts),
+    };
 }
 
 DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const {
     const DrawnBoard drawn = Draw(deviations);
-    const double span = drawn.span;
-    const double offsetVolts = drawn.offsetVolts;
-    const double r3Ohms = drawn.r3Ohms;
-    const BoardModel board(design_, model_, drawn.parts,
-                           DrawnSensorVolts(designSensorVolts_, span, offsetVolts));
-    const std::optional<double> wiper = board.TrimWiper(r3Ohms);
+    const BoardModel board = BoardOf(drawn);
+    const std::optional<double> wiper = board.TrimWiper(drawn.r3Ohms);
     if (!wiper) return {};
-    const auto error = [&](double vin, double wanted) {
-        return (board.OutputVolts(DrawnSensorVolts(vin, span, offsetVolts), *wiper, r3Ohms) -
-                wanted) *
-               1000;
-    };
-    return {
-        .trimmable = true,
-        .wiper = *wiper,
-        .loMillivolts = error(design_.LoVin, design_.LoVolts),
-        .hiMillivolts = error(design_.HiVin, design_.HiVolts),
-    };
+    return Errors(drawn, board, *wiper);
+}
+
+DrawnBoardTrim DrawnBoardTrimmer::ReadAt(std::span<const double> deviations, double wiper) const {
+    const DrawnBoard drawn = Draw(deviations);
+    return Errors(drawn, BoardOf(drawn), wiper);
 }
 
 DrawnBoardTrim DrawnBoardTrimmer::Nominal() const {

@@ -6,6 +6,7 @@
 #include "core/board.h"
 #include "core/circuit_model.h"
 #include "core/design_state.h"
+#include "designer/board/board_model.h"
 #include "designer/parts/r3_combination.h"
 #include "designer/tolerance/tolerances.h"
 
@@ -27,31 +28,45 @@ struct DrawnBoardTrim {
     int row = -1;
 };
 
-// A board with its parts drawn, before any trim: the values the model reads (kilohm), R3 as the
-// drawn parts join, and the sensor's span and offset (tolerances.h's DrawnSensorVolts).
+// A board with its parts drawn, before any trim: the values the model reads (kilohm, volt), R3
+// as the drawn parts join, the sensor's span and offset (tolerances.h's DrawnSensorVolts), and
+// the share of its nominal supply that the sensor is supplied with.
 struct DrawnBoard {
     PartValues parts;
     double r3Ohms = 0;
     double span = 0;
     double offsetVolts = 0;
+    double sensorSupplyShare = 1;
+
+    // The drawn sensor's volts for the nominal sensor's `vin`: drawn off in span and offset, on
+    // its drawn supply. The nominal board gives `vin` to the bit.
+    double SensorVolts(double vin) const {
+        return DrawnSensorVolts(vin, span, offsetVolts) * sensorSupplyShare;
+    }
 };
 
 // The boards of one design whose parts are drawn off their nominal values.
 class DrawnBoardTrimmer {
   public:
     // For a designed record (after a Calculate) of `model`, with R3 fitted as `r3` and the parts
-    // varied as `parts` (ToleratedParts for the same board and R3).
+    // varied as `parts` (ToleratedParts for the same board and R3), the sensor supplied as
+    // `wiring` says.
     DrawnBoardTrimmer(const DesignState& design, const CircuitModel& model, R3Combination r3,
-                      std::vector<ToleratedPart> parts);
+                      std::vector<ToleratedPart> parts,
+                      SensorSupplyWiring wiring = SensorSupplyWiring::Ratiometric);
 
     const std::vector<ToleratedPart>& Parts() const { return parts_; }
     const R3Combination& R3() const { return r3_; }
+    SensorSupplyWiring Wiring() const { return wiring_; }
 
     // The board with Parts()[i] off by deviations[i], one for each part: a fraction of its value
-    // for a resistor and the span, volts for the offset (as ToleratedPart::tolerance). A board
-    // whose deviations are all 0 is the nominal board, to the bit.
+    // for a resistor, a supply and the span, volts for an offset (as ToleratedPart::tolerance).
+    // A board whose deviations are all 0 is the nominal board, to the bit.
     DrawnBoardTrim Trim(std::span<const double> deviations) const;
     DrawnBoardTrim Nominal() const;
+    // The same board read with the wiper left at `wiper`, where an earlier trim put it: the
+    // errors of a board whose parts have moved since (in service), or of one never re-trimmed.
+    DrawnBoardTrim ReadAt(std::span<const double> deviations, double wiper) const;
     // The same board untrimmed, for a trim elsewhere than at the design point.
     DrawnBoard Draw(std::span<const double> deviations) const;
 
@@ -61,10 +76,14 @@ class DrawnBoardTrimmer {
     double DesignSensorVolts() const { return designSensorVolts_; }
 
   private:
+    BoardModel BoardOf(const DrawnBoard& drawn) const;
+    DrawnBoardTrim Errors(const DrawnBoard& drawn, const BoardModel& board, double wiper) const;
+
     DesignState design_;
     const CircuitModel& model_;
     R3Combination r3_;
     std::vector<ToleratedPart> parts_;
+    SensorSupplyWiring wiring_;
     PartValues nominalParts_;
     double designSensorVolts_ = 0;
 };

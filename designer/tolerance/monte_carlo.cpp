@@ -15,13 +15,16 @@ namespace {
 // 2k + 1) and the words in fours from one Philox call, so the slots are laid out for the usual
 // board, whose R3 is one part and whose supply cancels out: its eight parts take slots 0 to 7,
 // two calls and four pairs. The board parts other than the supply by their role, then the first
-// part of R3, the span, the offset, the other parts of R3 and the supply.
+// part of R3, the span, the offset, the other parts of R3, the supply, and the sources after it
+// (the reference, the sensor's supply, the amplifiers' offsets) by their role.
 constexpr std::size_t kFirstR3Slot = 5;
 constexpr std::size_t kSpanSlot = 6;
 constexpr std::size_t kOffsetSlot = 7;
 constexpr std::size_t kOtherR3Slots = 8;  // the second and third parts of R3
 constexpr std::size_t kSupplySlot = 10;
-constexpr std::size_t kSlots = 11;
+constexpr std::size_t kSourceSlots = 11;  // the roles after the supply
+constexpr std::size_t kSlots =
+    kSourceSlots + kPartRoleCount - 1 - static_cast<std::size_t>(PartRole::Supply);
 constexpr std::size_t kWordsPerCall = 4;
 constexpr std::size_t kCalls = (kSlots + kWordsPerCall - 1) / kWordsPerCall;
 constexpr std::size_t kPairs = (kSlots + 1) / 2;
@@ -33,9 +36,12 @@ static_assert(static_cast<std::size_t>(PartRole::Supply) == kFirstR3Slot,
 
 std::size_t SlotOf(const ToleratedPart& part) {
     switch (part.kind) {
-        case ToleranceKind::BoardPart:
-            return part.role == PartRole::Supply ? kSupplySlot
-                                                 : static_cast<std::size_t>(part.role);
+        case ToleranceKind::BoardPart: {
+            const auto role = static_cast<std::size_t>(part.role);
+            const auto supply = static_cast<std::size_t>(PartRole::Supply);
+            if (role < supply) return role;
+            return role == supply ? kSupplySlot : kSourceSlots + (role - supply - 1);
+        }
         case ToleranceKind::R3Part:
             return part.r3Index == 0 ? kFirstR3Slot : kOtherR3Slots + part.r3Index - 1;
         case ToleranceKind::SensorSpan:
@@ -59,7 +65,8 @@ std::optional<Distribution> DistributionFromName(std::string_view name) {
 }
 
 void DrawDeviations(std::span<const ToleratedPart> parts, Distribution distribution,
-                    std::uint64_t seed, std::uint64_t board, std::span<double> deviations) {
+                    std::uint64_t seed, std::uint64_t board, std::span<double> deviations,
+                    DrawStream stream) {
     if (deviations.size() != parts.size()) {
         throw std::invalid_argument("DrawDeviations: one deviation for each part");
     }
@@ -73,7 +80,7 @@ void DrawDeviations(std::span<const ToleratedPart> parts, Distribution distribut
     const auto word = [&](std::size_t slot) {
         const std::size_t call = slot / kWordsPerCall;
         if (!drawn.at(call)) {
-            words.at(call) = philox({{board, call, 0, 0}}, key);
+            words.at(call) = philox({{board, call, static_cast<std::uint64_t>(stream), 0}}, key);
             drawn.at(call) = true;
         }
         return words.at(call).v[slot % kWordsPerCall];

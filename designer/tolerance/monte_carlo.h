@@ -40,11 +40,17 @@ struct MonteCarloRequest {
     const BoardCalibration* calibration = nullptr;
 };
 
+// What a board's draws are of, each from counters of its own (the counter's third word), so
+// that the draws of one never move those of another: the parts' deviations at the calibration,
+// and in service their temperature coefficients and their drifts.
+enum class DrawStream : std::uint64_t { Parts = 0, Coefficients = 1, Drifts = 2 };
+
 // Board `board`'s deviation of each of `parts` (as DrawnBoardTrimmer::Trim takes them): its
 // tolerance times a uniform draw in [-1, 1], or a third of it times a standard normal draw
 // (Box-Muller).
 void DrawDeviations(std::span<const ToleratedPart> parts, Distribution distribution,
-                    std::uint64_t seed, std::uint64_t board, std::span<double> deviations);
+                    std::uint64_t seed, std::uint64_t board, std::span<double> deviations,
+                    DrawStream stream = DrawStream::Parts);
 
 // Board `board`'s draws of a calibration's bench and replacement parts, each of unit bound
 // (board_calibration.h): from counters of their own, (b, call, 1, 0), so that the parts' draws

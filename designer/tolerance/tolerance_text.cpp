@@ -181,7 +181,7 @@ void AppendSensitivities(std::string& out, const ToleranceReport& report, const 
             "the wiper re-trimmed") +
         (report.procedure == Procedure::DesignPoint ? "" : " at the test pressure") +
         ", the largest first:\n";
-    constexpr std::size_t kName = 17;
+    constexpr std::size_t kName = 19;
     constexpr std::size_t kUnit = 6;
     constexpr std::size_t kNumber = 10;
     const auto endHeads = [&](const char* label) {
@@ -191,8 +191,7 @@ void AppendSensitivities(std::string& out, const ToleranceReport& report, const 
     out += "  " + Left("Part", kName) + Left("Unit", kUnit) + endHeads(kLoBaroLabel) + "  " +
            endHeads(kHiBaroLabel) + '\n';
     for (const Sensitivity& part : s.parts) {
-        const bool offset = part.part == "sensor-offset";
-        out += "  " + Left(part.part, kName) + Left(offset ? "1 mV" : "1 %", kUnit);
+        out += "  " + Left(part.part, kName) + Left("1 " + part.unit, kUnit);
         for (const std::optional<double>& perUnit : {part.loPerUnit, part.hiPerUnit}) {
             if (perUnit) {
                 const ErrorFigures f = scale.Of(*perUnit);

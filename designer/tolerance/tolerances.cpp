@@ -28,25 +28,55 @@ std::string R3PartName(std::size_t index, std::size_t parts) {
     return std::string(kR3Name) + static_cast<char>('a' + index);
 }
 
+// The board's resistors come first, then R3 and the sensor, then the board's other sources (the
+// reference, the sensor's supply, the amplifiers), so that a board's first parts keep their places.
+bool IsResistor(PartRole role) { return QuantityOf(role) == PartQuantity::Kilohm; }
+
+// Whether the part of this name deviates by volts: the sensor's offset and the amplifiers'.
+bool InVoltsByName(std::string_view name) {
+    if (name == kOffsetName) return true;
+    for (const PartRole role : kPartRoles) {
+        if (name == PartName(role)) return QuantityOf(role) == PartQuantity::OffsetVolts;
+    }
+    return false;
+}
+
 // Every name --tolerance takes, as listed.
 std::vector<std::string> AcceptedNames() {
     std::vector<std::string> names;
     for (const PartRole role : kPartRoles) {
-        if (ActsOnOutput(role)) names.emplace_back(PartName(role));
+        if (IsResistor(role)) names.emplace_back(PartName(role));
     }
     names.emplace_back(kR3Name);
     constexpr auto kMostParts = static_cast<std::size_t>(kMostR3Parts);
     for (std::size_t i = 0; i < kMostParts; ++i) names.push_back(R3PartName(i, kMostParts));
     names.emplace_back(kSpanName);
     names.emplace_back(kOffsetName);
+    for (const PartRole role : kPartRoles) {
+        if (ActsOnOutput(role) && !IsResistor(role)) names.emplace_back(PartName(role));
+    }
     return names;
 }
 
 }  // namespace
 
+bool ToleratedPart::InVolts() const {
+    if (kind == ToleranceKind::SensorOffset) return true;
+    return kind == ToleranceKind::BoardPart && QuantityOf(role) == PartQuantity::OffsetVolts;
+}
+
 std::string_view ToleratedPart::Unit() const {
     switch (kind) {
         case ToleranceKind::BoardPart:
+            switch (QuantityOf(role)) {
+                case PartQuantity::Kilohm:
+                    return "ohm";
+                case PartQuantity::Volts:
+                    return "V";
+                case PartQuantity::OffsetVolts:
+                    return "mV";
+            }
+            return "?";
         case ToleranceKind::R3Part:
             return "ohm";
         case ToleranceKind::SensorSpan:
@@ -57,16 +87,14 @@ std::string_view ToleratedPart::Unit() const {
     return "?";
 }
 
-std::string_view ToleratedPart::ToleranceUnit() const {
-    return kind == ToleranceKind::SensorOffset ? "mV" : "%";
-}
+std::string_view ToleratedPart::ToleranceUnit() const { return InVolts() ? "mV" : "%"; }
 
 double ToleratedPart::ToleranceInUnits() const {
     if (toleranceGiven) return *toleranceGiven;
-    return kind == ToleranceKind::SensorOffset ? tolerance * 1000 : tolerance * 100;
+    return InVolts() ? tolerance * 1000 : tolerance * 100;
 }
 
-double ToleratedPart::OneUnit() const { return kind == ToleranceKind::SensorOffset ? 0.001 : 0.01; }
+double ToleratedPart::OneUnit() const { return InVolts() ? 0.001 : 0.01; }
 
 std::string ToleratedPart::Description(const R3Combination& r3) const {
     switch (kind) {
@@ -112,7 +140,8 @@ ToleranceSetting ParseToleranceSetting(std::string_view text) {
     if (SameName(typedName, PartName(PartRole::Supply)) && !ActsOnOutput(PartRole::Supply)) {
         throw problem(
             "the supply cancels out of the program's model (it scales R3 and the stage-2 offset "
-            "alike), so its tolerance changes nothing" +
+            "alike), so its tolerance changes nothing; the board's own supplies are reference and "
+            "sensor-supply" +
             parts);
     }
     std::optional<std::string> name;
@@ -126,7 +155,7 @@ ToleranceSetting ParseToleranceSetting(std::string_view text) {
         what += parts;
         throw problem(what);
     }
-    const bool offset = *name == kOffsetName;
+    const bool offset = InVoltsByName(*name);
     const std::string_view unit = offset ? "mV" : "%";
     const std::string_view value = TrimmedBlanks(text.substr(equals + 1));
     double number = 0;
@@ -174,15 +203,19 @@ std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R
                                           double r3Tolerance,
                                           std::span<const ToleranceSetting> settings) {
     std::vector<ToleratedPart> parts;
-    for (const BoardPart& part : board.parts) {
-        if (!ActsOnOutput(part.role)) continue;
+    const auto addBoardPart = [&](const BoardPart& part) {
         ToleratedPart tolerated;
         tolerated.name = std::string(PartName(part.role));
         tolerated.kind = ToleranceKind::BoardPart;
         tolerated.role = part.role;
-        tolerated.nominal = part.nominal * 1000;
+        // Kilohm as ohm, volts as they are, an offset's volts as mV.
+        tolerated.nominal =
+            QuantityOf(part.role) == PartQuantity::Volts ? part.nominal : part.nominal * 1000;
         tolerated.tolerance = DefaultTolerance(part.role).value_or(0);
         parts.push_back(std::move(tolerated));
+    };
+    for (const BoardPart& part : board.parts) {
+        if (IsResistor(part.role)) addBoardPart(part);
     }
     const std::size_t r3Parts = r3.partsOhms.size();
     for (std::size_t i = 0; i < r3Parts; ++i) {
@@ -206,13 +239,15 @@ std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R
     offset.nominal = 0;
     offset.tolerance = kSensorOffsetToleranceVolts;
     parts.push_back(std::move(offset));
+    for (const BoardPart& part : board.parts) {
+        if (ActsOnOutput(part.role) && !IsResistor(part.role)) addBoardPart(part);
+    }
 
     for (const ToleranceSetting& setting : settings) {
         for (ToleratedPart& part : parts) {
             const bool allOfR3 = setting.name == kR3Name && part.kind == ToleranceKind::R3Part;
             if (part.name != setting.name && !allOfR3) continue;
-            part.tolerance = part.kind == ToleranceKind::SensorOffset ? setting.value / 1000
-                                                                      : setting.value / 100;
+            part.tolerance = part.InVolts() ? setting.value / 1000 : setting.value / 100;
             part.toleranceGiven = setting.value;
         }
     }

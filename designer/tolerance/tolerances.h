@@ -29,27 +29,32 @@ inline constexpr double kSensorOffsetToleranceVolts = 0.070;
 inline constexpr double kSensorSpanDatumKilopascal = 15;
 
 enum class ToleranceKind {
-    BoardPart,     // a resistor of the edition's board, by its role
+    BoardPart,     // a part of the edition's board, by its role: a resistor, the reference, the
+                   // sensor's supply or an amplifier's input offset
     R3Part,        // one part of R3 as fitted
     SensorSpan,    // the sensor's output above its datum, scaled by 1 + deviation
     SensorOffset,  // volts added to the sensor's output at every pressure
 };
 
 struct ToleratedPart {
-    std::string name;  // "stage1-feedback", "R3", "R3a", "sensor-span", "sensor-offset"
+    std::string
+        name;  // "stage1-feedback", "reference", "R3", "R3a", "sensor-span", "sensor-offset"
     ToleranceKind kind = ToleranceKind::BoardPart;
     PartRole role = PartRole::Chain;  // of a board part
     std::size_t r3Index = 0;          // of a part of R3: into R3Combination::partsOhms
-    double nominal = 0;               // in Unit(): ohm, mV/kPa (the span's slope), mV
-    // The limit of the part's deviation: a fraction of its value for a resistor and the span,
-    // volts for the offset. 0 holds the part exact.
+    double nominal = 0;               // in Unit(): ohm, V, mV/kPa (the span's slope), mV
+    // The limit of the part's deviation: a fraction of its value for a resistor, a supply and the
+    // span, volts for an offset (InVolts). 0 holds the part exact.
     double tolerance = 0;
     // The tolerance in ToleranceUnit() as --tolerance gave it, shown as given: 7 % is the
     // fraction 0.07, which times 100 is 7.000000000000001.
     std::optional<double> toleranceGiven;
 
-    std::string_view Unit() const;           // "ohm", "mV/kPa", "mV"
-    std::string_view ToleranceUnit() const;  // "%", or "mV" for the offset: as --tolerance takes it
+    // Whether the part deviates by volts added (the sensor's offset, an amplifier's input
+    // offset) rather than by a share of its value.
+    bool InVolts() const;
+    std::string_view Unit() const;           // "ohm", "V", "mV/kPa", "mV"
+    std::string_view ToleranceUnit() const;  // "%", or "mV" for an offset: as --tolerance takes it
     double ToleranceInUnits() const;         // 1.5 for 1.5 %, 70 for 70 mV
     // One unit of ToleranceUnit() (1 % or 1 mV) as a deviation of the part.
     double OneUnit() const;
@@ -57,7 +62,7 @@ struct ToleratedPart {
     std::string Description(const R3Combination& r3) const;
 };
 
-// A --tolerance NAME=VALUE as given: VALUE in percent, or for the offset in millivolts.
+// A --tolerance NAME=VALUE as given: VALUE in percent, or for an offset in millivolts.
 struct ToleranceSetting {
     std::string name;
     double value = 0;
@@ -77,14 +82,15 @@ ToleranceSetting ParseToleranceSetting(std::string_view text);
 // most `mostParts` parts does not have (one part is named R3 alone), which would change nothing.
 void CheckR3PartNamed(const ToleranceSetting& setting, std::size_t mostParts);
 
-// The names that --tolerance takes: "stage1-feedback, ..., R3, R3a, R3b, R3c, sensor-span and
-// sensor-offset".
+// The names that --tolerance takes: "stage1-feedback, ..., R3, R3a, R3b, R3c, sensor-span,
+// sensor-offset, reference, sensor-supply, stage1-amp-offset and stage2-amp-offset".
 std::string ToleranceNames();
 
 // The parts varied on `board` with R3 fitted as `r3`, every part of R3 at `r3Tolerance` (a
 // fraction), then `settings` applied in order, a later one over an earlier: "R3" sets every part
-// of R3, "R3a" to "R3c" the first to the third where R3 has that many. Order: the board's parts
-// in the order of its description, R3's, the span, the offset.
+// of R3, "R3a" to "R3c" the first to the third where R3 has that many. Order: the board's
+// resistors in the order of its description, R3's, the span, the offset, then the board's other
+// parts that act (the reference, the sensor's supply, the amplifiers' offsets).
 std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R3Combination& r3,
                                           double r3Tolerance,
                                           std::span<const ToleranceSetting> settings);

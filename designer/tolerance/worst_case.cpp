@@ -79,6 +79,7 @@ Sensitivities FindSensitivities(const DrawnBoardTrimmer& boards,
         Sensitivity s;
         s.part = parts[i].name;
         s.toleranceInUnits = parts[i].ToleranceInUnits();
+        s.unit = std::string(parts[i].ToleranceUnit());
         deviations[i] = parts[i].OneUnit();
         const DrawnBoardTrim moved = trim(deviations);
         deviations[i] = 0;

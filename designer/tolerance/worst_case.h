@@ -51,6 +51,7 @@ struct Sensitivity {
     // Millivolts per unit; nothing when the nominal board or the moved one cannot be trimmed.
     std::optional<double> loPerUnit, hiPerUnit;
     double toleranceInUnits = 0;  // ToleratedPart::ToleranceInUnits
+    std::string unit;             // ToleratedPart::ToleranceUnit: "%" or "mV"
 };
 
 struct Sensitivities {

@@ -136,14 +136,19 @@ DesignState InitialDesign(const CircuitModel& model) {
     return testing::CalculateFresh(InitialEntryTexts(), model).back();
 }
 
-// Every part the model reads is described once, in the order of kPartRoles, with a positive value.
+// Every part the model reads is described once, in the order of kPartRoles, with a positive value;
+// an amplifier's input offset is 0 on the nominal board.
 TEST_P(EachBoard, DescribesEachPartOnceWithAPositiveValue) {
     const CircuitModel& model = ModelOf(GetParam());
     const BoardDescription board = model.DescribeBoard(InitialDesign(model));
     ASSERT_EQ(board.parts.size(), kPartRoleCount);
     for (std::size_t i = 0; i < kPartRoleCount; ++i) {
         EXPECT_EQ(board.parts[i].role, kPartRoles[i]);
-        EXPECT_GT(board.parts[i].nominal, 0) << PartName(board.parts[i].role);
+        if (QuantityOf(board.parts[i].role) == PartQuantity::OffsetVolts) {
+            EXPECT_EQ(board.parts[i].nominal, 0) << PartName(board.parts[i].role);
+        } else {
+            EXPECT_GT(board.parts[i].nominal, 0) << PartName(board.parts[i].role);
+        }
     }
 }
 

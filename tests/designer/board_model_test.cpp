@@ -33,6 +33,10 @@ class AtTheDesignsOwnR3 : public ::testing::TestWithParam<std::tuple<Edition, En
 TEST_P(AtTheDesignsOwnR3, TheRetrimmedWiperIsTheDesignsAndBothEndsAreAsWanted) {
     const auto& [edition, entries] = GetParam();
     const DesignState design = Designed(edition, entries);
+    if (!testing::BoardIsItsDesign(edition, design)) {
+        GTEST_SKIP() << "the board's stage-1 offset is not the one its pass solves for "
+                        "(tolerance_test.cpp works out what its board does)";
+    }
     const BoardModel board(design, edition);
     const std::optional<double> wiper = board.TrimWiper(design.R3Ohms);
     ASSERT_TRUE(wiper.has_value());
@@ -54,8 +58,10 @@ std::string EntriesName(const ::testing::TestParamInfo<AtTheDesignsOwnR3::ParamT
     return testing::EditionEntriesName(edition, entries);
 }
 
-// A board whose parts are off their nominal values: the supply cancels out of the model, as the
-// description says, and each part that acts moves the output at the far end of the span.
+// A board whose parts are off their nominal values: the model's supply cancels out, as the
+// description says, the sensor's supply acts through the sensor's volts alone (the trimmer
+// scales them), and each other part that acts moves the output at the far end of the span, an
+// amplifier's offset by a millivolt, the others by a percent.
 TEST_P(AtTheDesignsOwnR3, OnlyThePartsThatActMoveTheOutput) {
     const auto& [edition, entries] = GetParam();
     const DesignState design = Designed(edition, entries);
@@ -66,11 +72,15 @@ TEST_P(AtTheDesignsOwnR3, OnlyThePartsThatActMoveTheOutput) {
     const double wiper = design.NextWiper;
     for (const PartRole role : kPartRoles) {
         PartValues parts = nominal.Description().Nominal();
-        parts[role] *= 1.01;
+        if (QuantityOf(role) == PartQuantity::OffsetVolts) {
+            parts[role] += 0.001;
+        } else {
+            parts[role] *= 1.01;
+        }
         const BoardModel off(design, model, parts);
         const double moved = off.OutputVolts(farVin, wiper, design.R3Ohms) -
                              nominal.OutputVolts(farVin, wiper, design.R3Ohms);
-        if (ActsOnOutput(role)) {
+        if (ActsOnOutput(role) && role != PartRole::SensorSupply) {
             EXPECT_NE(moved, 0) << PartName(role);
         } else {
             EXPECT_EQ(moved, 0) << PartName(role);

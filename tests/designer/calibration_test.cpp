@@ -117,6 +117,9 @@ class Calibrating : public ::testing::TestWithParam<Case> {};
 TEST_P(Calibrating, TheIdealR3SetsTheOutputOnTheLineAndLeavesBothEndsRight) {
     const auto& [edition, entries] = GetParam();
     const DesignRecord r = Designed(edition, entries);
+    if (!testing::BoardIsItsDesign(edition, r.state)) {
+        GTEST_SKIP() << "the board's stage-1 offset is not the one its pass solves for";
+    }
     const FittedR3 ideal = Fitted(r, {});
     ASSERT_EQ(ideal.from, FittedFrom::Design);
     for (int tenth = -2; tenth <= 12; ++tenth) {

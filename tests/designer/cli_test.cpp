@@ -631,8 +631,11 @@ TEST(Cli, R3FromADrawerIsItsPartsBestFirstInEveryFormat) {
         const double lo = option.at("LoErrorMillivolts").get<double>();
         const double hi = option.at("HiErrorMillivolts").get<double>();
         EXPECT_LT(std::fabs(lo), 1e-6);  // edition 30 trims the low end
-        EXPECT_GE(std::fabs(hi), previous);
-        previous = std::fabs(hi);
+        // best first on real parts: by the worst error with the parts at their tolerance
+        const double onParts = option.at("ToleranceErrorMillivolts").get<double>();
+        EXPECT_GE(onParts, previous - 0.01);
+        EXPECT_GE(onParts, std::fabs(hi) - 1e-9) << "the parts exact are one of the corners' mean";
+        previous = onParts;
         EXPECT_NEAR(option.at("HiErrorHectopascals").get<double>(), hi / millivoltsPerHectopascal,
                     1e-12 * std::fabs(hi));
         EXPECT_NEAR(option.at("HiErrorPercentOfSpan").get<double>(), hi / 7000 * 100,
@@ -642,8 +645,9 @@ TEST(Cli, R3FromADrawerIsItsPartsBestFirstInEveryFormat) {
     const Outcome text = run("text");
     ASSERT_EQ(text.status, 0) << text.err;
     const std::size_t block = text.out.find(
-        "R3 from up to 3 parts of the 6 values in stock, best first, by the program's circuit "
-        "model:\n1. ");
+        "R3 from up to 3 parts of the 6 values in stock, best first on parts of 1 % (the worst "
+        "error with R3's parts at their tolerance, then the error with them exact), by the "
+        "program's circuit model:\n1. ");
     ASSERT_NE(block, std::string::npos) << text.out;
     for (std::size_t i = 0; i < options.size(); ++i) {
         // "1. (10k+120)//2.2k = 1807.142857 Ohms, parallel-series", ten digits of the ohms

@@ -932,9 +932,10 @@ TEST(RunCommand, SearchesNoPartsForAnR3ThatIsNotPositiveAndSaysSo) {
     const Outcome text = RunInMemory(command);
     EXPECT_EQ(text.status, kExitOk) << text.err;
     EXPECT_TRUE(
-        text.out.ends_with("R3 from up to 2 parts of E96, best first, by the program's "
-                           "circuit model:\nR3 is not positive: no combination comes "
-                           "near it\n"))
+        text.out.ends_with("R3 from up to 2 parts of E96, best first on parts of 1 % (the "
+                           "worst error with R3's parts at their tolerance, then the error with "
+                           "them exact), by the program's circuit model:\nR3 is not positive: no "
+                           "combination comes near it\n"))
         << text.out;
     command.format = OutputFormat::Json;
     const nlohmann::json json = nlohmann::json::parse(RunInMemory(command).out);
@@ -948,7 +949,7 @@ TEST(RunCommand, SearchesNoPartsForAnR3ThatIsNotPositiveAndSaysSo) {
         ++best;
         EXPECT_EQ(rows[1].at(i), "") << rows[0][i];
     }
-    EXPECT_EQ(best, 10);
+    EXPECT_EQ(best, 11);
 }
 
 // --- The tolerance analysis -----------------------------------------------------------------
@@ -977,12 +978,14 @@ TEST(RunCommand, ListsTheBoardsPartsInEachFormat) {
     command.format = OutputFormat::Json;
     const Outcome json = RunInMemory(command, Edition::E30);
     const nlohmann::json parts = nlohmann::json::parse(json.out);
-    ASSERT_EQ(parts.size(), 11U);  // eight parts, then the bench's three bounds
-    EXPECT_EQ(parts[8]["Part"], "meter-error");
-    EXPECT_EQ(parts[8]["Tolerance"].get<double>(), kCarefulBench.meterErrorMillivolts);
-    EXPECT_EQ(parts[9]["Part"], "trim-step");
-    EXPECT_EQ(parts[10]["Part"], "pressure-error");
-    EXPECT_EQ(parts[10]["ToleranceUnit"], "hPa");
+    // The resistors, R3, the sensor, the reference, the sensor's supply and the amplifiers, then
+    // the bench's three bounds.
+    ASSERT_EQ(parts.size(), 15U);
+    EXPECT_EQ(parts[12]["Part"], "meter-error");
+    EXPECT_EQ(parts[12]["Tolerance"].get<double>(), kCarefulBench.meterErrorMillivolts);
+    EXPECT_EQ(parts[13]["Part"], "trim-step");
+    EXPECT_EQ(parts[14]["Part"], "pressure-error");
+    EXPECT_EQ(parts[14]["ToleranceUnit"], "hPa");
     EXPECT_EQ(parts[2]["Part"], "chain");
     // edition 30's chain as its pass sums it, (5.6 + 1.8) + 2 kOhm
     EXPECT_NEAR(parts[2]["Nominal"].get<double>(), 9400, 1e-9);
@@ -990,6 +993,11 @@ TEST(RunCommand, ListsTheBoardsPartsInEachFormat) {
     EXPECT_EQ(parts[2]["Tolerance"], 5);
     EXPECT_EQ(parts[7]["Part"], "sensor-offset");
     EXPECT_EQ(parts[7]["ToleranceUnit"], "mV");
+    EXPECT_EQ(parts[8]["Part"], "reference");
+    EXPECT_EQ(parts[8]["Nominal"], 10);
+    EXPECT_EQ(parts[8]["Unit"], "V");
+    EXPECT_EQ(parts[11]["Part"], "stage2-amp-offset");
+    EXPECT_EQ(parts[11]["ToleranceUnit"], "mV");
 
     command.typed = Entries("0:1000:500");
     EXPECT_EQ(RunInMemory(command).status, kExitUsage);
@@ -1006,8 +1014,8 @@ TEST(RunCommand, ShowsTheWorstCaseAndTheMonteCarloInEveryUnit) {
     for (const char* piece :
          {"Tolerances, by the program's circuit model, with R3 = 3400 Ohms (the nearest):\n",
           "Worst case over 256 corners",
-          "  At LoBaro:\n    lowest  -472.041 mV (-6.7434 % of the span, -6.851 hPa)\n",
-          "  Root-sum-square at the tolerances: at LoBaro 228.259 mV",
+          "  At LoBaro:\n    lowest  -526.209 mV (-7.5173 % of the span, -7.637 hPa)\n",
+          "  Root-sum-square at the tolerances: at LoBaro 267.324 mV",
           "Monte Carlo of 3000 boards (seed 7)",
           "  Yield within +-0.5 hPa (+-34.452 mV) at both ends: ", "    % span ", "    hPa "}) {
         EXPECT_NE(outcome.out.find(piece), std::string::npos) << piece << "\n" << outcome.out;
@@ -1051,7 +1059,8 @@ TEST(RunCommand, GivesTheTolerancesInJsonAndCsvByTheSameNames) {
     EXPECT_EQ(worst.at("LoErrorHectopascals").at("Max").get<double>(),
               scale.In(ErrorUnit::Hectopascals, report.worstCase->lo->max.millivolts));
     EXPECT_EQ(worst.at("LoErrorMillivolts").at("MinCorner").at("chain"), -1);
-    EXPECT_EQ(design.at("Sensitivity").at(0).at("Part"), "sensor-span");
+    // A percent of the reference moves the output most, though it is held exact.
+    EXPECT_EQ(design.at("Sensitivity").at(0).at("Part"), "reference");
     EXPECT_EQ(design.at("Sensitivity").at(0).at("LoMillivoltsPerUnit").get<double>(),
               report.sensitivities->parts[0].loPerUnit.value());
     EXPECT_EQ(design.at("SensitivityRss").at("LoMillivolts").get<double>(),
@@ -1067,7 +1076,7 @@ TEST(RunCommand, GivesTheTolerancesInJsonAndCsvByTheSameNames) {
               report.monteCarlo->lo->percentiles[2]);
     EXPECT_EQ(mc.at("LoErrorPercentOfSpan").at("Mean").get<double>(),
               scale.In(ErrorUnit::PercentOfSpan, report.monteCarlo->lo->mean));
-    EXPECT_EQ(design.at("Tolerances").at("Parts").size(), 8U);
+    EXPECT_EQ(design.at("Tolerances").at("Parts").size(), 12U);
 
     DesignCommand sweep = ToleranceCommand(OutputFormat::Csv);
     sweep.typed = Entries("0:1000:1000", "28", "31", "1.25", "1.25:8.25:7");  // the first faults

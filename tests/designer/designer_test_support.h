@@ -72,6 +72,21 @@ inline DesignState DesignedState(Edition edition, const EntryTexts& entries) {
     return state;
 }
 
+// Whether the board that the edition describes, run forwards at its nominal parts, is the board
+// its pass designs: whether stage 1's offset on the board, the wiper's volts times Gain1 - 1, is
+// the |Offset1| that the pass's wiper quadratic solves for, all along the chain. Edition 30's pass
+// solves the quadratic of a 10 kilohm chain while its gain has its own 9.4 kilohm chain: its
+// board, trimmed, is not quite its design.
+inline bool BoardIsItsDesign(Edition edition, const DesignState& design) {
+    const CircuitModel& model = ModelOf(edition);
+    const StageConstants stages = model.Stages(model.DescribeBoard(design).Nominal());
+    for (double x = 0.01; x < 1; x += 0.01) {
+        const double board = stages.reference * x * (Stage1Gain(stages, x) - 1);
+        if (std::fabs(board - Stage1OffsetMagnitude(x)) > 1e-12 * board) return false;
+    }
+    return true;
+}
+
 // A sweep of `Rows` rows made up to show what a picture's reduction must keep: noise on a slow
 // wave, one spike, a staircase of nearest values, every thirteenth row and a stretch of a
 // hundredth of the rows faulted. Each figure is a function of the row alone, so a test can ask

@@ -263,7 +263,11 @@ TEST(Draws, StayWithinTheTolerancesAndLeaveTheOthersWhenAPartIsHeldExact) {
 // standard deviation near a third of the tolerance, and 0.27 % fall beyond the tolerance.
 TEST(Draws, NormalOnesHaveTheToleranceAtThreeSigma) {
     const DesignRecord record = Designed(Edition::E30, InitialEntryTexts(), kE96);
-    const std::vector<ToleratedPart> parts = DefaultParts(record, Edition::E30, kE96);
+    std::vector<ToleratedPart> parts = DefaultParts(record, Edition::E30, kE96);
+    // Every part drawn, those held exact by default too.
+    for (ToleratedPart& part : parts) {
+        if (part.tolerance == 0) part.tolerance = 0.001;
+    }
     const std::uint64_t boards = 200000;
     std::vector<double> sum(parts.size()), squares(parts.size()), beyond(parts.size());
     std::vector<double> deviations(parts.size());

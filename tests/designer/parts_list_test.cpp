@@ -106,7 +106,10 @@ TEST_P(PartsListOf, CountsEachValueOverItsRolesAndTheBoardsOfEachSiteWithSparesR
         std::map<std::pair<double, std::string>, std::uint64_t> onBoard;
         ++onBoard[{Ohms(Series::E24, *NearestByRatio(Series::E24, site.state.R3Ohms)), "5"}];
         for (const BoardPart& part : ModelOf(edition).DescribeBoard(site.state).parts) {
-            if (part.role == PartRole::Supply || part.role == PartRole::Chain) continue;
+            // resistors only: neither the supplies nor the amplifiers, and the chain apart
+            if (QuantityOf(part.role) != PartQuantity::Kilohm || part.role == PartRole::Chain) {
+                continue;
+            }
             ++onBoard[{std::round(part.nominal * 1000 * 1e6) / 1e6, "1"}];
         }
         for (const auto& [key, count] : onBoard) {

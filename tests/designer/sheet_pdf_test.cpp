@@ -406,7 +406,9 @@ TEST(SheetCli, TurnsASiteListIntoASheetAndAPartsList) {
                   std::string::npos)
             << text;
         for (const auto& row : rows) {
-            if (row.at(0) == "R3" && row.at(13).find(names[i]) != std::string::npos) {
+            // R3 alone, or beside a part of the same value ("R3, R8")
+            const bool ofR3 = row.at(0) == "R3" || row.at(0).starts_with("R3, ");
+            if (ofR3 && row.at(13).find(names[i]) != std::string::npos) {
                 EXPECT_DOUBLE_EQ(std::stod(row.at(1)), r3) << names[i];
                 ++r3Count;
             }
@@ -414,9 +416,12 @@ TEST(SheetCli, TurnsASiteListIntoASheetAndAPartsList) {
     }
     EXPECT_EQ(r3Count, 3U) << parts;
     for (const auto& row : rows) {
-        // R3 and the chain's fixed parts R8 and R9 are each site's own; the rest every site's
+        // R3 and the chain's parts (the trimmer R4 and the fixed R8 and R9, sized for each
+        // site's wipers) are each site's own; the rest every site's
         const std::string& designator = row.at(0);
-        const bool ofASite = designator == "R3" || designator.find("R8") != std::string::npos ||
+        const bool ofASite = designator.find("R3") != std::string::npos ||
+                             designator.find("R4") != std::string::npos ||
+                             designator.find("R8") != std::string::npos ||
                              designator.find("R9") != std::string::npos;
         if (!ofASite && designator != "Designator") {
             EXPECT_EQ(row.at(4), "3") << parts;  // the boards

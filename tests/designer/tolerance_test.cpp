@@ -40,10 +40,11 @@ TEST(ToleratedParts, AreTheBoardsActingPartsEachPartOfR3AndTheSensor) {
         std::vector<std::string> names;
         names.reserve(parts.size());
         for (const ToleratedPart& part : parts) names.push_back(part.name);
-        EXPECT_EQ(names, (std::vector<std::string>{"stage1-feedback", "stage1-base", "chain",
-                                                   "stage2-leg-a", "stage2-leg-b", "R3",
-                                                   "sensor-span", "sensor-offset"}))
-            << "no supply: it cancels out";
+        EXPECT_EQ(names, (std::vector<std::string>{
+                             "stage1-feedback", "stage1-base", "chain", "stage2-leg-a",
+                             "stage2-leg-b", "R3", "sensor-span", "sensor-offset", "reference",
+                             "sensor-supply", "stage1-amp-offset", "stage2-amp-offset"}))
+            << "no model's supply: it cancels out";
         for (std::size_t i = 0; i < 5; ++i) {
             EXPECT_EQ(parts[i].role, board.parts[i].role);
             EXPECT_EQ(parts[i].nominal, board.parts[i].nominal * 1000) << parts[i].name;
@@ -58,6 +59,19 @@ TEST(ToleratedParts, AreTheBoardsActingPartsEachPartOfR3AndTheSensor) {
         EXPECT_EQ(parts[7].nominal, 0);
         EXPECT_NEAR(parts[7].ToleranceInUnits(), 70, 1e-12);
         EXPECT_EQ(parts[7].ToleranceUnit(), "mV");
+        // The reference and the sensor's supply in volts, held exact unless told; the amplifiers'
+        // offsets 0 mV, their tolerance in mV.
+        EXPECT_EQ(parts[8].nominal, 10);
+        EXPECT_EQ(parts[8].Unit(), "V");
+        EXPECT_EQ(parts[9].nominal, 5);
+        EXPECT_EQ(parts[9].ToleranceUnit(), "%");
+        for (std::size_t i = 8; i < 12; ++i) EXPECT_EQ(parts[i].tolerance, 0) << parts[i].name;
+        for (std::size_t i = 10; i < 12; ++i) {
+            EXPECT_EQ(parts[i].nominal, 0);
+            EXPECT_EQ(parts[i].Unit(), "mV");
+            EXPECT_EQ(parts[i].ToleranceUnit(), "mV");
+            EXPECT_TRUE(parts[i].InVolts());
+        }
     }
 }
 
@@ -68,7 +82,7 @@ TEST(ToleratedParts, NameEachPartOfAJoinedR3AndTakeTheSettingsInOrder) {
         {"R3", 2}, {"R3b", 0}, {"chain", 5}, {"chain", 0.5}, {"sensor-offset", 20}};
     const std::vector<ToleratedPart> parts =
         ToleratedParts(ModelOf(Edition::E20).DescribeBoard(record.state), r3, 0.01, settings);
-    ASSERT_EQ(parts.size(), 10U);
+    ASSERT_EQ(parts.size(), 14U);
     EXPECT_EQ(parts[2].name, "chain");
     EXPECT_DOUBLE_EQ(parts[2].tolerance, 0.005);  // the later setting wins
     EXPECT_EQ(parts[5].name, "R3a");
@@ -114,7 +128,8 @@ TEST_P(ToleranceSettings, AreReadOrRefusedNamingWhatIsAccepted) {
 
 const std::string kNames =
     "the parts are stage1-feedback, stage1-base, chain, stage2-leg-a, stage2-leg-b, R3, R3a, "
-    "R3b, R3c, sensor-span and sensor-offset";
+    "R3b, R3c, sensor-span, sensor-offset, reference, sensor-supply, stage1-amp-offset and "
+    "stage2-amp-offset";
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, ToleranceSettings,
@@ -125,6 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{"sensor-offset=20mV", "sensor-offset", 20, ""},
         SettingCase{"sensor-offset=1000", "sensor-offset", 1000, ""},
         SettingCase{"stage2-leg-b=99.5", "stage2-leg-b", 99.5, ""},
+        SettingCase{"reference=0.05%", "reference", 0.05, ""},
+        SettingCase{"Sensor-Supply=0.1", "sensor-supply", 0.1, ""},
+        SettingCase{"stage1-amp-offset=0.5mV", "stage1-amp-offset", 0.5, ""},
+        SettingCase{"stage2-amp-offset=1%", nullptr, 0, "give stage2-amp-offset's tolerance in mV"},
+        SettingCase{"reference=2mV", nullptr, 0, "give reference's tolerance in %"},
         SettingCase{"chain", nullptr, 0, "--tolerance \"chain\": give NAME=VALUE"},
         SettingCase{"R4=1", nullptr, 0, "there is no part \"R4\"; " + kNames},
         SettingCase{"supply=1", nullptr, 0, "the supply cancels out of the program's model"},
@@ -226,42 +246,54 @@ TEST_P(Boards, WithR3AloneHaveTheReportsWorstError) {
     EXPECT_EQ(largest, nearest.worstErrorMillivolts);
 }
 
-// The board with nominal parts and R3 as fitted, its sensor drawn with span s and offset o,
-// worked out apart from the trimmer. Stage 2 does not depend on the wiper: out = gain2 V3 -
-// offset2, so the trim must bring stage 1's output at the design point to
-// U = (Vd + offset2) / gain2, whatever the sensor. Stage 1 gives V3 = g(w) v - o1(w) at the wiper
-// w, with g(w) = 1 + feedback / (base + w (1 - w) chain) and o1(w) = +-15 w / (0.27 + w (1 - w)).
-// The sensor gives v' = 0.2 + (v - 0.2)(1 + s) + o for a nominal v, so the trimmed wiper is the
-// root near the design's wiper of
-//     T(w) = (U + o1(w)) / g(w) - vd'.
-// At the other end V3 = U + g(w)(vo' - vd'), and vo' - vd' = (vo - vd)(1 + s): the offset cancels
-// there, so the far end's output less the wanted Vo is
-//     e = gain2 g(w) (vo - vd)(1 + s) + Vd - Vo,
-// and the design end's is 0. So e moves with s directly, by (1 + s), and through the wiper that
-// the span and the offset move, by g(w). T is solved here by plain bisection.
+// The board with R3 as fitted, worked out apart from the trimmer, with each source of the board
+// off by its own amount and every resistor nominal. Stage 2 gives out = gain2 (V3 + vos2) -
+// offset2, offset2 = ref R3 / B, with the reference ref = 10 V (1 + reference); so the trim must
+// bring stage 1's output at the design point to U = (Vd + offset2) / gain2 - vos2, whatever the
+// sensor. Stage 1 gives V3 = g(w) (v + vos1) - o1(w) at the wiper w, with
+// g(w) = 1 + feedback / (base + w (1 - w) chain) and o1(w) = +-ref w (g(w) - 1), the wiper's
+// volts times the gain less one. The sensor gives v' = (0.2 + (v - 0.2)(1 + s) + o) p for a
+// nominal v, with its supply's share p = (1 + supply), times (1 + reference) when it is derived
+// from the reference. So the trimmed wiper is the root near the design's wiper of
+//     T(w) = V3(w, vd') - U,
+// solved here by plain bisection, and the far end's output less the wanted Vo is
+//     e = gain2 (V3(w, vo') + vos2) - offset2 - Vo,
+// the design end's 0. With the sensor alone, V3(w, vo') - V3(w, vd') = g(w)(vo - vd)(1 + s): e
+// moves with s directly, by (1 + s), and through the wiper that the span and the offset move.
+struct Sources {
+    double span = 0, offset = 0;  // the sensor's: a share, volts
+    double reference = 0;         // the reference's share off its 10 V
+    double supply = 0;            // the sensor's supply's own share off
+    bool ratiometric = true;      // the sensor's supply derived from the reference
+    double vos1 = 0, vos2 = 0;    // the amplifiers' input offsets, volts
+};
+
 struct FarEnd {
     DesignEnd designEnd;
     double millivolts;
 };
 
-FarEnd ClosedForm(const DesignState& d, Edition edition, double r3ShownOhms, double s, double o) {
+FarEnd ClosedForm(const DesignState& d, Edition edition, double r3ShownOhms, const Sources& x) {
     const CircuitModel& model = ModelOf(edition);
     const BoardDescription board = model.DescribeBoard(d);
     const StageConstants k = model.Stages(board.Nominal());
     const double r3 = (r3ShownOhms + board.trims.r3Ohms) / 1000;
+    const double ref = 10 * (1 + x.reference);
     const double gain2 = 1 + r3 / k.legsParallel;
-    const double offset2 = 10 * r3 / k.legB;
+    const double offset2 = ref * r3 / k.legB;
     const double sign = d.Offset1 < 0 ? -1 : 1;
     const auto g = [&](double w) { return 1 + k.feedback / (k.base + w * (1 - w) * k.chain); };
-    const auto o1 = [&](double w) { return sign * 15 * w / (0.27 + w * (1 - w)); };
+    const auto o1 = [&](double w) { return sign * ref * w * (g(w) - 1); };
+    const double p = (1 + x.supply) * (x.ratiometric ? 1 + x.reference : 1);
+    const auto sensor = [&](double v) { return (0.2 + (v - 0.2) * (1 + x.span) + x.offset) * p; };
+    const auto v3 = [&](double w, double v) { return g(w) * (v + x.vos1) - o1(w); };
     const double vd = board.designPoint.sensorVolts;
     const double Vd = board.designPoint.outputVolts;
     const bool high = board.designPoint.end == DesignEnd::High;
     const double vo = high ? d.LoVin : d.HiVin;
     const double Vo = high ? d.LoVolts : d.HiVolts;
-    const double vdDrawn = 0.2 + (vd - 0.2) * (1 + s) + o;
-    const double u = (Vd + offset2) / gain2;
-    const auto t = [&](double w) { return (u + o1(w)) / g(w) - vdDrawn; };
+    const double u = (Vd + offset2) / gain2 - x.vos2;
+    const auto t = [&](double w) { return v3(w, sensor(vd)) - u; };
     // Out from the design's wiper to the first change of sign, then halve.
     const double w0 = d.NextWiper;
     const bool sign0 = std::signbit(t(w0));
@@ -283,7 +315,11 @@ FarEnd ClosedForm(const DesignState& d, Edition edition, double r3ShownOhms, dou
         (std::signbit(t(mid)) == std::signbit(t(a)) ? a : b) = mid;
     }
     const double w = (a + b) / 2;
-    return {board.designPoint.end, (gain2 * g(w) * (vo - vd) * (1 + s) + Vd - Vo) * 1000};
+    return {board.designPoint.end, (gain2 * (v3(w, sensor(vo)) + x.vos2) - offset2 - Vo) * 1000};
+}
+
+FarEnd ClosedForm(const DesignState& d, Edition edition, double r3ShownOhms, double s, double o) {
+    return ClosedForm(d, edition, r3ShownOhms, Sources{.span = s, .offset = o});
 }
 
 TEST_P(Boards, WithTheSensorSpanAloneHaveTheWorstCaseOfTheClosedForm) {
@@ -348,6 +384,50 @@ TEST_P(Boards, MoveBySensitivitiesOfTheClosedFormForTheSensor) {
         EXPECT_GE(size(sensitivities.parts[i - 1]), size(sensitivities.parts[i]));
     }
     ASSERT_TRUE(sensitivities.loRssMillivolts && sensitivities.hiRssMillivolts);
+}
+
+// Each source of the board alone, off by a little, as the trimmer runs it (the wiper re-trimmed
+// at the design point) and as the closed form above works it out: the reference, the sensor's
+// supply on its own and derived from the reference, each amplifier's input offset.
+TEST_P(Boards, WithEachSourceAloneTrimAsTheClosedFormSays) {
+    const auto& [edition, entries, series] = GetParam();
+    const StandardValueRequest request{series, std::nullopt};
+    const DesignRecord record = Designed(edition, entries, request);
+    struct Case {
+        const char* part;
+        double deviation;
+        SensorSupplyWiring wiring;
+        Sources sources;
+    };
+    const SensorSupplyWiring ratiometric = SensorSupplyWiring::Ratiometric;
+    const SensorSupplyWiring separate = SensorSupplyWiring::Separate;
+    const Case cases[] = {
+        {"reference", 0.001, ratiometric, {.reference = 0.001}},
+        {"reference", -0.002, separate, {.reference = -0.002, .ratiometric = false}},
+        {"sensor-supply", 0.001, ratiometric, {.supply = 0.001}},
+        {"sensor-supply", -0.003, separate, {.supply = -0.003, .ratiometric = false}},
+        {"stage1-amp-offset", 0.0005, ratiometric, {.vos1 = 0.0005}},
+        {"stage2-amp-offset", -0.002, separate, {.ratiometric = false, .vos2 = -0.002}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ToleratedPart> parts =
+            Only(DefaultParts(record, edition, request), {c.part});
+        const FittedR3 fitted = ChooseFittedR3(record.state, request, record.standard).value();
+        const DrawnBoardTrimmer boards(record.state, ModelOf(edition), fitted.r3, parts, c.wiring);
+        std::vector<double> deviations(parts.size(), 0.0);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (parts[i].name == c.part) deviations[i] = c.deviation;
+        }
+        const DrawnBoardTrim trimmed = boards.Trim(deviations);
+        ASSERT_TRUE(trimmed.trimmable) << c.part;
+        const FarEnd expected = ClosedForm(record.state, edition, fitted.r3.Ohms(), c.sources);
+        const bool designsHigh = expected.designEnd == DesignEnd::High;
+        const double far = designsHigh ? trimmed.loMillivolts : trimmed.hiMillivolts;
+        const double near = designsHigh ? trimmed.hiMillivolts : trimmed.loMillivolts;
+        EXPECT_NEAR(far, expected.millivolts, 1e-7)
+            << c.part << " " << c.deviation << " " << SensorSupplyWiringName(c.wiring);
+        EXPECT_NEAR(near, 0, 1e-9) << c.part;
+    }
 }
 
 std::string BoardsName(const ::testing::TestParamInfo<Boards::ParamType>& info) {

@@ -60,10 +60,17 @@ Boards BoardsOf(Edition edition, const EntryTexts& entries, std::uint64_t drawn)
                                      boards.record.standard, {});
     const std::vector<ToleratedPart>& parts = boards.board->parts;
     boards.deviations.emplace_back(parts.size(), 0.0);
-    for (std::size_t mask = 0; mask < std::size_t{1} << parts.size(); ++mask) {
-        std::vector<double> corner(parts.size());
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            corner[i] = (mask >> i & 1U) != 0 ? parts[i].tolerance : -parts[i].tolerance;
+    // The corners of the parts varied; those held exact (the reference, the sensor's supply and
+    // the amplifiers' offsets by default) stay at their values.
+    std::vector<std::size_t> varied;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].tolerance != 0) varied.push_back(i);
+    }
+    for (std::size_t mask = 0; mask < std::size_t{1} << varied.size(); ++mask) {
+        std::vector<double> corner(parts.size(), 0.0);
+        for (std::size_t j = 0; j < varied.size(); ++j) {
+            const ToleratedPart& part = parts[varied[j]];
+            corner[varied[j]] = (mask >> j & 1U) != 0 ? part.tolerance : -part.tolerance;
         }
         boards.deviations.push_back(corner);
     }
@@ -84,7 +91,7 @@ std::vector<double> WipersNeeded(const Boards& boards, Edition edition) {
     std::vector<double> wipers;
     for (const std::vector<double>& deviations : boards.deviations) {
         const DrawnBoard drawn = trimmer.Draw(deviations);
-        const double vin = DrawnSensorVolts(point.sensorVolts, drawn.span, drawn.offsetVolts);
+        const double vin = drawn.SensorVolts(point.sensorVolts);
         const BoardModel model(boards.record.state, ModelOf(edition), drawn.parts, vin);
         const auto miss = [&](double x) {
             return model.OutputVolts(vin, x, drawn.r3Ohms) - point.outputVolts;
@@ -116,6 +123,8 @@ struct SizingCase {
     Edition edition;
     const char* elevation;
 };
+
+void PrintTo(const SizingCase& c, std::ostream* os) { *os << c.name; }
 
 class TrimmerOf : public ::testing::TestWithParam<SizingCase> {};
 
