@@ -691,6 +691,39 @@ TEST(Cli, R3FromADrawerIsItsPartsBestFirstInEveryFormat) {
     EXPECT_EQ(candidate.at("HiErrorMillivolts"), options[0].at("HiErrorMillivolts"));
 }
 
+TEST(Cli, TheSizedChainIsInTheJsonAndTheCsvAlikeItsTotalTheModels) {
+    Sandbox box;
+    const Outcome json =
+        box.Run({"--edition", "30", "--series", "E96", "--worst-case", "--format", "json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto trimmer = nlohmann::json::parse(json.out).at("Trimmer");
+    for (const char* key : {"R4Ohms", "R9Ohms", "R8Ohms", "MarginLowPercent", "MarginHighPercent",
+                            "MillivoltsPerTurn"}) {
+        EXPECT_TRUE(trimmer.contains(key)) << key;
+    }
+    EXPECT_DOUBLE_EQ(trimmer.at("R4Ohms").get<double>() + trimmer.at("R9Ohms").get<double>() +
+                         trimmer.at("R8Ohms").get<double>(),
+                     9400);
+    EXPECT_GE(trimmer.at("MarginLowPercent").get<double>(), 10);
+    EXPECT_GE(trimmer.at("MarginHighPercent").get<double>(), 10);
+    EXPECT_EQ(trimmer.at("BoardsLookedAt").get<int>(), 257);  // the nominal board, 2^8 corners
+
+    const Outcome csv =
+        box.Run({"--edition", "30", "--series", "E96", "--worst-case", "--format", "csv"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const std::vector<std::string> rows = Lines(csv.out, "\r\n");
+    const std::vector<std::string> header = Lines(rows.at(0) + ",", ",");
+    const std::vector<std::string> row = Lines(rows.at(1) + ",", ",");
+    for (const char* key : {"R4Ohms", "R9Ohms", "R8Ohms", "MillivoltsPerTurn"}) {
+        const auto at = std::find(header.begin(), header.end(), std::string("trimmer_") + key);
+        ASSERT_NE(at, header.end()) << key;
+        EXPECT_EQ(std::stod(row.at(at - header.begin())), trimmer.at(key).get<double>()) << key;
+    }
+    // Without an analysis, a sheet or a parts list the chain is not sized.
+    const Outcome plain = box.Run({"--edition", "30", "--series", "E96", "--format", "json"});
+    EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("Trimmer"));
+}
+
 TEST(Cli, AGivenR3OfOnePartIsShownAsBeforeAndOfSeveralWithItsParts) {
     Sandbox box;
     const Outcome one = box.Run({"--edition", "20", "--r3", "3k4", "--format", "json"});
