@@ -133,7 +133,14 @@ void WriteCalibration(JsonText& json, const DesignRecord& r, const CalibrationRe
         json.Null();
         return;
     }
+    // With a Monte Carlo of the procedure, how many of its boards each row called for: the
+    // replacement kit to order.
+    const ErrorStatistics* boards =
+        r.tolerance && r.tolerance->monteCarlo && r.tolerance->procedure == Procedure::SelectOnTest
+            ? &*r.tolerance->monteCarlo
+            : nullptr;
     json.BeginArray(Layout::Lines);
+    std::size_t index = 0;
     for (const SelectOnTestRow& row : r.calibration->selectOnTest->rows) {
         // The error read, then the parts to fit as R3Options name them, then the rest.
         json.BeginObject();
@@ -147,6 +154,11 @@ void WriteCalibration(JsonText& json, const DesignRecord& r, const CalibrationRe
         for (std::size_t i = 1; i < std::size(kSelectOnTestColumns); ++i) {
             WriteMember(json, kSelectOnTestColumns[i], row);
         }
+        if (boards != nullptr && index < boards->rowBoards.size()) {
+            json.Key("Boards");
+            json.Integer(boards->rowBoards[index]);
+        }
+        ++index;
         json.EndObject();
     }
     json.EndArray();

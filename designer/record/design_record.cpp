@@ -100,6 +100,12 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
                                                request.standard, request.calibration);
             }
         }
+        if (record.calibration && request.tolerance.monteCarlo &&
+            request.tolerance.monteCarlo->limit) {
+            const ErrorLimit& limit = *request.tolerance.monteCarlo->limit;
+            record.calibration->passLimitMillivolts = limit.Millivolts(ErrorScale(record.state));
+            record.calibration->passLimitText = limit.Text();
+        }
         if (request.tolerance.any()) {
             // The boards calibrated as the calibration asked for prints its steps, else trimmed
             // at the design point.
