@@ -384,9 +384,11 @@ TEST(RunCommand, SaysWhichSiteListItCannotReadAndWritesNothing) {
          .err = "velmarq-design: cannot read the site list " + folder + ": Is a directory\n"},
         {.sites = "-",
          .input = "site,elevation\n",
-         .err = "velmarq-design: standard input: the header row lacks the columns lo_baro, "
-                "hi_baro, lo_volt, hi_volt; it must name site, elevation, lo_baro, hi_baro, "
-                "lo_volt and hi_volt\n"},
+         .err = "velmarq-design: standard input:1: the header row lacks the columns lo_baro, "
+                "hi_baro, lo_volt, hi_volt; it names \"site\", \"elevation\". A site list's "
+                "header names site, elevation, lo_baro, hi_baro, lo_volt and hi_volt, in any "
+                "order, each entry's name optionally with its unit (elevation_m, lo_baro_hpa); "
+                "further columns are ignored\n"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunInMemory({.format = OutputFormat::Json, .sites = c.sites},
@@ -980,7 +982,7 @@ TEST(RunCommand, SearchesNoPartsForAnR3ThatIsNotPositiveAndSaysSo) {
         ++best;
         EXPECT_EQ(rows[1].at(i), "") << rows[0][i];
     }
-    EXPECT_EQ(best, 11);
+    EXPECT_EQ(best, 14);  // best_R3 ... best_Trimmable, best_Part1Ohms to best_Part3Ohms
 }
 
 // --- The tolerance analysis -----------------------------------------------------------------
@@ -1125,7 +1127,7 @@ TEST(RunCommand, GivesTheTolerancesInJsonAndCsvByTheSameNames) {
                           "WorstCase_LoErrorMillivolts_Min,"),
               std::string::npos)
         << header;
-    EXPECT_NE(header.find(",MonteCarlo_HiErrorHectopascals_P99.865,elevation_typed,"),
+    EXPECT_NE(header.find(",MonteCarlo_HiErrorHectopascals_P99_865,elevation_typed,"),
               std::string::npos);
     // The second row is the initial entries: the same worst case as the JSON's.
     EXPECT_NE(lines[2].find(",256,0," + Shortest(report.worstCase->lo->min.millivolts) + ","),
