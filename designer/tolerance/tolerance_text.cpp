@@ -97,10 +97,10 @@ std::string CornerText(const std::vector<ToleratedPart>& parts, const Corner& co
     return Wrapped("      with", items, 11);
 }
 
-// "LoBaro", or "HiBaro, the design point (exact but for rounding, by the trim)".
+// "LoBaro", or "HiBaro, the design point, which the trim holds".
 std::string EndLabel(DesignEnd end, DesignEnd design) {
     std::string label = end == DesignEnd::Low ? kLoBaroLabel : kHiBaroLabel;
-    if (end == design) label += ", the design point (exact but for rounding, by the trim)";
+    if (end == design) label += ", the design point, which the trim holds";
     return label;
 }
 
@@ -164,6 +164,11 @@ void AppendWorstCase(std::string& out, const ToleranceReport& report, const Erro
                     ? EndLabel(which, design)
                     : std::string(which == DesignEnd::Low ? kLoBaroLabel : kHiBaroLabel)) +
                ":\n";
+        // The end that every corner's trim holds is 0 at each of them: no corner to name.
+        if (extremes.min.millivolts == 0 && extremes.max.millivolts == 0) {
+            out += "    " + ErrorText(scale, 0) + " at every corner\n";
+            return;
+        }
         out += "    lowest  " + ErrorText(scale, extremes.min.millivolts) + '\n';
         out += CornerText(report.parts, extremes.min.corner);
         out += "    highest " + ErrorText(scale, extremes.max.millivolts) + '\n';
