@@ -77,8 +77,15 @@ TestPressureTrim TrimNominalAt(const DesignState& design, const BoardModel& boar
         finite_difference_derivative([&](double w) { return board.R4WiperOhms(w); }, wiper);
     trim.millivoltsPerOhm = voltsPerFraction / ohmsPerFraction * 1000;
     trim.hectopascalsPerOhm = trim.millivoltsPerOhm / scale.MillivoltsPerHectopascal();
-    trim.lo = scale.Of((board.OutputVolts(design.LoVin, wiper, r3Ohms) - design.LoVolts) * 1000);
-    trim.hi = scale.Of((board.OutputVolts(design.HiVin, wiper, r3Ohms) - design.HiVolts) * 1000);
+    // At an end where the board is trimmed (the design point, or a test pressure at an end of
+    // the span) the output is the one set and the error 0 by construction, whatever the root's
+    // last bits leave.
+    const auto error = [&](double vin, double volts) {
+        if (vin == sensorVolts && volts == setOutputVolts) return scale.Of(0);
+        return scale.Of((board.OutputVolts(vin, wiper, r3Ohms) - volts) * 1000);
+    };
+    trim.lo = error(design.LoVin, design.LoVolts);
+    trim.hi = error(design.HiVin, design.HiVolts);
     return trim;
 }
 

@@ -19,8 +19,17 @@ bool Settled(const DesignState& state) {
 
 std::optional<RecordError> ErrorOf(const DesignRecord& record) {
     if (record.fault) {
-        return RecordError{FaultKindName(record.fault->kind()), record.fault->where(),
-                           record.fault->what()};
+        RecordError error{FaultKindName(record.fault->kind()), record.fault->where(),
+                          record.fault->what()};
+        // An entry written with a decimal comma is told how to write it.
+        if (record.fault->kind() == FaultKind::ConversionFailure) {
+            for (const EntryField& field : kEntryFields) {
+                if (record.fault->where() != field.label) continue;
+                const std::string hint = DecimalCommaHint(record.typed.*field.text, field);
+                if (!hint.empty()) error.message += " " + hint;
+            }
+        }
+        return error;
     }
     if (record.malformed.empty()) return std::nullopt;
     const std::string line = "line " + std::to_string(record.line);
