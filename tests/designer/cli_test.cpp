@@ -1321,8 +1321,8 @@ TEST(Cli, GivesTheYieldInPercentTheHeldEndAsZeroAndThePartsAsNumbers) {
     }
     EXPECT_NE(row.at("nearest_LoErrorMillivolts"), "0");
     // And the text says so, with no corner to name for it.
-    EXPECT_NE(text.out.find("  At HiBaro, the design point, which the trim holds:\n"
-                            "    0.000 mV (0.0000 % of the span, 0.000 hPa) at every corner\n"),
+    EXPECT_NE(text.out.find("  At HiBaro, the design point:\n    held by the trim at every "
+                            "corner: 0.000 mV (0.0000 % of the span, 0.000 hPa)\n"),
               std::string::npos)
         << text.out;
     // The best option's parts, joined as best_R3 says.
