@@ -8,6 +8,7 @@
 #include <exception>
 #include <ios>
 #include <new>
+#include <ostream>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -150,6 +151,8 @@ struct HeaderCase {
     const char* header;
     const char* refusal;
 };
+
+void PrintTo(const HeaderCase& header, std::ostream* out) { *out << header.name; }
 
 class HeaderRefused : public ::testing::TestWithParam<HeaderCase> {};
 
