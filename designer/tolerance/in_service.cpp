@@ -231,7 +231,9 @@ ErrorBudget FindErrorBudget(const DrawnBoardTrimmer& boards, const BoardCalibrat
         const ToleratedPart& part = parts[i];
         if (part.tolerance != 0) {
             effects[i].left = effect(i, part.tolerance, true);
-            effects[i].before = effect(i, part.tolerance, false);
+            // Uncalibrated, the error lies at either end: the larger is what there was to remove.
+            const Effect before = effect(i, part.tolerance, false);
+            effects[i].before.lo = effects[i].before.hi = std::max(before.lo, before.hi);
         }
         if (part.driftPerYear != 0 && at.years != 0) {
             effects[i].drift = effect(i, part.driftPerYear * at.years, false);

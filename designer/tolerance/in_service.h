@@ -76,8 +76,8 @@ ErrorStatistics RunServiceMonteCarlo(const DrawnBoardTrimmer& boards,
 
 // One row of the error budget: what one part leaves of the error at the budget's point, in
 // millivolts, as sizes, each at its limit: its tolerance after the calibration (and before it,
-// the wiper left where the nominal board's calibration put it), its coefficient over the
-// difference in temperature, its drift over the years.
+// the larger of the two ends with the wiper left where the nominal board's calibration put it),
+// its coefficient over the difference in temperature, its drift over the years.
 struct BudgetRow {
     std::string source;  // the part's name
     double toleranceLeft = 0;

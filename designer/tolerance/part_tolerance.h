@@ -22,8 +22,8 @@ inline constexpr double kChainTolerance = 0.10;
 // - the chain, a cermet trimmer with its fixed ends: 100 ppm/K, a cermet trimmer's;
 // - the reference, a band-gap 10 V reference: 20 ppm/K, a mid grade's, and 50 ppm a year of
 //   long-term drift;
-// - the sensor's supply derived from the reference (ratiometric) by a divider of two metal-film
-//   resistors: their coefficients' difference, 50 ppm/K; a regulator of its own (separate):
+// - the sensor's supply derived from the reference (ratiometric) by a divider of a matched
+//   resistor network: its ratio's tracking, 10 ppm/K; a regulator of its own (separate):
 //   100 ppm/K and 100 ppm a year, a common low-dropout regulator's;
 // - each amplifier's input offset, a precision operational amplifier's: 5 uV/K.
 // The model's supply cancels out and has none.
@@ -31,7 +31,7 @@ inline constexpr double kMetalFilmTempco = 50e-6;
 inline constexpr double kCermetTrimmerTempco = 100e-6;
 inline constexpr double kReferenceTempco = 20e-6;
 inline constexpr double kReferenceDriftPerYear = 50e-6;
-inline constexpr double kDerivedSupplyTempco = 50e-6;
+inline constexpr double kDerivedSupplyTempco = 10e-6;
 inline constexpr double kRegulatorTempco = 100e-6;
 inline constexpr double kRegulatorDriftPerYear = 100e-6;
 inline constexpr double kAmplifierOffsetTempcoVolts = 5e-6;

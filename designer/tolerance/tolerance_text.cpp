@@ -356,7 +356,7 @@ void AppendInService(std::string& out, const ToleranceReport& report, const Erro
             report.limitMillivolts) {
             const YieldInterval interval = WilsonInterval95(*mc.withinLimit, mc.boards);
             out += "  Yield in service within +-" + report.monteCarloAsked->limit->Text() +
-                   " at both ends and every temperature: " + std::to_string(*mc.withinLimit) +
+                   " at both ends and every temperature:\n    " + std::to_string(*mc.withinLimit) +
                    " (" + Percent(*mc.withinLimit, mc.boards) + "; 95 % interval " +
                    Fixed(100 * interval.lo, 3) + " to " + Fixed(100 * interval.hi, 3) + " %)\n";
         }
@@ -415,29 +415,38 @@ std::string PartsListText(const TolerancedBoard& board, const BoardDescription& 
     constexpr std::size_t kName = 17;
     constexpr std::size_t kNumber = 12;
     out += "  " + Left("Part", kName) + Right("Nominal", kNumber) + "  " + Left("Unit", 8) +
-           Right("Tolerance", 10) + "  What it is\n";
+           Right("Tolerance", 10) + Right("Tempco", 12) + Right("Drift", 12) + "  What it is\n";
     for (const ToleratedPart& part : board.parts) {
         out += "  " + Left(part.name, kName) +
                Right(Rounded(part.nominal, kNominalDigits), kNumber) + "  " + Left(part.Unit(), 8) +
-               Right(ToleranceOf(part), 10) + "  " + part.Description(board.fitted.r3) + '\n';
+               Right(ToleranceOf(part), 10) +
+               Right(Shortest(part.TempcoInUnits()) + ' ' + std::string(part.TempcoUnit()), 12) +
+               Right(Shortest(part.DriftInUnits()) + ' ' + std::string(part.DriftUnit()), 12) +
+               "  " + part.Description(board.fitted.r3) + '\n';
     }
     for (const BoardPart& part : description.parts) {
         if (ActsOnOutput(part.role)) continue;
-        out += "Not varied: the " + std::string(PartDescription(part.role)) + " (" +
+        out += "Not varied: the model's " + std::string(PartDescription(part.role)) + " (" +
                Shortest(part.nominal) + (part.role == PartRole::Supply ? " V" : " kOhm") +
                "), which changes no output of the model:\n  it scales R3 and the stage-2 offset "
-               "alike, and cancels out.\n";
+               "alike, and cancels out (the board's own are reference and sensor-supply).\n";
     }
     out +=
-        "Change a tolerance with --tolerance NAME=VALUE (% for the parts, mV for the offset;\n"
-        "0 holds it exact).\n";
+        "Change a tolerance with --tolerance NAME=VALUE (% for the parts, mV for an offset;\n"
+        "0 holds it exact). In service (--temperature, --years) each part moves by its Tempco\n"
+        "and Drift, changed with --tempco and --drift NAME=VALUE: 1 % metal film 50 ppm/K, a\n"
+        "cermet trimmer 100 ppm/K, a band-gap reference 20 ppm/K and 50 ppm a year, the\n"
+        "sensor's supply 10 ppm/K derived from the reference (a matched divider's tracking) or\n"
+        "100 ppm/K and 100 ppm a year as a regulator of its own (--sensor-supply separate),\n"
+        "a precision amplifier's offset 5 uV/K, the sensor's offset 0.1 mV/K and 0.5 mV a year\n"
+        "and its span 100 ppm/K (temperature's and age's share of its 1.5 % error band).\n";
     out +=
         "The bench a calibration (--test-pressure, --select-on-test) trims and reads each board\n"
         "on, each bound drawn as the parts are, afresh for every trim and reading:\n";
     for (const BenchItem& item : BenchItems(bench)) {
         out += "  " + Left(item.name, kName) + Right("0", kNumber) + "  " + Left(item.unit, 8) +
-               Right(Shortest(item.bound) + ' ' + std::string(item.unit), 10) + "  " +
-               std::string(item.description) + '\n';
+               Right(Shortest(item.bound) + ' ' + std::string(item.unit), 10) + Right("-", 12) +
+               Right("-", 12) + "  " + std::string(item.description) + '\n';
     }
     out += "Change one with --" + std::string(BenchItems(bench)[0].name) + ", --" +
            std::string(BenchItems(bench)[1].name) + " or --" +
