@@ -265,8 +265,24 @@ ErrorBudget FindErrorBudget(const DrawnBoardTrimmer& boards, const BoardCalibrat
             }
         }
     }
-    std::stable_sort(best.rows.begin(), best.rows.end(),
-                     [](const BudgetRow& a, const BudgetRow& b) { return a.Rss() > b.Rss(); });
+    // A board fails at any end of the span at any end of the range: a part's weight is its
+    // squares summed over all four, and the rows come heaviest first.
+    for (std::size_t i = 0; i < n; ++i) {
+        const PartEffects& p = effects[i];
+        double weight = 0;
+        for (std::size_t e = 0; e < celsius.size(); ++e) {
+            for (const bool low : {true, false}) {
+                const auto of = [low](const Effect& x) { return low ? x.lo : x.hi; };
+                const BudgetRow row{parts[i].name, of(p.left), of(p.before),
+                                    of(p.temperature.at(e)), of(p.drift)};
+                weight += row.Rss() * row.Rss();
+            }
+        }
+        best.rows[i].rangeWeight = weight;
+    }
+    std::stable_sort(best.rows.begin(), best.rows.end(), [](const BudgetRow& a, const BudgetRow& b) {
+        return a.rangeWeight > b.rangeWeight;
+    });
     return best;
 }
 

@@ -84,6 +84,9 @@ struct BudgetRow {
     double toleranceBefore = 0;
     double temperature = 0;
     double drift = 0;
+    // The part's squares summed over both ends of the span at both ends of the range, mV^2: how
+    // much of the error it makes wherever a board can fail, which orders the rows.
+    double rangeWeight = 0;
 
     double Worst() const { return toleranceLeft + temperature + drift; }
     double Rss() const;
@@ -93,7 +96,8 @@ struct BudgetRow {
 };
 
 // The budget at the end of the range and of the span where its root-sum-square is largest, the
-// largest row first.
+// rows in the order of their weight over the whole range (BudgetRow::rangeWeight), the part
+// whose better grade helps the yield most first.
 struct ErrorBudget {
     double celsius = 0;
     bool atLoBaro = true;
