@@ -298,10 +298,9 @@ void CheckInService(const Options& o, designer::ToleranceRequest& request) {
     if (!o.calibrationTemperature.empty()) {
         const auto celsius = NumberWithin(o.calibrationTemperature, kLeastCelsius, kMostCelsius);
         if (!celsius) {
-            throw CLI::ValidationError("--calibration-temperature " +
-                                       ShownText(o.calibrationTemperature) +
-                                       ": give the temperature of the calibration " + range +
-                                       ", such as 25");
+            throw CLI::ValidationError(
+                "--calibration-temperature " + ShownText(o.calibrationTemperature) +
+                ": give the temperature of the calibration " + range + ", such as 25");
         }
         at.calibrationCelsius = *celsius;
     }

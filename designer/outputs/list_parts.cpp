@@ -16,7 +16,8 @@ std::string Json(const TolerancedBoard& board, const Bench& bench) {
 }
 
 std::string Csv(const TolerancedBoard& board, const Bench& bench) {
-    std::string out = "Part,Nominal,Unit,Tolerance,ToleranceUnit,Tempco,TempcoUnit,Drift,DriftUnit\r\n";
+    std::string out =
+        "Part,Nominal,Unit,Tolerance,ToleranceUnit,Tempco,TempcoUnit,Drift,DriftUnit\r\n";
     for (const ToleratedPart& part : board.parts) {
         out += part.name + ',' + Shortest(part.nominal) + ',' + std::string(part.Unit()) + ',' +
                Shortest(part.ToleranceInUnits()) + ',' + std::string(part.ToleranceUnit()) + ',' +

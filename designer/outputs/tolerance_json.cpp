@@ -179,14 +179,13 @@ void WriteInService(JsonText& json, const ToleranceReport& report, const ErrorSc
                 const EndStatistics e = InUnit(*end, scale, unit);
                 json.Key(std::string(EndKey(low)) + "Error" + std::string(ErrorUnitKey(unit)));
                 json.BeginObject();
-                const std::pair<const char*, double> figures[] = {
-                    {"Mean", e.mean},
-                    {"StdDev", e.stdDev},
-                    {"Min", e.min},
-                    {"Max", e.max},
-                    {"P0.135", e.percentiles[0]},
-                    {"P50", e.percentiles[1]},
-                    {"P99.865", e.percentiles[2]}};
+                const std::pair<const char*, double> figures[] = {{"Mean", e.mean},
+                                                                  {"StdDev", e.stdDev},
+                                                                  {"Min", e.min},
+                                                                  {"Max", e.max},
+                                                                  {"P0.135", e.percentiles[0]},
+                                                                  {"P50", e.percentiles[1]},
+                                                                  {"P99.865", e.percentiles[2]}};
                 for (const auto& [key, value] : figures) {
                     json.Key(key);
                     json.Number(value);
@@ -319,6 +318,8 @@ void WriteToleranceJson(JsonText& json, const DesignRecord& record,
     }
     if (report && report->inService) WriteInService(json, *report, scale);
     for (const Group& group : Groups(request, report, scale)) {
+        // The board in service is written whole above, its ends and its budget's rows as lists.
+        if (group.key == "InService") continue;
         // The sensitivities of each part before their root-sum-square, as the text shows them.
         if (group.key == "SensitivityRss" && report && report->sensitivities &&
             report->nominal.trimmable) {

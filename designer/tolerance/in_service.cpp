@@ -118,8 +118,7 @@ ServiceWorstCase FindServiceWorstCase(const DrawnBoardTrimmer& boards,
     return worst;
 }
 
-ErrorStatistics RunServiceMonteCarlo(const DrawnBoardTrimmer& boards,
-                                     const ServiceConditions& at,
+ErrorStatistics RunServiceMonteCarlo(const DrawnBoardTrimmer& boards, const ServiceConditions& at,
                                      const MonteCarloRequest& request,
                                      const StatisticsProgress& progress) {
     if (request.boards > kMostBoards) {
@@ -280,9 +279,9 @@ ErrorBudget FindErrorBudget(const DrawnBoardTrimmer& boards, const BoardCalibrat
         }
         best.rows[i].rangeWeight = weight;
     }
-    std::stable_sort(best.rows.begin(), best.rows.end(), [](const BudgetRow& a, const BudgetRow& b) {
-        return a.rangeWeight > b.rangeWeight;
-    });
+    std::stable_sort(
+        best.rows.begin(), best.rows.end(),
+        [](const BudgetRow& a, const BudgetRow& b) { return a.rangeWeight > b.rangeWeight; });
     return best;
 }
 

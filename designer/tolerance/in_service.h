@@ -69,8 +69,7 @@ ServiceWorstCase FindServiceWorstCase(const DrawnBoardTrimmer& boards,
 // same distribution from streams of their own; each end's error the larger in size of the two
 // temperatures', so that the yield counts the boards within the limit at both ends at every
 // temperature of the range.
-ErrorStatistics RunServiceMonteCarlo(const DrawnBoardTrimmer& boards,
-                                     const ServiceConditions& at,
+ErrorStatistics RunServiceMonteCarlo(const DrawnBoardTrimmer& boards, const ServiceConditions& at,
                                      const MonteCarloRequest& request,
                                      const StatisticsProgress& progress = {});
 

@@ -128,9 +128,9 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
         report.monteCarlo =
             RunMonteCarlo(boards, run, request.progress ? *request.progress : StatisticsProgress{});
         if (request.inService) {
-            report.serviceMonteCarlo = RunServiceMonteCarlo(
-                boards, *request.inService, run,
-                request.progress ? *request.progress : StatisticsProgress{});
+            report.serviceMonteCarlo =
+                RunServiceMonteCarlo(boards, *request.inService, run,
+                                     request.progress ? *request.progress : StatisticsProgress{});
         }
     }
     if (request.inService) {

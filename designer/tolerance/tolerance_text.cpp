@@ -290,16 +290,14 @@ void AppendBudget(std::string& out, const ErrorBudget& budget, const ErrorScale&
     for (const BudgetRow& row : budget.rows) {
         if (row.Worst() == 0 && row.toleranceBefore == 0) continue;
         const std::optional<double> removed = row.RemovedByCalibration();
-        out += "  " + Left(row.source, kName) + Right(Fixed(row.Worst(), 3), kNumber) +
-               Right(Fixed(row.Rss(), 3), kNumber) + Right(Fixed(hpa(row.Worst()), 3), kNumber) +
-               Right(Fixed(hpa(row.Rss()), 3), kNumber) +
-               Right(Fixed(row.toleranceLeft, 3), kNumber) +
-               Right(Fixed(row.temperature, 3), kNumber) + Right(Fixed(row.drift, 3), kNumber) +
-               "  " +
-               (removed ? Fixed(100 * *removed, 1) + " % of " + Fixed(row.toleranceBefore, 3) +
-                              " mV"
-                        : std::string("-")) +
-               '\n';
+        out +=
+            "  " + Left(row.source, kName) + Right(Fixed(row.Worst(), 3), kNumber) +
+            Right(Fixed(row.Rss(), 3), kNumber) + Right(Fixed(hpa(row.Worst()), 3), kNumber) +
+            Right(Fixed(hpa(row.Rss()), 3), kNumber) + Right(Fixed(row.toleranceLeft, 3), kNumber) +
+            Right(Fixed(row.temperature, 3), kNumber) + Right(Fixed(row.drift, 3), kNumber) + "  " +
+            (removed ? Fixed(100 * *removed, 1) + " % of " + Fixed(row.toleranceBefore, 3) + " mV"
+                     : std::string("-")) +
+            '\n';
     }
     out += "  " + Left("Total", kName) + Right(Fixed(budget.WorstMillivolts(), 3), kNumber) +
            Right(Fixed(budget.RssMillivolts(), 3), kNumber) +
@@ -309,10 +307,11 @@ void AppendBudget(std::string& out, const ErrorBudget& budget, const ErrorScale&
         double weight = 0;
         for (const BudgetRow& row : budget.rows) weight += row.rangeWeight;
         const BudgetRow& largest = budget.rows.front();
-        out += "  The rows come largest first over both ends of the range and of the span; the\n"
-               "  largest is " +
-               largest.source + ", " + Fixed(100 * largest.rangeWeight / weight, 1) +
-               " % of the squares: a better grade of it helps the yield most.\n";
+        out +=
+            "  The rows come largest first over both ends of the range and of the span; the\n"
+            "  largest is " +
+            largest.source + ", " + Fixed(100 * largest.rangeWeight / weight, 1) +
+            " % of the squares: a better grade of it helps the yield most.\n";
     }
 }
 
