@@ -209,8 +209,8 @@ TEST(InService, MonteCarloAgreesWithAPlainSimulation) {
 }
 
 // The budget's root-sum-square is the root of its rows' squares, each row's the root of its
-// sources'; its rows come heaviest first over the whole range; and taking its largest source away improves the yield in
-// service more than taking away either of the next two.
+// sources'; its rows come heaviest first over the whole range; and taking its largest source away
+// improves the yield in service more than taking away either of the next two.
 TEST(InService, BudgetAddsUpAndItsLargestRowHelpsTheYieldMost) {
     const Edition edition = Edition::E20;
     const DesignRecord record = Designed(edition, InitialEntryTexts(), kE96);
