@@ -4,8 +4,11 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -166,31 +169,43 @@ void PaintCurves(QPainter& painter, const Figure& figure, const FigureLayout& la
 // Each marker as a dark dot ringed in white, its label beside it on a white ground: up and to
 // the right, else at the first other corner (or level with it, right or left) where it stays
 // inside the plot area and clear of the other dots and of the labels placed before it; a label with
-// no such place is left out, so that none hides another.
+// no such place is left out, so that none hides another. Of the markers in one square of the
+// dot's size, only the first is drawn, with its label: a thousand markers in a few pixels cost the
+// picture one dot, and their rings do not pile up over each other's dots.
 void PaintMarkers(QPainter& painter, const Figure& figure, const FigureLayout& layout,
                   std::size_t index) {
     const QRectF plot = Rect(layout.panels[index].plot);
     const QFontMetricsF metrics(MarkerFont());
     painter.setFont(MarkerFont());
-    const std::vector<Marker>& markers = figure.panels[index].markers;
-    for (const Marker& marker : markers) {
+    std::vector<const Marker*> markers;
+    std::unordered_set<std::uint64_t> squares;
+    for (const Marker& marker : figure.panels[index].markers) {
+        const QPointF at = At(layout, index, marker.x, marker.y);
+        const auto square = [](double pixel) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(
+                std::floor(std::clamp(pixel, -1e6, 1e6) / (2 * kMarkerRadius)))));
+        };
+        if (!squares.insert(square(at.x()) << 32 | square(at.y())).second) continue;
+        markers.push_back(&marker);
+    }
+    for (const Marker* marker : markers) {
         painter.setPen(QPen(Qt::white, 2));
         painter.setBrush(kMarker);
-        painter.drawEllipse(At(layout, index, marker.x, marker.y), kMarkerRadius, kMarkerRadius);
+        painter.drawEllipse(At(layout, index, marker->x, marker->y), kMarkerRadius, kMarkerRadius);
     }
     std::vector<QRectF> dotRects;
     dotRects.reserve(markers.size());
-    for (const Marker& marker : markers) {
-        const QPointF at = At(layout, index, marker.x, marker.y);
+    for (const Marker* marker : markers) {
+        const QPointF at = At(layout, index, marker->x, marker->y);
         dotRects.emplace_back(at - QPointF(kMarkerRadius, kMarkerRadius),
                               QSizeF(2 * kMarkerRadius, 2 * kMarkerRadius));
     }
     const RectsByPlace dots(std::move(dotRects));
     RectsByPlace placed;
-    for (const Marker& marker : markers) {
-        if (marker.label.empty()) continue;
-        const QPointF at = At(layout, index, marker.x, marker.y);
-        const QString label = Text(marker.label);
+    for (const Marker* marker : markers) {
+        if (marker->label.empty()) continue;
+        const QPointF at = At(layout, index, marker->x, marker->y);
+        const QString label = Text(marker->label);
         const QSizeF size(metrics.horizontalAdvance(label) + 6, metrics.height() + 2);
         const double rightX = at.x() + kMarkerLabelOffset;
         const double leftX = at.x() - kMarkerLabelOffset - size.width();

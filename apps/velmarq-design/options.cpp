@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "apps/velmarq-design/edition_guide.h"
 #include "core/edition_models.h"
 #include "core/entry_conversion.h"
 #include "core/fault.h"
@@ -67,7 +68,9 @@ constexpr const char* kDescription =
     "Velmarq20 and Velmarq30 do, from the command line: one design, a sweep or a site list.";
 
 std::string Footer() {
-    return std::string(
+    return "Editions, the board each designs:\n" + EditionGuide("  ") +
+           std::string(
+               "\n"
                "Entries:\n"
                "  Each entry defaults to the window's initial text and goes through the same\n"
                "  conversion and the same faults as the window's entries. A unit may follow the\n"
@@ -111,10 +114,14 @@ std::string Footer() {
                "  --r3-parts N joins up to N values of --series (1 ohm to 10 megohm) or of\n"
                "  --stock: two in series or in parallel; three in series, in parallel, as\n"
                "  a+(b//c) or as (a+b)//c. Every combination is fitted with the wiper re-trimmed,\n"
-               "  and the five best of distinct resistance are listed, ranked by the larger\n"
-               "  error of the two ends (those no wiper trims last), with their errors in mV,\n"
-               "  in % of the span and in hPa of the reading. The search is exact; the figures\n"
-               "  are those of the program's circuit model. A stock file has one value a line;\n"
+               "  and the five best of distinct resistance are listed, ranked for real parts:\n"
+               "  by the worst error with R3's own parts at their tolerance (the series', 1 %\n"
+               "  for a stock), then by the error with them exact (those no wiper trims\n"
+               "  last). A part that moves R3 by less than its partners' tolerance is not\n"
+               "  offered unless it is in --stock, and the list says which options lie within\n"
+               "  the tolerance of the best. Errors in mV, % of the span and hPa; the\n"
+               "  figures are those of the program's circuit model. A stock file has one value a "
+               "line;\n"
                "  '#' starts a comment. It holds at most " +
                std::to_string(designer::kMostStockValues) + " different values and " +
                std::to_string(designer::kMostStockLines) + "\n  lines of at most " +
@@ -463,8 +470,13 @@ void DescribeOptions(CLI::App& app, Options& o) {
                                   "Output volts wanted at the highest reading (default " +
                                       o.typed.HiVolt + ")")
                        ->type_name("V");
-    app.add_option("--format", o.format, "Output: text (default), json or csv")
+    app.add_option("--format", o.format,
+                   "Output: text (default), json, jsonl (JSON Lines: one design a line) or csv")
         ->type_name("FORMAT");
+    app.add_option("--units", o.units,
+                   "The entries' numbers and echoes in the outputs: metric (m, hPa) or us (ft, "
+                   "inHg); default as the entries are typed, else us")
+        ->type_name("metric|us");
     app.add_option("--sites", o.sites, "Design every site of a CSV site list ('-': standard input)")
         ->type_name("FILE")
         ->excludes(elevation)
@@ -620,7 +632,10 @@ CheckedOptions CheckOptions(const Options& o) {
     checked.command.plot = o.plot;
     checked.command.sheet = o.sheet;
     checked.command.bom = o.bom;
-    if (o.edition.empty()) throw CLI::ValidationError("--edition is required");
+    if (o.edition.empty()) {
+        throw CLI::ValidationError("--edition is required: it names the board you build.\n" +
+                                   EditionGuide("  "));
+    }
     int number = 0;
     const char* end = o.edition.data() + o.edition.size();
     const auto [ptr, error] = std::from_chars(o.edition.data(), end, number);
@@ -637,9 +652,16 @@ CheckedOptions CheckOptions(const Options& o) {
     const auto format = designer::OutputFormatFromName(o.format);
     if (!format) {
         throw CLI::ValidationError("--format " + ShownText(o.format) +
-                                   ": not a format; choose text, json or csv");
+                                   ": not a format; choose text, json, jsonl or csv");
     }
     checked.command.format = *format;
+    if (!o.units.empty()) {
+        checked.command.units = designer::UnitSystemFromName(o.units);
+        if (!checked.command.units) {
+            throw CLI::ValidationError("--units " + ShownText(o.units) +
+                                       ": choose metric (m, hPa) or us (ft, inHg)");
+        }
+    }
 
     if (!o.series.empty()) {
         checked.command.request.standard.series = designer::SeriesFromName(o.series);

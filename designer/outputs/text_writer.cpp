@@ -1,6 +1,7 @@
 #include "designer/outputs/text_writer.h"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "designer/entries/entry_units.h"
 #include "designer/entries/error_units.h"
 #include "designer/entries/ohms_text.h"
+#include "designer/parts/r3_ranking.h"
 #include "designer/text/number_text.h"
 #include "designer/tolerance/tolerance_text.h"
 
@@ -81,15 +83,23 @@ void AppendCandidate(std::string& out, const Candidate& c) {
     }
 }
 
-// The entries as the design read them, "Elevation = 1000 ft, LoBaro = 28 inHg, ..."; those of a
-// row that faulted as typed, with the window's unit where none was typed.
-std::string EntriesLine(const DesignRecord& r) {
+// The entries as the design read them, "Elevation = 1000 ft, LoBaro = 28 inHg, ...", or in metric
+// units, "Elevation = 304.8 m, LoBaro = 948.1892 hPa, ..."; those of a row that faulted as typed,
+// with the window's unit where none was typed.
+std::string EntriesLine(const DesignRecord& r, UnitSystem units) {
     std::string line;
     for (const EntryField& field : kEntryFields) {
         if (!line.empty()) line += ", ";
         line += field.label;
         line += " = ";
         const std::string& typed = r.typed.*field.text;
+        const std::optional<std::string_view> metric = MetricUnitOf(field.unit);
+        if (!r.Faulted() && units == UnitSystem::Metric && metric) {
+            line += Shortest(MetricValue(typed, field, field.number(r.state)));
+            line += ' ';
+            line += *metric;
+            continue;
+        }
         line += r.Faulted() ? ShownText(typed, kShowAll) : r.read.*field.text;
         if (!r.Faulted() || SplitUnit(typed, field).unit.empty()) {
             line += ' ';
@@ -112,7 +122,7 @@ class TextWriter final : public RecordWriter {
                 out += "Site: " + ShownText(r.site, kShowAll) + " (line " + std::to_string(r.line) +
                        ")\n";
             }
-            out += EntriesLine(r);
+            out += EntriesLine(r, layout_.units);
             out += '\n';
         }
         first_ = false;
@@ -133,7 +143,7 @@ class TextWriter final : public RecordWriter {
             if (c != '\r') out += c;
         }
         out += '\n';
-        if (layout_.single) AppendConverted(out, r);
+        if (layout_.single) AppendConverted(out, r, layout_.units);
         if (layout_.request.standard.series || layout_.request.standard.givenR3) {
             out += '\n';
             out += StandardValueText(r.standard);
@@ -152,17 +162,29 @@ class TextWriter final : public RecordWriter {
         }
     }
 
-    // The entries typed in another unit, and what the design read for them.
-    static void AppendConverted(std::string& out, const DesignRecord& r) {
+    // The entries typed in another unit than the output's, and what the design read for them:
+    // in the window's units, those typed in another; in metric units, those not typed in the
+    // metric one, a number without a unit said to be read in the window's.
+    static void AppendConverted(std::string& out, const DesignRecord& r, UnitSystem units) {
         bool any = false;
         for (const EntryField& field : kEntryFields) {
             const std::string& typed = r.typed.*field.text;
             const UnitSplit split = SplitUnit(typed, field);
-            if (split.unit.empty() || split.unit == field.unit) continue;
+            const std::optional<std::string_view> metric = MetricUnitOf(field.unit);
+            std::string echo;
+            if (units == UnitSystem::Metric && metric) {
+                if (split.unit == *metric) continue;
+                echo = Shortest(MetricValue(typed, field, field.number(r.state))) + ' ' +
+                       std::string(*metric) + " (typed " + typed;
+                if (split.unit.empty()) echo += ", read as " + typed + ' ' + field.unit;
+                echo += ')';
+            } else {
+                if (split.unit.empty() || split.unit == field.unit) continue;
+                echo = r.read.*field.text + ' ' + field.unit + " (typed " + typed + ")";
+            }
             if (!any) out += '\n';
             any = true;
-            out += std::string(field.label) + " = " + r.read.*field.text + ' ' + field.unit +
-                   " (typed " + typed + ")\n";
+            out += std::string(field.label) + " = " + echo + '\n';
         }
     }
 
@@ -196,7 +218,10 @@ std::string R3OptionsText(const StandardValueReport& report, const StandardValue
     } else if (request.series) {
         out += SeriesName(*request.series);
     }
-    out += ", best first, by the program's circuit model:\n";
+    const std::string tolerance = Rounded(report.rankingTolerance * 100) + " %";
+    out += ", best first on parts of " + tolerance +
+           " (the worst error with R3's parts at their tolerance, then the error with them "
+           "exact), by the program's circuit model:\n";
     if (report.search.options.empty()) out += "R3 is not positive: no combination comes near it\n";
     int rank = 0;
     for (const R3Option& option : report.search.options) {
@@ -218,6 +243,27 @@ std::string R3OptionsText(const StandardValueReport& report, const StandardValue
         };
         end(kLoBaroLabel, option.trim.loErrorMillivolts);
         end(kHiBaroLabel, option.trim.hiErrorMillivolts);
+        if (option.toleranceErrorMillivolts) {
+            const ErrorFigures e = scale.Of(*option.toleranceErrorMillivolts);
+            out += "   Parts off by " + tolerance + ", wiper re-trimmed: worst error " +
+                   Fixed(std::fabs(e.millivolts), 4) + " mV (" +
+                   Fixed(std::fabs(e.hectopascals), 5) + " hPa)\n";
+        } else {
+            out += "   Parts off by " + tolerance + ": a corner no wiper position trims\n";
+        }
+    }
+    const std::vector<std::size_t> alike =
+        WithinToleranceOfTheBest(report.search.options, report.rankingTolerance);
+    if (!alike.empty()) {
+        std::string places;
+        for (std::size_t i = 0; i < alike.size(); ++i) {
+            if (i > 0) places += i + 1 == alike.size() ? " and " : ", ";
+            places += std::to_string(alike[i]);
+        }
+        out += (alike.size() == 1 ? "Option " : "Options ") + places +
+               (alike.size() == 1 ? " lies" : " lie") + " within " + tolerance +
+               " of option 1: on parts of " + tolerance +
+               " they are alike, and the simpler or cheaper serves as well.\n";
     }
     if (!report.search.complete) {
         out += "The search stopped before it was certain: a better option may lie further off.\n";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,8 +24,12 @@ struct R3Option {
     DesignPointTrim trim;  // at r3.Ohms()
 
     bool Trimmable() const { return trim.wiper.has_value(); }
-    // The larger error of the two ends, in mV, as a magnitude; what the options are ranked by.
+    // The larger error of the two ends, in mV, as a magnitude; what the search ranks by.
     double WorstMillivolts() const;
+    // With the parts at their tolerance (r3_ranking.h): the larger error of the two ends over
+    // every corner of R3's own parts, each at either limit, the wiper re-trimmed; nothing when a
+    // corner is not trimmed or the options were not ranked so.
+    std::optional<double> toleranceErrorMillivolts;
 };
 
 struct R3Search {

@@ -1,10 +1,12 @@
 #include "designer/parts/standard_value_report.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/fault.h"
 #include "designer/board/board_model.h"
 #include "designer/entries/error_units.h"
+#include "designer/parts/r3_ranking.h"
 
 namespace velmarq::designer {
 
@@ -107,7 +109,13 @@ StandardValueReport EvaluateStandardValues(const DesignState& design, Edition ed
     }
     if (request.r3Parts > 0) {
         report.r3Parts = request.r3Parts;
-        report.search = SearchR3(board, design.R3Ohms, SearchedValues(request), request.r3Parts);
+        // Ranked for parts at their tolerance: the series', or E96's 1 % for a stock.
+        report.rankingTolerance = request.series && request.stockOhms.empty()
+                                      ? SeriesTolerance(*request.series)
+                                      : SeriesTolerance(Series::E96);
+        report.search =
+            SearchRankedForRealParts(board, design.R3Ohms, SearchedValues(request), request.r3Parts,
+                                     report.rankingTolerance, !request.stockOhms.empty());
     }
     const ErrorScale scale(design);
     for (Candidate& candidate : report.candidates) {

@@ -56,7 +56,8 @@ struct StandardValueReport {
     std::optional<Series> series;
     std::vector<Candidate> candidates;  // empty with `series` when the design's R3 is not positive
     int r3Parts = 0;                    // as asked; 0 when no search was
-    R3Search search{};                  // the search's options, best first
+    R3Search search{};                  // the search's options, best first (r3_ranking.h)
+    double rankingTolerance = 0;        // the parts' tolerance the options are ranked at
 };
 
 // The values a search of `request` joins: the stock's when there is one, else the series'.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "core/edition_models.h"
 #include "core/entry_texts.h"
@@ -30,6 +32,17 @@ constexpr double kVisibleShare = 0.01;
 
 // A site's name in a marker's label, shortened to stay a label.
 constexpr std::size_t kMarkedNameCharacters = 24;
+
+// A site list's curves are drawn for this many spans (LoBaro to HiBaro as LoVolt to HiVolt) at
+// most, each span its own; the sites of any more are marked on no curve.
+constexpr std::size_t kMostSpanCurves = 4;
+// What a curve's label says of its span, when a site list has several: "R3 as designed (sites of
+// 28 to 31 inHg as 1.25 to 8.25 V)".
+constexpr std::string_view kSpanNamed = " (sites of ";
+// A site list's markers: one for all the sites in one of this many places across the elevation
+// and up each panel, as many as the picture can tell apart and more.
+constexpr int kPlacesAcross = 2 * plot::kPictureWidth;
+constexpr int kPlacesUp = 400;
 
 std::string EditionTitle(Edition edition) {
     return "Velmarq edition " + std::to_string(EditionNumber(edition));
@@ -183,6 +196,8 @@ ElevationSweepFigure::Row ElevationSweepFigure::RowOf(const DesignRecord& record
         row.errorScale = ErrorScale(record.state).MillivoltsPerHectopascal();
     }
     if (siteList_) row.site = ShownText(record.site, kMarkedNameCharacters);
+    row.span = {record.state.SiteInputs[1], record.state.SiteInputs[2], record.state.LoVolts,
+                record.state.HiVolts};
     return row;
 }
 
@@ -212,7 +227,7 @@ bool ElevationSweepFigure::Add(const Row& row) {
         }
     }
     if (siteList_) {
-        sites_.push_back({point, row.site});
+        sites_.push_back({point, row.span, row.site});
         return true;
     }
     const double x = point.elevation;
@@ -222,6 +237,119 @@ bool ElevationSweepFigure::Add(const Row& row) {
     if (point.nearestR4) sweep_.nearestR4.Add(step, x, *point.nearestR4);
     if (point.nearestErrorMillivolts) sweep_.error.Add(step, x, *point.nearestErrorMillivolts);
     return true;
+}
+
+ElevationSweepFigure::SiteCurves ElevationSweepFigure::ReducedSites(double perDefault) const {
+    SiteCurves out;
+    std::vector<const Site*> sites;
+    sites.reserve(sites_.size());
+    for (const Site& site : sites_) sites.push_back(&site);
+    std::stable_sort(sites.begin(), sites.end(), [](const Site* a, const Site* b) {
+        return a->point.elevation < b->point.elevation;
+    });
+    // The places: the elevations and each panel's values cut into equal parts.
+    constexpr std::size_t kPanels = 3;  // R3, the R4 wiper, the error
+    const auto values = [](const Point& p) {
+        return std::array<std::optional<double>, 4>{p.r3, p.nearestR3, p.r4, p.nearestR4};
+    };
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    double xLow = kNone, xHigh = -kNone;
+    std::array<double, kPanels> yLow{kNone, kNone, kNone};
+    std::array<double, kPanels> yHigh{-kNone, -kNone, -kNone};
+    const auto widen = [&](std::size_t panel, std::optional<double> y) {
+        if (!y) return;
+        yLow.at(panel) = std::fmin(yLow.at(panel), *y);
+        yHigh.at(panel) = std::fmax(yHigh.at(panel), *y);
+    };
+    for (const Site* site : sites) {
+        const double x = site->point.elevation * perDefault;
+        xLow = std::fmin(xLow, x);
+        xHigh = std::fmax(xHigh, x);
+        const auto v = values(site->point);
+        for (std::size_t i = 0; i < v.size(); ++i) widen(i / 2, v.at(i));
+        widen(2, site->point.nearestErrorMillivolts);
+    }
+    const auto part = [](double value, double low, double high, int parts) {
+        if (!(high > low)) return 0;
+        const double at = std::floor((value - low) / (high - low) * parts);
+        return static_cast<int>(std::clamp(at, 0.0, parts - 1.0));
+    };
+    const auto place = [&](std::size_t panel, double x, double y) {
+        return static_cast<std::uint64_t>(part(x, xLow, xHigh, kPlacesAcross)) * kPlacesUp +
+               static_cast<std::uint64_t>(part(y, yLow.at(panel), yHigh.at(panel), kPlacesUp));
+    };
+    std::array<std::unordered_map<std::uint64_t, std::size_t>, kPanels> marked;
+    std::array<std::vector<plot::Marker>*, kPanels> markers = {&out.r3Markers, &out.r4Markers,
+                                                               &out.errorMarkers};
+    std::vector<std::uint64_t> together;  // the sites of each R3 marker
+    std::vector<std::array<double, 4>> spans;
+    std::vector<ReducedCurves> curves;
+    std::vector<std::uint64_t> steps;
+    const auto mark = [&](std::size_t panel, double x, double y, const std::string& name) {
+        const auto [at, added] = marked.at(panel).try_emplace(place(panel, x, y), 0);
+        if (added) {
+            at->second = markers.at(panel)->size();
+            markers.at(panel)->push_back({panel == 0 ? name : std::string(), x, y});
+            if (panel == 0) together.push_back(0);
+        }
+        if (panel == 0) ++together.at(at->second);
+    };
+    for (const Site* site : sites) {
+        const Point& p = site->point;
+        const double x = p.elevation * perDefault;
+        const auto known = std::find(spans.begin(), spans.end(), site->span);
+        std::size_t span = static_cast<std::size_t>(known - spans.begin());
+        if (known == spans.end() && spans.size() < kMostSpanCurves) {
+            spans.push_back(site->span);
+            curves.emplace_back(std::size_t{2} * plot::kPictureWidth);
+            steps.push_back(0);
+        }
+        if (span < spans.size()) {
+            ReducedCurves& c = curves.at(span);
+            const std::uint64_t step = steps.at(span)++;
+            c.r3.Add(step, x, p.r3);
+            c.r4.Add(step, x, p.r4);
+            if (p.nearestR3) c.nearestR3.Add(step, x, *p.nearestR3);
+            if (p.nearestR4) c.nearestR4.Add(step, x, *p.nearestR4);
+            if (p.nearestErrorMillivolts) c.error.Add(step, x, *p.nearestErrorMillivolts);
+        } else {
+            ++out.unjoined;
+        }
+        mark(0, x, p.r3, site->name);
+        mark(1, x, p.r4, {});
+        if (p.nearestErrorMillivolts) mark(2, x, *p.nearestErrorMillivolts, {});
+    }
+    bool shared = false;
+    for (std::size_t i = 0; i < out.r3Markers.size(); ++i) {
+        if (together.at(i) < 2) continue;
+        shared = true;
+        if (!out.r3Markers[i].label.empty()) {
+            out.r3Markers[i].label += " (+" + std::to_string(together.at(i) - 1) + ")";
+        }
+    }
+    const bool named = spans.size() > 1 || out.unjoined > 0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const std::array<double, 4>& span = spans.at(i);
+        SpanCurves& c = out.spans.emplace_back();
+        if (named) {
+            c.name = std::string(kSpanNamed) + Rounded(span[0]) + " to " + Rounded(span[1]) +
+                     " inHg as " + Rounded(span[2]) + " to " + Rounded(span[3]) + " V)";
+        }
+        curves.at(i).r3.AppendTo(c.r3);
+        curves.at(i).r4.AppendTo(c.r4);
+        curves.at(i).nearestR3.AppendTo(c.nearestR3);
+        curves.at(i).nearestR4.AppendTo(c.nearestR4);
+        curves.at(i).error.AppendTo(c.error);
+    }
+    if (shared) {
+        out.note = " (" + std::to_string(sites.size()) +
+                   " sites: one marker for those at one place, named where there is room)";
+    }
+    if (out.unjoined > 0) {
+        out.note += "; the sites of more than " + std::to_string(kMostSpanCurves) +
+                    " spans are marked on no curve";
+    }
+    return out;
 }
 
 plot::Figure ElevationSweepFigure::Figure() const {
@@ -242,31 +370,30 @@ plot::Figure ElevationSweepFigure::Figure() const {
     plot::Panel r3Panel{"R3 (Ohms)", {}, {}};
     plot::Panel r4Panel{"R4 wiper to GND (Ohms)", {}, {}};
     std::vector<plot::Marker> errorMarkers;  // a site list's sites; a sweep's line is enough
+    // A site list's curves of each span after the first, and a word on what was left out.
+    std::vector<SpanCurves> otherSpans;
+    std::string reduction;
     if (siteList_) {
-        std::vector<const Site*> sites;
-        sites.reserve(sites_.size());
-        for (const Site& site : sites_) sites.push_back(&site);
-        std::stable_sort(sites.begin(), sites.end(), [](const Site* a, const Site* b) {
-            return a->point.elevation < b->point.elevation;
-        });
-        const auto add = [](plot::Curve& curve, double x, double y) {
-            curve.x.push_back(x);
-            curve.y.push_back(y);
-        };
-        for (const Site* site : sites) {
-            const Point& p = site->point;
-            const double x = p.elevation * height.perDefault;
-            add(r3, x, p.r3);
-            add(r4, x, p.r4);
-            r3Panel.markers.push_back({site->name, x, p.r3});
-            r4Panel.markers.push_back({{}, x, p.r4});
-            if (p.nearestR3) add(nearestR3, x, *p.nearestR3);
-            if (p.nearestR4) add(nearestR4, x, *p.nearestR4);
-            if (p.nearestErrorMillivolts) {
-                add(error, x, *p.nearestErrorMillivolts);
-                errorMarkers.push_back({{}, x, *p.nearestErrorMillivolts});
+        SiteCurves sites = ReducedSites(height.perDefault);
+        otherSpans = std::move(sites.spans);
+        if (!otherSpans.empty()) {
+            SpanCurves& first = otherSpans.front();
+            r3.x = std::move(first.r3.x), r3.y = std::move(first.r3.y);
+            r4.x = std::move(first.r4.x), r4.y = std::move(first.r4.y);
+            nearestR3.x = std::move(first.nearestR3.x), nearestR3.y = std::move(first.nearestR3.y);
+            nearestR4.x = std::move(first.nearestR4.x), nearestR4.y = std::move(first.nearestR4.y);
+            error.x = std::move(first.error.x), error.y = std::move(first.error.y);
+            if (otherSpans.size() > 1 || sites.unjoined > 0) {
+                for (plot::Curve* curve : {&r3, &r4, &nearestR3, &nearestR4, &error}) {
+                    curve->label += first.name;
+                }
             }
+            otherSpans.erase(otherSpans.begin());
         }
+        r3Panel.markers = std::move(sites.r3Markers);
+        r4Panel.markers = std::move(sites.r4Markers);
+        errorMarkers = std::move(sites.errorMarkers);
+        reduction = sites.note;
     } else {
         const auto append = [&](const ReducedCurve& reduced, plot::Curve& curve) {
             reduced.AppendTo(curve);
@@ -288,22 +415,49 @@ plot::Figure ElevationSweepFigure::Figure() const {
     const double r4Span = r4.y.empty() ? 0 : *highest - *lowest;
     const bool r4Apart = widestR4Gap_ > kVisibleShare * r4Span;
     if (series_ && !nearestR4.x.empty() && !r4Apart) {
+        const std::size_t spanName = r4.label.find(kSpanNamed);
         r4.label = "R4 wiper to GND as designed; with the nearest " + seriesName + " R3 within " +
-                   Rounded(widestR4Gap_, 2) + " Ohms of it";
+                   Rounded(widestR4Gap_, 2) + " Ohms of it" +
+                   (spanName == std::string::npos ? "" : r4.label.substr(spanName));
     }
     r4Panel.curves.push_back(std::move(r4));
     if (series_ && !nearestR4.x.empty() && r4Apart) r4Panel.curves.push_back(std::move(nearestR4));
+    // The curves of the other spans, in the styles of the first's, their labels with their span.
+    const auto named = [](plot::Curve& curve, const plot::Curve& like, const std::string& span) {
+        curve.label = like.label.substr(0, like.label.find(kSpanNamed)) + span;
+        curve.style = like.style;
+        return std::move(curve);
+    };
+    for (SpanCurves& span : otherSpans) {
+        r3Panel.curves.push_back(named(span.r3, r3Panel.curves.front(), span.name));
+        if (series_ && !span.nearestR3.x.empty()) {
+            r3Panel.curves.push_back(named(span.nearestR3, {{}, {}, {}, plot::LineStyle::Steps},
+                                           "Nearest " + seriesName + " R3" + span.name));
+        }
+        r4Panel.curves.push_back(named(span.r4, r4Panel.curves.front(), span.name));
+        if (series_ && !span.nearestR4.x.empty() && r4Apart) {
+            r4Panel.curves.push_back(
+                named(span.nearestR4, {{}, {}, {}, plot::LineStyle::Dashed},
+                      "R4 wiper to GND with the nearest " + seriesName + " R3" + span.name));
+        }
+    }
 
     plot::Figure figure;
     figure.title = EditionTitle(edition_) + ": R3 and the R4 wiper against the " +
-                   (siteList_ ? "sites' elevations" : "site elevation");
+                   (siteList_ ? "sites' elevations" : "site elevation") + reduction;
     figure.xLabel = "Site elevation (" + std::string(height.name) + ")";
     figure.panels.push_back(std::move(r3Panel));
     figure.panels.push_back(std::move(r4Panel));
     if (series_ && !error.x.empty()) {
         plot::Panel errorPanel{"Error at " + freeEnd + " (mV)", {}, {}};
         if (!errorScalesDiffer_) errorPanel.right = HectopascalAxis(*errorScale_);
+        const std::string errorLabel = error.label.substr(0, error.label.find(kSpanNamed));
         errorPanel.curves.push_back(std::move(error));
+        for (SpanCurves& span : otherSpans) {
+            if (span.error.x.empty()) continue;
+            span.error.label = errorLabel + span.name;
+            errorPanel.curves.push_back(std::move(span.error));
+        }
         errorPanel.markers = std::move(errorMarkers);
         figure.panels.push_back(std::move(errorPanel));
     }

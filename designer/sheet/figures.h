@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,10 +34,12 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition,
 // The points of a sweep over the elevation or of a site list, gathered row by row as the run
 // writes them. A sweep's curves are reduced as they come to what the picture can show
 // (reduced_curve.h), so that its memory is that of the picture however many rows; a site list
-// keeps each site, marked by its name.
+// keeps each site's few numbers and name until it is pictured, then draws what the picture can
+// show: each span's sites on a line of their own, reduced as a sweep's, and one marker for the
+// sites at one place, named after the first of them.
 class ElevationSweepFigure {
   public:
-    // A site list pictures at most this many sites: each is a marker with its name.
+    // A site list pictures at most this many sites.
     static constexpr std::uint64_t kMostSites = 1'000'000;
 
     // `siteList`: each point is a site, marked by its name, and the points are drawn in the order
@@ -62,6 +65,9 @@ class ElevationSweepFigure {
         Point point;
         double errorScale = 0;  // mV to an hPa, with the point's error
         std::string site;       // its name as shown, for a site list
+        // The span it was designed for: LoBaro and HiBaro (inHg), LoVolt and HiVolt (V); sites of
+        // different spans lie on curves of their own.
+        std::array<double, 4> span{};
     };
     Row RowOf(const DesignRecord& record) const;
 
@@ -79,8 +85,25 @@ class ElevationSweepFigure {
   private:
     struct Site {
         Point point;
+        std::array<double, 4> span;
         std::string name;  // as shown
     };
+    // A site list's curves of one span: its points in the order of elevation, reduced as a
+    // sweep's are; named by the span when there are several.
+    struct SpanCurves {
+        std::string name;
+        plot::Curve r3, r4, nearestR3, nearestR4, error;
+    };
+    // A site list as the picture shows it: the curves of the first kMostSpanCurves spans, one
+    // marker for all the sites at one place of each panel, named after the first of them (and
+    // how many more), and a note of what was joined or left unjoined.
+    struct SiteCurves {
+        std::vector<SpanCurves> spans;
+        std::uint64_t unjoined = 0;  // sites of the spans beyond, marked but on no curve
+        std::vector<plot::Marker> r3Markers, r4Markers, errorMarkers;
+        std::string note;
+    };
+    SiteCurves ReducedSites(double perDefault) const;
     // Each of no more runs than twice the picture's width: a reduced curve keeps between one and
     // two runs of rows to each pixel column of the picture, and more to each column of its
     // narrower plot area.

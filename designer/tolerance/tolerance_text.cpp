@@ -214,7 +214,7 @@ void AppendSensitivities(std::string& out, const ToleranceReport& report, const 
 }
 
 std::string Percent(std::uint64_t part, std::uint64_t whole) {
-    return Fixed(100.0 * static_cast<double>(part) / static_cast<double>(whole), 3) + " %";
+    return Fixed(PercentOf(part, whole), 3) + " %";
 }
 
 // How each board was calibrated before its errors were counted, for the Monte Carlo's heading.

@@ -384,9 +384,11 @@ TEST(RunCommand, SaysWhichSiteListItCannotReadAndWritesNothing) {
          .err = "velmarq-design: cannot read the site list " + folder + ": Is a directory\n"},
         {.sites = "-",
          .input = "site,elevation\n",
-         .err = "velmarq-design: standard input: the header row lacks the columns lo_baro, "
-                "hi_baro, lo_volt, hi_volt; it must name site, elevation, lo_baro, hi_baro, "
-                "lo_volt and hi_volt\n"},
+         .err = "velmarq-design: standard input:1: the header row lacks the columns lo_baro, "
+                "hi_baro, lo_volt, hi_volt; it names \"site\", \"elevation\". A site list's "
+                "header names site, elevation, lo_baro, hi_baro, lo_volt and hi_volt, in any "
+                "order, each entry's name optionally with its unit (elevation_m, lo_baro_hpa); "
+                "further columns are ignored\n"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunInMemory({.format = OutputFormat::Json, .sites = c.sites},
@@ -932,9 +934,10 @@ TEST(RunCommand, SearchesNoPartsForAnR3ThatIsNotPositiveAndSaysSo) {
     const Outcome text = RunInMemory(command);
     EXPECT_EQ(text.status, kExitOk) << text.err;
     EXPECT_TRUE(
-        text.out.ends_with("R3 from up to 2 parts of E96, best first, by the program's "
-                           "circuit model:\nR3 is not positive: no combination comes "
-                           "near it\n"))
+        text.out.ends_with("R3 from up to 2 parts of E96, best first on parts of 1 % (the "
+                           "worst error with R3's parts at their tolerance, then the error with "
+                           "them exact), by the program's circuit model:\nR3 is not positive: no "
+                           "combination comes near it\n"))
         << text.out;
     command.format = OutputFormat::Json;
     const nlohmann::json json = nlohmann::json::parse(RunInMemory(command).out);
@@ -948,7 +951,7 @@ TEST(RunCommand, SearchesNoPartsForAnR3ThatIsNotPositiveAndSaysSo) {
         ++best;
         EXPECT_EQ(rows[1].at(i), "") << rows[0][i];
     }
-    EXPECT_EQ(best, 10);
+    EXPECT_EQ(best, 14);  // best_R3 ... best_Trimmable, best_Part1Ohms to best_Part3Ohms
 }
 
 // --- The tolerance analysis -----------------------------------------------------------------
@@ -1093,7 +1096,7 @@ TEST(RunCommand, GivesTheTolerancesInJsonAndCsvByTheSameNames) {
                           "WorstCase_LoErrorMillivolts_Min,"),
               std::string::npos)
         << header;
-    EXPECT_NE(header.find(",MonteCarlo_HiErrorHectopascals_P99.865,elevation_typed,"),
+    EXPECT_NE(header.find(",MonteCarlo_HiErrorHectopascals_P99_865,elevation_typed,"),
               std::string::npos);
     // The second row is the initial entries: the same worst case as the JSON's.
     EXPECT_NE(lines[2].find(",256,0," + Shortest(report.worstCase->lo->min.millivolts) + ","),

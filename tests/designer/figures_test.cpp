@@ -265,7 +265,7 @@ TEST(ElevationSweep, ShowsTheElevationInTheUnitTypedUnlessRowsDisagree) {
     EXPECT_EQ(mixed.Figure().panels[0].curves[0].x[1], 500);
 }
 
-TEST(SiteListFigure, MarksEachSiteByNameInTheOrderOfElevation) {
+TEST(SiteListFigure, MarksEachPlaceByTheNamesOfItsSitesInTheOrderOfElevation) {
     ElevationSweepFigure figure(Edition::E30, Series::E96, true);
     const std::pair<const char*, const char*> sites[] = {
         {"Summit", "3000 m"}, {"Harbour", "2 m"}, {"Valley\x1b", "800 m"}, {"Lake", "800 m"}};
@@ -279,21 +279,111 @@ TEST(SiteListFigure, MarksEachSiteByNameInTheOrderOfElevation) {
     const plot::Figure f = figure.Figure();
     EXPECT_EQ(f.xLabel, "Site elevation (m)");
     const plot::Panel& r3 = f.panels[0];
-    ASSERT_EQ(r3.markers.size(), 4U);
-    // sorted by elevation, the two at 800 m in the list's order
-    const std::vector<std::string> names = {"Harbour", "Valley\\u001B", "Lake", "Summit"};
+    // sorted by elevation; the two at 800 m, one design at one place, share one marker, named
+    // after the first in the list's order
+    ASSERT_EQ(r3.curves[0].x.size(), 4U);
+    const std::vector<std::string> names = {"Harbour", "Valley\\u001B (+1)", "Summit"};
+    const std::size_t points[] = {0, 1, 3};
+    ASSERT_EQ(r3.markers.size(), names.size());
+    ASSERT_EQ(f.panels[1].markers.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(r3.markers[i].label, names[i]);
-        EXPECT_EQ(r3.markers[i].x, r3.curves[0].x[i]);
-        EXPECT_EQ(r3.markers[i].y, r3.curves[0].y[i]);
-        EXPECT_EQ(f.panels[1].markers.at(i).x, r3.curves[0].x[i]);
+        EXPECT_EQ(r3.markers[i].x, r3.curves[0].x[points[i]]);
+        EXPECT_EQ(r3.markers[i].y, r3.curves[0].y[points[i]]);
+        EXPECT_EQ(f.panels[1].markers.at(i).x, r3.curves[0].x[points[i]]);
     }
     EXPECT_NEAR(r3.markers[0].x, 2, 1e-9);
-    EXPECT_NEAR(r3.markers[3].x, 3000, 1e-9);
+    EXPECT_NEAR(r3.markers[2].x, 3000, 1e-9);
     EXPECT_TRUE(std::is_sorted(r3.curves[0].x.begin(), r3.curves[0].x.end()));
     ASSERT_EQ(r3.curves.size(), 2U);
+    EXPECT_EQ(r3.curves[0].label, "R3 as designed");  // one span: no word of it
     EXPECT_EQ(r3.curves[1].style, plot::LineStyle::Steps);
     EXPECT_NE(f.title.find("sites' elevations"), std::string::npos);
+    EXPECT_NE(f.title.find("4 sites: one marker for those at one place"), std::string::npos);
+}
+
+// Made-up sites of kSpans spans, `count` of them, each span's R3 a line of its own against the
+// elevation, spread over 0 to 5000 ft.
+ElevationSweepFigure MadeUpSites(std::uint64_t count, int spans) {
+    ElevationSweepFigure figure(Edition::E20, Series::E24, true);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        ElevationSweepFigure::Row row;
+        row.designed = true;
+        row.unit = "ft";
+        const int span = static_cast<int>(i % static_cast<std::uint64_t>(spans));
+        row.point.elevation = static_cast<double>((i * 7919) % 5000);
+        row.point.r3 = 3000 + 100 * span + 0.1 * row.point.elevation;
+        row.point.r4 = 3700 - 0.05 * row.point.elevation;
+        row.point.nearestR3 = 3300;
+        row.point.nearestR4 = row.point.r4;
+        row.point.nearestErrorMillivolts = 0.01 * row.point.elevation - 25;
+        row.errorScale = 70;
+        row.site = "Site " + std::to_string(i);
+        row.span = {28, 31 + 0.5 * span, 1.25, 8.25};
+        figure.Add(row);
+    }
+    return figure;
+}
+
+// Sites of two spans lie on two lines, each in the order of elevation, never joined; the markers
+// are no more than the places, yet every site's place has one.
+TEST(SiteListFigure, DrawsEachSpanOnALineOfItsOwnAndOnePlaceOneMarker) {
+    const std::uint64_t sites = 200000;
+    const plot::Figure f = MadeUpSites(sites, 2).Figure();
+    const plot::Panel& r3 = f.panels[0];
+    const auto designed = [&](const std::string& label) {
+        return std::count_if(r3.curves.begin(), r3.curves.end(), [&](const plot::Curve& curve) {
+            return curve.label.rfind(label, 0) == 0;
+        });
+    };
+    EXPECT_EQ(designed("R3 as designed (sites of 28 to 31 inHg as 1.25 to 8.25 V)"), 1);
+    EXPECT_EQ(designed("R3 as designed (sites of 28 to 31.5 inHg as 1.25 to 8.25 V)"), 1);
+    for (const plot::Curve& curve : r3.curves) {
+        EXPECT_TRUE(std::is_sorted(curve.x.begin(), curve.x.end())) << curve.label;
+        if (curve.label.rfind("R3 as designed", 0) != 0) continue;
+        // every point on its span's line: none joins the other span's
+        const double offset = curve.label.find("31.5") == std::string::npos ? 3000 : 3100;
+        for (std::size_t i = 0; i < curve.x.size(); ++i) {
+            EXPECT_NEAR(curve.y[i], offset + 0.1 * curve.x[i], 1e-9) << curve.label;
+        }
+        EXPECT_LE(curve.x.size(), 4U * 2 * plot::kPictureWidth);
+    }
+    // 5000 elevations on two lines, 10000 points: fewer markers, at least one to each of the
+    // picture's columns and line, and one near every site, within a place (1 / 3600 of the
+    // elevations, 1 / 400 of the values, a pixel's part and less)
+    EXPECT_LT(r3.markers.size(), 10000U);
+    EXPECT_GE(r3.markers.size(), 2U * 2 * plot::kPictureWidth);
+    const double across = 5000.0 / (2 * plot::kPictureWidth);
+    const double up = (3100 + 0.1 * 4999 - 3000) / 400;
+    for (std::uint64_t i = 0; i < sites; i += 97) {
+        const auto x = static_cast<double>((i * 7919) % 5000);
+        const double y = 3000 + 100 * static_cast<double>(i % 2) + 0.1 * x;
+        EXPECT_TRUE(std::any_of(r3.markers.begin(), r3.markers.end(),
+                                [&](const plot::Marker& m) {
+                                    return std::fabs(m.x - x) <= across && std::fabs(m.y - y) <= up;
+                                }))
+            << "site " << i;
+    }
+    std::size_t shared = 0;
+    for (const plot::Marker& marker : r3.markers) {
+        shared += marker.label.find(" (+") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(shared, r3.markers.size());  // every place holds several sites
+    EXPECT_NE(f.title.find("200000 sites"), std::string::npos);
+}
+
+// Past the most spans that are drawn as lines, the sites of the others are marked alone, and the
+// title says so.
+TEST(SiteListFigure, MarksTheSitesOfTooManySpansOnNoLine) {
+    const plot::Figure f = MadeUpSites(60, 6).Figure();
+    std::size_t lines = 0;
+    for (const plot::Curve& curve : f.panels[0].curves) {
+        lines += curve.label.rfind("R3 as designed", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(lines, 4U);
+    EXPECT_EQ(f.panels[0].markers.size(), 60U);
+    EXPECT_NE(f.title.find("the sites of more than 4 spans are marked on no curve"),
+              std::string::npos);
 }
 
 using testing::MadeUpCurve;

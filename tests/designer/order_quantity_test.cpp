@@ -44,6 +44,8 @@ struct QuantileCase {
     double level;
 };
 
+void PrintTo(const QuantileCase& c, std::ostream* os) { *os << c.name; }
+
 class CountAtLevelOf : public ::testing::TestWithParam<QuantileCase> {};
 
 TEST_P(CountAtLevelOf, IsTheQuantileOfEveryBoardsOutcomeEnumerated) {

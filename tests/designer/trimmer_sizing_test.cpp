@@ -124,6 +124,8 @@ struct SizingCase {
     const char* elevation;
 };
 
+void PrintTo(const SizingCase& c, std::ostream* os) { *os << c.name; }
+
 class TrimmerOf : public ::testing::TestWithParam<SizingCase> {};
 
 TEST_P(TrimmerOf, TrimsEveryCornerAndDrawnBoardWithTheMarginAndOneStepSmallerCannot) {
