@@ -17,15 +17,39 @@ DrawnBoardTrim Calibrated(const DrawnBoardTrimmer& boards, const BoardCalibratio
     return calibration->Calibrate(boards.Draw(deviations), draws);
 }
 
-// The board calibrated as `calibrated`, from parts drawn at `initial`, read with its parts at
-// `moved`: the wiper where the calibration left it, and R3 (the one fitted, or the one the
-// select-on-test table put in its place) moved as the fitted R3's parts move.
-DrawnBoardTrim ReadInService(const DrawnBoardTrimmer& boards, const DrawnBoardTrim& calibrated,
-                             double initialR3Ohms, std::span<const double> moved) {
-    DrawnBoard board = boards.Draw(moved);
-    board.r3Ohms = calibrated.r3Ohms * (board.r3Ohms / initialR3Ohms);
-    return boards.ReadAt(board, calibrated.wiper);
-}
+// A board calibrated as `calibrated` from parts drawn at `initial`, read in service: the wiper
+// where the calibration left it, and R3 (the one fitted, or the one the select-on-test table put
+// in its place) moved as the fitted R3's parts move. Its errors are the calibration's plus what
+// the moves change, so that a board whose parts have not moved reads as calibrated, to the bit
+// (the design point's end exactly 0 where the trim holds it).
+class InService {
+  public:
+    InService(const DrawnBoardTrimmer& boards, const DrawnBoardTrim& calibrated,
+              std::span<const double> initial)
+        : boards_(boards), calibrated_(calibrated), initialR3_(boards.Draw(initial).r3Ohms) {
+        still_ = Read(initial);
+    }
+
+    DrawnBoardTrim At(std::span<const double> moved) const {
+        const DrawnBoardTrim read = Read(moved);
+        DrawnBoardTrim served = calibrated_;
+        served.loMillivolts = calibrated_.loMillivolts + (read.loMillivolts - still_.loMillivolts);
+        served.hiMillivolts = calibrated_.hiMillivolts + (read.hiMillivolts - still_.hiMillivolts);
+        return served;
+    }
+
+  private:
+    DrawnBoardTrim Read(std::span<const double> moved) const {
+        DrawnBoard board = boards_.Draw(moved);
+        board.r3Ohms = calibrated_.r3Ohms * (board.r3Ohms / initialR3_);
+        return boards_.ReadAt(board, calibrated_.wiper);
+    }
+
+    const DrawnBoardTrimmer& boards_;
+    DrawnBoardTrim calibrated_;
+    double initialR3_ = 0;
+    DrawnBoardTrim still_;
+};
 
 // The limit of a part's move from its calibration at `celsius`: its coefficient over the
 // difference and its drift over the years, each at its own limit.
@@ -82,8 +106,8 @@ ServiceWorstCase FindServiceWorstCase(const DrawnBoardTrimmer& boards,
             ++worst.untrimmableCorners;
             continue;
         }
-        const double initialR3 = boards.Draw(initial).r3Ohms;
-        const DrawnBoardTrim still = ReadInService(boards, calibrated, initialR3, initial);
+        const InService served(boards, calibrated, initial);
+        const DrawnBoardTrim& still = calibrated;
         for (std::size_t e = 0; e < celsius.size(); ++e) {
             // Each part's effect alone at its limit on this corner's calibrated board.
             for (std::size_t i = 0; i < n; ++i) {
@@ -92,7 +116,7 @@ ServiceWorstCase FindServiceWorstCase(const DrawnBoardTrimmer& boards,
                 if (limit == 0) continue;
                 moved = initial;
                 moved[i] += limit;
-                const DrawnBoardTrim one = ReadInService(boards, calibrated, initialR3, moved);
+                const DrawnBoardTrim one = served.At(moved);
                 loEffect[i] = one.loMillivolts - still.loMillivolts;
                 hiEffect[i] = one.hiMillivolts - still.hiMillivolts;
             }
@@ -108,7 +132,7 @@ ServiceWorstCase FindServiceWorstCase(const DrawnBoardTrimmer& boards,
                         service[i] = sign;
                         moved[i] = initial[i] + sign * limit;
                     }
-                    const DrawnBoardTrim read = ReadInService(boards, calibrated, initialR3, moved);
+                    const DrawnBoardTrim read = served.At(moved);
                     Consider(low ? worst.ends[e].lo : worst.ends[e].hi,
                              low ? read.loMillivolts : read.hiMillivolts, corner, service);
                 }
@@ -152,14 +176,14 @@ ErrorStatistics RunServiceMonteCarlo(const DrawnBoardTrimmer& boards, const Serv
                        DrawStream::Coefficients);
         DrawDeviations(drifts, request.distribution, request.seed, number, drift,
                        DrawStream::Drifts);
-        const double initialR3 = boards.Draw(initial).r3Ohms;
+        const InService served(boards, calibrated, initial);
         DrawnBoardTrim worst = calibrated;
         for (std::size_t e = 0; e < celsius.size(); ++e) {
             for (std::size_t i = 0; i < n; ++i) {
                 moved[i] = initial[i] + (coefficient[i] * (celsius[e] - at.calibrationCelsius) +
                                          drift[i] * at.years);
             }
-            const DrawnBoardTrim read = ReadInService(boards, calibrated, initialR3, moved);
+            const DrawnBoardTrim read = served.At(moved);
             if (e == 0 || std::fabs(read.loMillivolts) > std::fabs(worst.loMillivolts)) {
                 worst.loMillivolts = read.loMillivolts;
             }
@@ -199,7 +223,7 @@ ErrorBudget FindErrorBudget(const DrawnBoardTrimmer& boards, const BoardCalibrat
     const std::size_t n = parts.size();
     const std::vector<double> none(n, 0.0);
     const DrawnBoardTrim nominal = Calibrated(boards, calibration, none, {});
-    const double nominalR3 = boards.Draw(none).r3Ohms;
+    const InService served(boards, nominal, none);
     std::vector<double> moved(n, 0.0);
     // The larger size of a deviation's effect one way or the other on each end of the span:
     // calibrated again, or read with the nominal board's calibration.
@@ -210,9 +234,8 @@ ErrorBudget FindErrorBudget(const DrawnBoardTrimmer& boards, const BoardCalibrat
         Effect size;
         for (const double sign : {-1.0, 1.0}) {
             moved[i] = sign * by;
-            const DrawnBoardTrim read = recalibrate
-                                            ? Calibrated(boards, calibration, moved, {})
-                                            : ReadInService(boards, nominal, nominalR3, moved);
+            const DrawnBoardTrim read =
+                recalibrate ? Calibrated(boards, calibration, moved, {}) : served.At(moved);
             moved[i] = 0;
             if (!read.trimmable || read.outsideTable) continue;
             size.lo = std::max(size.lo, std::fabs(read.loMillivolts - nominal.loMillivolts));
