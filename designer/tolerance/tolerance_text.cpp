@@ -335,7 +335,7 @@ void AppendInService(std::string& out, const ToleranceReport& report, const Erro
                "  that moves the error most:\n";
         if (worst.untrimmableCorners > 0) {
             out += "    " + std::to_string(worst.untrimmableCorners) +
-                   " corners no calibration trims are left out.\n";
+                   " corners that no wiper trims or that read outside the table are left out.\n";
         }
         for (const ServiceEnd& end : worst.ends) {
             if (!end.lo) continue;
