@@ -1,6 +1,8 @@
 #include "designer/entries/entry_units.h"
 
+#include <charconv>
 #include <cmath>
+#include <system_error>
 
 #include "core/entry_conversion.h"
 #include "core/fault.h"
@@ -187,6 +189,16 @@ double MetricValue(std::string_view typed, const EntryField& field, double windo
     const UnitSplit split = SplitUnit(typed, field);
     const Unit* unit = UnitOf(field.unit, split.unit);
     if (unit != nullptr && unit->system == UnitSystem::Metric) {
+        // A plain decimal, as a sweep writes its rows, is read at once (correctly rounded, as
+        // the window's conversion reads it); anything else the window's way.
+        std::string_view number = split.number;
+        while (!number.empty() && IsBlank(number.front())) number.remove_prefix(1);
+        double value = 0;
+        const auto [end, error] =
+            std::from_chars(number.data(), number.data() + number.size(), value);
+        if (error == std::errc{} && end == number.data() + number.size()) {
+            return value * unit->metricPerUnit;
+        }
         try {
             return ParseEntry(split.number, field.label) * unit->metricPerUnit;
         } catch (const DesignFault&) {

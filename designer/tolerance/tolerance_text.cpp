@@ -164,6 +164,14 @@ void AppendWorstCase(std::string& out, const ToleranceReport& report, const Erro
                     ? EndLabel(which, design)
                     : std::string(which == DesignEnd::Low ? kLoBaroLabel : kHiBaroLabel)) +
                ":\n";
+        // The end the trim holds: its extremes are the trim's rounding, and no corner makes them.
+        if (report.procedure == Procedure::DesignPoint && which == design) {
+            const double most =
+                std::max(std::fabs(extremes.min.millivolts), std::fabs(extremes.max.millivolts));
+            out += "    held by the trim at every corner: within " + Readable(most, 3) +
+                   " mV, the rounding of the trim\n";
+            return;
+        }
         out += "    lowest  " + ErrorText(scale, extremes.min.millivolts) + '\n';
         out += CornerText(report.parts, extremes.min.corner);
         out += "    highest " + ErrorText(scale, extremes.max.millivolts) + '\n';

@@ -661,6 +661,37 @@ TEST_F(RunFolder, WritesASheetOfOnePagePerSiteAndOnePartsListForTheWholeList) {
     }
 }
 
+// The replacement kit and the sized chain draw their boards on the run's threads from inside the
+// rows a site list designs on them: the same list on one thread and on several.
+TEST_F(RunFolder, APartsListWithTheKitIsTheSameOnAnyNumberOfThreads) {
+    std::string sites = "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt,boards\n";
+    for (int i = 0; i < 24; ++i) {
+        sites += 'S';
+        sites += std::to_string(i);
+        sites += ',';
+        sites += std::to_string(100 * i);
+        sites += " m,950 hPa,1050 hPa,0.5,4.5,";
+        sites += std::to_string(1 + i % 3);
+        sites += '\n';
+    }
+    std::string lists[2];
+    for (const unsigned threads : {1U, 6U}) {
+        DesignCommand command{.sites = "-", .bom = File("kit.csv"), .threads = threads};
+        command.request.standard.series = Series::E96;
+        command.request.calibration.selectOnTest = true;
+        command.request.replacementKit = true;
+        command.request.sizeTrimmer = true;
+        command.request.tolerance.threads = threads;
+        command.request.tolerance.monteCarlo =
+            MonteCarloAsked{.boards = 2000, .seed = 3, .limit = {}};
+        const Outcome outcome = RunInMemory(command, Edition::E30, nullptr, sites);
+        EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
+        lists[threads == 1 ? 0 : 1] = Read(File("kit.csv"));
+    }
+    EXPECT_NE(lists[0].find("R3 kit"), std::string::npos) << lists[0];
+    EXPECT_EQ(lists[0], lists[1]);
+}
+
 TEST_F(RunFolder, WritesTheSheetAndThePartsListOfOneDesignAndOfASweep) {
     KeptPictures pictures;
     const std::string sheet = File("one.PDF");

@@ -216,7 +216,8 @@ for before, line in zip(lines, lines[1:]):
             listed.update(expanded(pattern.strip()))
 for name, header in headers.items():
     for column in header:
-        check(column in listed, f"{name}: the man page's COLUMNS does not list {column}")
+        check(column in listed, f"{name}: the man page's COLUMNS does not list {column}; add it "
+              "there (man/velmarq-design.1, a .TP entry with its unit)")
 
 for failure in failures[:40]:
     print("FAIL:", failure)
