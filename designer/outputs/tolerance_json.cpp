@@ -162,10 +162,10 @@ void WriteInService(JsonText& json, const ToleranceReport& report, const ErrorSc
         json.Key("MonteCarlo");
         json.BeginObject();
         json.Key("Boards");
-        json.Number(mc.boards);
+        WriteOutputValue(json, OutputValue(mc.boards));
         if (mc.withinLimit) {
             json.Key("WithinLimit");
-            json.Number(*mc.withinLimit);
+            WriteOutputValue(json, OutputValue(*mc.withinLimit));
             json.Key("Yield");
             json.Number(static_cast<double>(*mc.withinLimit) / static_cast<double>(mc.boards));
             const YieldInterval interval = WilsonInterval95(*mc.withinLimit, mc.boards);

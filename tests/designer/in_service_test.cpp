@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,7 +128,8 @@ TEST(InService, WorstCaseIsTheExtremeOfEveryCornerSolvedOneByOne) {
         const ServiceConditions at{.loCelsius = -25, .hiCelsius = 60, .years = 2};
         const ServiceWorstCase worst = FindServiceWorstCase(boards, nullptr, at);
         for (const ServiceEnd& end : worst.ends) {
-            double loMin = INFINITY, loMax = -INFINITY, hiMin = INFINITY, hiMax = -INFINITY;
+            constexpr double kInf = std::numeric_limits<double>::infinity();
+            double loMin = kInf, loMax = -kInf, hiMin = kInf, hiMax = -kInf;
             for (std::size_t a = 0; a < std::size_t{1} << varied.size(); ++a) {
                 std::vector<double> initial(parts.size(), 0.0);
                 for (std::size_t j = 0; j < varied.size(); ++j) {
