@@ -41,6 +41,16 @@ bool InVoltsByName(std::string_view name) {
     return false;
 }
 
+// `option`'s `text` refused: what is wrong, the text shown escaped.
+ToleranceError Refusal(std::string_view option, std::string_view text, std::string_view what) {
+    std::string message(option);
+    message += " \"";
+    message += ShownText(text);
+    message += "\": ";
+    message += what;
+    return ToleranceError(message);
+}
+
 // Every name --tolerance takes, as listed.
 std::vector<std::string> AcceptedNames() {
     std::vector<std::string> names;
@@ -137,13 +147,7 @@ std::string ToleranceNames() {
 }
 
 ToleranceSetting ParseToleranceSetting(std::string_view text) {
-    const auto problem = [&](std::string_view what) {
-        std::string message = "--tolerance \"";
-        message += ShownText(text);
-        message += "\": ";
-        message += what;
-        return ToleranceError(message);
-    };
+    const auto problem = [&](std::string_view what) { return Refusal("--tolerance", text, what); };
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos) {
         throw problem("give NAME=VALUE, such as chain=5 or sensor-offset=20mV");
@@ -221,14 +225,7 @@ ToleranceSetting ParseCoefficient(std::string_view option, std::string_view text
                                   std::string_view relativeUnit, std::string_view voltsUnit,
                                   double mostRelative, double mostMillivolts,
                                   std::string_view example) {
-    const auto problem = [&](std::string_view what) {
-        std::string message(option);
-        message += " \"";
-        message += ShownText(text);
-        message += "\": ";
-        message += what;
-        return ToleranceError(message);
-    };
+    const auto problem = [&](std::string_view what) { return Refusal(option, text, what); };
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos) {
         throw problem("give NAME=VALUE, such as " + std::string(example));
