@@ -85,7 +85,9 @@ std::string Footer() {
                "\n"
                "Site lists:\n"
                "  --sites reads CSV with a header row naming the columns site, elevation,\n"
-               "  lo_baro, hi_baro, lo_volt and hi_volt once each; '-' reads standard input.\n"
+               "  lo_baro, hi_baro, lo_volt and hi_volt once each, and optionally boards (the\n"
+               "  boards to build of the site, 1 to 1000000, for --bom); '-' reads standard\n"
+               "  input.\n"
                "  A line (or a row over quoted line breaks) holds at most " +
                std::to_string(designer::kMostLineBytes) + " bytes, a field\n  at most " +
                std::to_string(designer::kMostFieldBytes) + ", the header at most " +
