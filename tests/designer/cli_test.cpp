@@ -897,7 +897,9 @@ TEST(Cli, AWarningLostOnAFullErrorStreamIsStatus2) {
 TEST(Cli, WritesEveryFigureFiniteAndShort) {
     Sandbox box;
     const Outcome parts = box.Run({"--edition", "20", "--tolerance", "chain=7", "--list-parts"});
-    EXPECT_NE(parts.out.find("  7 %  potentiometer chain"), std::string::npos) << parts.out;
+    EXPECT_NE(parts.out.find("  7 %   100 ppm/K    0 ppm/yr  potentiometer chain"),
+              std::string::npos)
+        << parts.out;
     EXPECT_EQ(parts.out.find("7.000000000000001"), std::string::npos) << parts.out;
     const Outcome json =
         box.Run({"--edition", "20", "--tolerance", "chain=7", "--list-parts", "--format", "json"});
@@ -1320,6 +1322,11 @@ TEST(Cli, GivesTheYieldInPercentTheHeldEndAsZeroAndThePartsAsNumbers) {
         EXPECT_EQ(row.at(held), "0") << held;
     }
     EXPECT_NE(row.at("nearest_LoErrorMillivolts"), "0");
+    // And the text says so, with no corner to name for it.
+    EXPECT_NE(text.out.find("  At HiBaro, the design point:\n    held by the trim at every "
+                            "corner: 0.000 mV (0.0000 % of the span, 0.000 hPa)\n"),
+              std::string::npos)
+        << text.out;
     // The best option's parts, joined as best_R3 says.
     const double a = std::stod(row.at("best_Part1Ohms"));
     const double b = std::stod(row.at("best_Part2Ohms"));
