@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "apps/velmarq-design/edition_guide.h"
 #include "core/edition_models.h"
 #include "core/entry_conversion.h"
 #include "core/fault.h"
@@ -66,7 +67,9 @@ constexpr const char* kDescription =
     "Velmarq20 and Velmarq30 do, from the command line: one design, a sweep or a site list.";
 
 std::string Footer() {
-    return std::string(
+    return "Editions, the board each designs:\n" + EditionGuide("  ") +
+           std::string(
+               "\n"
                "Entries:\n"
                "  Each entry defaults to the window's initial text and goes through the same\n"
                "  conversion and the same faults as the window's entries. A unit may follow the\n"
@@ -81,7 +84,9 @@ std::string Footer() {
                "\n"
                "Site lists:\n"
                "  --sites reads CSV with a header row naming the columns site, elevation,\n"
-               "  lo_baro, hi_baro, lo_volt and hi_volt once each; '-' reads standard input.\n"
+               "  lo_baro, hi_baro, lo_volt and hi_volt once each, and optionally boards (the\n"
+               "  boards to build of the site, 1 to 1000000, for --bom); '-' reads standard\n"
+               "  input.\n"
                "  A line (or a row over quoted line breaks) holds at most " +
                std::to_string(designer::kMostLineBytes) + " bytes, a field\n  at most " +
                std::to_string(designer::kMostFieldBytes) + ", the header at most " +
@@ -367,8 +372,13 @@ void DescribeOptions(CLI::App& app, Options& o) {
                                   "Output volts wanted at the highest reading (default " +
                                       o.typed.HiVolt + ")")
                        ->type_name("V");
-    app.add_option("--format", o.format, "Output: text (default), json or csv")
+    app.add_option("--format", o.format,
+                   "Output: text (default), json, jsonl (JSON Lines: one design a line) or csv")
         ->type_name("FORMAT");
+    app.add_option("--units", o.units,
+                   "The entries' numbers and echoes in the outputs: metric (m, hPa) or us (ft, "
+                   "inHg); default as the entries are typed, else us")
+        ->type_name("metric|us");
     app.add_option("--sites", o.sites, "Design every site of a CSV site list ('-': standard input)")
         ->type_name("FILE")
         ->excludes(elevation)
@@ -503,7 +513,10 @@ CheckedOptions CheckOptions(const Options& o) {
     checked.command.plot = o.plot;
     checked.command.sheet = o.sheet;
     checked.command.bom = o.bom;
-    if (o.edition.empty()) throw CLI::ValidationError("--edition is required");
+    if (o.edition.empty()) {
+        throw CLI::ValidationError("--edition is required: it names the board you build.\n" +
+                                   EditionGuide("  "));
+    }
     int number = 0;
     const char* end = o.edition.data() + o.edition.size();
     const auto [ptr, error] = std::from_chars(o.edition.data(), end, number);
@@ -520,9 +533,16 @@ CheckedOptions CheckOptions(const Options& o) {
     const auto format = designer::OutputFormatFromName(o.format);
     if (!format) {
         throw CLI::ValidationError("--format " + ShownText(o.format) +
-                                   ": not a format; choose text, json or csv");
+                                   ": not a format; choose text, json, jsonl or csv");
     }
     checked.command.format = *format;
+    if (!o.units.empty()) {
+        checked.command.units = designer::UnitSystemFromName(o.units);
+        if (!checked.command.units) {
+            throw CLI::ValidationError("--units " + ShownText(o.units) +
+                                       ": choose metric (m, hPa) or us (ft, inHg)");
+        }
+    }
 
     if (!o.series.empty()) {
         checked.command.request.standard.series = designer::SeriesFromName(o.series);

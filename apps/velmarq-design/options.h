@@ -16,6 +16,7 @@ struct Options {
     std::string edition;
     EntryTexts typed = InitialEntryTexts();
     std::string format = "text";
+    std::string units;
     std::string sites;
     std::string series;
     std::string r3;

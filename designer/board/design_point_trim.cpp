@@ -17,6 +17,13 @@ DesignPointTrim TrimAtDesignPoint(const BoardModel& board, double r3Ohms) {
     trim.r4WiperOhms = board.R4WiperOhms(wiper);
     trim.loVolts = board.OutputVolts(board.LoVin(), wiper, r3Ohms);
     trim.hiVolts = board.OutputVolts(board.HiVin(), wiper, r3Ohms);
+    // The wiper is trimmed for the output wanted at the design point: there the output is the
+    // one wanted and the error 0 by construction, whatever the root's last bits leave.
+    if (board.Description().designPoint.end == DesignEnd::High) {
+        trim.hiVolts = board.HiVolts();
+    } else {
+        trim.loVolts = board.LoVolts();
+    }
     const double loError = trim.loVolts - board.LoVolts();
     const double hiError = trim.hiVolts - board.HiVolts();
     trim.loErrorMillivolts = loError * 1000;

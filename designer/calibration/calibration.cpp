@@ -11,6 +11,7 @@
 
 #include "core/sensor.h"
 #include "designer/board/board_model.h"
+#include "designer/entries/reading_units.h"
 #include "designer/parts/r3_search.h"
 #include "designer/parts/standard_value_report.h"
 #include "designer/tolerance/tolerances.h"
@@ -76,8 +77,15 @@ TestPressureTrim TrimNominalAt(const DesignState& design, const BoardModel& boar
         finite_difference_derivative([&](double w) { return board.R4WiperOhms(w); }, wiper);
     trim.millivoltsPerOhm = voltsPerFraction / ohmsPerFraction * 1000;
     trim.hectopascalsPerOhm = trim.millivoltsPerOhm / scale.MillivoltsPerHectopascal();
-    trim.lo = scale.Of((board.OutputVolts(design.LoVin, wiper, r3Ohms) - design.LoVolts) * 1000);
-    trim.hi = scale.Of((board.OutputVolts(design.HiVin, wiper, r3Ohms) - design.HiVolts) * 1000);
+    // At an end where the board is trimmed (the design point, or a test pressure at an end of
+    // the span) the output is the one set and the error 0 by construction, whatever the root's
+    // last bits leave.
+    const auto error = [&](double vin, double volts) {
+        if (vin == sensorVolts && volts == setOutputVolts) return scale.Of(0);
+        return scale.Of((board.OutputVolts(vin, wiper, r3Ohms) - volts) * 1000);
+    };
+    trim.lo = error(design.LoVin, design.LoVolts);
+    trim.hi = error(design.HiVin, design.HiVolts);
     return trim;
 }
 
@@ -196,7 +204,8 @@ void AddRow(std::vector<SelectOnTestRow>& rows, const Remaining& remaining, cons
         rows.back().remainingToMillivolts = *remainingTo;
         return;
     }
-    rows.push_back({*measuredFrom, *measuredTo, r3, *remainingFrom, *remainingTo});
+    rows.push_back({*measuredFrom, *measuredTo, r3, *remainingFrom, *remainingTo,
+                    r3.Ohms() == fitted.r3.Ohms()});
 }
 
 // The rows for R3 of one part: the values of the series either side of the one fitted, each row
@@ -370,6 +379,10 @@ const ErrorFigures& TestPressureTrim::Largest() const {
     return std::fabs(hi.millivolts) > std::fabs(lo.millivolts) ? hi : lo;
 }
 
+double AbsoluteHectopascals(const DesignState& design, double readingInHg) {
+    return ((readingInHg * design.PressureRatio) * kKilopascalPerInchOfMercury) * 10;
+}
+
 double DesignedLineVolts(const DesignState& design, double readingInHg) {
     const double lo = design.SiteInputs[1];
     const double hi = design.SiteInputs[2];
@@ -401,6 +414,16 @@ Calibration Calibrate(const DesignState& design, const EntryTexts& typed, const 
         calibration.test = TrimNominalAt(design, board, scale, reading, point.sensorVolts,
                                          point.outputVolts, r3Ohms);
     }
+    calibration.testAbsoluteHectopascals =
+        AbsoluteHectopascals(design, calibration.test.readingInHg);
+    calibration.lineMillivoltsPerHectopascal = scale.MillivoltsPerHectopascal();
+    // Steps of 2 hPa, or of 0.05 inHg for a test pressure typed in inHg, 0.2 kPa in kPa.
+    const std::string_view unit = calibration.testPressureTyped.unit;
+    const double step = (unit == "inHg" ? 0.05 : unit == "kPa" ? 0.2 : 2) / ReadingIn(1, unit);
+    for (int k = -2; k <= 2; ++k) {
+        const double reading = calibration.test.readingInHg + static_cast<double>(k) * step;
+        calibration.stationReadings.push_back({reading, DesignedLineVolts(design, reading)});
+    }
     calibration.best = BestTestPoint(design, board, scale, r3Ohms);
     if (request.selectOnTest) {
         const double test = calibration.test.readingInHg;
@@ -409,6 +432,7 @@ Calibration Calibrate(const DesignState& design, const EntryTexts& typed, const 
         const double second = std::fabs(lo - test) > std::fabs(hi - test) ? lo : hi;
         calibration.selectOnTest =
             SelectOnTestTable(design, model, board, fitted, standard, test, second);
+        calibration.selectOnTest->secondAbsoluteHectopascals = AbsoluteHectopascals(design, second);
     }
     return calibration;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/circuit_model.h"
@@ -46,16 +47,24 @@ struct SelectOnTestRow {
     double measuredFromMillivolts = 0, measuredToMillivolts = 0;
     R3Combination r3;
     double remainingFromMillivolts = 0, remainingToMillivolts = 0;
+    bool keep = false;  // the row's R3 is the one fitted: the board stays as it is
 };
 
 struct SelectOnTest {
-    double secondReadingInHg = 0;  // the end of the span farther from the test pressure
-    double setOutputVolts = 0;     // what a board that is right reads there
+    double secondReadingInHg = 0;           // the end of the span farther from the test pressure
+    double secondAbsoluteHectopascals = 0;  // the pressure at the sensor's port there
+    double setOutputVolts = 0;              // what a board that is right reads there
     // Where the rows' R3s come from: values of `series`, or of the stock, up to `parts` joined.
     Series series = Series::E96;
     int parts = 1;
     bool fromStock = false;
     std::vector<SelectOnTestRow> rows;  // by the measured error, rising
+};
+
+// The output to set for a reading of a station nearby in place of the test pressure.
+struct StationReading {
+    double readingInHg = 0;  // sea-level corrected
+    double setOutputVolts = 0;
 };
 
 struct Calibration {
@@ -65,6 +74,16 @@ struct Calibration {
     // Its unit is the one the calibration shows pressures in.
     TypedReading testPressureTyped;
     TestPressureTrim test;
+    // The test pressure as the sensor's port sees it, absolute: the sea-level corrected reading
+    // times the site's pressure ratio.
+    double testAbsoluteHectopascals = 0;
+    // The designed line's slope: the output's millivolts per hPa of sea-level corrected reading.
+    double lineMillivoltsPerHectopascal = 0;
+    // The limit the last step passes a board by, at both pressures: --limit's, when given.
+    // The output to set for a few station readings either side of the test pressure.
+    std::vector<StationReading> stationReadings;
+    std::optional<double> passLimitMillivolts;
+    std::string passLimitText;  // as typed: "0.5 hPa"
     // The test pressure within the span that leaves the smallest largest error for this R3.
     std::optional<TestPressureTrim> best;
     std::optional<SelectOnTest> selectOnTest;
@@ -81,6 +100,10 @@ inline constexpr double kSelectOnTestSpanError = 0.05;
 Calibration Calibrate(const DesignState& design, const EntryTexts& typed, const CircuitModel& model,
                       const FittedR3& fitted, const StandardValueRequest& standard,
                       const CalibrationRequest& request);
+
+// The pressure at the sensor's port, absolute, in hPa, of the sea-level corrected reading
+// `readingInHg`: as the sensor reads it, the reading times the pressure ratio.
+double AbsoluteHectopascals(const DesignState& design, double readingInHg);
 
 // The output on the designed line at the sea-level corrected reading `readingInHg`.
 double DesignedLineVolts(const DesignState& design, double readingInHg);

@@ -48,12 +48,54 @@ std::string Range(double from, double to) {
     return SignedFigure(from, 1) + " to " + SignedFigure(to, 1);
 }
 
+// The designed line's slope, and the volts to set for a station's reading near the test pressure.
+void AppendStationReadings(std::string& out, const Calibration& c, std::string_view unit) {
+    out += "     The line " +
+           std::string(c.lineMillivoltsPerHectopascal < 0 ? "falls " : "rises ") +
+           Readable(std::fabs(c.lineMillivoltsPerHectopascal), 3) +
+           " mV for each hPa of reading; for a station's reading\n     instead of the test "
+           "pressure, set the output to:";
+    const int places = unit == "inHg" || unit == "kPa" ? 3 : 2;
+    constexpr std::size_t kPerLine = 3;
+    for (std::size_t i = 0; i < c.stationReadings.size(); ++i) {
+        const StationReading& station = c.stationReadings[i];
+        out += i % kPerLine == 0 ? "\n       " : ",  ";
+        out += Fixed(ReadingIn(station.readingInHg, unit), places) + ' ' + std::string(unit) +
+               ": " + Readable(station.setOutputVolts, 4) + " V";
+    }
+    out += ".\n";
+}
+
+// The last step: both pressures read again, and the board passed within the limit.
+void AppendCheck(std::string& out, const Calibration& c, std::string_view unit) {
+    if (!c.test.wiper) return;
+    const int step = c.selectOnTest ? 6 : 4;
+    std::string readings =
+        ReadingText(c.test.readingInHg, unit) + " (" + Readable(c.test.setOutputVolts, 4) + " V)";
+    if (c.selectOnTest) {
+        readings += " and " + ReadingText(c.selectOnTest->secondReadingInHg, unit) + " (" +
+                    Readable(c.selectOnTest->setOutputVolts, 4) + " V)";
+    }
+    out += "  " + std::to_string(step) + ". Check: apply " + readings +
+           "\n     again from a pressure source and read the output at each; ";
+    if (c.passLimitMillivolts) {
+        out += "pass the board when each\n     reading is within +-" +
+               Readable(*c.passLimitMillivolts, 3) + " mV (+-" + c.passLimitText +
+               ") of its volts.\n";
+    } else {
+        out += "pass it within the limit\n     of your specification (--limit states one).\n";
+    }
+}
+
 void AppendSelectOnTest(std::string& out, const Calibration& c, std::string_view unit) {
     const SelectOnTest& table = *c.selectOnTest;
     const std::string right = Readable(table.setOutputVolts, 4) + " V";
-    out += "  4. Apply " + ReadingText(table.secondReadingInHg, unit) +
-           " and read the output; a board that is right\n     reads " + right +
-           " there, and the error is the reading less " + right + ".\n";
+    out += "  4. Apply " + ReadingText(table.secondReadingInHg, unit) + ", " +
+           Fixed(table.secondAbsoluteHectopascals, 2) +
+           " hPa absolute at the sensor's port, from a\n     pressure source (a station's "
+           "reading serves for one pressure only), and read the output;\n     a board that is "
+           "right reads " +
+           right + " there, and the error is the reading less " + right + ".\n";
     out +=
         "  5. Find the error in the table, fit the R3 it names instead and trim again as in "
         "step 3.\n     The error then left at either end is within the last column. The "
@@ -99,10 +141,11 @@ std::string CalibrationText(const Calibration& c) {
     std::string out = "Calibration, by the program's circuit model (R3 = " + Ohms(c.fitted.r3) +
                       ", " + std::string(FittedFromText(c.fitted.from)) + "):\n";
     out += "  1. Fit R3 = " + Ohms(c.fitted.r3) + ".\n";
-    out += "  2. Apply " + ReadingText(t.readingInHg, unit) + ", sea-level corrected";
-    out += c.atDesignPoint
-               ? ", the edition's design point.\n"
-               : ":\n     a pressure applied, or today's reading of a station nearby.\n";
+    out += "  2. Apply " + ReadingText(t.readingInHg, unit) + ", sea-level corrected, " +
+           Fixed(c.testAbsoluteHectopascals, 2) + " hPa absolute at the sensor's port";
+    out += c.atDesignPoint ? ",\n     the edition's design point.\n"
+                           : ":\n     a pressure applied, or today's reading of a station nearby "
+                             "(then set the output\n     for that reading, below).\n";
     if (!t.wiper) {
         out += "  3. No wiper position on the chain brings the output to " +
                Readable(t.setOutputVolts, 4) + " V there with this R3: fit another R3.\n";
@@ -125,7 +168,9 @@ std::string CalibrationText(const Calibration& c) {
                ":\n     trimmed there, it leaves at most " + Magnitude(c.best->Largest()) +
                " at either end.\n";
     }
+    if (!c.atDesignPoint) AppendStationReadings(out, c, unit);
     if (c.selectOnTest) AppendSelectOnTest(out, c, unit);
+    AppendCheck(out, c, unit);
     return out;
 }
 

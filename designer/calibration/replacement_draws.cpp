@@ -2,13 +2,13 @@
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_reduce.h>
-#include <oneapi/tbb/task_arena.h>
 
 #include <array>
 #include <stdexcept>
 
 #include "core/sensor.h"
 #include "designer/board/board_model.h"
+#include "designer/tolerance/in_arena.h"
 
 namespace velmarq::designer {
 
@@ -58,8 +58,7 @@ ReplacementDraws DrawReplacements(const DesignState& design, const CircuitModel&
     // Counts add up in any order, so the threads may split the boards as they like.
     using Tally = std::vector<std::uint64_t>;
     const Tally none(table.rows.size() + 1, 0);
-    tbb::task_arena arena(static_cast<int>(std::max(request.threads, 1U)));
-    const Tally tally = arena.execute([&] {
+    const Tally tally = InArena(request.threads, [&] {
         return tbb::parallel_reduce(
             tbb::blocked_range<std::uint64_t>(0, request.boards), none,
             [&](const tbb::blocked_range<std::uint64_t>& range, Tally counts) {

@@ -49,4 +49,32 @@ UnitSplit SplitUnit(std::string_view typed, const EntryField& field);
 // number that ParseEntry does not take or that leaves the range of a double when converted.
 std::string EntryTextFor(std::string_view typed, const EntryField& field);
 
+// The two systems of units that the outputs give the entries in: the window's (ft, inHg) and the
+// metric one (m, hPa). The volts are the same in both.
+enum class UnitSystem { Us, Metric };
+std::optional<UnitSystem> UnitSystemFromName(std::string_view name);  // "us", "metric"
+
+// The metric unit of the quantity whose window unit is `windowUnit`: "m" for "ft", "hPa" for
+// "inHg"; nothing for "V", which both systems share.
+std::optional<std::string_view> MetricUnitOf(std::string_view windowUnit);
+
+// The system the entries of `typed` are typed in: metric when one of them carries a metric unit
+// and none a US one, the window's otherwise (no unit at all, or both systems).
+UnitSystem SystemOfEntries(const EntryTexts& typed);
+// The system of a unit of `field`'s quantity as SplitUnit gives it; nothing for no unit or "V".
+std::optional<UnitSystem> SystemOfUnit(const EntryField& field, std::string_view unit);
+
+// An entry's value in its quantity's metric unit (MetricUnitOf), from what was typed and the
+// value the design read in the window's unit: the number typed, scaled, where it was typed in a
+// metric unit, so that "1200 m" stays 1200 and "1.2 km" is 1200; else `windowValue` converted.
+double MetricValue(std::string_view typed, const EntryField& field, double windowValue);
+
+// The unit of `field`'s quantity that `name` names in any case ("HPA" -> "hPa"), as written above;
+// nothing for a name that is none.
+std::optional<std::string_view> UnitNamed(const EntryField& field, std::string_view name);
+
+// For an entry written with a decimal comma ("0,5", "1013,2 hPa"), the sentence that says how to
+// write it ("The decimal separator is a point: write 0.5."); empty for any other text.
+std::string DecimalCommaHint(std::string_view typed, const EntryField& field);
+
 }  // namespace velmarq::designer

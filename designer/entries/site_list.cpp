@@ -29,6 +29,42 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
+// The separator of a site list's columns, from its header line: the comma, unless the line holds
+// none outside quotes but semicolons, or tabs.
+char HeaderSeparator(std::string_view line) {
+    bool quoted = false;
+    std::size_t semicolons = 0;
+    std::size_t tabs = 0;
+    for (const char c : line) {
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == ',') return ',';
+        semicolons += c == ';' ? 1 : 0;
+        tabs += c == '\t' ? 1 : 0;
+    }
+    if (semicolons > 0) return ';';
+    return tabs > 0 ? '\t' : ',';
+}
+
+// The columns as a site list's header must name them, for the messages.
+constexpr const char* kWantedColumns =
+    "site, elevation, lo_baro, hi_baro, lo_volt and hi_volt, in any order, each entry's name "
+    "optionally with its unit (elevation_m, lo_baro_hpa); further columns are ignored";
+
+// The header's fields as found, each quoted and shown safely; a long header shortened.
+std::string FoundColumns(const std::vector<std::string>& fields, std::size_t count) {
+    constexpr std::size_t kMostShown = 12;
+    std::string found;
+    for (std::size_t i = 0; i < fields.size() && i < kMostShown; ++i) {
+        if (i > 0) found += ", ";
+        found += '"';
+        found += ShownText(fields[i], kShowAll);
+        found += '"';
+    }
+    if (count > kMostShown) found += " and " + std::to_string(count - kMostShown) + " more";
+    return found;
+}
+
 std::string Lines(std::uint64_t count) {
     return std::to_string(count) + (count == 1 ? " line" : " lines");
 }
@@ -191,7 +227,11 @@ void SiteListReader::FeedLine() {
         return;
     }
     ++line_;
-    if (line_ == 1 && buffer_.starts_with(kByteOrderMark)) buffer_.erase(0, kByteOrderMark.size());
+    if (line_ == 1) {
+        if (buffer_.starts_with(kByteOrderMark)) buffer_.erase(0, kByteOrderMark.size());
+        separator_ = HeaderSeparator(buffer_);
+        csv_set_delim(&parser_, static_cast<unsigned char>(separator_));
+    }
     // A record that starts on this line: the line of a blank one is overwritten by the next.
     if (betweenRecords_) {
         current_.line = line_;
@@ -231,22 +271,40 @@ void SiteListReader::ReadHeader() {
     headerWidth_ = header.fieldCount;
     std::string missing;
     std::size_t next = 0;  // into columns_
-    const auto find = [&](const std::string& wanted) {
+    // The column named `wanted`, or for an entry's (`field`) `wanted` and a unit of its quantity
+    // after an underscore ("elevation_m"), whose unit then goes into `unit`.
+    const auto find = [&](const std::string& wanted, const EntryField* field,
+                          std::string_view* unit) {
         int& column = columns_[next++];
         column = -1;
         for (std::size_t i = 0; i < header.fields.size(); ++i) {
-            if (Lowered(Trimmed(header.fields[i])) != wanted) continue;
+            const std::string name = Lowered(Trimmed(header.fields[i]));
+            std::optional<std::string_view> named;
+            if (name == wanted) {
+                named = std::string_view();
+            } else if (field != nullptr && name.size() > wanted.size() + 1 &&
+                       name.starts_with(wanted) && name[wanted.size()] == '_') {
+                named = UnitNamed(*field, std::string_view(name).substr(wanted.size() + 1));
+            }
+            if (!named) continue;
             if (column >= 0) {
-                Refuse(header.line, "the header row names the column " + wanted +
-                                        " twice (columns " + std::to_string(column + 1) + " and " +
-                                        std::to_string(i + 1) + "); name each column once");
+                Refuse(header.line,
+                       "the header row names the column " + wanted + " twice (columns " +
+                           std::to_string(column + 1) + " and " + std::to_string(i + 1) + ", \"" +
+                           ShownText(Trimmed(header.fields[static_cast<std::size_t>(column)]),
+                                     kShowAll) +
+                           "\" and \"" + ShownText(Trimmed(header.fields[i]), kShowAll) +
+                           "\"); name each column once");
             }
             column = int(i);
+            if (unit != nullptr) *unit = *named;
         }
         if (column < 0) missing += missing.empty() ? wanted : ", " + wanted;
     };
-    find(kSiteColumn);
-    for (const EntryField& field : kEntryFields) find(SiteListColumn(field));
+    find(kSiteColumn, nullptr, nullptr);
+    for (std::size_t i = 0; i < std::size(kEntryFields); ++i) {
+        find(SiteListColumn(kEntryFields[i]), &kEntryFields[i], &headerUnits_[i]);
+    }
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
         if (Lowered(Trimmed(header.fields[i])) != kBoardsColumn) continue;
         if (boardsColumn_ >= 0) {
@@ -256,12 +314,27 @@ void SiteListReader::ReadHeader() {
         }
         boardsColumn_ = int(i);
     }
-    if (!missing.empty()) {
-        throw SiteListError(name_ + ": the header row lacks the column" +
-                            (missing.find(',') == std::string::npos ? " " : "s ") + missing +
-                            "; it must name site, elevation, lo_baro, hi_baro, lo_volt and " +
-                            "hi_volt");
+    if (missing.empty()) return;
+    std::string message = "the header row lacks the column";
+    message += missing.find(',') == std::string::npos ? " " : "s ";
+    message += missing + "; it names " + FoundColumns(header.fields, header.fieldCount);
+    if (separator_ != ',') {
+        message += separator_ == ';' ? " (read as separated by semicolons)"
+                                     : " (read as separated by tabs)";
+    } else if (header.fieldCount == 1) {
+        message += ", one column: separate the columns by commas, semicolons or tabs";
     }
+    Refuse(header.line, message + ". A site list's header names " + kWantedColumns);
+}
+
+UnitSystem SiteListReader::HeaderUnits() const {
+    EntryTexts named;
+    for (std::size_t i = 0; i < std::size(kEntryFields); ++i) {
+        if (headerUnits_[i].empty()) continue;
+        // A number in that unit: SystemOfEntries asks only for its unit.
+        named.*kEntryFields[i].text = std::string(headerUnits_[i]).insert(0, 1, '1');
+    }
+    return SystemOfEntries(named);
 }
 
 bool SiteListReader::Next(SiteRow& row) {
@@ -282,9 +355,18 @@ bool SiteListReader::Next(SiteRow& row) {
                         "found " + std::to_string(record.fieldCount);
         return true;
     }
-    std::size_t next = 1;  // columns_ after the site's
-    for (const EntryField& field : kEntryFields) {
-        row.typed.*field.text = record.fields[static_cast<std::size_t>(columns_[next++])];
+    for (std::size_t i = 0; i < std::size(kEntryFields); ++i) {
+        const EntryField& field = kEntryFields[i];
+        std::string& typed = row.typed.*field.text;
+        typed = record.fields[static_cast<std::size_t>(columns_[i + 1])];
+        // A number without a unit in a column whose header names one has that unit; a text that
+        // is no number is left as it is, for its fault to quote.
+        const std::string_view unit = headerUnits_[i];
+        const std::string_view text = Trimmed(typed);
+        if (unit.empty() || text.empty() || !SplitUnit(typed, field).unit.empty()) continue;
+        if ((text.back() >= '0' && text.back() <= '9') || text.back() == '.') {
+            typed = std::string(text) + " " + std::string(unit);
+        }
     }
     if (boardsColumn_ >= 0) {
         const std::string_view text =

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/entry_texts.h"
+#include "designer/entries/entry_units.h"
 
 namespace velmarq::designer {
 
@@ -46,11 +47,14 @@ inline constexpr std::uint64_t kMostSiteBoards = 1'000'000;
 // lines end in LF, CR LF or a lone CR), one row at a time, from a header row naming the columns
 // site, elevation, lo_baro, hi_baro, lo_volt and hi_volt once each, in any order and case, and
 // optionally boards, the boards to build of each site, for the parts list (further columns are
-// ignored). A UTF-8 byte-order mark is skipped and blank lines are passed
-// over. The parsing is libcsv's; this class feeds it line by line so that every row knows its
-// line number, and starts afresh after a malformed line so that one bad line costs one row (a
-// row whose quoting breaks on a later line says which lines it took). What the rows mean is
-// the caller's business.
+// ignored). An entry's column may name its unit after an underscore (elevation_m, lo_baro_hpa):
+// a number without a unit in it is then read, and shown as typed, with that unit. A header line
+// that holds no comma but semicolons, or tabs, has its columns separated by them, as
+// spreadsheets write CSV where the comma is the decimal separator. A UTF-8 byte-order mark is
+// skipped and blank lines are passed over. The parsing is libcsv's; this class feeds it line by
+// line so that every row knows its line number, and starts afresh after a malformed line so that
+// one bad line costs one row (a row whose quoting breaks on a later line says which lines it
+// took). What the rows mean is the caller's business.
 //
 // The stream's buffer is read directly, so that a failed read (an exception from the buffer,
 // as a std::filebuf throws std::ios_base::failure with the system's reason) is a SiteListError
@@ -68,6 +72,12 @@ class SiteListReader {
 
     // The next row into `row`; false at the end of the list. Throws SiteListError.
     bool Next(SiteRow& row);
+
+    // The units that the header's columns name: metric when one names a metric unit and none a
+    // US one, the window's otherwise.
+    UnitSystem HeaderUnits() const;
+    // What separates the columns: ',', or ';' or '\t' as the header line shows them.
+    char Separator() const { return separator_; }
 
   private:
     struct Record {
@@ -105,6 +115,10 @@ class SiteListReader {
     std::array<int, 1 + std::size(kEntryFields)> columns_{};
     int boardsColumn_ = -1;  // none
     std::size_t headerWidth_ = 0;
+    // The unit that the header names for each entry's column, in the order of kEntryFields;
+    // empty for a column without one.
+    std::array<std::string_view, std::size(kEntryFields)> headerUnits_{};
+    char separator_ = ',';
 };
 
 }  // namespace velmarq::designer

@@ -87,6 +87,17 @@ inline constexpr CalibrationColumn kCalibrationColumns[] = {
          if (!c.selectOnTest) return {};
          return c.selectOnTest->setOutputVolts;
      }},
+    {"TestPressureAbsoluteHectopascals", "hPa",
+     [](const Calibration& c, std::size_t) -> OutputValue { return c.testAbsoluteHectopascals; }},
+    {"SecondPressureAbsoluteHectopascals", "hPa",
+     [](const Calibration& c, std::size_t) -> OutputValue {
+         if (!c.selectOnTest) return {};
+         return c.selectOnTest->secondAbsoluteHectopascals;
+     }},
+    {"LineMillivoltsPerHectopascal", "mV/hPa",
+     [](const Calibration& c, std::size_t) -> OutputValue {
+         return c.lineMillivoltsPerHectopascal;
+     }},
 };
 
 // A row of the select-on-test table, beside its parts and their connection.
@@ -103,6 +114,7 @@ inline constexpr SelectOnTestColumn kSelectOnTestColumns[] = {
          return i == 0 ? row.remainingFromMillivolts : row.remainingToMillivolts;
      },
      2},
+    {"Keep", "", [](const SelectOnTestRow& row, std::size_t) -> OutputValue { return row.keep; }},
 };
 
 // The CSV column of a calibration value: "calibration_SetOutputVolts".

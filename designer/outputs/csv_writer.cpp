@@ -47,11 +47,18 @@ void AppendValue(std::string& out, ShortestForms& shortest, const OutputValue& v
 
 void AppendEmpty(std::string& out, std::size_t fields) { out.append(fields, ','); }
 
+constexpr std::size_t kOptionCsvFields = CsvFieldCount(kOptionCsvColumns);
+
 class CsvWriter final : public RecordWriter {
   public:
     CsvWriter(const RunLayout& layout, OutputSink& sink) : layout_(layout), sink_(sink) {
         if (layout.request.standard.series) roles_.push_back(CandidateRole::Nearest);
         if (layout.request.standard.givenR3) roles_.push_back(CandidateRole::Given);
+        if (layout.units == UnitSystem::Metric) {
+            for (const EntryField& field : kEntryFields) {
+                if (!MetricEntryColumn(field).empty()) metricFields_.push_back(&field);
+            }
+        }
     }
 
     bool NeedsResultsText() const override { return false; }
@@ -67,6 +74,7 @@ class CsvWriter final : public RecordWriter {
             for (const RecordColumn& c : kSiteColumns) column(c.CsvName());
         }
         for (const EntryField& field : kEntryFields) column(EntryNumberColumn(field));
+        for (const EntryField* field : metricFields_) column(MetricEntryColumn(*field));
         for (const RecordColumn* c : kResultColumns) column(c->CsvName());
         for (const RecordColumn& c : kRunColumns) column(c.CsvName());
         for (const CandidateRole role : roles_) {
@@ -76,18 +84,15 @@ class CsvWriter final : public RecordWriter {
         }
         if (layout_.request.standard.r3Parts > 0) {
             for (const OptionColumn* c : kOptionCsvColumns) {
-                column("best_" + std::string(c->CsvName()));
+                for (std::size_t i = 0; i < c->count; ++i) column("best_" + CsvFieldName(*c, i));
             }
         }
         toleranceColumns_ = 0;
-        ForEachToleranceFigure(
-            layout_.request.tolerance, nullptr, nullptr,
-            [&](const FigureKey& key, const FigureValue&) {
-                column(std::string(key.group) + '_' +
-                       (key.object.empty() ? key.name : key.object + '_' + key.name) +
-                       (key.element.empty() ? "" : '_' + std::string(key.element)));
-                ++toleranceColumns_;
-            });
+        ForEachToleranceFigure(layout_.request.tolerance, nullptr, nullptr,
+                               [&](const FigureKey& key, const FigureValue&) {
+                                   column(CsvColumnOf(key));
+                                   ++toleranceColumns_;
+                               });
         if (layout_.request.sizeTrimmer) {
             for (const TrimmerColumn& c : kTrimmerColumns) {
                 column(std::string(kTrimmerCsvPrefix) + std::string(c.CsvName()));
@@ -113,6 +118,10 @@ class CsvWriter final : public RecordWriter {
         if (!error) {
             for (const EntryField& field : kEntryFields)
                 AppendValue(out, shortest_, field.number(r.state));
+            for (const EntryField* field : metricFields_) {
+                AppendValue(out, shortest_,
+                            MetricValue(r.typed.*field->text, *field, field->number(r.state)));
+            }
             for (const RecordColumn* c : kResultColumns) AppendValue(out, shortest_, c->read(r, 0));
             for (const RecordColumn& c : kRunColumns) AppendValue(out, shortest_, c.read(r, 0));
             for (const CandidateRole role : roles_) AppendCandidate(out, r.standard, role);
@@ -128,9 +137,9 @@ class CsvWriter final : public RecordWriter {
             // A row that faulted has no numbers; what was typed stands in the typed columns.
             AppendEmpty(
                 out,
-                std::size(kEntryFields) + std::size(kResultColumns) + std::size(kRunColumns) +
-                    roles_.size() * std::size(kCandidateCsvColumns) +
-                    (layout_.request.standard.r3Parts > 0 ? std::size(kOptionCsvColumns) : 0) +
+                std::size(kEntryFields) + metricFields_.size() + std::size(kResultColumns) +
+                    std::size(kRunColumns) + roles_.size() * std::size(kCandidateCsvColumns) +
+                    (layout_.request.standard.r3Parts > 0 ? kOptionCsvFields : 0) +
                     toleranceColumns_ +
                     (layout_.request.sizeTrimmer ? std::size(kTrimmerColumns) : 0) +
                     (layout_.request.calibration.Asked() ? std::size(kCalibrationColumns) : 0));
@@ -193,19 +202,21 @@ class CsvWriter final : public RecordWriter {
     void AppendBestOption(std::string& out, const DesignRecord& r) {
         if (layout_.request.standard.r3Parts == 0) return;
         if (r.standard.search.options.empty()) {
-            AppendEmpty(out, std::size(kOptionCsvColumns));
+            AppendEmpty(out, kOptionCsvFields);
             return;
         }
         const R3Option& best = r.standard.search.options.front();
         const ErrorScale scale(r.state);
         const OptionRow row{best, scale, CombinationText(best.r3)};
-        for (const OptionColumn* c : kOptionCsvColumns)
-            AppendValue(out, shortest_, c->read(row, 0));
+        for (const OptionColumn* c : kOptionCsvColumns) {
+            for (std::size_t i = 0; i < c->count; ++i) AppendValue(out, shortest_, c->read(row, i));
+        }
     }
 
     RunLayout layout_;
     OutputSink& sink_;
     std::vector<CandidateRole> roles_;
+    std::vector<const EntryField*> metricFields_;  // under --units metric: those with a metric unit
     std::size_t toleranceColumns_ = 0;  // the tolerance analysis' figures (tolerance_figures.h)
     ShortestForms shortest_;
 };

@@ -60,7 +60,9 @@ void WriteMembers(JsonText& json, const OutputColumn<Source> (&columns)[N], cons
     for (const OutputColumn<Source>& column : columns) WriteMember(json, column, source);
 }
 
-void WriteEntries(JsonText& json, const DesignRecord& r, bool designed) {
+// Each entry as typed and, designed, as the design read it in the window's unit; under --units
+// metric also in its metric unit (MetricValue, MetricUnit) where it has one.
+void WriteEntries(JsonText& json, const DesignRecord& r, bool designed, UnitSystem units) {
     json.Key("Entries");
     json.BeginObject();
     for (const EntryField& field : kEntryFields) {
@@ -73,6 +75,13 @@ void WriteEntries(JsonText& json, const DesignRecord& r, bool designed) {
             json.Number(field.number(r.state));
             json.Key("Unit");
             json.String(field.unit);
+            const std::optional<std::string_view> metric = MetricUnitOf(field.unit);
+            if (units == UnitSystem::Metric && metric) {
+                json.Key("MetricValue");
+                json.Number(MetricValue(r.typed.*field.text, field, field.number(r.state)));
+                json.Key("MetricUnit");
+                json.String(*metric);
+            }
         }
         json.EndObject();
     }
@@ -133,7 +142,14 @@ void WriteCalibration(JsonText& json, const DesignRecord& r, const CalibrationRe
         json.Null();
         return;
     }
+    // With a Monte Carlo of the procedure, how many of its boards each row called for: the
+    // replacement kit to order.
+    const ErrorStatistics* boards =
+        r.tolerance && r.tolerance->monteCarlo && r.tolerance->procedure == Procedure::SelectOnTest
+            ? &*r.tolerance->monteCarlo
+            : nullptr;
     json.BeginArray(Layout::Lines);
+    std::size_t index = 0;
     for (const SelectOnTestRow& row : r.calibration->selectOnTest->rows) {
         // The error read, then the parts to fit as R3Options name them, then the rest.
         json.BeginObject();
@@ -147,6 +163,11 @@ void WriteCalibration(JsonText& json, const DesignRecord& r, const CalibrationRe
         for (std::size_t i = 1; i < std::size(kSelectOnTestColumns); ++i) {
             WriteMember(json, kSelectOnTestColumns[i], row);
         }
+        if (boards != nullptr && index < boards->rowBoards.size()) {
+            json.Key("Boards");
+            json.Integer(boards->rowBoards[index]);
+        }
+        ++index;
         json.EndObject();
     }
     json.EndArray();
@@ -203,30 +224,36 @@ void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& l
 
 class JsonWriter final : public RecordWriter {
   public:
-    // One design's object is indented; a sweep's or a site list's are each on one line.
-    JsonWriter(RunLayout layout, OutputSink& sink)
-        : layout_(std::move(layout)), sink_(sink), json_(layout_.single ? 2 : -1) {}
+    // One design's object is indented; a sweep's or a site list's are each on one line, and so
+    // is every object of the JSON Lines (`lines`), which have no array around them.
+    JsonWriter(RunLayout layout, OutputSink& sink, bool lines)
+        : layout_(std::move(layout)),
+          sink_(sink),
+          array_(!layout_.single && !lines),
+          json_(layout_.single && !lines ? 2 : -1) {}
 
     void Begin() override {
-        if (!layout_.single) sink_.text() += '[';
+        if (array_) sink_.text() += '[';
     }
     void Write(const DesignRecord& record) override {
         std::string& out = sink_.text();
-        if (!layout_.single) out += first_ ? "\n" : ",\n";
+        if (array_) out += first_ ? "\n" : ",\n";
         json_.Clear();
         WriteDesignObject(json_, record, layout_);
         out += json_.Text();
+        if (!array_ && !layout_.single) out += '\n';
         first_ = false;
         sink_.Commit();
     }
     void End() override {
-        if (!layout_.single) sink_.text() += first_ ? "]" : "\n]";
-        sink_.text() += '\n';
+        if (array_) sink_.text() += first_ ? "]" : "\n]";
+        if (array_ || layout_.single) sink_.text() += '\n';
     }
 
   private:
     RunLayout layout_;
     OutputSink& sink_;
+    bool array_;
     JsonText json_;
     bool first_ = true;
 };
@@ -237,7 +264,7 @@ void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& l
     json.Key("Edition");
     json.Integer(static_cast<std::uint64_t>(EditionNumber(layout.edition)));
     const std::optional<RecordError> error = ErrorOf(r);
-    WriteEntries(json, r, !error);
+    WriteEntries(json, r, !error, layout.units);
     if (!error) {
         json.Key("Design");
         json.BeginObject();
@@ -279,7 +306,11 @@ void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& l
 }  // namespace
 
 std::unique_ptr<RecordWriter> MakeJsonWriter(const RunLayout& layout, OutputSink& sink) {
-    return std::make_unique<JsonWriter>(layout, sink);
+    return std::make_unique<JsonWriter>(layout, sink, false);
+}
+
+std::unique_ptr<RecordWriter> MakeJsonLinesWriter(const RunLayout& layout, OutputSink& sink) {
+    return std::make_unique<JsonWriter>(layout, sink, true);
 }
 
 }  // namespace velmarq::designer

@@ -13,4 +13,8 @@ namespace velmarq::designer {
 // line, streamed. Each object is written straight into the output (json_text.h).
 std::unique_ptr<RecordWriter> MakeJsonWriter(const RunLayout& layout, OutputSink& sink);
 
+// JSON Lines: the same object of each design on a line of its own, one design included, with no
+// array around them, so that a reader takes each design as it comes.
+std::unique_ptr<RecordWriter> MakeJsonLinesWriter(const RunLayout& layout, OutputSink& sink);
+
 }  // namespace velmarq::designer

@@ -15,6 +15,18 @@ std::string Json(const TolerancedBoard& board, const Bench& bench) {
     return std::string(json.Text()) + '\n';
 }
 
+// The same objects, one a line.
+std::string JsonLines(const TolerancedBoard& board, const Bench& bench) {
+    std::string out;
+    JsonText json(-1);
+    WritePartObjects(json, board, bench, [&] {
+        out += json.Text();
+        out += '\n';
+        json.Clear();
+    });
+    return out;
+}
+
 std::string Csv(const TolerancedBoard& board, const Bench& bench) {
     std::string out = "Part,Nominal,Unit,Tolerance,ToleranceUnit\r\n";
     for (const ToleratedPart& part : board.parts) {
@@ -37,6 +49,8 @@ std::string PartsListOutput(OutputFormat format, const TolerancedBoard& board, c
             return PartsListText(board, description, bench, edition);
         case OutputFormat::Json:
             return Json(board, bench);
+        case OutputFormat::JsonLines:
+            return JsonLines(board, bench);
         case OutputFormat::Csv:
             return Csv(board, bench);
     }

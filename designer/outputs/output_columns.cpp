@@ -14,6 +14,14 @@ std::string EntryNumberColumn(const EntryField& field) {
     return name + '_' + unit;
 }
 
+std::string MetricEntryColumn(const EntryField& field) {
+    const std::optional<std::string_view> unit = MetricUnitOf(field.unit);
+    if (!unit) return {};
+    std::string name = SiteListColumn(field) + '_';
+    for (const char c : *unit) name += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return name;
+}
+
 std::string EntryTypedColumn(const EntryField& field) { return SiteListColumn(field) + "_typed"; }
 
 }  // namespace velmarq::designer

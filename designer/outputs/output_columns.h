@@ -285,11 +285,12 @@ inline constexpr const CandidateColumn* kCandidateCsvColumns[] = {
 // ohms, the error at each end in mV, hPa and % of the span, and whether a wiper trims it. The
 // JSON's "R3Options" holds one object of these for each option, best first.
 inline constexpr OptionColumn kOptionColumns[] = {
+    // In the CSV a column each, '#' its number: best_Part1Ohms.
     {"Parts", "Ohms",
      [](const OptionRow& o, std::size_t i) -> OutputValue {
          return columns::PartOhms<true>(o.option.r3, i);
      },
-     kMostR3Parts},
+     kMostR3Parts, "Part#Ohms"},
     {"Connection", "",
      [](const OptionRow& o, std::size_t) -> OutputValue {
          return ConnectionName(o.option.r3.connection);
@@ -328,7 +329,9 @@ consteval const OptionColumn* OptionColumnNamed(std::string_view name) {
 }
 
 // The CSV's columns of the best option, after "best_": the option as --r3 takes it
-// ("best_R3", 3480//2e+05), then the rest of the option's but its parts.
+// ("best_R3", 3480//2e+05), the rest of the option's, and its parts, a number each (best_Part1Ohms
+// to best_Part3Ohms, empty beyond its parts), added after the others for the scripts that read
+// the columns by their place.
 inline constexpr OptionColumn kOptionTypedColumn = {
     "R3", "", [](const OptionRow& o, std::size_t) -> OutputValue { return o.typed; }};
 inline constexpr const OptionColumn* kOptionCsvColumns[] = {
@@ -343,12 +346,34 @@ inline constexpr const OptionColumn* kOptionCsvColumns[] = {
     OptionColumnNamed("LoErrorPercentOfSpan"),
     OptionColumnNamed("HiErrorPercentOfSpan"),
     OptionColumnNamed("Trimmable"),
+    OptionColumnNamed("Parts"),
 };
+
+// The CSV's name of the `index`-th field of `column`: its CSV name, or for a column of several
+// numbers that name with '#' replaced by the field's number from 1 ("Part2Ohms").
+template <class Source>
+std::string CsvFieldName(const OutputColumn<Source>& column, std::size_t index) {
+    std::string name(column.CsvName());
+    if (column.count > 1) name.replace(name.find('#'), 1, std::to_string(index + 1));
+    return name;
+}
+
+// How many CSV fields the columns of `columns` take: one each, or `count` for a column of several.
+template <class Column, std::size_t N>
+consteval std::size_t CsvFieldCount(const Column* const (&columns)[N]) {
+    std::size_t fields = 0;
+    for (const Column* column : columns) fields += column->count;
+    return fields;
+}
 
 // The CSV's column of an entry as a number: the site list's column and the window's unit,
 // "elevation_ft", "lo_baro_inhg"; where the last word of the name begins with the unit, the
 // name says it already ("lo_volt").
 std::string EntryNumberColumn(const EntryField& field);
+// The CSV's column of an entry as a number in its metric unit, under --units metric, beside the
+// one in the window's unit: "elevation_m", "lo_baro_hpa"; empty for an entry whose unit both
+// systems share (the volts).
+std::string MetricEntryColumn(const EntryField& field);
 // The CSV's column of an entry as typed, unit and all: "elevation_typed".
 std::string EntryTypedColumn(const EntryField& field);
 

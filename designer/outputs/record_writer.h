@@ -5,13 +5,16 @@
 #include <string_view>
 
 #include "core/edition.h"
+#include "designer/entries/entry_units.h"
 #include "designer/outputs/output_sink.h"
 #include "designer/record/design_record.h"
 
 namespace velmarq::designer {
 
-enum class OutputFormat { Text, Json, Csv };
-std::optional<OutputFormat> OutputFormatFromName(std::string_view name);  // "text", "json", "csv"
+// JSON Lines (JsonLines) is the JSON's objects, one design a line and nothing around them.
+enum class OutputFormat { Text, Json, JsonLines, Csv };
+// "text", "json", "jsonl", "csv"
+std::optional<OutputFormat> OutputFormatFromName(std::string_view name);
 
 // What every row of a run shares, for the writers' headers and layout.
 struct RunLayout {
@@ -19,6 +22,7 @@ struct RunLayout {
     bool siteList = false;  // rows carry their site and line
     bool single = false;    // one design from the command line, not a sweep or a list
     DesignRequest request;
+    UnitSystem units = UnitSystem::Us;  // of the entries' numbers and echoes
 };
 
 // Writes the designs of a run in one format: Begin, then Write for each design in order, then

@@ -83,15 +83,23 @@ void AppendCandidate(std::string& out, const Candidate& c) {
     }
 }
 
-// The entries as the design read them, "Elevation = 1000 ft, LoBaro = 28 inHg, ..."; those of a
-// row that faulted as typed, with the window's unit where none was typed.
-std::string EntriesLine(const DesignRecord& r) {
+// The entries as the design read them, "Elevation = 1000 ft, LoBaro = 28 inHg, ...", or in metric
+// units, "Elevation = 304.8 m, LoBaro = 948.1892 hPa, ..."; those of a row that faulted as typed,
+// with the window's unit where none was typed.
+std::string EntriesLine(const DesignRecord& r, UnitSystem units) {
     std::string line;
     for (const EntryField& field : kEntryFields) {
         if (!line.empty()) line += ", ";
         line += field.label;
         line += " = ";
         const std::string& typed = r.typed.*field.text;
+        const std::optional<std::string_view> metric = MetricUnitOf(field.unit);
+        if (!r.Faulted() && units == UnitSystem::Metric && metric) {
+            line += Shortest(MetricValue(typed, field, field.number(r.state)));
+            line += ' ';
+            line += *metric;
+            continue;
+        }
         line += r.Faulted() ? ShownText(typed, kShowAll) : r.read.*field.text;
         if (!r.Faulted() || SplitUnit(typed, field).unit.empty()) {
             line += ' ';
@@ -114,7 +122,7 @@ class TextWriter final : public RecordWriter {
                 out += "Site: " + ShownText(r.site, kShowAll) + " (line " + std::to_string(r.line) +
                        ")\n";
             }
-            out += EntriesLine(r);
+            out += EntriesLine(r, layout_.units);
             out += '\n';
         }
         first_ = false;
@@ -135,7 +143,7 @@ class TextWriter final : public RecordWriter {
             if (c != '\r') out += c;
         }
         out += '\n';
-        if (layout_.single) AppendConverted(out, r);
+        if (layout_.single) AppendConverted(out, r, layout_.units);
         if (layout_.request.standard.series || layout_.request.standard.givenR3) {
             out += '\n';
             out += StandardValueText(r.standard);
@@ -154,17 +162,29 @@ class TextWriter final : public RecordWriter {
         }
     }
 
-    // The entries typed in another unit, and what the design read for them.
-    static void AppendConverted(std::string& out, const DesignRecord& r) {
+    // The entries typed in another unit than the output's, and what the design read for them:
+    // in the window's units, those typed in another; in metric units, those not typed in the
+    // metric one, a number without a unit said to be read in the window's.
+    static void AppendConverted(std::string& out, const DesignRecord& r, UnitSystem units) {
         bool any = false;
         for (const EntryField& field : kEntryFields) {
             const std::string& typed = r.typed.*field.text;
             const UnitSplit split = SplitUnit(typed, field);
-            if (split.unit.empty() || split.unit == field.unit) continue;
+            const std::optional<std::string_view> metric = MetricUnitOf(field.unit);
+            std::string echo;
+            if (units == UnitSystem::Metric && metric) {
+                if (split.unit == *metric) continue;
+                echo = Shortest(MetricValue(typed, field, field.number(r.state))) + ' ' +
+                       std::string(*metric) + " (typed " + typed;
+                if (split.unit.empty()) echo += ", read as " + typed + ' ' + field.unit;
+                echo += ')';
+            } else {
+                if (split.unit.empty() || split.unit == field.unit) continue;
+                echo = r.read.*field.text + ' ' + field.unit + " (typed " + typed + ")";
+            }
             if (!any) out += '\n';
             any = true;
-            out += std::string(field.label) + " = " + r.read.*field.text + ' ' + field.unit +
-                   " (typed " + typed + ")\n";
+            out += std::string(field.label) + " = " + echo + '\n';
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "designer/text/number_text.h"
 #include "designer/tolerance/yield_interval.h"
 
 namespace velmarq::designer {
@@ -87,10 +88,24 @@ void MonteCarloFigures(const ToleranceReport* report, const ErrorScale* scale,
     visit({"MonteCarlo", "", "Yield"}, limited ? FigureValue(static_cast<double>(*mc->withinLimit) /
                                                              static_cast<double>(mc->boards))
                                                : none);
+    // The same yield in percent, as the text gives it: the unit the outputs say a yield in.
+    // "Yield", the fraction, stays for the scripts that read it.
+    visit({"MonteCarlo", "", "YieldPercent"},
+          limited ? FigureValue(PercentOf(*mc->withinLimit, mc->boards)) : none);
     const std::optional<YieldInterval> interval =
         limited ? std::optional(WilsonInterval95(*mc->withinLimit, mc->boards)) : std::nullopt;
     visit({"MonteCarlo", "", "YieldInterval95", "Lo"}, interval ? FigureValue(interval->lo) : none);
     visit({"MonteCarlo", "", "YieldInterval95", "Hi"}, interval ? FigureValue(interval->hi) : none);
+    // And in percent, beside YieldPercent.
+    FigureValue percentLo = none;
+    FigureValue percentHi = none;
+    if (limited) {
+        const YieldInterval in = WilsonInterval95(*mc->withinLimit, mc->boards);
+        percentLo = 100 * in.lo;
+        percentHi = 100 * in.hi;
+    }
+    visit({"MonteCarlo", "", "YieldInterval95Percent", "Lo"}, percentLo);
+    visit({"MonteCarlo", "", "YieldInterval95Percent", "Hi"}, percentHi);
     visit({"MonteCarlo", "", "Procedure"},
           mc ? FigureValue(ProcedureName(report->procedure)) : none);
     visit({"MonteCarlo", "", "OutsideTable"}, count(mc ? mc->outsideTable : 0));
@@ -116,6 +131,19 @@ void MonteCarloFigures(const ToleranceReport* report, const ErrorScale* scale,
 }
 
 }  // namespace
+
+std::string CsvColumnOf(const FigureKey& key) {
+    std::string name(key.group);
+    name += '_';
+    if (!key.object.empty()) name += key.object + '_';
+    // A point in a column's name is read as a path by most data tools: P99.865 is P99_865.
+    for (const char c : key.name) name += c == '.' ? '_' : c;
+    if (!key.element.empty()) {
+        name += '_';
+        name += key.element;
+    }
+    return name;
+}
 
 void ForEachToleranceFigure(const ToleranceRequest& request, const ToleranceReport* report,
                             const ErrorScale* scale, const FigureVisit& visit) {

@@ -39,6 +39,10 @@ using FigureVisit = std::function<void(const FigureKey& key, const FigureValue& 
 void ForEachToleranceFigure(const ToleranceRequest& request, const ToleranceReport* report,
                             const ErrorScale* scale, const FigureVisit& visit);
 
+// The CSV's column of a figure: its words joined by underscores, a point in a percentile's name
+// as one too, "MonteCarlo_LoErrorMillivolts_P99_865" for the JSON's P99.865.
+std::string CsvColumnOf(const FigureKey& key);
+
 // "Lo" or "Hi", as the keys begin.
 inline std::string_view EndKey(bool low) { return low ? "Lo" : "Hi"; }
 

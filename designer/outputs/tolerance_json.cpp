@@ -204,14 +204,15 @@ void WriteToleranceJson(JsonText& json, const DesignRecord& record,
     }
 }
 
-void WritePartsJson(JsonText& json, const TolerancedBoard& board, const Bench& bench) {
-    json.BeginArray(Layout::Lines);
+void WritePartObjects(JsonText& json, const TolerancedBoard& board, const Bench& bench,
+                      const std::function<void()>& each) {
     for (const ToleratedPart& part : board.parts) {
         json.BeginObject();
         WritePart(json, part);
         json.Key("Description");
         json.String(part.Description(board.fitted.r3));
         json.EndObject();
+        if (each) each();
     }
     // The bench of a calibration, beside the parts as part of the board.
     for (const BenchItem& item : BenchItems(bench)) {
@@ -229,7 +230,13 @@ void WritePartsJson(JsonText& json, const TolerancedBoard& board, const Bench& b
         json.Key("Description");
         json.String(item.description);
         json.EndObject();
+        if (each) each();
     }
+}
+
+void WritePartsJson(JsonText& json, const TolerancedBoard& board, const Bench& bench) {
+    json.BeginArray(Layout::Lines);
+    WritePartObjects(json, board, bench, {});
     json.EndArray();
 }
 

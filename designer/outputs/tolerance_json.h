@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "designer/outputs/json_text.h"
 #include "designer/record/design_record.h"
 #include "designer/tolerance/tolerance_request.h"
@@ -17,5 +19,9 @@ void WriteToleranceJson(JsonText& json, const DesignRecord& record,
 // The parts of --list-parts as JSON: [{"Part", "Nominal", "Unit", "Tolerance",
 // "ToleranceUnit", "Description"}], the tolerance in ToleranceUnit ("%" or "mV").
 void WritePartsJson(JsonText& json, const TolerancedBoard& board, const Bench& bench);
+// Each of those objects alone, one after another into `json`, with `each` called after each
+// (--list-parts as JSON Lines).
+void WritePartObjects(JsonText& json, const TolerancedBoard& board, const Bench& bench,
+                      const std::function<void()>& each);
 
 }  // namespace velmarq::designer

@@ -13,6 +13,8 @@ std::unique_ptr<RecordWriter> MakeRecordWriter(OutputFormat format, const RunLay
             return MakeTextWriter(layout, sink);
         case OutputFormat::Json:
             return MakeJsonWriter(layout, sink);
+        case OutputFormat::JsonLines:
+            return MakeJsonLinesWriter(layout, sink);
         case OutputFormat::Csv:
             return MakeCsvWriter(layout, sink);
     }

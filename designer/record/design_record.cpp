@@ -19,8 +19,17 @@ bool Settled(const DesignState& state) {
 
 std::optional<RecordError> ErrorOf(const DesignRecord& record) {
     if (record.fault) {
-        return RecordError{FaultKindName(record.fault->kind()), record.fault->where(),
-                           record.fault->what()};
+        RecordError error{FaultKindName(record.fault->kind()), record.fault->where(),
+                          record.fault->what()};
+        // An entry written with a decimal comma is told how to write it.
+        if (record.fault->kind() == FaultKind::ConversionFailure) {
+            for (const EntryField& field : kEntryFields) {
+                if (record.fault->where() != field.label) continue;
+                const std::string hint = DecimalCommaHint(record.typed.*field.text, field);
+                if (!hint.empty()) error.message += " " + hint;
+            }
+        }
+        return error;
     }
     if (record.malformed.empty()) return std::nullopt;
     const std::string line = "line " + std::to_string(record.line);
@@ -99,6 +108,12 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
                 record.calibration = Calibrate(record.state, record.typed, model, *fitted,
                                                request.standard, request.calibration);
             }
+        }
+        if (record.calibration && request.tolerance.monteCarlo &&
+            request.tolerance.monteCarlo->limit) {
+            const ErrorLimit& limit = *request.tolerance.monteCarlo->limit;
+            record.calibration->passLimitMillivolts = limit.Millivolts(ErrorScale(record.state));
+            record.calibration->passLimitText = limit.Text();
         }
         if (request.tolerance.any()) {
             // The boards calibrated as the calibration asked for prints its steps, else trimmed

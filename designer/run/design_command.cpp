@@ -13,6 +13,7 @@
 #include "core/design_iteration.h"
 #include "core/shown_text.h"
 #include "designer/entries/site_list.h"
+#include "designer/entries/site_units.h"
 #include "designer/entries/stock_file.h"
 #include "designer/entries/sweep.h"
 #include "designer/outputs/list_parts.h"
@@ -241,13 +242,16 @@ class CommandRun {
         layout.request = command_.request;
         layout.siteList = !command_.sites.empty();
         layout.single = sweep && sweep->IsSingle();
+        // A site list's units are known once its header is read.
+        if (!sweep) return RunSites(layout);
+        layout.units = command_.units.value_or(SystemOfEntries(command_.typed));
         const std::unique_ptr<RecordWriter> writer =
             MakeRecordWriter(command_.format, layout, streams_.out);
         if (layout.single) return RunSingle(*sweep, *writer);
         const RunOutput output{*writer, streams_.out, [&](OutputSink& sink) {
                                    return MakeRecordWriter(command_.format, layout, sink);
                                }};
-        return RunMany(sweep, output);
+        return RunMany(*sweep, output);
     }
 
   private:
@@ -325,7 +329,7 @@ class CommandRun {
         if (record.fault) {
             // The window shows a fault in a message box with advice under it; here the same two
             // lines go to the error stream.
-            Message() << record.fault->what() << '\n'
+            Message() << ErrorOf(record)->message << '\n'
                       << "Correct the entry and run the command again.\n";
         } else if (!record.settled) {
             Message() << "note: the wiper did not settle within " << kPassCap
@@ -345,6 +349,11 @@ class CommandRun {
         return status == kExitOk && warnings.Any() && command_.strict ? kExitFault : status;
     }
 
+    // A long run says how far it has come on a terminal, unless its rows go there too.
+    ProgressLine RunProgress() const {
+        return {streams_.err, streams_.errIsTerminal && !streams_.outIsTerminal};
+    }
+
     // What each row of a run of many designs is asked: the command's request, without the
     // series' values either side of the nearest when neither the output nor a sheet shows them
     // (the picture of a sweep or a site list draws the nearest alone).
@@ -354,26 +363,23 @@ class CommandRun {
         return request;
     }
 
-    int RunMany(const std::optional<Sweep>& sweep, RunOutput output) const {
+    int RunMany(const Sweep& sweep, RunOutput output) const {
         RecordWriter& writer = output.writer;
-        // A long run says how far it has come on a terminal, unless its rows go there too.
-        ProgressLine line(streams_.err, streams_.errIsTerminal && !streams_.outIsTerminal);
-        if (sweep) {
-            output.written = [&line, designs = sweep->size()](std::uint64_t written) {
-                line.ShowDesigns(written, designs);
-            };
-            RunProducts products(command_, model_, pictures_, false, false, sweep->size());
-            writer.Begin();
-            const RunCounts counts = RunSweep(*sweep, model_, RowRequest(writer), output,
-                                              command_.threads, products.Keeper());
-            return Ended(counts, writer, products, line);
-        }
-        return RunSites(output, line);
+        ProgressLine line = RunProgress();
+        output.written = [&line, designs = sweep.size()](std::uint64_t written) {
+            line.ShowDesigns(written, designs);
+        };
+        RunProducts products(command_, model_, pictures_, false, false, sweep.size());
+        writer.Begin();
+        const RunCounts counts = RunSweep(sweep, model_, RowRequest(writer), output,
+                                          command_.threads, products.Keeper());
+        return Ended(counts, writer, products, line);
     }
 
-    // Ends the output, says how many designs faulted and writes the run's files.
+    // Ends the output, says how many designs faulted and writes the run's files. `more`: the
+    // run's own warnings beside those of its designs (a site list's entries without units).
     int Ended(const RunCounts& counts, RecordWriter& writer, RunProducts& products,
-              ProgressLine& progress) const {
+              ProgressLine& progress, const std::vector<std::string>& more = {}) const {
         writer.End();
         streams_.out.Finish();
         progress.Finish();
@@ -381,14 +387,18 @@ class CommandRun {
         for (const std::string& line : counts.warnings.Lines(counts.rows)) {
             Message() << "warning: " << line << '\n';
         }
+        for (const std::string& line : more) Message() << "warning: " << line << '\n';
         if (!products.Finish(streams_.err)) return kExitUsage;
+        if (!more.empty() && command_.strict && status == kExitOk) return kExitFault;
         return StrictStatus(status, counts.warnings);
     }
 
     // Designs the site list and writes the run's files; says why, with kExitUsage, when the list
-    // cannot be read.
-    int RunSites(RunOutput output, ProgressLine& line) const {
-        RecordWriter& writer = output.writer;
+    // cannot be read. The rows are laid out as `layout`, in the units its header names unless
+    // the command names them.
+    int RunSites(RunLayout layout) const {
+        ProgressLine line = RunProgress();
+        std::unique_ptr<RecordWriter> writer;
         std::ifstream file;
         const bool fromInput = command_.sites == "-";
         const std::string name = fromInput ? "standard input" : command_.sites;
@@ -401,6 +411,12 @@ class CommandRun {
         bool begun = false;
         try {
             SiteListReader sites(fromInput ? streams_.in : file, name);
+            layout.units = command_.units.value_or(sites.HeaderUnits());
+            writer = MakeRecordWriter(command_.format, layout, streams_.out);
+            RunOutput output{*writer, streams_.out, [&](OutputSink& sink) {
+                                 return MakeRecordWriter(command_.format, layout, sink);
+                             }};
+            UnitTally units;
             // The sheet has a page per site and is refused beyond its most: the list is read
             // whole before the first design, so that nothing is designed in vain. Without a
             // sheet the sites are designed as they are read.
@@ -424,27 +440,31 @@ class CommandRun {
             output.written = [&](std::uint64_t written) { line.ShowDesigns(written, designs); };
             std::size_t next = 0;
             const NextSiteRow nextRow = [&](SiteRow& row) {
-                if (command_.sheet.empty()) return sites.Next(row);
-                if (next == rows.size()) return false;
-                row = std::move(rows[next++]);
+                if (command_.sheet.empty()) {
+                    if (!sites.Next(row)) return false;
+                } else {
+                    if (next == rows.size()) return false;
+                    row = std::move(rows[next++]);
+                }
+                units.Add(row);
                 return true;
             };
             RunProducts products(command_, model_, pictures_, false, true, rows.size());
-            writer.Begin();
+            writer->Begin();
             begun = true;
             const RunCounts counts = RunSiteList(
-                nextRow, model_, RowRequest(writer), output, command_.threads,
+                nextRow, model_, RowRequest(*writer), output, command_.threads,
                 [&](std::uint64_t at, const std::string& why) {
                     line.Finish();
                     Message() << shownName << ':' << at << ": malformed line: " << why << '\n';
                 },
                 products.Keeper());
-            return Ended(counts, writer, products, line);
+            return Ended(counts, *writer, products, line, units.Warnings());
         } catch (const SiteListError& error) {
             // The rows designed before the list broke off are written out whole, and the
             // message says where it broke off.
             if (begun) {
-                writer.End();
+                writer->End();
                 streams_.out.Finish();
             }
             line.Finish();

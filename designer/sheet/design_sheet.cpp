@@ -66,6 +66,12 @@ std::string ReadingText(double inHg, std::string_view typedUnit) {
                               : inches + " (" + hectopascals + ")";
 }
 
+// A reading's number and unit alone, as typed: "1009 hPa".
+std::string ReadingValueText(double inHg, std::string_view typedUnit) {
+    const double perInHg = UnitsPerWindowUnit(kInchesOfMercury, "hPa").value_or(1);
+    return typedUnit == "hPa" ? Rounded(inHg * perInHg) + " hPa" : Rounded(inHg) + " inHg";
+}
+
 // The entries as typed, and as the design read them in the window's units and in metric ones.
 SheetSection EntriesSection(const DesignRecord& record) {
     SheetSection section{"Entries"};
@@ -457,8 +463,9 @@ SheetSection TestPressureSection(const Calibration& c) {
     section.lines.push_back("Set the trimmer near its place: R4 wiper to GND about " +
                             OhmsText(t.r4WiperOhms) + ", measured with the board unpowered.");
     section.lines.push_back("Apply " + ReadingText(t.readingInHg, unit) +
-                            ", sea-level corrected (a pressure applied, or today's reading of a "
-                            "station nearby), and turn the trimmer until the output reads " +
+                            ", sea-level corrected, " + Fixed(c.testAbsoluteHectopascals, 2) +
+                            " hPa absolute at the port (or a station's reading: see below), and "
+                            "turn the trimmer until the output reads " +
                             VoltsText(t.setOutputVolts) + ".");
     section.notes.push_back(
         "The output " + std::string(t.millivoltsPerOhm < 0 ? "falls " : "rises ") +
@@ -466,24 +473,45 @@ SheetSection TestPressureSection(const Calibration& c) {
         Fixed(std::fabs(t.hectopascalsPerOhm), 4) +
         " hPa) for each ohm of the wiper's resistance to ground; no figure per degree: the "
         "board's description gives the chain only as its total.");
-    section.notes.push_back("Then left: " + Signed(t.lo.millivolts, kMillivoltPlaces) + " mV (" +
-                            Signed(t.lo.hectopascals, kHectopascalPlaces) + " hPa) at LoBaro, " +
-                            Signed(t.hi.millivolts, kMillivoltPlaces) + " mV (" +
-                            Signed(t.hi.hectopascals, kHectopascalPlaces) + " hPa) at HiBaro.");
+    // What the trim leaves, and where it would leave least, in one line.
+    std::string left = "Then left: " + Signed(t.lo.millivolts, kMillivoltPlaces) + " mV (" +
+                       Signed(t.lo.hectopascals, kHectopascalPlaces) + " hPa) at LoBaro, " +
+                       Signed(t.hi.millivolts, kMillivoltPlaces) + " mV (" +
+                       Signed(t.hi.hectopascals, kHectopascalPlaces) + " hPa) at HiBaro.";
     if (c.best) {
-        section.notes.push_back(
-            "The best test point for this R3 is " + ReadingText(c.best->readingInHg, unit) +
-            ": it leaves at most " +
-            Fixed(std::fabs(c.best->Largest().millivolts), kMillivoltPlaces) + " mV (" +
-            Fixed(std::fabs(c.best->Largest().hectopascals), kHectopascalPlaces) + " hPa).");
+        left += " Best test point " + ReadingText(c.best->readingInHg, unit) + ": at most " +
+                Fixed(std::fabs(c.best->Largest().millivolts), kMillivoltPlaces) + " mV (" +
+                Fixed(std::fabs(c.best->Largest().hectopascals), kHectopascalPlaces) + " hPa).";
     }
-    if (!c.selectOnTest) return section;
-    const SelectOnTest& table = *c.selectOnTest;
-    section.lines.push_back("Apply " + ReadingText(table.secondReadingInHg, unit) +
-                            " and read the output; the error is the reading less " +
-                            VoltsText(table.setOutputVolts) +
-                            ". Find it under Select on test, fit the R3 it names instead and trim "
-                            "again as in step 3.");
+    section.notes.push_back(left);
+    if (!c.atDesignPoint) {
+        std::string station = "For a station's reading, on the line's " +
+                              Fixed(c.lineMillivoltsPerHectopascal, 3) + " mV per hPa, set";
+        for (std::size_t i = 0; i < c.stationReadings.size(); ++i) {
+            const StationReading& s = c.stationReadings[i];
+            station += (i == 0 ? " " : ", ") + ReadingValueText(s.readingInHg, unit) + " " +
+                       VoltsText(s.setOutputVolts);
+        }
+        section.notes.push_back(station + ".");
+    }
+    std::string check = VoltsText(t.setOutputVolts);
+    if (c.selectOnTest) {
+        const SelectOnTest& table = *c.selectOnTest;
+        section.lines.push_back(
+            "Apply " + ReadingText(table.secondReadingInHg, unit) + ", " +
+            Fixed(table.secondAbsoluteHectopascals, 2) +
+            " hPa absolute, from a pressure source, and read the output; the error is the reading "
+            "less " +
+            VoltsText(table.setOutputVolts) +
+            ". Find it under Select on test, fit the R3 it names instead and trim again as in "
+            "step 3.");
+        check += " and " + VoltsText(table.setOutputVolts);
+    }
+    section.lines.push_back(
+        "Check: apply the pressures again and read " + check + "; pass the board " +
+        (c.passLimitMillivolts ? "within ±" + Fixed(*c.passLimitMillivolts, 1) + " mV (±" +
+                                     c.passLimitText + ") of each."
+                               : std::string("within the limit of your specification.")));
     return section;
 }
 
@@ -495,7 +523,7 @@ SheetSection TestPressureSection(const Calibration& c) {
 // page keeps those about the R3 fitted and says what it leaves out.
 constexpr std::size_t kMostSelectRowsBeside = 8;
 constexpr std::size_t kMostSelectRowsOnPage = 32;
-constexpr std::size_t kMostSelectRowsBesideTolerances = 16;
+constexpr std::size_t kMostSelectRowsBesideTolerances = 10;
 
 bool SelectOnTestBeside(const Calibration& c) {
     return c.selectOnTest->rows.size() <= kMostSelectRowsBeside;

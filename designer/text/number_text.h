@@ -13,6 +13,12 @@
 
 namespace velmarq::designer {
 
+// `part` of `whole` in percent, as the text and the data both give a share of boards: one
+// formula, so that the text's 35.066 % and the data's 35.066 are the same number.
+inline double PercentOf(std::uint64_t part, std::uint64_t whole) {
+    return 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+}
+
 // Room for a double's shortest form: the longest, "-2.2250738585072014e-308", has 24 characters.
 inline constexpr std::size_t kShortestChars = 32;
 

@@ -31,6 +31,7 @@ DrawnBoardTrimmer::DrawnBoardTrimmer(const DesignState& design, const CircuitMod
     const BoardDescription board = model.DescribeBoard(design);
     nominalParts_ = board.Nominal();
     designSensorVolts_ = board.designPoint.sensorVolts;
+    designEnd_ = board.designPoint.end;
 }
 
 DrawnBoard DrawnBoardTrimmer::Draw(std::span<const double> deviations) const {
@@ -93,7 +94,15 @@ DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const
     const BoardModel board = BoardOf(drawn);
     const std::optional<double> wiper = board.TrimWiper(drawn.r3Ohms);
     if (!wiper) return {};
-    return Errors(drawn, board, *wiper);
+    DrawnBoardTrim trim = Errors(drawn, board, *wiper);
+    // Trimmed at the design point on its own sensor, the board's error there is 0 by
+    // construction, whatever the root's last bits leave.
+    if (designEnd_ == DesignEnd::Low) {
+        trim.loMillivolts = 0;
+    } else {
+        trim.hiMillivolts = 0;
+    }
+    return trim;
 }
 
 DrawnBoardTrim DrawnBoardTrimmer::ReadAt(std::span<const double> deviations, double wiper) const {

@@ -86,6 +86,7 @@ class DrawnBoardTrimmer {
     SensorSupplyWiring wiring_;
     PartValues nominalParts_;
     double designSensorVolts_ = 0;
+    DesignEnd designEnd_ = DesignEnd::High;
 };
 
 }  // namespace velmarq::designer

@@ -97,10 +97,10 @@ std::string CornerText(const std::vector<ToleratedPart>& parts, const Corner& co
     return Wrapped("      with", items, 11);
 }
 
-// "LoBaro", or "HiBaro, the design point (exact but for rounding, by the trim)".
+// "LoBaro", or "HiBaro, the design point".
 std::string EndLabel(DesignEnd end, DesignEnd design) {
     std::string label = end == DesignEnd::Low ? kLoBaroLabel : kHiBaroLabel;
-    if (end == design) label += ", the design point (exact but for rounding, by the trim)";
+    if (end == design) label += ", the design point";
     return label;
 }
 
@@ -164,6 +164,17 @@ void AppendWorstCase(std::string& out, const ToleranceReport& report, const Erro
                     ? EndLabel(which, design)
                     : std::string(which == DesignEnd::Low ? kLoBaroLabel : kHiBaroLabel)) +
                ":\n";
+        // The end the trim holds: 0 at every corner by construction (drawn_board_trim.h), and no
+        // corner makes it; a trim that left its rounding there would say how much.
+        if (report.procedure == Procedure::DesignPoint && which == design) {
+            const double most =
+                std::max(std::fabs(extremes.min.millivolts), std::fabs(extremes.max.millivolts));
+            out += "    held by the trim at every corner: " +
+                   (most == 0 ? ErrorText(scale, 0)
+                              : "within " + Readable(most, 3) + " mV, the rounding of the trim") +
+                   '\n';
+            return;
+        }
         out += "    lowest  " + ErrorText(scale, extremes.min.millivolts) + '\n';
         out += CornerText(report.parts, extremes.min.corner);
         out += "    highest " + ErrorText(scale, extremes.max.millivolts) + '\n';
@@ -214,7 +225,7 @@ void AppendSensitivities(std::string& out, const ToleranceReport& report, const 
 }
 
 std::string Percent(std::uint64_t part, std::uint64_t whole) {
-    return Fixed(100.0 * static_cast<double>(part) / static_cast<double>(whole), 3) + " %";
+    return Fixed(PercentOf(part, whole), 3) + " %";
 }
 
 // How each board was calibrated before its errors were counted, for the Monte Carlo's heading.

@@ -2,7 +2,6 @@
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_reduce.h>
-#include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +14,7 @@
 #include "designer/board/board_model.h"
 #include "designer/entries/error_units.h"
 #include "designer/parts/standard_values.h"
+#include "designer/tolerance/in_arena.h"
 #include "designer/tolerance/part_tolerance.h"
 #include "designer/tolerance/worst_case.h"
 
@@ -95,9 +95,8 @@ WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards,
         if (parts.size() > kMostParts)
             throw std::invalid_argument("FindWiperNeeds: too many parts");
         const MonteCarloRequest& request = *monteCarlo;
-        tbb::task_arena arena(static_cast<int>(std::max(request.threads, 1U)));
         // The lowest, the highest and the counts do not depend on the order of the boards.
-        needs.Join(arena.execute([&] {
+        needs.Join(InArena(request.threads, [&] {
             return tbb::parallel_reduce(
                 tbb::blocked_range<std::uint64_t>(0, request.boards), Needs{},
                 [&](const tbb::blocked_range<std::uint64_t>& range, Needs part) {

@@ -20,6 +20,7 @@
 
 #include "core/edition_models.h"
 #include "designer/board/board_model.h"
+#include "designer/calibration/calibration_text.h"
 #include "designer/record/design_request.h"
 #include "designer/tolerance/bench.h"
 #include "designer/tolerance/monte_carlo.h"
@@ -442,6 +443,67 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(Instrument::Meter, Instrument::TrimStep,
                                          Instrument::Pressure)),
     BenchCaseName);
+
+// ---- What the bench reads off the sheet ------------------------------------------------------
+
+// The README's example at 350 ft: the pressures at the port worked out here from the pressure
+// ratio (1013 hPa there is 1000.2 hPa absolute), the line's slope from the span, the station
+// readings' volts on the line, each row's Keep and the boards that reached it.
+TEST(CalibrationAtTheBench, GivesThePortsPressuresTheSlopeTheStationVoltsAndEachRowsBoards) {
+    for (const Edition edition : kEditions) {
+        EntryTexts entries = InitialEntryTexts();
+        entries.Elevation = "350";
+        DesignRequest request;
+        request.standard.series = Series::E96;
+        request.standard.r3Parts = 2;
+        request.calibration.testPressure =
+            TypedReading{1013 / kHectopascalsPerInchOfMercury, 1013, "hPa", true};
+        request.calibration.selectOnTest = true;
+        request.tolerance.monteCarlo = MonteCarloAsked{4000, 3, Distribution::Uniform,
+                                                       ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+        const DesignRecord r = Designed(edition, entries, request);
+        ASSERT_TRUE(r.calibration && r.calibration->selectOnTest && r.tolerance);
+        const Calibration& c = *r.calibration;
+        const DesignState& d = r.state;
+        EXPECT_NEAR(c.testAbsoluteHectopascals, 1013 * d.PressureRatio, 0.05);
+        EXPECT_NEAR(c.testAbsoluteHectopascals, 1000.2, 0.05);
+        EXPECT_NEAR(c.selectOnTest->secondAbsoluteHectopascals,
+                    28 * kHectopascalsPerInchOfMercury * d.PressureRatio, 0.05);
+        EXPECT_NEAR(c.lineMillivoltsPerHectopascal, 7000 / (3 * kHectopascalsPerInchOfMercury),
+                    1e-9);
+        ASSERT_EQ(c.stationReadings.size(), 5U);
+        for (const StationReading& station : c.stationReadings) {
+            EXPECT_NEAR(station.setOutputVolts, LineAt(d, station.readingInHg), 1e-12);
+            EXPECT_NEAR(
+                std::fabs(station.readingInHg - c.test.readingInHg) * kHectopascalsPerInchOfMercury,
+                std::round(std::fabs(station.readingInHg - c.test.readingInHg) *
+                           kHectopascalsPerInchOfMercury),
+                1e-9)
+                << "in whole hPa either side";
+        }
+        ASSERT_TRUE(c.passLimitMillivolts.has_value());
+        EXPECT_NEAR(*c.passLimitMillivolts, 0.5 * c.lineMillivoltsPerHectopascal, 1e-9);
+        const std::vector<SelectOnTestRow>& rows = c.selectOnTest->rows;
+        const ErrorStatistics& mc = *r.tolerance->monteCarlo;
+        ASSERT_EQ(mc.rowBoards.size(), rows.size());
+        std::uint64_t reached = mc.outsideTable;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].keep, rows[i].r3.Ohms() == c.fitted.r3.Ohms());
+            if (rows[i].measuredFromMillivolts <= 0 && 0 <= rows[i].measuredToMillivolts) {
+                EXPECT_TRUE(rows[i].keep) << "a board that reads right keeps its R3";
+            }
+            reached += mc.rowBoards[i];
+        }
+        EXPECT_EQ(reached, mc.boards);
+        const std::string text = CalibrationText(c);
+        for (const std::string& shown :
+             {std::string("1000.2"), std::string("hPa absolute at the sensor's port"),
+              std::string("mV for each hPa of reading"), std::string("1009.00 hPa: "),
+              std::string("pass the board when each"), std::string("(+-0.5 hPa)")}) {
+            EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace velmarq::designer

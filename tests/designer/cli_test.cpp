@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -79,6 +81,13 @@ class Sandbox {
   private:
     fs::path folder_;
 };
+
+// `arguments` and then `more`.
+std::vector<std::string> With(std::vector<std::string> arguments,
+                              std::initializer_list<std::string> more) {
+    arguments.insert(arguments.end(), more);
+    return arguments;
+}
 
 std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
     std::vector<std::string> lines;
@@ -232,8 +241,10 @@ TEST(Cli, AFaultInOneDesignIsTheWindowsMessage) {
               "Correct the entry and run the command again.\n");
     const Outcome notANumber = box.Run({"--edition", "30", "--hi-volt", "8,25"});
     EXPECT_EQ(notANumber.status, 1);
+    // The window's message, and how to write the number.
     EXPECT_EQ(Lines(notANumber.err)[0],
-              "velmarq-design: Conversion failure: HiVolt \"8,25\" is not a number.");
+              "velmarq-design: Conversion failure: HiVolt \"8,25\" is not a number. The decimal "
+              "separator is a point: write 8.25.");
 }
 
 TEST(Cli, ConvertsUnitSuffixesAndEchoesTheConvertedValues) {
@@ -245,11 +256,17 @@ TEST(Cli, ConvertsUnitSuffixesAndEchoesTheConvertedValues) {
     EXPECT_EQ(object.at("Entries").at("Elevation").at("Value").get<double>(), 305 / 0.3048);
     EXPECT_EQ(object.at("Entries").at("LoBaro").at("Value").get<double>(), 948.2 / 33.8639);
     EXPECT_EQ(object.at("Entries").at("LoBaro").at("Typed"), "948.2hPa");
-    const Outcome text = box.Run({"--edition", "20", "--elevation", "305 m"});
+    const Outcome text = box.Run({"--edition", "20", "--elevation", "305 m", "--units", "us"});
     const auto lines = Lines(text.out);
     ASSERT_EQ(lines.size(), 12U) << text.out;
     EXPECT_EQ(lines[10], "");
     EXPECT_EQ(lines[11], "Elevation = 1000.6561679790026 ft (typed 305 m)");
+    // Typed in metres, echoed in metric units: what was not typed in them, with what it was
+    // read as.
+    const Outcome metric = box.Run({"--edition", "20", "--elevation", "305 m"});
+    EXPECT_EQ(metric.out, text.out.substr(0, text.out.find("\nElevation")) +
+                              "\nLoBaro = 948.1892 hPa (typed 28, read as 28 inHg)\n"
+                              "HiBaro = 1049.7809 hPa (typed 31, read as 31 inHg)\n");
     // the same design as typed in feet
     const Outcome feet = box.Run({"--edition", "20", "--elevation", "1000.6561679790026"});
     EXPECT_EQ(Lines(feet.out)[0], lines[0]);
@@ -321,7 +338,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "the ranges together give more than the 100000000 designs of one run"},
         BadCommand{"UnknownFormat",
                    {"--edition", "20", "--format", "xml"},
-                   "--format xml: not a format; choose text, json or csv"},
+                   "--format xml: not a format; choose text, json, jsonl or csv"},
+        BadCommand{"UnknownUnits",
+                   {"--edition", "20", "--units", "SI"},
+                   "--units SI: choose metric (m, hPa) or us (ft, inHg)"},
         BadCommand{"UnknownSeries",
                    {"--edition", "20", "--series", "E6"},
                    "--series E6: not a series; choose E12, E24, E48, E96 or E192"},
@@ -533,12 +553,8 @@ TEST(Cli, RunsTheSameMonteCarloOnOneThreadAndOnFour) {
     const std::vector<std::string> run = {"--edition",    "30",       "--series", "E96",
                                           "--worst-case", "--boards", "20000",    "--limit",
                                           "0.5hPa",       "--format", "json",     "--threads"};
-    std::vector<std::string> one = run;
-    one.emplace_back("1");
-    std::vector<std::string> four = run;
-    four.emplace_back("4");
-    const Outcome a = box.Run(one);
-    const Outcome b = box.Run(four);
+    const Outcome a = box.Run(With(run, {"1"}));
+    const Outcome b = box.Run(With(run, {"4"}));
     EXPECT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(a.err, "");
     EXPECT_EQ(a.out, b.out);
@@ -920,12 +936,16 @@ TEST(Cli, WritesEveryFigureFiniteAndShort) {
          std::getline(header, name, ',') && std::getline(row, value, ',');) {
         EXPECT_NE(value, "inf") << name;
         EXPECT_NE(value, "-inf") << name;
-        if (name.starts_with("SensitivityRss_")) {
+        // At LoBaro the root-sum-square overflows; at HiBaro, which edition 20's trim holds,
+        // every sensitivity is 0 and so is their root-sum-square.
+        if (name.starts_with("SensitivityRss_Lo")) {
             EXPECT_EQ(value, "") << name;
             ++nulls;
+        } else if (name.starts_with("SensitivityRss_Hi")) {
+            EXPECT_EQ(value, "0") << name;
         }
     }
-    EXPECT_EQ(nulls, 6) << "the six root-sum-squares";
+    EXPECT_EQ(nulls, 3) << "the three root-sum-squares at LoBaro";
     EXPECT_TRUE(design["SensitivityRss"]["LoMillivolts"].is_null()) << design.dump();
     const Outcome text = box.Run(huge);
     EXPECT_NE(text.out.find("Root-sum-square at the tolerances: at LoBaro too large for a double,"),
@@ -999,7 +1019,8 @@ TEST(Cli, StandardValuesOfHugeFiguresStayReadable) {
     for (const char c : text.out) {
         ASSERT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << "byte " << int(c) << " in " << text.out;
     }
-    EXPECT_NE(text.out.find("  At HiBaro: 1000000000000001"), std::string::npos) << text.out;
+    // At the end the trim holds, the output is the one wanted: 1e200 as its double is.
+    EXPECT_NE(text.out.find("  At HiBaro: 99999999999999996973"), std::string::npos) << text.out;
     const Outcome json =
         box.Run({"--edition", "20", "--hi-volt", "1e200", "--series", "E12", "--format", "json"});
     EXPECT_TRUE(nlohmann::json::accept(json.out)) << json.out;
@@ -1075,6 +1096,244 @@ TEST(Cli, VersionIs100) {
     const Outcome outcome = box.Run({"--version"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, "velmarq-design 1.00\n");
+}
+
+// --- A new user's first minutes: which edition, metric in and out, streams, site lists -------
+
+// The fields of a CSV line that quotes none, by the header's names.
+std::map<std::string, std::string> RowByName(const std::string& header, const std::string& row) {
+    const auto split = [](const std::string& line) {
+        std::vector<std::string> fields(1);
+        for (const char c : line) {
+            if (c == ',') {
+                fields.emplace_back();
+            } else {
+                fields.back() += c;
+            }
+        }
+        return fields;
+    };
+    const std::vector<std::string> names = split(header);
+    const std::vector<std::string> fields = split(row);
+    EXPECT_EQ(names.size(), fields.size()) << row;
+    std::map<std::string, std::string> named;
+    for (std::size_t i = 0; i < names.size() && i < fields.size(); ++i) named[names[i]] = fields[i];
+    return named;
+}
+
+TEST(Cli, WithoutAnEditionSaysWhichBoardEachIsAndHowToCompareThem) {
+    Sandbox box;
+    const Outcome outcome = box.Run({"--sites", "stations.csv"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err,
+              "velmarq-design: --edition is required: it names the board you build.\n"
+              "  --edition 20: stage 1 15k over 2.7k, stage-2 legs 2.2k and 2.7k, a 10k chain,\n"
+              "                designed and trimmed at the high end of the span.\n"
+              "  --edition 30: stage 1 15k over 2.7k, stage-2 legs 1.2k and 1.5k, a 9.4k chain,\n"
+              "                designed and trimmed at the low end of the span.\n"
+              "  Choose the edition whose board you build; compare the boards' parts\n"
+              "  with --edition 20 --list-parts and --edition 30 --list-parts.\n\n"
+              "Try 'velmarq-design --help' for more information.\n");
+    // --help says the same, and each board's parts are those --list-parts lists.
+    const Outcome help = box.Run({"--help"});
+    EXPECT_NE(help.out.find("Editions, the board each designs:\n  --edition 20: stage 1 15k over"),
+              std::string::npos)
+        << help.out;
+    const Outcome parts30 = box.Run({"--edition", "30", "--list-parts", "--format", "jsonl"});
+    ASSERT_EQ(parts30.status, 0) << parts30.err;
+    std::map<std::string, double> nominal;
+    for (const std::string& line : Lines(parts30.out)) {
+        const auto part = nlohmann::json::parse(line);
+        nominal[part.at("Part")] = part.at("Nominal");
+    }
+    EXPECT_EQ(nominal.at("stage2-leg-a"), 1200);
+    EXPECT_EQ(nominal.at("stage2-leg-b"), 1500);
+    EXPECT_NEAR(nominal.at("chain"), 9400, 1e-9);
+}
+
+// --units: the entries' numbers in m and hPa beside those in ft and inHg, whose columns stay;
+// by default as typed, a site list's as its header names its units.
+TEST(Cli, GivesTheEntriesInTheUnitsAskedForOrTyped) {
+    Sandbox box;
+    const std::vector<std::string> sweep = {"--edition", "30",    "--elevation", "1.2km",
+                                            "--lo-baro", "95kPa", "--hi-baro",   "1050mbar",
+                                            "--format",  "csv"};
+    const auto rowOf = [&](const std::vector<std::string>& arguments) {
+        const Outcome outcome = box.Run(arguments);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        const auto lines = Lines(outcome.out, "\r\n");
+        EXPECT_EQ(lines.size(), 2U) << outcome.out;
+        return RowByName(lines.at(0), lines.at(1));
+    };
+    const auto typed = rowOf(sweep);
+    // The numbers typed, exact in the metric units; the window's columns as they always were.
+    EXPECT_EQ(typed.at("elevation_m"), "1200");
+    EXPECT_EQ(typed.at("lo_baro_hpa"), "950");
+    EXPECT_EQ(typed.at("hi_baro_hpa"), "1050");
+    EXPECT_EQ(std::stod(typed.at("elevation_ft")), 1.2 / (0.3048 / 1000));
+    EXPECT_EQ(typed.at("lo_volt"), "1.25");
+    EXPECT_EQ(typed.count("lo_volt_v"), 0U);
+    const auto inUs = rowOf(With(sweep, {"--units", "us"}));
+    EXPECT_EQ(inUs.count("elevation_m"), 0U);
+    EXPECT_EQ(inUs.at("elevation_ft"), typed.at("elevation_ft"));
+    // Typed in feet and inches of mercury, asked in metric: converted from the design's numbers.
+    const auto converted =
+        rowOf({"--edition", "20", "--elevation", "1000", "--units", "metric", "--format", "csv"});
+    EXPECT_EQ(std::stod(converted.at("elevation_m")), 1000 * 0.3048);
+    EXPECT_EQ(std::stod(converted.at("lo_baro_hpa")), 28 * 33.8639);
+
+    // A site list whose header names its units: metric by default, its numbers as typed.
+    const fs::path sites = box.File("stations.csv",
+                                    "site,elevation_m,lo_baro_hpa,hi_baro_hpa,lo_volt,hi_volt\n"
+                                    "Harbour,4,950,1050,0.5,4.5\n"
+                                    "Hut,1655,950,1050,0.5,4.5\n");
+    const Outcome text = box.Run({"--edition", "30", "--sites", sites.string()});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(
+        Lines(text.out).at(1),
+        "Elevation = 4 m, LoBaro = 950 hPa, HiBaro = 1050 hPa, LoVolt = 0.5 V, HiVolt = 4.5 V");
+    const Outcome json =
+        box.Run({"--edition", "30", "--sites", sites.string(), "--format", "json"});
+    const auto hut = nlohmann::json::parse(json.out).at(1).at("Entries");
+    EXPECT_EQ(hut.at("Elevation").at("Typed"), "1655 m");
+    EXPECT_EQ(hut.at("Elevation").at("MetricValue"), 1655);
+    EXPECT_EQ(hut.at("Elevation").at("MetricUnit"), "m");
+    EXPECT_EQ(hut.at("LoBaro").at("MetricUnit"), "hPa");
+    EXPECT_FALSE(hut.at("LoVolt").contains("MetricValue"));
+    const Outcome asUs = box.Run(
+        {"--edition", "30", "--sites", sites.string(), "--units", "us", "--format", "json"});
+    EXPECT_FALSE(nlohmann::json::parse(asUs.out)
+                     .at(1)
+                     .at("Entries")
+                     .at("Elevation")
+                     .contains("MetricValue"));
+}
+
+// A site list whose rows give units but for one: that one is read in the window's unit, and the
+// run says so; --strict makes it a failure.
+TEST(Cli, WarnsOfASiteWithoutAUnitAmongSitesWithOne) {
+    Sandbox box;
+    const fs::path sites = box.File("stations.csv",
+                                    "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n"
+                                    "Harbour,4 m,950 hPa,1050 hPa,0.5,4.5\n"
+                                    "Valley,350,950 hPa,1050 hPa,0.5,4.5\n"
+                                    "Hut,1655 m,950 hPa,1050 hPa,0.5,4.5\n");
+    const std::string warning =
+        "velmarq-design: warning: Elevation: 1 of 3 sites gives no unit (line 3: \"350\") and is "
+        "read in ft, while the others give one; write the unit after each number, or name it in "
+        "the header (elevation_m)\n";
+    const Outcome outcome =
+        box.Run({"--edition", "30", "--sites", sites.string(), "--format", "csv"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, warning);
+    const Outcome strict = box.Run({"--edition", "30", "--sites", sites.string(), "--strict"});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.err, warning);
+    // Every row with its unit, or every row without: nothing to say.
+    const fs::path agreed = box.File("agreed.csv",
+                                     "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n"
+                                     "Harbour,4,28,31,0.5,4.5\n"
+                                     "Valley,350,28,31,0.5,4.5\n");
+    EXPECT_EQ(box.Run({"--edition", "30", "--sites", agreed.string(), "--strict"}).status, 0);
+}
+
+// JSON Lines: one design a line, each the JSON array's object, written as the rows are designed.
+TEST(Cli, WritesJsonLinesOneDesignALine) {
+    Sandbox box;
+    const std::vector<std::string> sweep = {"--edition",   "20",       "--elevation",
+                                            "0:4000:1000", "--series", "E24",
+                                            "--threads",   "3",        "--format"};
+    const Outcome array = box.Run(With(sweep, {"json"}));
+    const Outcome lines = box.Run(With(sweep, {"jsonl"}));
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    const auto designs = nlohmann::json::parse(array.out);
+    const auto each = Lines(lines.out);
+    ASSERT_EQ(each.size(), 5U) << lines.out;
+    EXPECT_TRUE(lines.out.ends_with("}\n"));
+    for (std::size_t i = 0; i < each.size(); ++i) {
+        EXPECT_EQ(nlohmann::json::parse(each[i]), designs.at(i)) << i;
+    }
+    // One design is one line too, the same object as the JSON's.
+    const Outcome one = box.Run({"--edition", "30", "--format", "jsonl"});
+    EXPECT_EQ(Lines(one.out).size(), 1U);
+    EXPECT_EQ(nlohmann::json::parse(one.out),
+              nlohmann::json::parse(box.Run({"--edition", "30", "--format", "json"}).out));
+}
+
+// A spreadsheet's CSV with semicolons and decimal commas: the columns read, each decimal comma
+// told how to write it; the header that is not the one wanted shown beside the one wanted.
+TEST(Cli, ReadsASemicolonSiteListAndSaysHowToWriteADecimalComma) {
+    Sandbox box;
+    const fs::path sites = box.File("stations.csv",
+                                    "site;elevation;lo_baro;hi_baro;lo_volt;hi_volt\r\n"
+                                    "Harbour;4 m;950 hPa;1050 hPa;0.5;4.5\r\n"
+                                    "Hut;1655 m;950 hPa;1050 hPa;0,5;4.5\r\n");
+    const Outcome outcome =
+        box.Run({"--edition", "30", "--sites", sites.string(), "--format", "jsonl"});
+    EXPECT_EQ(outcome.status, 1);
+    const auto rows = Lines(outcome.out);
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_TRUE(nlohmann::json::parse(rows[0]).at("Error").is_null());
+    EXPECT_EQ(nlohmann::json::parse(rows[1]).at("Error").at("Message"),
+              "Conversion failure: LoVolt \"0,5\" is not a number. The decimal separator is a "
+              "point: write 0.5.");
+    const fs::path wrong = box.File("wrong.csv", "Station;Höhe;lo_baro;hi_baro;lo_volt;hi_volt\n");
+    const Outcome refused = box.Run({"--edition", "30", "--sites", wrong.string()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find(":1: the header row lacks the columns site, elevation; it names "
+                               "\"Station\", \"Höhe\", \"lo_baro\""),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("(read as separated by semicolons). A site list's header names "
+                               "site, elevation, lo_baro"),
+              std::string::npos)
+        << refused.err;
+}
+
+// What a data user reads: the yield in % as the text gives it, the error at the end the trim
+// holds written as 0, the best option's parts as numbers.
+TEST(Cli, GivesTheYieldInPercentTheHeldEndAsZeroAndThePartsAsNumbers) {
+    Sandbox box;
+    const std::vector<std::string> run = {"--edition",  "20",      "--series",     "E96",
+                                          "--r3-parts", "2",       "--worst-case", "--boards",
+                                          "2000",       "--limit", "0.5hPa"};
+    const Outcome outcome = box.Run(With(run, {"--format", "csv"}));
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto lines = Lines(outcome.out, "\r\n");
+    ASSERT_EQ(lines.size(), 2U);
+    const auto row = RowByName(lines[0], lines[1]);
+    EXPECT_EQ(std::stod(row.at("MonteCarlo_YieldPercent")),
+              100.0 * std::stod(row.at("MonteCarlo_WithinLimit")) / 2000);
+    const Outcome text = box.Run(run);
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "(%.3f %%", std::stod(row.at("MonteCarlo_YieldPercent")));
+    EXPECT_NE(text.out.find(std::string("at both ends: ") + row.at("MonteCarlo_WithinLimit") + " " +
+                            shown),
+              std::string::npos)
+        << text.out;
+    // Edition 20 is trimmed at the high end: every error there is 0, written so.
+    for (const char* held :
+         {"nearest_HiErrorMillivolts", "best_HiErrorMillivolts", "WorstCase_HiErrorMillivolts_Min",
+          "WorstCase_HiErrorMillivolts_Max", "SensitivityRss_HiMillivolts",
+          "MonteCarlo_HiErrorMillivolts_StdDev", "MonteCarlo_HiErrorHectopascals_P99_865"}) {
+        EXPECT_EQ(row.at(held), "0") << held;
+    }
+    EXPECT_NE(row.at("nearest_LoErrorMillivolts"), "0");
+    // And the text says so, with no corner to name for it.
+    EXPECT_NE(text.out.find("  At HiBaro, the design point:\n    held by the trim at every "
+                            "corner: 0.000 mV (0.0000 % of the span, 0.000 hPa)\n"),
+              std::string::npos)
+        << text.out;
+    // The best option's parts, joined as best_R3 says.
+    const double a = std::stod(row.at("best_Part1Ohms"));
+    const double b = std::stod(row.at("best_Part2Ohms"));
+    EXPECT_EQ(row.at("best_Part3Ohms"), "");
+    const std::string connection = row.at("best_Connection");
+    ASSERT_TRUE(connection == "series" || connection == "parallel") << connection;
+    EXPECT_NEAR(std::stod(row.at("best_Ohms")),
+                connection == "series" ? a + b : 1 / (1 / a + 1 / b), 1e-9 * (a + b));
+    for (const auto& [name, field] : row) EXPECT_EQ(name.find('.'), std::string::npos) << name;
 }
 
 }  // namespace

@@ -384,9 +384,11 @@ TEST(RunCommand, SaysWhichSiteListItCannotReadAndWritesNothing) {
          .err = "velmarq-design: cannot read the site list " + folder + ": Is a directory\n"},
         {.sites = "-",
          .input = "site,elevation\n",
-         .err = "velmarq-design: standard input: the header row lacks the columns lo_baro, "
-                "hi_baro, lo_volt, hi_volt; it must name site, elevation, lo_baro, hi_baro, "
-                "lo_volt and hi_volt\n"},
+         .err = "velmarq-design: standard input:1: the header row lacks the columns lo_baro, "
+                "hi_baro, lo_volt, hi_volt; it names \"site\", \"elevation\". A site list's "
+                "header names site, elevation, lo_baro, hi_baro, lo_volt and hi_volt, in any "
+                "order, each entry's name optionally with its unit (elevation_m, lo_baro_hpa); "
+                "further columns are ignored\n"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunInMemory({.format = OutputFormat::Json, .sites = c.sites},
@@ -657,6 +659,37 @@ TEST_F(RunFolder, WritesASheetOfOnePagePerSiteAndOnePartsListForTheWholeList) {
             EXPECT_EQ(rows[i][13], "Summit; Harbour; Valley") << rows[i][0];
         }
     }
+}
+
+// The replacement kit and the sized chain draw their boards on the run's threads from inside the
+// rows a site list designs on them: the same list on one thread and on several.
+TEST_F(RunFolder, APartsListWithTheKitIsTheSameOnAnyNumberOfThreads) {
+    std::string sites = "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt,boards\n";
+    for (int i = 0; i < 24; ++i) {
+        sites += 'S';
+        sites += std::to_string(i);
+        sites += ',';
+        sites += std::to_string(100 * i);
+        sites += " m,950 hPa,1050 hPa,0.5,4.5,";
+        sites += std::to_string(1 + i % 3);
+        sites += '\n';
+    }
+    std::string lists[2];
+    for (const unsigned threads : {1U, 6U}) {
+        DesignCommand command{.sites = "-", .bom = File("kit.csv"), .threads = threads};
+        command.request.standard.series = Series::E96;
+        command.request.calibration.selectOnTest = true;
+        command.request.replacementKit = true;
+        command.request.sizeTrimmer = true;
+        command.request.tolerance.threads = threads;
+        command.request.tolerance.monteCarlo =
+            MonteCarloAsked{.boards = 2000, .seed = 3, .limit = {}};
+        const Outcome outcome = RunInMemory(command, Edition::E30, nullptr, sites);
+        EXPECT_EQ(outcome.status, kExitOk) << outcome.err;
+        lists[threads == 1 ? 0 : 1] = Read(File("kit.csv"));
+    }
+    EXPECT_NE(lists[0].find("R3 kit"), std::string::npos) << lists[0];
+    EXPECT_EQ(lists[0], lists[1]);
 }
 
 TEST_F(RunFolder, WritesTheSheetAndThePartsListOfOneDesignAndOfASweep) {
@@ -949,7 +982,7 @@ TEST(RunCommand, SearchesNoPartsForAnR3ThatIsNotPositiveAndSaysSo) {
         ++best;
         EXPECT_EQ(rows[1].at(i), "") << rows[0][i];
     }
-    EXPECT_EQ(best, 11);
+    EXPECT_EQ(best, 14);  // best_R3 ... best_Trimmable, best_Part1Ohms to best_Part3Ohms
 }
 
 // --- The tolerance analysis -----------------------------------------------------------------
@@ -1094,7 +1127,7 @@ TEST(RunCommand, GivesTheTolerancesInJsonAndCsvByTheSameNames) {
                           "WorstCase_LoErrorMillivolts_Min,"),
               std::string::npos)
         << header;
-    EXPECT_NE(header.find(",MonteCarlo_HiErrorHectopascals_P99.865,elevation_typed,"),
+    EXPECT_NE(header.find(",MonteCarlo_HiErrorHectopascals_P99_865,elevation_typed,"),
               std::string::npos);
     // The second row is the initial entries: the same worst case as the JSON's.
     EXPECT_NE(lines[2].find(",256,0," + Shortest(report.worstCase->lo->min.millivolts) + ","),

@@ -274,12 +274,17 @@ TEST_P(PageOfEdition, GivesTheCalibrationAtTheTestPressureAndTheSelectOnTestTabl
     const plot::SheetPage page = PageOf(record, edition, request.standard);
     const plot::SheetSection& steps = Section(page.across, "Calibration at a test pressure");
     EXPECT_TRUE(steps.numbered);
-    ASSERT_EQ(steps.lines.size(), 4U);
+    ASSERT_EQ(steps.lines.size(), 5U);
     EXPECT_EQ(steps.lines[2].find("Apply 1013 hPa (29.9139 inHg)"), 0U) << steps.lines[2];
     EXPECT_TRUE(steps.lines[2].ends_with("until the output reads " +
                                          Fixed(c.test.setOutputVolts, 4) + " V."))
         << steps.lines[2];
-    EXPECT_EQ(steps.lines[3].find("Apply 950 hPa (28.0535 inHg)"), 0U) << steps.lines[3];
+    EXPECT_EQ(steps.lines[3].find("Apply 950 hPa (28.0535 inHg), " +
+                                  Fixed(c.selectOnTest->secondAbsoluteHectopascals, 2) +
+                                  " hPa absolute, from a pressure source"),
+              0U)
+        << steps.lines[3];
+    EXPECT_EQ(steps.lines[4].find("Check: apply the pressures again"), 0U) << steps.lines[4];
     const plot::SheetTable& table = Section(page.right, "Select on test").table;
     ASSERT_EQ(table.rows.size(), c.selectOnTest->rows.size());
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
@@ -315,10 +320,10 @@ TEST_P(LongSelectOnTest, StandsAcrossThePageInTwoHalvesOfBuildableParts) {
     ASSERT_EQ(table.columns.size(), 7U);
     ASSERT_GT(rows.size(), 20U);
     ASSERT_LE(rows.size(), 32U);
-    const std::size_t kept = tolerances ? 16 : rows.size();
+    const std::size_t kept = tolerances ? 10 : rows.size();
     const std::size_t half = (kept + 1) / 2;
     ASSERT_EQ(table.rows.size(), half);
-    // the rows kept: all, or sixteen in a run
+    // the rows kept: all, or ten in a run
     std::size_t first = 0;
     while (first < rows.size() &&
            table.rows[0][0] != Signed(rows[first].measuredFromMillivolts, 1) + " to " +

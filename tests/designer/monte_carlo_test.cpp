@@ -322,8 +322,11 @@ TEST(MonteCarlo, GivesTheSameFiguresForTheSameSeedOnAnyThreads) {
                 request.threads = threads;
                 ExpectSame(RunMonteCarlo(boards, request), one);
             }
+            // Another seed, other boards: at the end the trim does not hold, another mean.
             request.seed = 12346;
-            EXPECT_NE(RunMonteCarlo(boards, request).lo->mean, one.lo->mean);
+            const bool low = ModelOf(edition).designEnd() == DesignEnd::High;
+            const ErrorStatistics other = RunMonteCarlo(boards, request);
+            EXPECT_NE(low ? other.lo->mean : other.hi->mean, low ? one.lo->mean : one.hi->mean);
         }
     }
 }

@@ -122,6 +122,13 @@ std::optional<Json> JsonFor(const Json& design, const std::string& name) {
         if (!design.contains("R3Options") || design.at("R3Options").empty()) return std::nullopt;
         const Json& best = design.at("R3Options").at(0);
         if (name == "best_R3") return Json(TypedAsGiven(best));
+        // best_Part1Ohms: the first of the option's parts; none beyond them.
+        if (name.starts_with("best_Part") && name.ends_with("Ohms")) {
+            const std::size_t index = std::stoul(name.substr(9, name.size() - 13)) - 1;
+            const Json& parts = best.at("Parts");
+            if (index >= parts.size()) return std::nullopt;
+            return parts.at(index);
+        }
         return at(best, name.substr(5));
     }
     for (const std::string role : {"nearest", "given"}) {

@@ -329,11 +329,23 @@ TEST_P(SheetOf, HoldsTheCalibrationAtATestPressureAndItsSelectOnTestTable) {
         const Calibration& c = *records[i].calibration;
         ASSERT_TRUE(c.test.wiper && c.best);
         char figure[512];
+        // The pressure at the port beside the sea-level corrected reading, the station readings
+        // on the line's slope, and the last step's pass limit.
         std::snprintf(figure, sizeof figure,
-                      "Apply 1013 hPa (29.9139 inHg), sea-level corrected (a pressure applied, or "
-                      "today's reading of a station nearby), and turn the trimmer until the output "
-                      "reads %.4f V.",
+                      "Apply 1013 hPa (29.9139 inHg), sea-level corrected, %.2f hPa absolute at "
+                      "the port (or a station's reading: see below), and turn the trimmer until "
+                      "the output reads %.4f V.",
+                      // the port's pressure in the sensor's own kPa per inHg, 3.3863
+                      1013 / 33.8639 * 33.863 * records[i].state.PressureRatio,
                       c.test.setOutputVolts);
+        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+        std::snprintf(figure, sizeof figure,
+                      "For a station's reading, on the line's %.3f mV per hPa, set 1009 hPa %.4f V",
+                      c.lineMillivoltsPerHectopascal, c.stationReadings.front().setOutputVolts);
+        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+        std::snprintf(figure, sizeof figure,
+                      "Check: apply the pressures again and read %.4f V and %.4f V; pass the board",
+                      c.test.setOutputVolts, c.selectOnTest->setOutputVolts);
         EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
         std::snprintf(figure, sizeof figure, "%.3f mV (%.4f hPa) for each ohm",
                       std::fabs(c.test.millivoltsPerOhm), std::fabs(c.test.hectopascalsPerOhm));
@@ -341,7 +353,7 @@ TEST_P(SheetOf, HoldsTheCalibrationAtATestPressureAndItsSelectOnTestTable) {
         std::snprintf(figure, sizeof figure, "Then left: %+.3f mV (%+.2f hPa) at LoBaro",
                       c.test.lo.millivolts, c.test.lo.hectopascals);
         EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-        std::snprintf(figure, sizeof figure, "it leaves at most %.3f mV",
+        std::snprintf(figure, sizeof figure, ": at most %.3f mV",
                       std::fabs(c.best->Largest().millivolts));
         EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
         for (const SelectOnTestRow& row : c.selectOnTest->rows) {

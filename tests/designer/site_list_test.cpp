@@ -134,8 +134,115 @@ TEST(SiteList, RefusesAHeaderWithoutTheColumns) {
 TEST(SiteList, DuplicateHeaderColumnIsRefused) {
     EXPECT_EQ(
         RefusalOf("site,elevation,lo_baro,hi_baro,lo_volt,hi_volt,Elevation\n" + std::string(kRow)),
-        "sites.csv:1: the header row names the column elevation twice (columns 2 and 7); "
-        "name each column once");
+        "sites.csv:1: the header row names the column elevation twice (columns 2 and 7, "
+        "\"elevation\" and \"Elevation\"); name each column once");
+    // With its unit and without, or in two units, it is the same column twice.
+    EXPECT_EQ(RefusalOf("site,elevation_ft,lo_baro,hi_baro,lo_volt,hi_volt,elevation_m\n" +
+                        std::string(kRow)),
+              "sites.csv:1: the header row names the column elevation twice (columns 2 and 7, "
+              "\"elevation_ft\" and \"elevation_m\"); name each column once");
+}
+
+// A header that is not the one wanted says what it found beside what it wants: one column of
+// another separator, a misspelt name, the separators it read.
+struct HeaderCase {
+    const char* name;
+    const char* header;
+    const char* refusal;
+};
+
+class HeaderRefused : public ::testing::TestWithParam<HeaderCase> {};
+
+constexpr const char* kWanted =
+    ". A site list's header names site, elevation, lo_baro, hi_baro, lo_volt and hi_volt, in any "
+    "order, each entry's name optionally with its unit (elevation_m, lo_baro_hpa); further columns "
+    "are ignored";
+
+TEST_P(HeaderRefused, SaysWhatItFoundAndWhatItWants) {
+    EXPECT_EQ(RefusalOf(std::string(GetParam().header) + "\n" + kRow),
+              std::string("sites.csv:1: the header row lacks the ") + GetParam().refusal + kWanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderRefused,
+    ::testing::Values(
+        HeaderCase{"Misspelt", "site,elev,lo_baro,hi_baro,lo_volt,hi_volt",
+                   "column elevation; it names \"site\", \"elev\", \"lo_baro\", \"hi_baro\", "
+                   "\"lo_volt\", \"hi_volt\""},
+        HeaderCase{"PipeSeparated", "site|elevation|lo_baro|hi_baro|lo_volt|hi_volt",
+                   "columns site, elevation, lo_baro, hi_baro, lo_volt, hi_volt; it names "
+                   "\"site|elevation|lo_baro|hi_baro|lo_volt|hi_volt\", one column: separate the "
+                   "columns by commas, semicolons or tabs"},
+        HeaderCase{"SemicolonsMisspelt", "site;elevation;lo_bar;hi_baro;lo_volt;hi_volt",
+                   "column lo_baro; it names \"site\", \"elevation\", \"lo_bar\", \"hi_baro\", "
+                   "\"lo_volt\", \"hi_volt\" (read as separated by semicolons)"},
+        HeaderCase{"TabsMisspelt", "site\televation\tlo_baro\thi_baro\tlo_volts\thi_volt",
+                   "column lo_volt; it names \"site\", \"elevation\", \"lo_baro\", \"hi_baro\", "
+                   "\"lo_volts\", \"hi_volt\" (read as separated by tabs)"},
+        HeaderCase{"NoUnitOfItsQuantity", "site,elevation_hpa,lo_baro,hi_baro,lo_volt,hi_volt",
+                   "column elevation; it names \"site\", \"elevation_hpa\", \"lo_baro\", "
+                   "\"hi_baro\", \"lo_volt\", \"hi_volt\""},
+        HeaderCase{"ShownEscaped", "site,\x1b[2J,lo_baro,hi_baro,lo_volt,hi_volt",
+                   "column elevation; it names \"site\", \"\\u001B[2J\", \"lo_baro\", "
+                   "\"hi_baro\", \"lo_volt\", \"hi_volt\""}),
+    [](const auto& header) { return std::string(header.param.name); });
+
+// A spreadsheet's CSV where the comma is the decimal separator: semicolons between the columns,
+// and a comma inside a number kept for the design to fault on with its hint. Tabs likewise.
+TEST(SiteList, ReadsColumnsSeparatedBySemicolonsOrTabs) {
+    for (const char separator : {';', '\t'}) {
+        std::string text =
+            "site;elevation;lo_baro;hi_baro;lo_volt;hi_volt\n"
+            "\"Hut; north\";1200 m;950 hPa;1050 hPa;0,5;4.5\n";
+        std::replace(text.begin(), text.end(), ';', separator);
+        std::istringstream in(text);
+        SiteListReader reader(in, "sites.csv");
+        EXPECT_EQ(reader.Separator(), separator);
+        SiteRow row;
+        ASSERT_TRUE(reader.Next(row));
+        EXPECT_EQ(row.malformed, "");
+        EXPECT_EQ(row.site, separator == ';' ? "Hut; north" : "Hut\t north");
+        EXPECT_EQ(row.typed.Elevation, "1200 m");
+        EXPECT_EQ(row.typed.LoVolt, "0,5");
+        EXPECT_EQ(row.typed.HiVolt, "4.5");
+    }
+    // A comma anywhere in the header, outside quotes, keeps the comma.
+    std::istringstream in("site,elevation,lo_baro,hi_baro,lo_volt,\"hi;volt\",hi_volt\n");
+    EXPECT_EQ(SiteListReader(in, "sites.csv").Separator(), ',');
+}
+
+// A unit after a column's name is the unit of the numbers in it that carry none; a number with a
+// unit of its own keeps it, and a text that is no number is left for its fault to quote.
+TEST(SiteList, TakesTheUnitThatAColumnsNameCarries) {
+    std::istringstream in(
+        "site,Elevation_M,lo_baro_hPa,hi_baro_kpa,lo_volt_v,hi_volt\n"
+        "A,1200,950,105.0,0.5,4.5\n"
+        "B,350 ft,29.9inHg,105.,1,4\n"
+        "C,abc,,  12  ,1,4\n");
+    SiteListReader reader(in, "sites.csv");
+    EXPECT_EQ(reader.HeaderUnits(), UnitSystem::Metric);
+    std::vector<EntryTexts> rows;
+    SiteRow row;
+    while (reader.Next(row)) rows.push_back(row.typed);
+    ASSERT_EQ(rows.size(), 3U);
+    EXPECT_EQ(rows[0].Elevation, "1200 m");
+    EXPECT_EQ(rows[0].LoBaro, "950 hPa");
+    EXPECT_EQ(rows[0].HiBaro, "105.0 kPa");
+    EXPECT_EQ(rows[0].LoVolt, "0.5 V");
+    EXPECT_EQ(rows[0].HiVolt, "4.5");
+    EXPECT_EQ(rows[1].Elevation, "350 ft");
+    EXPECT_EQ(rows[1].LoBaro, "29.9inHg");
+    EXPECT_EQ(rows[1].HiBaro, "105. kPa");
+    EXPECT_EQ(rows[2].Elevation, "abc");
+    EXPECT_EQ(rows[2].LoBaro, "");
+    EXPECT_EQ(rows[2].HiBaro, "12 kPa");
+    // A header in the window's units, or with no unit, is read in the window's.
+    for (const char* header :
+         {"site,elevation_ft,lo_baro_inhg,hi_baro,lo_volt,hi_volt\n",
+          "site,elevation_m,lo_baro_inhg,hi_baro,lo_volt,hi_volt\n", kHeader}) {
+        std::istringstream us(header);
+        EXPECT_EQ(SiteListReader(us, "sites.csv").HeaderUnits(), UnitSystem::Us) << header;
+    }
 }
 
 // Lines that end in a lone CR, as old Macintosh files do, are lines: each row has its own

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
+#include "designer/entries/reading_units.h"
 #include "designer/run/progress_line.h"
+#include "designer/tolerance/tolerance_text.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -96,6 +99,38 @@ TEST(ToleranceAnalysis, FitsR3AsTheStandardValuesDoAndTakesTheSettings) {
 TEST(ToleranceAnalysis, HasNothingToFitWhenR3IsNotPositive) {
     const DesignRecord falling = Designed(Edition::E20, Entries("0", "28", "31", "8.25", "1.25"));
     EXPECT_FALSE(AnalyseTolerances(falling.state, ModelOf(Edition::E20), {}, {}, {}).has_value());
+}
+
+// The end the trim holds is said to be held, not given as extremes of a corner that its rounding
+// happens to pick; a board calibrated at a test pressure holds neither end, and both have theirs.
+TEST(ToleranceText, SaysTheEndTheTrimHoldsIsHeldRatherThanNamingACorner) {
+    for (const Edition edition : kEditions) {
+        DesignRequest request;
+        request.standard.series = Series::E96;
+        request.tolerance.worstCase = true;
+        const DesignRecord atDesignPoint = Designed(edition, InitialEntryTexts(), request);
+        ASSERT_TRUE(atDesignPoint.tolerance && atDesignPoint.tolerance->worstCase);
+        const std::string held = ToleranceText(*atDesignPoint.tolerance, atDesignPoint.state);
+        const bool low = ModelOf(edition).designEnd() == DesignEnd::Low;
+        const std::size_t designEnd =
+            held.find(std::string("At ") + (low ? "LoBaro" : "HiBaro") + ", the design point");
+        ASSERT_NE(designEnd, std::string::npos) << held;
+        const std::size_t next =
+            std::min(held.find("\n\n", designEnd), held.find("  At ", designEnd + 1));
+        const std::string block = held.substr(designEnd, next - designEnd);
+        EXPECT_NE(block.find("held by the trim at every corner"), std::string::npos) << block;
+        EXPECT_EQ(block.find("lowest"), std::string::npos) << block;
+        EXPECT_EQ(block.find(" with "), std::string::npos) << block;
+
+        request.calibration.testPressure = ReadTyped("1013hPa", "test pressure");
+        const DesignRecord calibrated = Designed(edition, InitialEntryTexts(), request);
+        const std::string both = ToleranceText(*calibrated.tolerance, calibrated.state);
+        EXPECT_EQ(both.find("held by the trim"), std::string::npos) << both;
+        const std::size_t worst = both.find("Worst case");
+        ASSERT_NE(worst, std::string::npos);
+        EXPECT_NE(both.find("lowest", both.find("At HiBaro", worst)), std::string::npos) << both;
+        EXPECT_NE(both.find("lowest", both.find("At LoBaro", worst)), std::string::npos) << both;
+    }
 }
 
 TEST(ProgressLine, ShowsOnATerminalAfterASecondAndIsWipedAtTheEnd) {

@@ -179,7 +179,10 @@ TEST(Csv, HeaderNamesEveryColumnInItsPlace) {
                   "calibration_HiErrorMillivolts,calibration_LoErrorHectopascals,"
                   "calibration_HiErrorHectopascals,calibration_BestTestPressure,"
                   "calibration_BestLargestErrorMillivolts,calibration_BestLargestErrorHectopascals,"
-                  "calibration_SecondPressure,calibration_SecondSetOutputVolts,elevation_typed,"),
+                  "calibration_SecondPressure,calibration_SecondSetOutputVolts,"
+                  "calibration_TestPressureAbsoluteHectopascals,"
+                  "calibration_SecondPressureAbsoluteHectopascals,"
+                  "calibration_LineMillivoltsPerHectopascal,elevation_typed,"),
               std::string::npos)
         << withCalibration;
 }
@@ -236,9 +239,10 @@ TEST(Json, KeepsItsKeysInTheRecordsOrder) {
               "Trimmable R4WiperOhms MillivoltsPerOhm HectopascalsPerOhm LoErrorMillivolts "
               "HiErrorMillivolts LoErrorHectopascals HiErrorHectopascals BestTestPressure "
               "BestLargestErrorMillivolts BestLargestErrorHectopascals SecondPressure "
-              "SecondSetOutputVolts Model ");
+              "SecondSetOutputVolts TestPressureAbsoluteHectopascals "
+              "SecondPressureAbsoluteHectopascals LineMillivoltsPerHectopascal Model ");
     EXPECT_EQ(keys(calibratedJson.at("SelectOnTest").at(0)),
-              "MeasuredErrorMillivolts Parts Connection Ohms RemainingErrorMillivolts ");
+              "MeasuredErrorMillivolts Parts Connection Ohms RemainingErrorMillivolts Keep ");
 }
 
 TEST(Text, ShowsTheStandardValuesAndSaysWhenNoWiperTrims) {
