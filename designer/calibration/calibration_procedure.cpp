@@ -78,6 +78,7 @@ DrawnBoardTrim CalibrationProcedure::Left(const BoardModel& model, const DrawnBo
         .wiper = wiper,
         .loMillivolts = error(design_.LoVin, design_.LoVolts),
         .hiMillivolts = error(design_.HiVin, design_.HiVolts),
+        .r3Ohms = r3Ohms,
     };
 }
 
