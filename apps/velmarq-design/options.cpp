@@ -23,6 +23,7 @@
 #include "designer/run/ordered_parallel_map.h"
 #include "designer/sheet/design_sheet.h"
 #include "designer/text/number_text.h"
+#include "designer/text/typed_text.h"
 #include "designer/tolerance/bench.h"
 #include "designer/tolerance/tolerance_request.h"
 #include "designer/tolerance/tolerances.h"
@@ -156,6 +157,19 @@ std::string Footer() {
                "  --limit, the yield within it at both ends. These too are the figures of the\n"
                "  program's circuit model.\n"
                "\n"
+               "In service:\n"
+               "  --temperature LO:HI (degrees C) and --years N analyse the board after its\n"
+               "  calibration at --calibration-temperature (25 C): each board calibrated as the\n"
+               "  analyses calibrate it, then read at LO and at HI after N years, every part\n"
+               "  moved by its temperature coefficient (--tempco NAME=VALUE, ppm/K, mV/K for an\n"
+               "  offset) and its drift (--drift NAME=VALUE, ppm or mV a year); the coefficients\n"
+               "  are linear, so the ends of the range bound the error. --sensor-supply says\n"
+               "  whether the sensor's 5 V is derived from the 10 V reference (ratiometric, the\n"
+               "  default) or is a supply of its own (separate). With --worst-case, each end's\n"
+               "  extremes at each temperature; with --boards, the yield at every temperature\n"
+               "  with its 95 % interval; always the error budget, each part's share at the\n"
+               "  worst point, largest first. --list-parts gives every coefficient.\n"
+               "\n"
                "Sheets and parts lists:\n"
                "  --sheet writes a PDF page for each design, a site's page in the list's order\n"
                "  (at most " +
@@ -242,6 +256,91 @@ std::optional<std::uint64_t> HundredthsOf(const std::string& text, std::uint64_t
 // Beyond this, threads only wait for each other; a typing slip is refused instead.
 constexpr std::uint64_t kMostThreads = 1024;
 
+// A temperature in degrees Celsius within the range a board can serve in.
+constexpr double kLeastCelsius = -100;
+constexpr double kMostCelsius = 200;
+constexpr double kMostYears = 100;
+
+std::optional<double> NumberWithin(std::string_view text, double least, double most) {
+    text = designer::TrimmedBlanks(text);
+    double number = 0;
+    const auto [ptr, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc{} || ptr != text.data() + text.size()) return std::nullopt;
+    if (!(number >= least && number <= most)) return std::nullopt;
+    return number;
+}
+
+void CheckInService(const Options& o, designer::ToleranceRequest& request) {
+    if (!o.sensorSupply.empty()) {
+        if (o.sensorSupply == "ratiometric") {
+            request.sensorSupply = SensorSupplyWiring::Ratiometric;
+        } else if (o.sensorSupply == "separate") {
+            request.sensorSupply = SensorSupplyWiring::Separate;
+        } else {
+            throw CLI::ValidationError("--sensor-supply " + ShownText(o.sensorSupply) +
+                                       ": choose ratiometric (derived from the reference) or "
+                                       "separate (a supply of its own)");
+        }
+    }
+    for (const std::string& setting : o.tempcos) {
+        request.tempcos.push_back(designer::ParseTempcoSetting(setting));
+    }
+    for (const std::string& setting : o.drifts) {
+        request.drifts.push_back(designer::ParseDriftSetting(setting));
+    }
+    const bool asked = !o.temperature.empty() || !o.years.empty();
+    if (!asked) {
+        const char* alone = !o.tempcos.empty()                  ? "--tempco"
+                            : !o.drifts.empty()                 ? "--drift"
+                            : !o.calibrationTemperature.empty() ? "--calibration-temperature"
+                                                                : nullptr;
+        if (alone != nullptr) {
+            throw CLI::ValidationError(std::string(alone) +
+                                       " is for the board in service: give --temperature LO:HI "
+                                       "or --years N too");
+        }
+        return;
+    }
+    const std::string range = "from " + designer::Shortest(kLeastCelsius) + " to " +
+                              designer::Shortest(kMostCelsius) + " degrees C";
+    designer::ServiceConditions at;
+    if (!o.calibrationTemperature.empty()) {
+        const auto celsius = NumberWithin(o.calibrationTemperature, kLeastCelsius, kMostCelsius);
+        if (!celsius) {
+            throw CLI::ValidationError(
+                "--calibration-temperature " + ShownText(o.calibrationTemperature) +
+                ": give the temperature of the calibration " + range + ", such as 25");
+        }
+        at.calibrationCelsius = *celsius;
+    }
+    at.loCelsius = at.hiCelsius = at.calibrationCelsius;
+    if (!o.temperature.empty()) {
+        const std::size_t colon = o.temperature.find(':', 1);  // a leading '-' is the sign
+        const std::string_view text = o.temperature;
+        const auto lo = NumberWithin(text.substr(0, colon), kLeastCelsius, kMostCelsius);
+        const auto hi = colon == std::string::npos
+                            ? lo
+                            : NumberWithin(text.substr(colon + 1), kLeastCelsius, kMostCelsius);
+        if (!lo || !hi || *lo > *hi) {
+            throw CLI::ValidationError("--temperature " + ShownText(o.temperature) +
+                                       ": give the range in service as LO:HI, each " + range +
+                                       " and LO not above HI, such as -20:50");
+        }
+        at.loCelsius = *lo;
+        at.hiCelsius = *hi;
+    }
+    if (!o.years.empty()) {
+        const auto years = NumberWithin(o.years, 0, kMostYears);
+        if (!years) {
+            throw CLI::ValidationError("--years " + ShownText(o.years) +
+                                       ": give the years since the calibration, from 0 to " +
+                                       designer::Shortest(kMostYears) + ", such as 2");
+        }
+        at.years = *years;
+    }
+    request.inService = at;
+}
+
 void CheckTolerances(const Options& o, designer::DesignCommand& command) {
     designer::ToleranceRequest& request = command.request.tolerance;
     command.listParts = o.listParts;
@@ -280,6 +379,7 @@ void CheckTolerances(const Options& o, designer::DesignCommand& command) {
             if (!o.limit.empty()) asked.limit = designer::ParseErrorLimit(o.limit);
             request.monteCarlo = asked;
         }
+        CheckInService(o, request);
         // A part of R3 that the R3 fitted cannot have: --r3's own parts, else up to
         // --r3-parts, else the one part of a series' value or of the design's own R3.
         const designer::StandardValueRequest& standard = command.request.standard;
@@ -428,6 +528,27 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_option("--limit", o.limit, "The yield: the share of boards within +-VALUE at both ends")
         ->type_name("VALUE[mV|hPa|%]")
         ->needs(boards);
+    app.add_option("--temperature", o.temperature,
+                   "The board in service from LO to HI degrees C, calibrated at "
+                   "--calibration-temperature")
+        ->type_name("LO:HI");
+    app.add_option("--calibration-temperature", o.calibrationTemperature,
+                   "The temperature of the calibration, degrees C (default 25)")
+        ->type_name("T");
+    app.add_option("--years", o.years, "The board in service N years after its calibration")
+        ->type_name("N");
+    app.add_option("--tempco", o.tempcos,
+                   "A part's temperature coefficient: ppm/K, mV/K for an offset (repeatable)")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false);
+    app.add_option("--drift", o.drifts,
+                   "A part's drift a year: ppm/yr, mV/yr for an offset (repeatable)")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false);
+    app.add_option("--sensor-supply", o.sensorSupply,
+                   "The sensor's 5 V: ratiometric, derived from the reference (default), or "
+                   "separate")
+        ->type_name("ratiometric|separate");
     app.add_option("--threads", o.threads,
                    "Threads for the rows of a sweep or a site list and for the Monte Carlo "
                    "(default: every core), the same figures")

@@ -31,6 +31,13 @@ struct Options {
     std::string seed;
     std::string distribution;
     std::string limit;
+    // The board in service.
+    std::string temperature;
+    std::string calibrationTemperature;
+    std::string years;
+    std::string sensorSupply;
+    std::vector<std::string> tempcos;
+    std::vector<std::string> drifts;
     std::string threads;
     std::string testPressure;
     bool selectOnTest = false;

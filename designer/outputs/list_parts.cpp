@@ -28,14 +28,18 @@ std::string JsonLines(const TolerancedBoard& board, const Bench& bench) {
 }
 
 std::string Csv(const TolerancedBoard& board, const Bench& bench) {
-    std::string out = "Part,Nominal,Unit,Tolerance,ToleranceUnit\r\n";
+    std::string out =
+        "Part,Nominal,Unit,Tolerance,ToleranceUnit,Tempco,TempcoUnit,Drift,DriftUnit\r\n";
     for (const ToleratedPart& part : board.parts) {
         out += part.name + ',' + Shortest(part.nominal) + ',' + std::string(part.Unit()) + ',' +
-               Shortest(part.ToleranceInUnits()) + ',' + std::string(part.ToleranceUnit()) + "\r\n";
+               Shortest(part.ToleranceInUnits()) + ',' + std::string(part.ToleranceUnit()) + ',' +
+               Shortest(part.TempcoInUnits()) + ',' + std::string(part.TempcoUnit()) + ',' +
+               Shortest(part.DriftInUnits()) + ',' + std::string(part.DriftUnit()) + "\r\n";
     }
+    // The bench does not move in service: its coefficients are empty.
     for (const BenchItem& item : BenchItems(bench)) {
         out += std::string(item.name) + ",0," + std::string(item.unit) + ',' +
-               Shortest(item.bound) + ',' + std::string(item.unit) + "\r\n";
+               Shortest(item.bound) + ',' + std::string(item.unit) + ",,,,\r\n";
     }
     return out;
 }

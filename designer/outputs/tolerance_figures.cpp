@@ -130,6 +130,71 @@ void MonteCarloFigures(const ToleranceReport* report, const ErrorScale* scale,
     }
 }
 
+// The board in service for the CSV: its conditions, each end's extremes over the whole range
+// (with --worst-case), the yield (with --boards and --limit) and the budget's totals. The JSON
+// gives the same under "InService" with each end of the range and each row of the budget
+// (tolerance_json.cpp).
+void InServiceFigures(const ToleranceRequest& request, const ToleranceReport* report,
+                      const ErrorScale* scale, const FigureVisit& visit) {
+    const FigureValue none;
+    const ServiceConditions* at = report && report->inService ? &*report->inService : nullptr;
+    visit({"InService", "", "Celsius", "Lo"}, at ? FigureValue(at->loCelsius) : none);
+    visit({"InService", "", "Celsius", "Hi"}, at ? FigureValue(at->hiCelsius) : none);
+    visit({"InService", "", "CalibrationCelsius"}, at ? FigureValue(at->calibrationCelsius) : none);
+    visit({"InService", "", "Years"}, at ? FigureValue(at->years) : none);
+    visit({"InService", "", "SensorSupply"},
+          at ? FigureValue(SensorSupplyWiringName(report->sensorSupply)) : none);
+    if (request.worstCase) {
+        const ServiceWorstCase* worst =
+            at && report->serviceWorstCase ? &*report->serviceWorstCase : nullptr;
+        for (const ErrorUnit unit : {ErrorUnit::Millivolts, ErrorUnit::Hectopascals}) {
+            for (const bool low : {true, false}) {
+                std::optional<double> lowest, highest;
+                for (const ServiceEnd& end : worst ? worst->ends : std::vector<ServiceEnd>{}) {
+                    const std::optional<ServiceExtremes>& x = low ? end.lo : end.hi;
+                    if (!x || scale == nullptr) continue;
+                    for (const double mv : {x->min.millivolts, x->max.millivolts}) {
+                        const double v = scale->In(unit, mv);
+                        lowest = lowest ? std::min(*lowest, v) : v;
+                        highest = highest ? std::max(*highest, v) : v;
+                    }
+                }
+                visit({"InService", ErrorObject(low, unit), "Min"},
+                      lowest ? FigureValue(*lowest) : none);
+                visit({"InService", ErrorObject(low, unit), "Max"},
+                      highest ? FigureValue(*highest) : none);
+            }
+        }
+    }
+    if (request.monteCarlo) {
+        const ErrorStatistics* mc =
+            at && report->serviceMonteCarlo ? &*report->serviceMonteCarlo : nullptr;
+        const bool limited = mc && mc->withinLimit;
+        visit({"InService", "", "WithinLimit"}, limited ? FigureValue(*mc->withinLimit) : none);
+        visit({"InService", "", "Yield"}, limited
+                                              ? FigureValue(static_cast<double>(*mc->withinLimit) /
+                                                            static_cast<double>(mc->boards))
+                                              : none);
+        const std::optional<YieldInterval> interval =
+            limited ? std::optional(WilsonInterval95(*mc->withinLimit, mc->boards)) : std::nullopt;
+        visit({"InService", "", "YieldInterval95", "Lo"},
+              interval ? FigureValue(interval->lo) : none);
+        visit({"InService", "", "YieldInterval95", "Hi"},
+              interval ? FigureValue(interval->hi) : none);
+    }
+    const ErrorBudget* budget = at && report->budget ? &*report->budget : nullptr;
+    const auto hpa = [&](double mv) {
+        return scale ? FigureValue(std::fabs(scale->In(ErrorUnit::Hectopascals, mv))) : none;
+    };
+    visit({"InService", "", "BudgetWorstMillivolts"},
+          budget ? FigureValue(budget->WorstMillivolts()) : none);
+    visit({"InService", "", "BudgetRssMillivolts"},
+          budget ? FigureValue(budget->RssMillivolts()) : none);
+    visit({"InService", "", "BudgetRssHectopascals"}, budget ? hpa(budget->RssMillivolts()) : none);
+    visit({"InService", "", "BudgetLargest"},
+          budget && !budget->rows.empty() ? FigureValue(budget->rows.front().source) : none);
+}
+
 }  // namespace
 
 std::string CsvColumnOf(const FigureKey& key) {
@@ -153,6 +218,7 @@ void ForEachToleranceFigure(const ToleranceRequest& request, const ToleranceRepo
                          visit);
     }
     if (request.monteCarlo) MonteCarloFigures(report, scale, visit);
+    if (request.inService) InServiceFigures(request, report, scale, visit);
 }
 
 }  // namespace velmarq::designer

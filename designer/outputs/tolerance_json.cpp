@@ -1,11 +1,15 @@
 #include "designer/outputs/tolerance_json.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "designer/outputs/json_value.h"
 #include "designer/outputs/tolerance_figures.h"
+#include "designer/tolerance/yield_interval.h"
 
 namespace velmarq::designer {
 
@@ -96,6 +100,144 @@ void WritePart(JsonText& json, const ToleratedPart& part) {
     json.Number(part.ToleranceInUnits());
     json.Key("ToleranceUnit");
     json.String(part.ToleranceUnit());
+    json.Key("Tempco");
+    json.Number(part.TempcoInUnits());
+    json.Key("TempcoUnit");
+    json.String(part.TempcoUnit());
+    json.Key("Drift");
+    json.Number(part.DriftInUnits());
+    json.Key("DriftUnit");
+    json.String(part.DriftUnit());
+}
+
+// A pair as the JSON gives one: [lo, hi].
+void WritePair(JsonText& json, double lo, double hi) {
+    json.BeginArray(Layout::Numbers);
+    json.Number(lo);
+    json.Number(hi);
+    json.EndArray();
+}
+
+// The board in service (in_service.h): its conditions, the worst case at each end of the range,
+// the Monte Carlo over the whole range, and the error budget.
+void WriteInService(JsonText& json, const ToleranceReport& report, const ErrorScale& scale) {
+    const ServiceConditions& at = *report.inService;
+    json.Key("InService");
+    json.BeginObject();
+    json.Key("Celsius");
+    WritePair(json, at.loCelsius, at.hiCelsius);
+    json.Key("CalibrationCelsius");
+    json.Number(at.calibrationCelsius);
+    json.Key("Years");
+    json.Number(at.years);
+    json.Key("SensorSupply");
+    json.String(SensorSupplyWiringName(report.sensorSupply));
+    const auto hpa = [&](double mv) { return scale.In(ErrorUnit::Hectopascals, mv); };
+    if (report.serviceWorstCase) {
+        json.Key("WorstCase");
+        json.BeginArray(Layout::Lines);
+        for (const ServiceEnd& end : report.serviceWorstCase->ends) {
+            json.BeginObject();
+            json.Key("Celsius");
+            json.Number(end.celsius);
+            for (const bool low : {true, false}) {
+                const std::optional<ServiceExtremes>& x = low ? end.lo : end.hi;
+                for (const ErrorUnit unit : {ErrorUnit::Millivolts, ErrorUnit::Hectopascals}) {
+                    json.Key(std::string(EndKey(low)) + "Error" + std::string(ErrorUnitKey(unit)));
+                    if (!x) {
+                        json.Null();
+                        continue;
+                    }
+                    const double a = scale.In(unit, x->min.millivolts);
+                    const double b = scale.In(unit, x->max.millivolts);
+                    WritePair(json, std::min(a, b), std::max(a, b));
+                }
+            }
+            json.EndObject();
+        }
+        json.EndArray();
+    }
+    if (report.serviceMonteCarlo) {
+        const ErrorStatistics& mc = *report.serviceMonteCarlo;
+        json.Key("MonteCarlo");
+        json.BeginObject();
+        json.Key("Boards");
+        WriteOutputValue(json, OutputValue(mc.boards));
+        if (mc.withinLimit) {
+            json.Key("WithinLimit");
+            WriteOutputValue(json, OutputValue(*mc.withinLimit));
+            json.Key("Yield");
+            json.Number(static_cast<double>(*mc.withinLimit) / static_cast<double>(mc.boards));
+            const YieldInterval interval = WilsonInterval95(*mc.withinLimit, mc.boards);
+            json.Key("YieldInterval95");
+            WritePair(json, interval.lo, interval.hi);
+        }
+        for (const ErrorUnit unit : kErrorUnits) {
+            for (const bool low : {true, false}) {
+                const std::optional<EndStatistics>& end = low ? mc.lo : mc.hi;
+                if (!end) continue;
+                const EndStatistics e = InUnit(*end, scale, unit);
+                json.Key(std::string(EndKey(low)) + "Error" + std::string(ErrorUnitKey(unit)));
+                json.BeginObject();
+                const std::pair<const char*, double> figures[] = {{"Mean", e.mean},
+                                                                  {"StdDev", e.stdDev},
+                                                                  {"Min", e.min},
+                                                                  {"Max", e.max},
+                                                                  {"P0.135", e.percentiles[0]},
+                                                                  {"P50", e.percentiles[1]},
+                                                                  {"P99.865", e.percentiles[2]}};
+                for (const auto& [key, value] : figures) {
+                    json.Key(key);
+                    json.Number(value);
+                }
+                json.EndObject();
+            }
+        }
+        json.EndObject();
+    }
+    if (report.budget) {
+        const ErrorBudget& budget = *report.budget;
+        json.Key("BudgetCelsius");
+        json.Number(budget.celsius);
+        json.Key("BudgetAt");
+        json.String(budget.atLoBaro ? "LoBaro" : "HiBaro");
+        json.Key("Budget");
+        json.BeginArray(Layout::Lines);
+        for (const BudgetRow& row : budget.rows) {
+            json.BeginObject();
+            json.Key("Source");
+            json.String(row.source);
+            json.Key("WorstMillivolts");
+            json.Number(row.Worst());
+            json.Key("RssMillivolts");
+            json.Number(row.Rss());
+            json.Key("WorstHectopascals");
+            json.Number(std::fabs(hpa(row.Worst())));
+            json.Key("RssHectopascals");
+            json.Number(std::fabs(hpa(row.Rss())));
+            json.Key("ToleranceMillivolts");
+            json.Number(row.toleranceLeft);
+            json.Key("TemperatureMillivolts");
+            json.Number(row.temperature);
+            json.Key("DriftMillivolts");
+            json.Number(row.drift);
+            json.Key("RemovedByCalibration");
+            if (const std::optional<double> removed = row.RemovedByCalibration()) {
+                json.Number(*removed);
+            } else {
+                json.Null();
+            }
+            json.EndObject();
+        }
+        json.EndArray();
+        json.Key("BudgetWorstMillivolts");
+        json.Number(budget.WorstMillivolts());
+        json.Key("BudgetRssMillivolts");
+        json.Number(budget.RssMillivolts());
+        json.Key("BudgetRssHectopascals");
+        json.Number(std::fabs(hpa(budget.RssMillivolts())));
+    }
+    json.EndObject();
 }
 
 std::string ErrorKey(bool low, ErrorUnit unit) {
@@ -174,7 +316,10 @@ void WriteToleranceJson(JsonText& json, const DesignRecord& record,
     } else {
         json.Null();
     }
+    if (report && report->inService) WriteInService(json, *report, scale);
     for (const Group& group : Groups(request, report, scale)) {
+        // The board in service is written whole above, its ends and its budget's rows as lists.
+        if (group.key == "InService") continue;
         // The sensitivities of each part before their root-sum-square, as the text shows them.
         if (group.key == "SensitivityRss" && report && report->sensitivities &&
             report->nominal.trimmable) {

@@ -291,9 +291,14 @@ class CommandRun {
                       << "Correct the entry and run the command again.\n";
             return kExitFault;
         }
-        const std::optional<TolerancedBoard> board =
+        std::optional<TolerancedBoard> board =
             TolerancedBoardOf(record.state, model_, command_.request.standard, record.standard,
                               command_.request.tolerance.settings);
+        if (board) {
+            const ToleranceRequest& tolerance = command_.request.tolerance;
+            SetServiceCoefficients(board->parts, tolerance.sensorSupply, tolerance.tempcos,
+                                   tolerance.drifts);
+        }
         if (!board) {
             Message() << "R3 is not positive, so there is no board whose parts to list.\n";
             return kExitFault;

@@ -86,6 +86,7 @@ DrawnBoardTrim DrawnBoardTrimmer::Errors(const DrawnBoard& drawn, const BoardMod
         .wiper = wiper,
         .loMillivolts = error(design_.LoVin, design_.LoVolts),
         .hiMillivolts = error(design_.HiVin, design_.HiVolts),
+        .r3Ohms = drawn.r3Ohms,
     };
 }
 
@@ -106,8 +107,11 @@ DrawnBoardTrim DrawnBoardTrimmer::Trim(std::span<const double> deviations) const
 }
 
 DrawnBoardTrim DrawnBoardTrimmer::ReadAt(std::span<const double> deviations, double wiper) const {
-    const DrawnBoard drawn = Draw(deviations);
-    return Errors(drawn, BoardOf(drawn), wiper);
+    return ReadAt(Draw(deviations), wiper);
+}
+
+DrawnBoardTrim DrawnBoardTrimmer::ReadAt(const DrawnBoard& board, double wiper) const {
+    return Errors(board, BoardOf(board), wiper);
 }
 
 DrawnBoardTrim DrawnBoardTrimmer::Nominal() const {

@@ -26,6 +26,8 @@ struct DrawnBoardTrim {
     // table, and failed, its errors 0; else the row it was read in, or -1 for none.
     bool outsideTable = false;
     int row = -1;
+    // The R3 the board is left with: the one drawn, or the select-on-test table's in its place.
+    double r3Ohms = 0;
 };
 
 // A board with its parts drawn, before any trim: the values the model reads (kilohm, volt), R3
@@ -67,6 +69,7 @@ class DrawnBoardTrimmer {
     // The same board read with the wiper left at `wiper`, where an earlier trim put it: the
     // errors of a board whose parts have moved since (in service), or of one never re-trimmed.
     DrawnBoardTrim ReadAt(std::span<const double> deviations, double wiper) const;
+    DrawnBoardTrim ReadAt(const DrawnBoard& board, double wiper) const;
     // The same board untrimmed, for a trim elsewhere than at the design point.
     DrawnBoard Draw(std::span<const double> deviations) const;
 

@@ -115,7 +115,8 @@ void DrawProcedure(Distribution distribution, std::uint64_t seed, std::uint64_t 
     constexpr std::size_t kProcedureCalls = (kProcedureDraws + kWordsPerCall - 1) / kWordsPerCall;
     std::array<std::uint64_t, kProcedureCalls * kWordsPerCall> words{};
     for (std::size_t call = 0; call < kProcedureCalls; ++call) {
-        const Philox::ctr_type drawn = philox({{board, call, 1, 0}}, key);
+        const Philox::ctr_type drawn =
+            philox({{board, call, static_cast<std::uint64_t>(DrawStream::Procedure), 0}}, key);
         for (std::size_t w = 0; w < kWordsPerCall; ++w)
             words.at(call * kWordsPerCall + w) = drawn.v[w];
     }

@@ -42,8 +42,9 @@ struct MonteCarloRequest {
 
 // What a board's draws are of, each from counters of its own (the counter's third word), so
 // that the draws of one never move those of another: the parts' deviations at the calibration,
-// and in service their temperature coefficients and their drifts.
-enum class DrawStream : std::uint64_t { Parts = 0, Coefficients = 1, Drifts = 2 };
+// the calibration procedure's bench, and in service the parts' temperature coefficients and
+// their drifts.
+enum class DrawStream : std::uint64_t { Parts = 0, Procedure = 1, Coefficients = 2, Drifts = 3 };
 
 // Board `board`'s deviation of each of `parts` (as DrawnBoardTrimmer::Trim takes them): its
 // tolerance times a uniform draw in [-1, 1], or a third of it times a standard normal draw

@@ -15,6 +15,58 @@ namespace velmarq::designer {
 inline constexpr double kFixedResistorTolerance = 0.01;
 inline constexpr double kChainTolerance = 0.10;
 
+// How each part of the board moves in service, per kelvin and per year, as a limit like the
+// tolerance (a fraction of its value, volts for an offset), for the parts a careful design would
+// use when nothing else is said:
+// - fixed resistors, 1 % metal film: 50 ppm/K, the grade's usual temperature coefficient;
+// - the chain, a cermet trimmer with its fixed ends: 100 ppm/K, a cermet trimmer's;
+// - the reference, a band-gap 10 V reference: 20 ppm/K, a mid grade's, and 50 ppm a year of
+//   long-term drift;
+// - the sensor's supply derived from the reference (ratiometric) by a divider of a matched
+//   resistor network: its ratio's tracking, 10 ppm/K; a regulator of its own (separate):
+//   100 ppm/K and 100 ppm a year, a common low-dropout regulator's;
+// - each amplifier's input offset, a precision operational amplifier's: 5 uV/K.
+// The model's supply cancels out and has none.
+inline constexpr double kMetalFilmTempco = 50e-6;
+inline constexpr double kCermetTrimmerTempco = 100e-6;
+inline constexpr double kReferenceTempco = 20e-6;
+inline constexpr double kReferenceDriftPerYear = 50e-6;
+inline constexpr double kDerivedSupplyTempco = 10e-6;
+inline constexpr double kRegulatorTempco = 100e-6;
+inline constexpr double kRegulatorDriftPerYear = 100e-6;
+inline constexpr double kAmplifierOffsetTempcoVolts = 5e-6;
+
+inline double DefaultTempco(PartRole role, SensorSupplyWiring wiring) {
+    switch (role) {
+        case PartRole::Stage1Feedback:
+        case PartRole::Stage1Base:
+        case PartRole::Stage2LegA:
+        case PartRole::Stage2LegB:
+            return kMetalFilmTempco;
+        case PartRole::Chain:
+            return kCermetTrimmerTempco;
+        case PartRole::Supply:
+            return 0;
+        case PartRole::Reference:
+            return kReferenceTempco;
+        case PartRole::SensorSupply:
+            return wiring == SensorSupplyWiring::Ratiometric ? kDerivedSupplyTempco
+                                                             : kRegulatorTempco;
+        case PartRole::Stage1AmpOffset:
+        case PartRole::Stage2AmpOffset:
+            return kAmplifierOffsetTempcoVolts;
+    }
+    return 0;
+}
+
+inline double DefaultDriftPerYear(PartRole role, SensorSupplyWiring wiring) {
+    if (role == PartRole::Reference) return kReferenceDriftPerYear;
+    if (role == PartRole::SensorSupply && wiring == SensorSupplyWiring::Separate) {
+        return kRegulatorDriftPerYear;
+    }
+    return 0;
+}
+
 inline std::optional<double> DefaultTolerance(PartRole role) {
     switch (role) {
         case PartRole::Stage1Feedback:

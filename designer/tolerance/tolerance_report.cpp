@@ -96,7 +96,10 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
     report.designEnd = model.designEnd();
     report.fitted = std::move(board->fitted);
     report.parts = std::move(board->parts);
-    const DrawnBoardTrimmer boards(design, model, report.fitted.r3, report.parts);
+    report.sensorSupply = request.sensorSupply;
+    SetServiceCoefficients(report.parts, request.sensorSupply, request.tempcos, request.drifts);
+    const DrawnBoardTrimmer boards(design, model, report.fitted.r3, report.parts,
+                                   request.sensorSupply);
     report.nominal = boards.Nominal();
     if (calibration != nullptr) {
         report.procedure = calibration->procedure();
@@ -124,6 +127,18 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
         }
         report.monteCarlo =
             RunMonteCarlo(boards, run, request.progress ? *request.progress : StatisticsProgress{});
+        if (request.inService) {
+            report.serviceMonteCarlo =
+                RunServiceMonteCarlo(boards, *request.inService, run,
+                                     request.progress ? *request.progress : StatisticsProgress{});
+        }
+    }
+    if (request.inService) {
+        report.inService = request.inService;
+        if (request.worstCase) {
+            report.serviceWorstCase = FindServiceWorstCase(boards, calibration, *request.inService);
+        }
+        report.budget = FindErrorBudget(boards, calibration, *request.inService);
     }
     return report;
 }

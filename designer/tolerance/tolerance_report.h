@@ -15,6 +15,7 @@
 #include "designer/tolerance/board_calibration.h"
 #include "designer/tolerance/drawn_board_trim.h"
 #include "designer/tolerance/error_statistics.h"
+#include "designer/tolerance/in_service.h"
 #include "designer/tolerance/monte_carlo.h"
 #include "designer/tolerance/tolerance_request.h"
 #include "designer/tolerance/tolerances.h"
@@ -39,6 +40,13 @@ struct ToleranceReport {
     // How each board of the worst case and the Monte Carlo was calibrated, and on what bench.
     Procedure procedure = Procedure::DesignPoint;
     Bench bench{};
+    // The board in service (in_service.h), when asked for: its conditions, the worst case with
+    // --worst-case, the Monte Carlo with --boards, and the error budget.
+    SensorSupplyWiring sensorSupply = SensorSupplyWiring::Ratiometric;
+    std::optional<ServiceConditions> inService;
+    std::optional<ServiceWorstCase> serviceWorstCase;
+    std::optional<ErrorStatistics> serviceMonteCarlo;
+    std::optional<ErrorBudget> budget;
 };
 
 // An end's statistics in `unit`: each figure converted, the standard deviation as a size, and for

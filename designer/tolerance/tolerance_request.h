@@ -8,6 +8,7 @@
 
 #include "designer/entries/error_units.h"
 #include "designer/tolerance/error_statistics.h"
+#include "designer/tolerance/in_service.h"
 #include "designer/tolerance/monte_carlo.h"
 #include "designer/tolerance/tolerances.h"
 
@@ -45,8 +46,13 @@ struct ToleranceRequest {
     unsigned threads = 1;  // for the Monte Carlo
     // Hears how far each Monte Carlo has come (error_statistics.h): the caller's, or none.
     const StatisticsProgress* progress = nullptr;
+    // How the sensor is supplied, and the board in service (in_service.h): --temperature,
+    // --calibration-temperature, --years, each part's --tempco and --drift in order.
+    SensorSupplyWiring sensorSupply = SensorSupplyWiring::Ratiometric;
+    std::optional<ServiceConditions> inService{};
+    std::vector<ToleranceSetting> tempcos{}, drifts{};
 
-    bool any() const { return worstCase || monteCarlo.has_value(); }
+    bool any() const { return worstCase || monteCarlo.has_value() || inService.has_value(); }
 };
 
 }  // namespace velmarq::designer

@@ -245,6 +245,8 @@ std::string ProcedureText(const ToleranceReport& report) {
     return {};
 }
 
+void AppendEndTables(std::string& out, const ErrorStatistics& mc, const ErrorScale& scale);
+
 void AppendMonteCarlo(std::string& out, const ToleranceReport& report, const ErrorScale& scale) {
     const ErrorStatistics& mc = *report.monteCarlo;
     const MonteCarloAsked& asked = *report.monteCarloAsked;
@@ -279,6 +281,103 @@ void AppendMonteCarlo(std::string& out, const ToleranceReport& report, const Err
                Percent(*mc.withinLimit, mc.boards) + "; 95 % interval " +
                Fixed(100 * interval.lo, 3) + " to " + Fixed(100 * interval.hi, 3) + " %)\n";
     }
+    AppendEndTables(out, mc, scale);
+}
+
+std::string Celsius(double celsius) { return Shortest(celsius) + " C"; }
+
+// The error budget as a table: each part's worst and root-sum-square in mV and hPa, what the
+// calibration removes of its tolerance's error and what each source leaves, largest first.
+void AppendBudget(std::string& out, const ErrorBudget& budget, const ErrorScale& scale) {
+    constexpr std::size_t kName = 19;
+    constexpr std::size_t kNumber = 10;
+    const auto hpa = [&](double mv) { return std::fabs(scale.In(ErrorUnit::Hectopascals, mv)); };
+    out += "  Error budget at " + Celsius(budget.celsius) + ", at " +
+           (budget.atLoBaro ? kLoBaroLabel : kHiBaroLabel) +
+           ", where its root-sum-square is largest (each part at its limits):\n";
+    out += "  " + Left("Source", kName) + Right("worst mV", kNumber) + Right("RSS mV", kNumber) +
+           Right("worst hPa", kNumber) + Right("RSS hPa", kNumber) + Right("tol. mV", kNumber) +
+           Right("temp. mV", kNumber) + Right("drift mV", kNumber) + "  calibration removes\n";
+    for (const BudgetRow& row : budget.rows) {
+        if (row.Worst() == 0 && row.toleranceBefore == 0) continue;
+        const std::optional<double> removed = row.RemovedByCalibration();
+        out +=
+            "  " + Left(row.source, kName) + Right(Fixed(row.Worst(), 3), kNumber) +
+            Right(Fixed(row.Rss(), 3), kNumber) + Right(Fixed(hpa(row.Worst()), 3), kNumber) +
+            Right(Fixed(hpa(row.Rss()), 3), kNumber) + Right(Fixed(row.toleranceLeft, 3), kNumber) +
+            Right(Fixed(row.temperature, 3), kNumber) + Right(Fixed(row.drift, 3), kNumber) + "  " +
+            (removed ? Fixed(100 * *removed, 1) + " % of " + Fixed(row.toleranceBefore, 3) + " mV"
+                     : std::string("-")) +
+            '\n';
+    }
+    out += "  " + Left("Total", kName) + Right(Fixed(budget.WorstMillivolts(), 3), kNumber) +
+           Right(Fixed(budget.RssMillivolts(), 3), kNumber) +
+           Right(Fixed(hpa(budget.WorstMillivolts()), 3), kNumber) +
+           Right(Fixed(hpa(budget.RssMillivolts()), 3), kNumber) + '\n';
+    if (!budget.rows.empty() && budget.rows.front().rangeWeight > 0) {
+        double weight = 0;
+        for (const BudgetRow& row : budget.rows) weight += row.rangeWeight;
+        const BudgetRow& largest = budget.rows.front();
+        out +=
+            "  The rows come largest first over both ends of the range and of the span; the\n"
+            "  largest is " +
+            largest.source + ", " + Fixed(100 * largest.rangeWeight / weight, 1) +
+            " % of the squares: a better grade of it helps the yield most.\n";
+    }
+}
+
+void AppendInService(std::string& out, const ToleranceReport& report, const ErrorScale& scale) {
+    const ServiceConditions& at = *report.inService;
+    out += "\nIn service from " + Celsius(at.loCelsius) + " to " + Celsius(at.hiCelsius) +
+           ", calibrated at " + Celsius(at.calibrationCelsius) +
+           (at.years > 0 ? ", after " + Shortest(at.years) + (at.years == 1 ? " year" : " years")
+                         : std::string()) +
+           ", the sensor's supply " +
+           (report.sensorSupply == SensorSupplyWiring::Ratiometric
+                ? "derived from the reference (ratiometric)"
+                : "a supply of its own (separate)") +
+           ":\n  each board calibrated as above, then every part moved by its temperature\n"
+           "  coefficient over the difference and by its drift over the years; the coefficients\n"
+           "  are linear, so the ends of the range bound the error, and the figures are at them.\n";
+    if (report.serviceWorstCase) {
+        const ServiceWorstCase& worst = *report.serviceWorstCase;
+        out += "  Worst case over " + std::to_string(worst.corners) +
+               " corners, each calibrated, then each coefficient and drift at the limit\n"
+               "  that moves the error most:\n";
+        if (worst.untrimmableCorners > 0) {
+            out += "    " + std::to_string(worst.untrimmableCorners) +
+                   " corners that no wiper trims or that read outside the table are left out.\n";
+        }
+        for (const ServiceEnd& end : worst.ends) {
+            if (!end.lo) continue;
+            out += "    At " + Celsius(end.celsius) + ":\n";
+            for (const bool low : {true, false}) {
+                const ServiceExtremes& x = low ? *end.lo : *end.hi;
+                out += "      " + std::string(low ? kLoBaroLabel : kHiBaroLabel) + " from " +
+                       ErrorText(scale, x.min.millivolts) + "\n        to " +
+                       ErrorText(scale, x.max.millivolts) + '\n';
+            }
+        }
+    }
+    if (report.serviceMonteCarlo) {
+        const ErrorStatistics& mc = *report.serviceMonteCarlo;
+        out += "  Monte Carlo of the same " + std::to_string(mc.boards) +
+               " boards, each coefficient and drift drawn as the parts are,\n"
+               "  each end's error the larger of the two temperatures':\n";
+        if (mc.withinLimit && report.monteCarloAsked && report.monteCarloAsked->limit &&
+            report.limitMillivolts) {
+            const YieldInterval interval = WilsonInterval95(*mc.withinLimit, mc.boards);
+            out += "  Yield in service within +-" + report.monteCarloAsked->limit->Text() +
+                   " at both ends and every temperature:\n    " + std::to_string(*mc.withinLimit) +
+                   " (" + Percent(*mc.withinLimit, mc.boards) + "; 95 % interval " +
+                   Fixed(100 * interval.lo, 3) + " to " + Fixed(100 * interval.hi, 3) + " %)\n";
+        }
+        AppendEndTables(out, mc, scale);
+    }
+    if (report.budget) AppendBudget(out, *report.budget, scale);
+}
+
+void AppendEndTables(std::string& out, const ErrorStatistics& mc, const ErrorScale& scale) {
     if (!mc.lo) return;
     constexpr std::size_t kNumber = 11;
     constexpr std::size_t kUnitWidth = 16;
@@ -316,6 +415,7 @@ std::string ToleranceText(const ToleranceReport& report, const DesignState& desi
     if (report.worstCase) AppendWorstCase(out, report, scale, report.designEnd);
     if (report.sensitivities && report.nominal.trimmable) AppendSensitivities(out, report, scale);
     if (report.monteCarlo) AppendMonteCarlo(out, report, scale);
+    if (report.inService) AppendInService(out, report, scale);
     return out;
 }
 
@@ -327,29 +427,38 @@ std::string PartsListText(const TolerancedBoard& board, const BoardDescription& 
     constexpr std::size_t kName = 17;
     constexpr std::size_t kNumber = 12;
     out += "  " + Left("Part", kName) + Right("Nominal", kNumber) + "  " + Left("Unit", 8) +
-           Right("Tolerance", 10) + "  What it is\n";
+           Right("Tolerance", 10) + Right("Tempco", 12) + Right("Drift", 12) + "  What it is\n";
     for (const ToleratedPart& part : board.parts) {
         out += "  " + Left(part.name, kName) +
                Right(Rounded(part.nominal, kNominalDigits), kNumber) + "  " + Left(part.Unit(), 8) +
-               Right(ToleranceOf(part), 10) + "  " + part.Description(board.fitted.r3) + '\n';
+               Right(ToleranceOf(part), 10) +
+               Right(Shortest(part.TempcoInUnits()) + ' ' + std::string(part.TempcoUnit()), 12) +
+               Right(Shortest(part.DriftInUnits()) + ' ' + std::string(part.DriftUnit()), 12) +
+               "  " + part.Description(board.fitted.r3) + '\n';
     }
     for (const BoardPart& part : description.parts) {
         if (ActsOnOutput(part.role)) continue;
-        out += "Not varied: the " + std::string(PartDescription(part.role)) + " (" +
+        out += "Not varied: the model's " + std::string(PartDescription(part.role)) + " (" +
                Shortest(part.nominal) + (part.role == PartRole::Supply ? " V" : " kOhm") +
                "), which changes no output of the model:\n  it scales R3 and the stage-2 offset "
-               "alike, and cancels out.\n";
+               "alike, and cancels out (the board's own are reference and sensor-supply).\n";
     }
     out +=
-        "Change a tolerance with --tolerance NAME=VALUE (% for the parts, mV for the offset;\n"
-        "0 holds it exact).\n";
+        "Change a tolerance with --tolerance NAME=VALUE (% for the parts, mV for an offset;\n"
+        "0 holds it exact). In service (--temperature, --years) each part moves by its Tempco\n"
+        "and Drift, changed with --tempco and --drift NAME=VALUE: 1 % metal film 50 ppm/K, a\n"
+        "cermet trimmer 100 ppm/K, a band-gap reference 20 ppm/K and 50 ppm a year, the\n"
+        "sensor's supply 10 ppm/K derived from the reference (a matched divider's tracking) or\n"
+        "100 ppm/K and 100 ppm a year as a regulator of its own (--sensor-supply separate),\n"
+        "a precision amplifier's offset 5 uV/K, the sensor's offset 0.1 mV/K and 0.5 mV a year\n"
+        "and its span 100 ppm/K (temperature's and age's share of its 1.5 % error band).\n";
     out +=
         "The bench a calibration (--test-pressure, --select-on-test) trims and reads each board\n"
         "on, each bound drawn as the parts are, afresh for every trim and reading:\n";
     for (const BenchItem& item : BenchItems(bench)) {
         out += "  " + Left(item.name, kName) + Right("0", kNumber) + "  " + Left(item.unit, 8) +
-               Right(Shortest(item.bound) + ' ' + std::string(item.unit), 10) + "  " +
-               std::string(item.description) + '\n';
+               Right(Shortest(item.bound) + ' ' + std::string(item.unit), 10) + Right("-", 12) +
+               Right("-", 12) + "  " + std::string(item.description) + '\n';
     }
     out += "Change one with --" + std::string(BenchItems(bench)[0].name) + ", --" +
            std::string(BenchItems(bench)[1].name) + " or --" +

@@ -41,6 +41,16 @@ bool InVoltsByName(std::string_view name) {
     return false;
 }
 
+// `option`'s `text` refused: what is wrong, the text shown escaped.
+ToleranceError Refusal(std::string_view option, std::string_view text, std::string_view what) {
+    std::string message(option);
+    message += " \"";
+    message += ShownText(text);
+    message += "\": ";
+    message += what;
+    return ToleranceError(message);
+}
+
 // Every name --tolerance takes, as listed.
 std::vector<std::string> AcceptedNames() {
     std::vector<std::string> names;
@@ -96,6 +106,20 @@ double ToleratedPart::ToleranceInUnits() const {
 
 double ToleratedPart::OneUnit() const { return InVolts() ? 0.001 : 0.01; }
 
+std::string_view ToleratedPart::TempcoUnit() const { return InVolts() ? "mV/K" : "ppm/K"; }
+
+double ToleratedPart::TempcoInUnits() const {
+    if (tempcoGiven) return *tempcoGiven;
+    return InVolts() ? tempco * 1000 : tempco * 1e6;
+}
+
+std::string_view ToleratedPart::DriftUnit() const { return InVolts() ? "mV/yr" : "ppm/yr"; }
+
+double ToleratedPart::DriftInUnits() const {
+    if (driftGiven) return *driftGiven;
+    return InVolts() ? driftPerYear * 1000 : driftPerYear * 1e6;
+}
+
 std::string ToleratedPart::Description(const R3Combination& r3) const {
     switch (kind) {
         case ToleranceKind::BoardPart:
@@ -123,13 +147,7 @@ std::string ToleranceNames() {
 }
 
 ToleranceSetting ParseToleranceSetting(std::string_view text) {
-    const auto problem = [&](std::string_view what) {
-        std::string message = "--tolerance \"";
-        message += ShownText(text);
-        message += "\": ";
-        message += what;
-        return ToleranceError(message);
-    };
+    const auto problem = [&](std::string_view what) { return Refusal("--tolerance", text, what); };
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos) {
         throw problem("give NAME=VALUE, such as chain=5 or sensor-offset=20mV");
@@ -197,6 +215,100 @@ void CheckR3PartNamed(const ToleranceSetting& setting, std::size_t mostParts) {
                 "--r3-parts)";
         throw ToleranceError(what);
     }
+}
+
+namespace {
+
+// Reads NAME=VALUE for `option` (--tempco, --drift): a part's name as --tolerance takes it and a
+// number from 0 to `mostRelative` (ppm) or `mostVolts` (mV), its unit optional.
+ToleranceSetting ParseCoefficient(std::string_view option, std::string_view text,
+                                  std::string_view relativeUnit, std::string_view voltsUnit,
+                                  double mostRelative, double mostMillivolts,
+                                  std::string_view example) {
+    const auto problem = [&](std::string_view what) { return Refusal(option, text, what); };
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) {
+        throw problem("give NAME=VALUE, such as " + std::string(example));
+    }
+    const std::string_view typedName = TrimmedBlanks(text.substr(0, equals));
+    std::optional<std::string> name;
+    for (const std::string& accepted : AcceptedNames()) {
+        if (SameName(typedName, accepted)) name = accepted;
+    }
+    if (!name) {
+        throw problem("there is no part \"" + ShownText(typedName) + "\"; the parts are " +
+                      ToleranceNames());
+    }
+    const bool volts = InVoltsByName(*name);
+    const std::string_view unit = volts ? voltsUnit : relativeUnit;
+    const double most = volts ? mostMillivolts : mostRelative;
+    const std::string_view value = TrimmedBlanks(text.substr(equals + 1));
+    double number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    const std::string_view rest =
+        TrimmedBlanks(value.substr(static_cast<std::size_t>(end - value.data())));
+    const bool unitOk = rest.empty() || SameName(rest, unit);
+    if (error != std::errc{} || !unitOk || !(number >= 0 && number <= most)) {
+        throw problem("give " + *name + "'s coefficient in " + std::string(unit) + ", from 0 to " +
+                      Shortest(most) + " (0 holds it still)");
+    }
+    return {*name, number};
+}
+
+void Apply(std::vector<ToleratedPart>& parts, const ToleranceSetting& setting, bool tempco) {
+    for (ToleratedPart& part : parts) {
+        const bool allOfR3 = setting.name == kR3Name && part.kind == ToleranceKind::R3Part;
+        if (part.name != setting.name && !allOfR3) continue;
+        const double value = part.InVolts() ? setting.value / 1000 : setting.value / 1e6;
+        if (tempco) {
+            part.tempco = value;
+            part.tempcoGiven = setting.value;
+        } else {
+            part.driftPerYear = value;
+            part.driftGiven = setting.value;
+        }
+    }
+}
+
+}  // namespace
+
+ToleranceSetting ParseTempcoSetting(std::string_view text) {
+    return ParseCoefficient("--tempco", text, "ppm/K", "mV/K", 10000, 10,
+                            "chain=100 or sensor-offset=0.1mV/K");
+}
+
+ToleranceSetting ParseDriftSetting(std::string_view text) {
+    return ParseCoefficient("--drift", text, "ppm/yr", "mV/yr", 10000, 10,
+                            "reference=25 or sensor-offset=0.5mV/yr");
+}
+
+void SetServiceCoefficients(std::vector<ToleratedPart>& parts, SensorSupplyWiring wiring,
+                            std::span<const ToleranceSetting> tempcos,
+                            std::span<const ToleranceSetting> drifts) {
+    for (ToleratedPart& part : parts) {
+        switch (part.kind) {
+            case ToleranceKind::BoardPart:
+                part.tempco = DefaultTempco(part.role, wiring);
+                part.driftPerYear = DefaultDriftPerYear(part.role, wiring);
+                break;
+            case ToleranceKind::R3Part:
+                part.tempco = kMetalFilmTempco;
+                part.driftPerYear = 0;
+                break;
+            case ToleranceKind::SensorSpan:
+                part.tempco = kSensorSpanTempco;
+                part.driftPerYear = 0;
+                break;
+            case ToleranceKind::SensorOffset:
+                part.tempco = kSensorOffsetTempcoVolts;
+                part.driftPerYear = kSensorOffsetDriftVoltsPerYear;
+                break;
+        }
+        part.tempcoGiven.reset();
+        part.driftGiven.reset();
+    }
+    for (const ToleranceSetting& setting : tempcos) Apply(parts, setting, true);
+    for (const ToleranceSetting& setting : drifts) Apply(parts, setting, false);
 }
 
 std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R3Combination& r3,

@@ -49,6 +49,12 @@ struct ToleratedPart {
     // The tolerance in ToleranceUnit() as --tolerance gave it, shown as given: 7 % is the
     // fraction 0.07, which times 100 is 7.000000000000001.
     std::optional<double> toleranceGiven;
+    // In service (in_service.h): how far the part may move from its value at the calibration per
+    // kelvin and per year, limits like the tolerance (a fraction of its value, volts for an
+    // offset), and the coefficient as --tempco or --drift gave it.
+    double tempco = 0;
+    double driftPerYear = 0;
+    std::optional<double> tempcoGiven, driftGiven;
 
     // Whether the part deviates by volts added (the sensor's offset, an amplifier's input
     // offset) rather than by a share of its value.
@@ -58,6 +64,10 @@ struct ToleratedPart {
     double ToleranceInUnits() const;         // 1.5 for 1.5 %, 70 for 70 mV
     // One unit of ToleranceUnit() (1 % or 1 mV) as a deviation of the part.
     double OneUnit() const;
+    std::string_view TempcoUnit() const;  // "ppm/K", or "mV/K" for an offset
+    double TempcoInUnits() const;         // 50 for 50 ppm/K
+    std::string_view DriftUnit() const;   // "ppm/yr", or "mV/yr" for an offset
+    double DriftInUnits() const;
     // What the part is, for a table: "stage-1 feedback resistor", "R3, part 1 of 3300+120".
     std::string Description(const R3Combination& r3) const;
 };
@@ -98,6 +108,24 @@ std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R
 // The tolerance of each part of an R3 fitted in place of the one on `parts` (ToleratedParts):
 // the largest of its parts', as --tolerance left them.
 double ReplacementTolerance(std::span<const ToleratedPart> parts);
+
+// The sensor's own movement in service: its offset 0.1 mV/K and 0.5 mV a year, its span
+// 100 ppm/K: the part of a temperature-compensated sensor's error band (about 1.5 % of its
+// 4.5 V span over 0 to 85 degrees C) that temperature and age take, spread evenly.
+inline constexpr double kSensorOffsetTempcoVolts = 0.1e-3;
+inline constexpr double kSensorOffsetDriftVoltsPerYear = 0.5e-3;
+inline constexpr double kSensorSpanTempco = 100e-6;
+
+// A --tempco or --drift NAME=VALUE as given, VALUE in ppm/K (ppm a year) for a resistor, a supply,
+// the reference and the span, mV/K (mV a year) for an offset. Throws ToleranceError.
+ToleranceSetting ParseTempcoSetting(std::string_view text);
+ToleranceSetting ParseDriftSetting(std::string_view text);
+
+// Each part's coefficients at their defaults for the sensor's supply `wiring`, then `tempcos`
+// and `drifts` applied in order, a later over an earlier ("R3" sets every part of R3).
+void SetServiceCoefficients(std::vector<ToleratedPart>& parts, SensorSupplyWiring wiring,
+                            std::span<const ToleranceSetting> tempcos,
+                            std::span<const ToleranceSetting> drifts);
 
 // The sensor volts of a sensor drawn off its nominal transfer, for the nominal volts `vin` that
 // the design computed: its output above the datum scaled by 1 + `span`, plus `offsetVolts`,

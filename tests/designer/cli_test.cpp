@@ -897,7 +897,9 @@ TEST(Cli, AWarningLostOnAFullErrorStreamIsStatus2) {
 TEST(Cli, WritesEveryFigureFiniteAndShort) {
     Sandbox box;
     const Outcome parts = box.Run({"--edition", "20", "--tolerance", "chain=7", "--list-parts"});
-    EXPECT_NE(parts.out.find("  7 %  potentiometer chain"), std::string::npos) << parts.out;
+    EXPECT_NE(parts.out.find("  7 %   100 ppm/K    0 ppm/yr  potentiometer chain"),
+              std::string::npos)
+        << parts.out;
     EXPECT_EQ(parts.out.find("7.000000000000001"), std::string::npos) << parts.out;
     const Outcome json =
         box.Run({"--edition", "20", "--tolerance", "chain=7", "--list-parts", "--format", "json"});

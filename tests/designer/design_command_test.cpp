@@ -1003,9 +1003,11 @@ TEST(RunCommand, ListsTheBoardsPartsInEachFormat) {
     command.request.tolerance.settings = {{"chain", 5}};
     const Outcome text = RunInMemory(command);
     EXPECT_EQ(text.status, kExitOk) << text.err;
-    for (const char* line : {"  chain                   10000  ohm            5 %  potentiometer",
-                             "  sensor-offset               0  mV           70 mV  sensor offset",
-                             "Not varied: the supply (5 V)"}) {
+    for (const char* line : {"  chain                   10000  ohm            5 %   100 ppm/K    0 "
+                             "ppm/yr  potentiometer",
+                             "  sensor-offset               0  mV           70 mV    0.1 mV/K   "
+                             "0.5 mV/yr  sensor offset",
+                             "Not varied: the model's supply (5 V)"}) {
         EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
     }
     command.format = OutputFormat::Json;
