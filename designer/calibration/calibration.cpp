@@ -137,13 +137,13 @@ std::optional<TestPressureTrim> BestTestPoint(const DesignState& design, const B
 using Remaining = std::function<std::optional<double>(double spanError, double r3Ohms)>;
 
 std::vector<R3Combination> SelectCandidates(const FittedR3& fitted, Series series,
-                                            const Remaining& remaining) {
+                                            const Remaining& remaining, double covered) {
     std::vector<R3Combination> candidates = {fitted.r3};
     const double fittedOhms = fitted.r3.Ohms();
     const std::optional<StandardValue> nearest = NearestByRatio(series, fittedOhms);
     if (!nearest) return candidates;
-    const std::optional<double> atHigh = remaining(kSelectOnTestSpanError, fittedOhms);
-    const std::optional<double> atLow = remaining(-kSelectOnTestSpanError, fittedOhms);
+    const std::optional<double> atHigh = remaining(covered, fittedOhms);
+    const std::optional<double> atLow = remaining(-covered, fittedOhms);
     if (!atHigh || !atLow || *atHigh == *atLow) return candidates;
     const double rising = *atHigh > *atLow ? 1 : -1;
     constexpr int kMostSteps = 400;
@@ -151,7 +151,7 @@ std::vector<R3Combination> SelectCandidates(const FittedR3& fitted, Series serie
     StandardValue value = *nearest;
     for (int step = 0; step < kMostSteps; ++step) {
         const double ohms = Ohms(series, value);
-        const std::optional<double> left = remaining(-kSelectOnTestSpanError, ohms);
+        const std::optional<double> left = remaining(-covered, ohms);
         if (!left) break;
         candidates.push_back(SinglePart(ohms));
         if (rising * *left >= 0) break;  // right for a span error below those covered
@@ -160,7 +160,7 @@ std::vector<R3Combination> SelectCandidates(const FittedR3& fitted, Series serie
     value = NextBelow(series, *nearest);
     for (int step = 0; step < kMostSteps; ++step) {
         const double ohms = Ohms(series, value);
-        const std::optional<double> right = remaining(kSelectOnTestSpanError, ohms);
+        const std::optional<double> right = remaining(covered, ohms);
         if (!right) break;
         candidates.push_back(SinglePart(ohms));
         if (rising * *right <= 0) break;
@@ -211,28 +211,29 @@ void AddRow(std::vector<SelectOnTestRow>& rows, const Remaining& remaining, cons
 // The rows for R3 of one part: the values of the series either side of the one fitted, each row
 // reaching to where its neighbour leaves an error as large and of the other sign.
 std::vector<SelectOnTestRow> SeriesRows(const FittedR3& fitted, Series series,
-                                        const Remaining& remaining) {
-    const std::vector<R3Combination> candidates = SelectCandidates(fitted, series, remaining);
+                                        const Remaining& remaining, double covered) {
+    const std::vector<R3Combination> candidates =
+        SelectCandidates(fitted, series, remaining, covered);
 
     // The span errors at which the best R3 changes: between two neighbours in value, where their
     // errors are equal and opposite.
-    std::vector<double> cuts = {-kSelectOnTestSpanError, kSelectOnTestSpanError};
+    std::vector<double> cuts = {-covered, covered};
     for (std::size_t i = 0; i + 1 < candidates.size(); ++i) {
         const auto sum = [&](double spanError) {
             const std::optional<double> a = remaining(spanError, candidates[i].Ohms());
             const std::optional<double> b = remaining(spanError, candidates[i + 1].Ohms());
             return a && b ? *a + *b : std::numeric_limits<double>::quiet_NaN();
         };
-        const double left = sum(-kSelectOnTestSpanError);
-        const double right = sum(kSelectOnTestSpanError);
+        const double left = sum(-covered);
+        const double right = sum(covered);
         // No cut within the span errors covered, or a neighbour that cannot be trimmed there.
         if (std::isnan(left) || std::isnan(right) || std::signbit(left) == std::signbit(right)) {
             continue;
         }
         std::uintmax_t iterations = 100;
         const auto [a, b] = boost::math::tools::toms748_solve(
-            sum, -kSelectOnTestSpanError, kSelectOnTestSpanError, left, right,
-            boost::math::tools::eps_tolerance<double>(), iterations);
+            sum, -covered, covered, left, right, boost::math::tools::eps_tolerance<double>(),
+            iterations);
         cuts.push_back(a + (b - a) / 2);
     }
     std::sort(cuts.begin(), cuts.end());
@@ -290,11 +291,11 @@ double RoundStep(double at) {
 std::vector<SelectOnTestRow> SearchedRows(const DesignState& design, const CircuitModel& model,
                                           const FittedR3& fitted,
                                           const StandardValueRequest& standard,
-                                          const Remaining& remaining) {
+                                          const Remaining& remaining, double covered) {
     constexpr double kSearchedRows = 30;
     const auto measured = [&](double spanError) { return remaining(spanError, fitted.r3.Ohms()); };
-    const std::optional<double> atLow = measured(-kSelectOnTestSpanError);
-    const std::optional<double> atHigh = measured(kSelectOnTestSpanError);
+    const std::optional<double> atLow = measured(-covered);
+    const std::optional<double> atHigh = measured(covered);
     if (!atLow || !atHigh || *atLow == *atHigh) return {};
     // The span error at which the fitted board reads `millivolts`; the error read is monotonic
     // in it.
@@ -305,13 +306,19 @@ std::vector<SelectOnTestRow> SearchedRows(const DesignState& design, const Circu
         };
         std::uintmax_t iterations = 100;
         const auto [a, b] = boost::math::tools::toms748_solve(
-            miss, -kSelectOnTestSpanError, kSelectOnTestSpanError, *atLow - millivolts,
-            *atHigh - millivolts, boost::math::tools::eps_tolerance<double>(), iterations);
+            miss, -covered, covered, *atLow - millivolts, *atHigh - millivolts,
+            boost::math::tools::eps_tolerance<double>(), iterations);
         return a + (b - a) / 2;
     };
     const double low = std::min(*atLow, *atHigh);
     const double high = std::max(*atLow, *atHigh);
-    const double step = RoundStep((high - low) / kSearchedRows);
+    // The step of a table over a typical sensor's span errors, kept when the table is widened to
+    // reach further: the rows stay as fine, and there are more of them.
+    const std::optional<double> typicalLow = measured(-std::min(covered, kSelectOnTestSpanError));
+    const std::optional<double> typicalHigh = measured(std::min(covered, kSelectOnTestSpanError));
+    const double typical =
+        typicalLow && typicalHigh ? std::fabs(*typicalHigh - *typicalLow) : high - low;
+    const double step = RoundStep(typical / kSearchedRows);
     // The cuts half a step either side of each whole step, each formed afresh from its number,
     // between the two ends: a row about 0, where a board that is right reads.
     std::vector<double> cuts = {low};
@@ -322,9 +329,7 @@ std::vector<SelectOnTestRow> SearchedRows(const DesignState& design, const Circu
     std::vector<double> spans;
     spans.reserve(cuts.size());
     for (const double cut : cuts) {
-        spans.push_back(cut == *atLow    ? -kSelectOnTestSpanError
-                        : cut == *atHigh ? kSelectOnTestSpanError
-                                         : spanReading(cut));
+        spans.push_back(cut == *atLow ? -covered : cut == *atHigh ? covered : spanReading(cut));
     }
     const std::vector<double> values = SearchedValues(standard);
     std::vector<SelectOnTestRow> rows;
@@ -354,7 +359,7 @@ std::vector<SelectOnTestRow> SearchedRows(const DesignState& design, const Circu
 SelectOnTest SelectOnTestTable(const DesignState& design, const CircuitModel& model,
                                const BoardModel& board, const FittedR3& fitted,
                                const StandardValueRequest& standard, double testInHg,
-                               double secondInHg) {
+                               double secondInHg, const std::optional<ReadingsToSpan>& mustSpan) {
     SelectOnTest table;
     table.secondReadingInHg = secondInHg;
     table.setOutputVolts = DesignedLineVolts(design, secondInHg);
@@ -367,9 +372,27 @@ SelectOnTest SelectOnTestTable(const DesignState& design, const CircuitModel& mo
     const Remaining remaining = [&](double spanError, double r3Ohms) {
         return Bench(design, board, spanError).ErrorMillivolts(testInHg, secondInHg, r3Ohms);
     };
-    table.rows = ByMeasuredError(standard.r3Parts > 0
-                                     ? SearchedRows(design, model, fitted, standard, remaining)
-                                     : SeriesRows(fitted, table.series, remaining));
+    // The span errors covered: a typical sensor's and the fixed parts' share, widened until the
+    // readings asked to be spanned (those of the board at every corner of its tolerances) lie
+    // within the table, as far as a board can be trimmed.
+    double covered = kSelectOnTestSpanError;
+    const double fittedOhms = fitted.r3.Ohms();
+    for (int widening = 0; mustSpan && widening < 16; ++widening) {
+        const std::optional<double> a = remaining(-covered, fittedOhms);
+        const std::optional<double> b = remaining(covered, fittedOhms);
+        if (!a || !b) break;
+        if (std::min(*a, *b) <= mustSpan->lowMillivolts &&
+            std::max(*a, *b) >= mustSpan->highMillivolts) {
+            break;
+        }
+        const double wider = covered * 1.25;
+        if (!remaining(-wider, fittedOhms) || !remaining(wider, fittedOhms)) break;
+        covered = wider;
+    }
+    table.spanCovered = covered;
+    table.rows = ByMeasuredError(
+        standard.r3Parts > 0 ? SearchedRows(design, model, fitted, standard, remaining, covered)
+                             : SeriesRows(fitted, table.series, remaining, covered));
     return table;
 }
 
@@ -394,7 +417,8 @@ double DesignedLineVolts(const DesignState& design, double readingInHg) {
 
 Calibration Calibrate(const DesignState& design, const EntryTexts& typed, const CircuitModel& model,
                       const FittedR3& fitted, const StandardValueRequest& standard,
-                      const CalibrationRequest& request) {
+                      const CalibrationRequest& request,
+                      const std::optional<ReadingsToSpan>& mustSpan) {
     const BoardModel board(design, model);
     const ErrorScale scale(design);
     const double r3Ohms = fitted.r3.Ohms();
@@ -431,7 +455,7 @@ Calibration Calibrate(const DesignState& design, const EntryTexts& typed, const 
         const double hi = design.SiteInputs[2];
         const double second = std::fabs(lo - test) > std::fabs(hi - test) ? lo : hi;
         calibration.selectOnTest =
-            SelectOnTestTable(design, model, board, fitted, standard, test, second);
+            SelectOnTestTable(design, model, board, fitted, standard, test, second, mustSpan);
         calibration.selectOnTest->secondAbsoluteHectopascals = AbsoluteHectopascals(design, second);
     }
     return calibration;

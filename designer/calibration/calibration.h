@@ -59,6 +59,8 @@ struct SelectOnTest {
     int parts = 1;
     bool fromStock = false;
     std::vector<SelectOnTestRow> rows;  // by the measured error, rising
+    // The span errors of the sensor the rows read the error as, either way (a fraction).
+    double spanCovered = 0.05;
 };
 
 // The output to set for a reading of a station nearby in place of the test pressure.
@@ -97,9 +99,19 @@ inline constexpr double kSelectOnTestSpanError = 0.05;
 // a Calculate from the entries `typed`) describes in `model`, fitted with `fitted`. The
 // select-on-test table's R3s are values of the series (E96 when none is given), one part each, or
 // with --r3-parts the search's best of up to that many parts of the series or the stock.
+// The errors read at the second pressure that a select-on-test table must span, in mV.
+struct ReadingsToSpan {
+    double lowMillivolts = 0;
+    double highMillivolts = 0;
+};
+
+// With `mustSpan` (the readings of the board at every corner of its tolerances), the table's span
+// errors are widened beyond kSelectOnTestSpanError until its rows hold them, as far as a board can
+// be trimmed.
 Calibration Calibrate(const DesignState& design, const EntryTexts& typed, const CircuitModel& model,
                       const FittedR3& fitted, const StandardValueRequest& standard,
-                      const CalibrationRequest& request);
+                      const CalibrationRequest& request,
+                      const std::optional<ReadingsToSpan>& mustSpan = std::nullopt);
 
 // The pressure at the sensor's port, absolute, in hPa, of the sea-level corrected reading
 // `readingInHg`: as the sensor reads it, the reading times the pressure ratio.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 
 #include "core/sensor.h"
 #include "designer/entries/entry_units.h"
 #include "designer/parts/r3_search.h"
 #include "designer/tolerance/tolerances.h"
+#include "designer/tolerance/worst_case.h"
 
 namespace velmarq::designer {
 
@@ -34,6 +36,8 @@ CalibrationProcedure::CalibrationProcedure(const DesignState& design, const Circ
       testSensorVolts_(calibration.test.sensorVolts),
       testSetVolts_(calibration.test.setOutputVolts),
       fittedOhms_(calibration.fitted.r3.Ohms()),
+      lineMillivoltsPerHectopascal_(calibration.lineMillivoltsPerHectopascal),
+      millivoltsPerOhm_(calibration.test.millivoltsPerOhm),
       replacementTolerance_(replacementTolerance) {
     if (calibration.selectOnTest) {
         secondInHg_ = calibration.selectOnTest->secondReadingInHg;
@@ -88,6 +92,54 @@ DrawnBoardTrim CalibrationProcedure::TrimOnly(const DrawnBoard& board) const {
     const std::optional<double> wiper = TrimAtTest(model, board, board.r3Ohms, &ideal[kFirstTrim]);
     if (!wiper) return {};
     return Left(model, board, *wiper, board.r3Ohms);
+}
+
+std::optional<double> CalibrationProcedure::ReadAtSecond(const DrawnBoard& board) const {
+    if (procedure_ != Procedure::SelectOnTest) return std::nullopt;
+    const BoardModel model(design_, model_, board.parts);
+    const ProcedureDraws ideal{};
+    const std::optional<double> wiper = TrimAtTest(model, board, board.r3Ohms, &ideal[kFirstTrim]);
+    if (!wiper) return std::nullopt;
+    const double volts = model.OutputVolts(
+        DrawnSensorVolts(NominalSensorVolts(secondInHg_, 0), board.span, board.offsetVolts), *wiper,
+        board.r3Ohms);
+    return (volts - secondSetVolts_) * 1000;
+}
+
+double CalibrationProcedure::BenchReadingMargin() const {
+    // Twice each: the trim's own error and the reading's, which add at the second pressure.
+    return 2 * (bench_.meterErrorMillivolts +
+                std::fabs(lineMillivoltsPerHectopascal_) * bench_.pressureErrorHectopascals +
+                std::fabs(millivoltsPerOhm_) * bench_.trimStepOhms / 2);
+}
+
+std::optional<ReadingsToSpan> CornerReadings(const DrawnBoardTrimmer& boards,
+                                             const CalibrationProcedure& procedure) {
+    const std::vector<ToleratedPart>& parts = boards.Parts();
+    std::vector<std::size_t> varied;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].tolerance != 0) varied.push_back(i);
+    }
+    if (varied.size() > kMostCornerParts) return std::nullopt;
+    std::optional<ReadingsToSpan> span;
+    std::vector<double> deviations(parts.size(), 0.0);
+    for (std::size_t mask = 0; mask < (std::size_t{1} << varied.size()); ++mask) {
+        for (std::size_t j = 0; j < varied.size(); ++j) {
+            const std::size_t i = varied[j];
+            deviations[i] = ((mask >> j) & 1U) != 0 ? parts[i].tolerance : -parts[i].tolerance;
+        }
+        const std::optional<double> read = procedure.ReadAtSecond(boards.Draw(deviations));
+        if (!read) continue;
+        if (!span) span = ReadingsToSpan{*read, *read};
+        span->lowMillivolts = std::min(span->lowMillivolts, *read);
+        span->highMillivolts = std::max(span->highMillivolts, *read);
+    }
+    if (span) {
+        const double margin = procedure.BenchReadingMargin();
+        span->lowMillivolts -= margin;
+        span->highMillivolts += margin;
+    }
+    return span;
 }
 
 DrawnBoardTrim CalibrationProcedure::Calibrate(const DrawnBoard& board,

@@ -41,6 +41,12 @@ class CalibrationProcedure final : public BoardCalibration {
     std::size_t Rows() const override { return rows_.size(); }
     DrawnBoardTrim Calibrate(const DrawnBoard& board, const ProcedureDraws& draws) const override;
     DrawnBoardTrim TrimOnly(const DrawnBoard& board) const override;
+    // The error `board` reads at the second pressure after the first trim, on an ideal bench, in
+    // mV; nothing when it cannot be trimmed or the procedure reads no second pressure.
+    std::optional<double> ReadAtSecond(const DrawnBoard& board) const;
+    // How far the bench alone may move a reading at the second pressure, in mV: the meter's
+    // error, the pressure's through the line's slope, and half a trim step through the trim.
+    double BenchReadingMargin() const;
 
   private:
     // The wiper of `board` with `r3Ohms` trimmed at the test pressure, the bench off by the unit
@@ -60,8 +66,16 @@ class CalibrationProcedure final : public BoardCalibration {
     double testInHg_ = 0, testSensorVolts_ = 0, testSetVolts_ = 0;
     double secondInHg_ = 0, secondSetVolts_ = 0;
     double fittedOhms_ = 0;
+    double lineMillivoltsPerHectopascal_ = 0;
+    double millivoltsPerOhm_ = 0;
     double replacementTolerance_ = 0;
     std::vector<SelectOnTestRow> rows_;
 };
+
+// The errors read at the second pressure at every corner of the tolerances of `boards`, as
+// `procedure` trims and reads them, widened by the bench's own margin: what a select-on-test
+// table must span for every in-tolerance board to find its row. Nothing when no corner is read.
+std::optional<ReadingsToSpan> CornerReadings(const DrawnBoardTrimmer& boards,
+                                             const CalibrationProcedure& procedure);
 
 }  // namespace velmarq::designer

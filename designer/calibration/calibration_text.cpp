@@ -102,7 +102,7 @@ void AppendSelectOnTest(std::string& out, const Calibration& c, std::string_view
         "table's R3s are\n     " +
         SelectOnTestPartsText(table) +
         ". It reads the error as the sensor's span off,\n     by up to " +
-        Shortest(kSelectOnTestSpanError * 100) +
+        Readable(table.spanCovered * 100, 1) +
         " % either way; the fixed parts off their values act alike.\n";
     if (table.rows.empty()) {
         out += "     No R3 of the series mends this board: no wiper position trims it.\n";

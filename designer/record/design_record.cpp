@@ -66,6 +66,25 @@ ReplacementDraws DrawnReplacements(const DesignRecord& record, const CircuitMode
                             MonteCarloOf(request.tolerance).value_or(flat));
 }
 
+// A select-on-test table that spans what every in-tolerance board reads: its span errors widened
+// to the readings of every corner of the tolerances (bench margin included), and the calibration
+// made again with it.
+void WidenSelectOnTest(DesignRecord& record, const CircuitModel& model,
+                       const DesignRequest& request) {
+    if (!record.calibration || !record.calibration->selectOnTest) return;
+    const std::optional<TolerancedBoard> board = TolerancedBoardOf(
+        record.state, model, request.standard, record.standard, request.tolerance.settings);
+    if (!board) return;
+    const CalibrationProcedure procedure(record.state, model, *record.calibration,
+                                         request.calibration.bench,
+                                         ReplacementTolerance(board->parts));
+    const DrawnBoardTrimmer boards(record.state, model, board->fitted.r3, board->parts);
+    if (const std::optional<ReadingsToSpan> readings = CornerReadings(boards, procedure)) {
+        record.calibration = Calibrate(record.state, record.typed, model, board->fitted,
+                                       request.standard, request.calibration, readings);
+    }
+}
+
 }  // namespace
 
 void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
@@ -107,13 +126,8 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
                     ChooseFittedR3(record.state, request.standard, record.standard)) {
                 record.calibration = Calibrate(record.state, record.typed, model, *fitted,
                                                request.standard, request.calibration);
+                WidenSelectOnTest(record, model, request);
             }
-        }
-        if (record.calibration && request.tolerance.monteCarlo &&
-            request.tolerance.monteCarlo->limit) {
-            const ErrorLimit& limit = *request.tolerance.monteCarlo->limit;
-            record.calibration->passLimitMillivolts = limit.Millivolts(ErrorScale(record.state));
-            record.calibration->passLimitText = limit.Text();
         }
         if (request.tolerance.any()) {
             // The boards calibrated as the calibration asked for prints its steps, else trimmed
@@ -140,6 +154,12 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
                 record.trimmer = SizeTrimmerFor(boards, MonteCarloOf(request.tolerance));
                 record.trimmerSized = true;
             }
+        }
+        if (record.calibration && request.tolerance.monteCarlo &&
+            request.tolerance.monteCarlo->limit) {
+            const ErrorLimit& limit = *request.tolerance.monteCarlo->limit;
+            record.calibration->passLimitMillivolts = limit.Millivolts(ErrorScale(record.state));
+            record.calibration->passLimitText = limit.Text();
         }
         if (request.replacementKit && record.calibration && record.calibration->selectOnTest) {
             record.replacements = DrawnReplacements(record, model, request);

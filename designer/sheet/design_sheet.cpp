@@ -518,11 +518,11 @@ SheetSection TestPressureSection(const Calibration& c) {
 // The select-on-test table, beside the parts: the R3 to fit for the error read at the second
 // reading, and the error then left. A table longer than kMostSelectRowsBeside stands across the
 // page instead, its rows in two halves side by side, the errors rising down the left half and on
-// down the right. Beyond the rows a page has room for (32, the 20 mV steps of two or three
+// down the right. Beyond the rows a page has room for (24 of the 20 mV steps of two or three
 // parts over the span errors it covers; sixteen beside the tolerance figures and their bench) the
 // page keeps those about the R3 fitted and says what it leaves out.
 constexpr std::size_t kMostSelectRowsBeside = 8;
-constexpr std::size_t kMostSelectRowsOnPage = 32;
+constexpr std::size_t kMostSelectRowsOnPage = 24;
 constexpr std::size_t kMostSelectRowsBesideTolerances = 10;
 
 bool SelectOnTestBeside(const Calibration& c) {
@@ -591,7 +591,7 @@ SheetSection SelectOnTestSection(const Calibration& c, bool besideTolerances) {
         section.notes.begin(),
         "Errors at " + ReadingText(table.secondReadingInHg, c.testPressureTyped.unit) + "; R3 " +
             SelectOnTestPartsText(table) + ", for a sensor span off by up to " +
-            Rounded(kSelectOnTestSpanError * 100) + " %.");
+            Rounded(table.spanCovered * 100, 3) + " %.");
     return section;
 }
 

@@ -505,5 +505,31 @@ TEST(CalibrationAtTheBench, GivesThePortsPressuresTheSlopeTheStationVoltsAndEach
     }
 }
 
+// Every in-tolerance board finds its row: the table spans the reading of the board at every
+// corner of the tolerances, the worst case of the procedure (each corner calibrated reads inside),
+// for R3s of one part of the series and of two joined, and its row about 0 keeps the R3 fitted.
+TEST(SelectOnTestTable, SpansTheReadingOfABoardAtEveryCornerOfItsTolerances) {
+    for (const Edition edition : kEditions) {
+        for (const int parts : {0, 2}) {
+            EntryTexts entries = InitialEntryTexts();
+            entries.Elevation = "350";
+            DesignRequest request;
+            request.standard.series = Series::E96;
+            request.standard.r3Parts = parts;
+            request.calibration.testPressure =
+                TypedReading{1013 / kHectopascalsPerInchOfMercury, 1013, "hPa", true};
+            request.calibration.selectOnTest = true;
+            request.tolerance.worstCase = true;
+            const DesignRecord r = Designed(edition, entries, request);
+            ASSERT_TRUE(r.tolerance && r.tolerance->worstCase && r.calibration);
+            const WorstCase& worst = *r.tolerance->worstCase;
+            EXPECT_EQ(worst.outsideTableCorners, 0U)
+                << "edition " << EditionNumber(edition) << ", up to " << parts << " parts";
+            EXPECT_EQ(worst.untrimmableCorners, 0U);
+            EXPECT_GE(r.calibration->selectOnTest->spanCovered, kSelectOnTestSpanError);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmarq::designer

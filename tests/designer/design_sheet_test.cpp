@@ -285,13 +285,27 @@ TEST_P(PageOfEdition, GivesTheCalibrationAtTheTestPressureAndTheSelectOnTestTabl
               0U)
         << steps.lines[3];
     EXPECT_EQ(steps.lines[4].find("Check: apply the pressures again"), 0U) << steps.lines[4];
-    const plot::SheetTable& table = Section(page.right, "Select on test").table;
-    ASSERT_EQ(table.rows.size(), c.selectOnTest->rows.size());
-    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    // Beside the parts when short, across the page in two halves when longer: either way every
+    // row, in order, its error read and its R3.
+    const bool beside = std::any_of(page.right.begin(), page.right.end(),
+                                    [](const auto& s) { return s.heading == "Select on test"; });
+    const plot::SheetTable& table =
+        Section(beside ? page.right : page.across, "Select on test").table;
+    std::vector<std::vector<std::string>> shown;
+    for (const std::vector<std::string>& cells : table.rows) shown.push_back(cells);
+    if (!beside) {
+        // The right half's rows follow the left half's.
+        for (const std::vector<std::string>& cells : table.rows) {
+            if (cells.size() > 4 && !cells[4].empty())
+                shown.emplace_back(cells.begin() + 4, cells.end());
+        }
+    }
+    ASSERT_EQ(shown.size(), c.selectOnTest->rows.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
         const SelectOnTestRow& row = c.selectOnTest->rows[i];
-        EXPECT_EQ(table.rows[i][0], Signed(row.measuredFromMillivolts, 1) + " to " +
-                                        Signed(row.measuredToMillivolts, 1));
-        EXPECT_EQ(table.rows[i][1].find(Rounded(row.r3.Ohms() / 1000) + " kΩ"), 0U);
+        EXPECT_EQ(shown[i][0], Signed(row.measuredFromMillivolts, 1) + " to " +
+                                   Signed(row.measuredToMillivolts, 1));
+        EXPECT_EQ(shown[i][1].find(Rounded(row.r3.Ohms() / 1000) + " kΩ"), 0U) << shown[i][1];
     }
 }
 
@@ -319,8 +333,8 @@ TEST_P(LongSelectOnTest, StandsAcrossThePageInTwoHalvesOfBuildableParts) {
     const plot::SheetTable& table = Section(page.across, "Select on test").table;
     ASSERT_EQ(table.columns.size(), 7U);
     ASSERT_GT(rows.size(), 20U);
-    ASSERT_LE(rows.size(), 32U);
-    const std::size_t kept = tolerances ? 10 : rows.size();
+    // The page keeps ten rows beside the tolerance figures, 24 without them.
+    const std::size_t kept = std::min<std::size_t>(rows.size(), tolerances ? 10 : 24);
     const std::size_t half = (kept + 1) / 2;
     ASSERT_EQ(table.rows.size(), half);
     // the rows kept: all, or ten in a run
@@ -345,8 +359,8 @@ TEST_P(LongSelectOnTest, StandsAcrossThePageInTwoHalvesOfBuildableParts) {
                                      Signed(row.remainingToMillivolts, 1));
     }
     const std::vector<std::string>& notes = Section(page.across, "Select on test").notes;
-    ASSERT_EQ(notes.size(), tolerances ? 2U : 1U);
-    if (tolerances) {
+    ASSERT_EQ(notes.size(), kept < rows.size() ? 2U : 1U);
+    if (kept < rows.size()) {
         EXPECT_EQ(notes[1], "The page keeps the errors read from " +
                                 Signed(rows[first].measuredFromMillivolts, 1) + " to " +
                                 Signed(rows[first + kept - 1].measuredToMillivolts, 1) +
