@@ -83,7 +83,7 @@ mc_same=yes
 for n in 1000000 1048577 10000000; do
     awk '/^boards/ {print $4; print $6} /^(Lo|Hi)Baro mV/ {for (i = 3; i <= 9; ++i) print $i}' \
         "$work/plain-mc-$n.txt" > "$work/want"
-    awk '/Untrimmable/ {print $(NF - 2)} /Yield/ {print $(NF - 2)}
+    awk '/Untrimmable/ || /Yield/ {for (i = 1; i < NF; ++i) if ($i ~ /:$/) {print $(i + 1); break}}
          /^  (Lo|Hi)Baro / {e = 1; next}
          e == 1 && /^    mV/ {for (i = 2; i <= 8; ++i) print $i; e = 0}' "$work/mc-$n.txt" > "$work/got"
     # Numbers as printed, to three decimals: -0.000 and 0.000 are the same figure.
