@@ -523,7 +523,7 @@ SheetSection TestPressureSection(const Calibration& c) {
 // page keeps those about the R3 fitted and says what it leaves out.
 constexpr std::size_t kMostSelectRowsBeside = 8;
 constexpr std::size_t kMostSelectRowsOnPage = 24;
-constexpr std::size_t kMostSelectRowsBesideTolerances = 10;
+constexpr std::size_t kMostSelectRowsBesideTolerances = 2;
 
 bool SelectOnTestBeside(const Calibration& c) {
     return c.selectOnTest->rows.size() <= kMostSelectRowsBeside;

@@ -333,11 +333,11 @@ TEST_P(LongSelectOnTest, StandsAcrossThePageInTwoHalvesOfBuildableParts) {
     const plot::SheetTable& table = Section(page.across, "Select on test").table;
     ASSERT_EQ(table.columns.size(), 7U);
     ASSERT_GT(rows.size(), 20U);
-    // The page keeps ten rows beside the tolerance figures, 24 without them.
-    const std::size_t kept = std::min<std::size_t>(rows.size(), tolerances ? 10 : 24);
+    // The page keeps two rows beside the tolerance figures, 24 without them.
+    const std::size_t kept = std::min<std::size_t>(rows.size(), tolerances ? 2 : 24);
     const std::size_t half = (kept + 1) / 2;
     ASSERT_EQ(table.rows.size(), half);
-    // the rows kept: all, or ten in a run
+    // the rows kept: all, or two in a run
     std::size_t first = 0;
     while (first < rows.size() &&
            table.rows[0][0] != Signed(rows[first].measuredFromMillivolts, 1) + " to " +
