@@ -29,14 +29,13 @@ DesignState Designed(Edition edition, const EntryTexts& entries) {
 
 // The R3 of the design as shown, unrounded: R3Ohms, trim included.
 class AtTheDesignsOwnR3 : public ::testing::TestWithParam<std::tuple<Edition, EntryTexts>> {};
+// The same on the boards whose stage-1 offset is the one their pass solves for: edition 20's
+// (tolerance_test.cpp works out what edition 30's board does instead).
+class AtTheOwnR3OfABoardThatIsItsDesign : public AtTheDesignsOwnR3 {};
 
-TEST_P(AtTheDesignsOwnR3, TheRetrimmedWiperIsTheDesignsAndBothEndsAreAsWanted) {
+TEST_P(AtTheOwnR3OfABoardThatIsItsDesign, TheRetrimmedWiperIsTheDesignsAndBothEndsAreAsWanted) {
     const auto& [edition, entries] = GetParam();
     const DesignState design = Designed(edition, entries);
-    if (!testing::BoardIsItsDesign(edition, design)) {
-        GTEST_SKIP() << "the board's stage-1 offset is not the one its pass solves for "
-                        "(tolerance_test.cpp works out what its board does)";
-    }
     const BoardModel board(design, edition);
     const std::optional<double> wiper = board.TrimWiper(design.R3Ohms);
     ASSERT_TRUE(wiper.has_value());
@@ -158,17 +157,33 @@ TEST_P(AtTheDesignsOwnR3, TrimsTheWiperWhereAScanOfTheWholeChainDoes) {
     EXPECT_GT(untrimmable, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spread, AtTheDesignsOwnR3,
-    ::testing::Combine(::testing::ValuesIn(kEditions),
-                       ::testing::Values(InitialEntryTexts(), Entries("1000"), Entries("-300"),
-                                         Entries("5000", "26", "32", "0.5", "4.5"),
-                                         Entries("10000", "24", "31", "1", "9"),
-                                         Entries("0", "28", "31", "8.25", "1.25"),
-                                         Entries("2500", "27", "30.5", "0.5", "5"),
-                                         Entries("0", "29", "30", "2", "3"),
-                                         Entries("0", "28", "31", "1.25", "2"))),
-    EntriesName);
+const std::vector<EntryTexts> kSpread = {
+    InitialEntryTexts(),
+    Entries("1000"),
+    Entries("-300"),
+    Entries("5000", "26", "32", "0.5", "4.5"),
+    Entries("10000", "24", "31", "1", "9"),
+    Entries("0", "28", "31", "8.25", "1.25"),
+    Entries("2500", "27", "30.5", "0.5", "5"),
+    Entries("0", "29", "30", "2", "3"),
+    Entries("0", "28", "31", "1.25", "2"),
+};
+
+INSTANTIATE_TEST_SUITE_P(Spread, AtTheDesignsOwnR3,
+                         ::testing::Combine(::testing::ValuesIn(kEditions),
+                                            ::testing::ValuesIn(kSpread)),
+                         EntriesName);
+INSTANTIATE_TEST_SUITE_P(Spread, AtTheOwnR3OfABoardThatIsItsDesign,
+                         ::testing::ValuesIn(testing::WhoseBoardIsItsDesign(kSpread)), EntriesName);
+
+// Which editions' boards are their designs: edition 20's grouping gives its pass's stage-1 offset
+// to the bit on every design; edition 30's pass solves for a 10 kOhm chain while its board has
+// its own 9.4 kOhm one, so none of its designs is its board.
+TEST(BoardIsItsDesign, ForEveryDesignOfEdition20AndNoneOfEdition30) {
+    const auto cases = testing::WhoseBoardIsItsDesign(kSpread);
+    ASSERT_EQ(cases.size(), kSpread.size());
+    for (const auto& [edition, entries] : cases) EXPECT_EQ(edition, Edition::E20);
+}
 
 }  // namespace
 }  // namespace velmarq::designer

@@ -110,16 +110,15 @@ Calibration CalibratedAt(const DesignRecord& r, Edition edition, const FittedR3&
 
 using Case = std::tuple<Edition, EntryTexts>;
 class Calibrating : public ::testing::TestWithParam<Case> {};
+// The same on the boards whose stage-1 offset is the one their pass solves for (edition 20's).
+class CalibratingABoardThatIsItsDesign : public Calibrating {};
 
 // With the design's own R3 the board meets the line at both ends; the trim at any test pressure,
 // inside the span or beyond it, sets the output on the line, and leaves both ends as wanted but
 // for the iteration's own settling (the wiper within 1e-4 of itself gives at most about 0.1 mV).
-TEST_P(Calibrating, TheIdealR3SetsTheOutputOnTheLineAndLeavesBothEndsRight) {
+TEST_P(CalibratingABoardThatIsItsDesign, TheIdealR3SetsTheOutputOnTheLineAndLeavesBothEndsRight) {
     const auto& [edition, entries] = GetParam();
     const DesignRecord r = Designed(edition, entries);
-    if (!testing::BoardIsItsDesign(edition, r.state)) {
-        GTEST_SKIP() << "the board's stage-1 offset is not the one its pass solves for";
-    }
     const FittedR3 ideal = Fitted(r, {});
     ASSERT_EQ(ideal.from, FittedFrom::Design);
     for (int tenth = -2; tenth <= 12; ++tenth) {
@@ -441,14 +440,21 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     return testing::EditionEntriesName(edition, entries);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spread, Calibrating,
-    ::testing::Combine(::testing::ValuesIn(kEditions),
-                       ::testing::Values(InitialEntryTexts(), Entries("1000"),
-                                         Entries("5000", "26", "32", "0.5", "4.5"),
-                                         Entries("10000", "24", "31", "1", "9"),
-                                         Entries("2500", "27", "30.5", "0.5", "5"))),
-    CaseName);
+const std::vector<EntryTexts> kCalibrated = {
+    InitialEntryTexts(),
+    Entries("1000"),
+    Entries("5000", "26", "32", "0.5", "4.5"),
+    Entries("10000", "24", "31", "1", "9"),
+    Entries("2500", "27", "30.5", "0.5", "5"),
+};
+
+INSTANTIATE_TEST_SUITE_P(Spread, Calibrating,
+                         ::testing::Combine(::testing::ValuesIn(kEditions),
+                                            ::testing::ValuesIn(kCalibrated)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Spread, CalibratingABoardThatIsItsDesign,
+                         ::testing::ValuesIn(testing::WhoseBoardIsItsDesign(kCalibrated)),
+                         CaseName);
 
 }  // namespace
 }  // namespace velmarq::designer

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "core/design_iteration.h"
@@ -85,6 +86,21 @@ inline bool BoardIsItsDesign(Edition edition, const DesignState& design) {
         if (std::fabs(board - Stage1OffsetMagnitude(x)) > 1e-12 * board) return false;
     }
     return true;
+}
+
+// Of the designs `entries` of every edition, those whose nominal board is the design its pass
+// made (BoardIsItsDesign), for the tests of what only such a board does.
+inline std::vector<std::tuple<Edition, EntryTexts>> WhoseBoardIsItsDesign(
+    const std::vector<EntryTexts>& entries) {
+    std::vector<std::tuple<Edition, EntryTexts>> cases;
+    for (const Edition edition : kEditions) {
+        for (const EntryTexts& typed : entries) {
+            DesignState design;
+            Calculate(design, typed, ModelOf(edition), [](const DesignState&) {});
+            if (BoardIsItsDesign(edition, design)) cases.emplace_back(edition, typed);
+        }
+    }
+    return cases;
 }
 
 // A sweep of `Rows` rows made up to show what a picture's reduction must keep: noise on a slow
