@@ -1,5 +1,6 @@
 #include "designer/record/design_record.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/design_iteration.h"
@@ -9,6 +10,8 @@
 #include "designer/entries/entry_units.h"
 #include "designer/entries/ohms_text.h"
 #include "designer/parts/r3_combination.h"
+#include "designer/text/number_text.h"
+#include "designer/tolerance/tolerances.h"
 
 namespace velmarq::designer {
 
@@ -186,6 +189,19 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
         if (auto warning = GivenR3Warning(CombinationText(candidate.r3, OhmsWritten),
                                           trim.wiper.has_value(), trim.loVolts, trim.hiVolts)) {
             record.warnings.push_back(std::move(*warning));
+        }
+    }
+    if (record.tolerance) {
+        const std::vector<ToleratedPart>& parts = record.tolerance->parts;
+        const R3Combination& r3 = record.tolerance->fitted.r3;
+        for (const ToleranceSetting& setting : request.tolerance.settings) {
+            const bool used = std::any_of(parts.begin(), parts.end(), [&](const auto& part) {
+                return SettingActsOn(setting, part);
+            });
+            if (used) continue;
+            record.warnings.push_back(
+                UnusedToleranceWarning(setting.name + "=" + Shortest(setting.value),
+                                       CombinationText(r3, OhmsWritten), r3.partsOhms.size()));
         }
     }
 }

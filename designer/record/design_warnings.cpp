@@ -170,6 +170,8 @@ std::string_view WarningKindName(WarningKind kind) {
             return "wiper off the chain";
         case WarningKind::StageOutput:
             return "stage output";
+        case WarningKind::UnusedTolerance:
+            return "unused tolerance";
     }
     return "?";
 }
@@ -210,6 +212,15 @@ std::optional<DesignWarning> GivenR3Warning(std::string_view r3, bool trimmed, d
                                  "the value of R3"};
     }
     return std::nullopt;
+}
+
+DesignWarning UnusedToleranceWarning(std::string_view setting, std::string_view fittedR3,
+                                     std::size_t parts) {
+    return DesignWarning{
+        WarningKind::UnusedTolerance,
+        "--tolerance " + std::string(setting) + " names a part of R3 that the R3 " + "fitted, " +
+            std::string(fittedR3) + ", has not (" + std::to_string(parts) +
+            (parts == 1 ? " part" : " parts") + "); it is not used for this design"};
 }
 
 void WarningTally::Add(const std::vector<DesignWarning>& warnings) {

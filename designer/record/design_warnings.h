@@ -24,8 +24,11 @@ enum class WarningKind {
     NegativeR3,     // R3 comes out at zero or below
     WiperOffChain,  // the wiper would sit beyond an end of the chain
     StageOutput,    // a stage's output leaves what the board's supply can reach
+    // a --tolerance of a part of R3 that the R3 fitted has not: the search's best came of fewer
+    // parts than --r3-parts allows, which no check before the run can know
+    UnusedTolerance,
 };
-inline constexpr std::size_t kWarningKindCount = 5;
+inline constexpr std::size_t kWarningKindCount = 6;
 
 // "sensor voltage", "negative gain", ... for a summary line.
 std::string_view WarningKindName(WarningKind kind);
@@ -56,6 +59,11 @@ std::optional<DesignWarning> TestPressureWarning(const TypedReading& reading,
 // reach its rail, which the description does not name; the error figures say how far off it is.)
 std::optional<DesignWarning> GivenR3Warning(std::string_view r3, bool trimmed, double loVolts,
                                             double hiVolts);
+
+// The warning for `--tolerance NAME=VALUE` (`setting`, as typed back) that names a part of R3
+// which the R3 fitted (`fittedR3`, as written, of `parts` parts) has not, so that it is not used.
+DesignWarning UnusedToleranceWarning(std::string_view setting, std::string_view fittedR3,
+                                     std::size_t parts);
 
 // The warnings of a sweep or a site list, kept once per kind: the first text of each kind and
 // the number of designs that had it.

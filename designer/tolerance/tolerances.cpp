@@ -357,13 +357,17 @@ std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R
 
     for (const ToleranceSetting& setting : settings) {
         for (ToleratedPart& part : parts) {
-            const bool allOfR3 = setting.name == kR3Name && part.kind == ToleranceKind::R3Part;
-            if (part.name != setting.name && !allOfR3) continue;
+            if (!SettingActsOn(setting, part)) continue;
             part.tolerance = part.InVolts() ? setting.value / 1000 : setting.value / 100;
             part.toleranceGiven = setting.value;
         }
     }
     return parts;
+}
+
+bool SettingActsOn(const ToleranceSetting& setting, const ToleratedPart& part) {
+    return part.name == setting.name ||
+           (setting.name == kR3Name && part.kind == ToleranceKind::R3Part);
 }
 
 double ReplacementTolerance(std::span<const ToleratedPart> parts) {

@@ -78,6 +78,9 @@ struct ToleranceSetting {
     double value = 0;
 };
 
+// Whether `setting` sets the tolerance of `part`: by its name, or "R3" for every part of R3.
+bool SettingActsOn(const ToleranceSetting& setting, const ToleratedPart& part);
+
 // A --tolerance that cannot be taken: what is wrong and what is accepted, for the user.
 class ToleranceError : public std::invalid_argument {
     using std::invalid_argument::invalid_argument;

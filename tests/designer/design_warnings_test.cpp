@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -276,6 +277,51 @@ TEST(Warnings, NameATestPressureTypedWithoutItsUnit) {
     EXPECT_FALSE(TestPressureWarning(ReadTyped("1013hPa", "test pressure"), r.state));
     EXPECT_FALSE(TestPressureWarning(ReadTyped("29.92", "test pressure"), r.state));
 }
+
+// A --tolerance of a part of R3 that the search's best has not: a stock of one value that is the
+// design's own R3 makes the best of up to two parts a single part, named R3, so that R3a and R3b
+// name nothing and are said to be unused; R3 (every part of it) and the board's parts are used.
+struct UnusedCase {
+    const char* name;
+    const char* setting;
+    bool unused;
+};
+
+void PrintTo(const UnusedCase& c, std::ostream* os) { *os << c.name; }
+
+class UnusedTolerance : public ::testing::TestWithParam<UnusedCase> {};
+
+TEST_P(UnusedTolerance, IsWarnedOfOnlyWhenItNamesAPartTheFittedR3HasNot) {
+    const DesignRecord plain = Designed(Edition::E20, InitialEntryTexts());
+    DesignRequest request;
+    request.standard.r3Parts = 2;
+    request.standard.stockOhms = {100, 220, plain.state.R3Ohms};
+    request.tolerance.worstCase = true;
+    request.tolerance.settings = {{GetParam().setting, 5}};
+    const DesignRecord r = Designed(Edition::E20, InitialEntryTexts(), request);
+    ASSERT_TRUE(r.tolerance.has_value());
+    ASSERT_EQ(r.tolerance->fitted.r3.partsOhms.size(), 1U);
+    std::vector<std::string> unused;
+    for (const DesignWarning& w : r.warnings) {
+        if (w.kind == WarningKind::UnusedTolerance) unused.push_back(w.text);
+    }
+    if (!GetParam().unused) {
+        EXPECT_TRUE(unused.empty()) << unused.front();
+        return;
+    }
+    ASSERT_EQ(unused.size(), 1U);
+    EXPECT_EQ(unused[0].find("--tolerance " + std::string(GetParam().setting) + "=5 names a part"),
+              0U)
+        << unused[0];
+    EXPECT_NE(unused[0].find("(1 part); it is not used"), std::string::npos) << unused[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, UnusedTolerance,
+                         ::testing::Values(UnusedCase{"every_part_of_R3", "R3", false},
+                                           UnusedCase{"a_part_of_the_board", "chain", false},
+                                           UnusedCase{"a_first_part_of_two", "R3a", true},
+                                           UnusedCase{"a_second_part", "R3b", true}),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST(WarningTally, KeepsTheFirstOfEachKindAndCountsTheDesigns) {
     WarningTally tally;
