@@ -14,6 +14,19 @@ namespace velmarq::designer {
 
 namespace {
 
+// `text` as a number, blanks around it, followed by nothing or by `unit` in any case; nothing
+// when it is not one: the value of a --tolerance or a --tempco.
+std::optional<double> NumberInUnit(std::string_view text, std::string_view unit) {
+    const std::string_view value = TrimmedBlanks(text);
+    double number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc{}) return std::nullopt;
+    const std::string_view rest =
+        TrimmedBlanks(value.substr(static_cast<std::size_t>(end - value.data())));
+    if (!rest.empty() && !SameName(rest, unit)) return std::nullopt;
+    return number;
+}
+
 constexpr std::string_view kSpanName = "sensor-span";
 constexpr std::string_view kOffsetName = "sensor-offset";
 constexpr std::string_view kR3Name = "R3";
@@ -175,15 +188,11 @@ ToleranceSetting ParseToleranceSetting(std::string_view text) {
     }
     const bool offset = InVoltsByName(*name);
     const std::string_view unit = offset ? "mV" : "%";
-    const std::string_view value = TrimmedBlanks(text.substr(equals + 1));
-    double number = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    const std::string_view rest =
-        TrimmedBlanks(value.substr(static_cast<std::size_t>(end - value.data())));
-    const bool unitOk = rest.empty() || SameName(rest, unit);
+    const std::optional<double> given = NumberInUnit(text.substr(equals + 1), unit);
+    const double number = given.value_or(-1);
     const bool inRange =
         number >= 0 && (offset ? number <= kMostOffsetMillivolts : number < kMostPercent);
-    if (error != std::errc{} || !unitOk || !inRange) {
+    if (!inRange) {
         std::string what = "give ";
         what += *name;
         what += offset ? "'s tolerance in mV, from 0 to 1000"
@@ -242,13 +251,9 @@ ToleranceSetting ParseCoefficient(std::string_view option, std::string_view text
     const bool volts = InVoltsByName(*name);
     const std::string_view unit = volts ? voltsUnit : relativeUnit;
     const double most = volts ? mostMillivolts : mostRelative;
-    const std::string_view value = TrimmedBlanks(text.substr(equals + 1));
-    double number = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    const std::string_view rest =
-        TrimmedBlanks(value.substr(static_cast<std::size_t>(end - value.data())));
-    const bool unitOk = rest.empty() || SameName(rest, unit);
-    if (error != std::errc{} || !unitOk || !(number >= 0 && number <= most)) {
+    const std::optional<double> given = NumberInUnit(text.substr(equals + 1), unit);
+    const double number = given.value_or(-1);
+    if (!(number >= 0 && number <= most)) {
         throw problem("give " + *name + "'s coefficient in " + std::string(unit) + ", from 0 to " +
                       Shortest(most) + " (0 holds it still)");
     }
