@@ -302,8 +302,10 @@ std::string PartsList::Csv() const {
                    Fixed(stage2Volts_.high, 3) +
                    " V in stage 2 over the span, within its supply of 0 to 10 V");
         active("reference", "10 V reference", 1, "Voltage reference",
-               "10 V for the potentiometer chain and stage 2's leg B; the trim takes up its "
-               "initial error, and a change of 0.1 % after the trim moves the output by up to " +
+               "10 V for the potentiometer chain and stage 2's leg B; the trim at one pressure "
+               "leaves part of its initial error at the other end of the span (--tolerance "
+               "reference=PCT --worst-case shows how much), and a change of 0.1 % after the trim "
+               "moves the output by up to " +
                    Fixed(referenceMillivolts_, 3) + " mV (" + Fixed(referenceHectopascals_, 3) +
                    " hPa) at every reading");
     }
