@@ -83,7 +83,7 @@ void AppendCheck(std::string& out, const Calibration& c, std::string_view unit) 
                Readable(*c.passLimitMillivolts, 3) + " mV (+-" + c.passLimitText +
                ") of its volts.\n";
     } else {
-        out += "pass it within the limit\n     of your specification (--limit states one).\n";
+        out += "pass it within the error\n     the barometer must meet (--limit states it).\n";
     }
 }
 

@@ -511,7 +511,7 @@ SheetSection TestPressureSection(const Calibration& c) {
         "Check: apply the pressures again and read " + check + "; pass the board " +
         (c.passLimitMillivolts ? "within ±" + Fixed(*c.passLimitMillivolts, 1) + " mV (±" +
                                      c.passLimitText + ") of each."
-                               : std::string("within the limit of your specification.")));
+                               : std::string("within the error the barometer must meet.")));
     return section;
 }
 
