@@ -191,8 +191,7 @@ double MetricValue(std::string_view typed, const EntryField& field, double windo
     if (unit != nullptr && unit->system == UnitSystem::Metric) {
         // A plain decimal, as a sweep writes its rows, is read at once (correctly rounded, as
         // the window's conversion reads it); anything else the window's way.
-        std::string_view number = split.number;
-        while (!number.empty() && IsBlank(number.front())) number.remove_prefix(1);
+        const std::string_view number = TrimmedBlanks(split.number);
         double value = 0;
         const auto [end, error] =
             std::from_chars(number.data(), number.data() + number.size(), value);
@@ -216,9 +215,7 @@ std::optional<std::string_view> UnitNamed(const EntryField& field, std::string_v
 }
 
 std::string DecimalCommaHint(std::string_view typed, const EntryField& field) {
-    std::string_view number = SplitUnit(typed, field).number;
-    while (!number.empty() && IsBlank(number.front())) number.remove_prefix(1);
-    while (!number.empty() && IsBlank(number.back())) number.remove_suffix(1);
+    const std::string_view number = TrimmedBlanks(SplitUnit(typed, field).number);
     const std::size_t comma = number.find(',');
     if (comma == std::string_view::npos) return {};
     const auto digits = [](std::string_view text) {
