@@ -32,6 +32,12 @@ void ForEachPoint(const Panel& panel, const std::function<void(double, double)>&
         for (std::size_t i = 0; i < count; ++i) visit(curve.x[i], curve.y[i]);
     }
     for (const Marker& marker : panel.markers) visit(marker.x, marker.y);
+    for (const BarSeries& series : panel.bars) {
+        for (const Bar& bar : series.bars) {
+            visit(bar.left, series.base);
+            visit(bar.right, bar.value);
+        }
+    }
 }
 
 struct Bounds {
@@ -53,8 +59,25 @@ std::optional<std::string> SpanProblem(const char* axis, Extent extent, const st
 
 std::optional<std::string> PanelProblem(const Panel& panel, std::size_t index) {
     const std::string name = PanelName(panel, index);
-    if (panel.curves.empty() && panel.markers.empty())
+    if (panel.curves.empty() && panel.markers.empty() && panel.bars.empty())
         return name + " has nothing to draw: no series and no markers";
+    for (const BarSeries& series : panel.bars) {
+        const std::string seriesName = "bars \"" + series.label + "\" in " + name;
+        if (series.bars.empty()) return seriesName + " have no bars";
+        if (!std::isfinite(series.base))
+            return seriesName + " stand on a base that is not a finite number (" +
+                   Number(series.base) + ")";
+        for (std::size_t i = 0; i < series.bars.size(); ++i) {
+            const Bar& bar = series.bars[i];
+            const std::string which = " (bar " + std::to_string(i + 1) +
+                                      ": from x = " + Number(bar.left) + " to " +
+                                      Number(bar.right) + ", value " + Number(bar.value) + ")";
+            if (!std::isfinite(bar.left) || !std::isfinite(bar.right) || !std::isfinite(bar.value))
+                return seriesName + " have a bar that is not at finite numbers" + which;
+            if (!(bar.left < bar.right))
+                return seriesName + " have a bar whose left is not left of its right" + which;
+        }
+    }
     for (const Curve& curve : panel.curves) {
         const std::string curveName = "series \"" + curve.label + "\" in " + name;
         if (curve.x.size() != curve.y.size())
@@ -71,6 +94,11 @@ std::optional<std::string> PanelProblem(const Panel& panel, std::size_t index) {
         if (!Finite(marker.x, marker.y))
             return "marker \"" + marker.label + "\" in " + name + " is not at a finite point (" +
                    Point(marker.x, marker.y) + ")";
+    }
+    for (const XRule& rule : panel.rules) {
+        if (!std::isfinite(rule.x))
+            return "the line \"" + rule.label + "\" in " + name +
+                   " is not at a finite x (x = " + Number(rule.x) + ")";
     }
     if (panel.right && !(std::isfinite(panel.right->scale) && panel.right->scale != 0)) {
         return "the right axis of " + name + " has a scale that is not a finite number other " +
@@ -91,8 +119,10 @@ std::optional<std::string> FigureProblem(const Figure& figure) {
 
 Extent XExtent(const Figure& figure) {
     Bounds bounds;
-    for (const Panel& panel : figure.panels)
+    for (const Panel& panel : figure.panels) {
         ForEachPoint(panel, [&](double x, double) { bounds.Add(x); });
+        for (const XRule& rule : panel.rules) bounds.Add(rule.x);
+    }
     return bounds.extent();
 }
 
@@ -100,6 +130,13 @@ Extent YExtent(const Panel& panel) {
     Bounds bounds;
     ForEachPoint(panel, [&](double, double y) { bounds.Add(y); });
     return bounds.extent();
+}
+
+std::vector<std::string> LegendLabels(const Panel& panel) {
+    std::vector<std::string> labels;
+    for (const BarSeries& series : panel.bars) labels.push_back(series.label);
+    for (const Curve& curve : panel.curves) labels.push_back(curve.label);
+    return labels;
 }
 
 }  // namespace velmarq::plot
