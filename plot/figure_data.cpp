@@ -57,26 +57,40 @@ std::optional<std::string> SpanProblem(const char* axis, Extent extent, const st
            ")";
 }
 
+std::optional<std::string> BarsProblem(const BarSeries& series, const std::string& panelName) {
+    std::string problem = "bars \"" + series.label + "\" in " + panelName;
+    if (series.bars.empty()) return problem += " have no bars";
+    if (!std::isfinite(series.base)) {
+        problem += " stand on a base that is not a finite number (";
+        problem += Number(series.base);
+        return problem += ")";
+    }
+    for (std::size_t i = 0; i < series.bars.size(); ++i) {
+        const Bar& bar = series.bars[i];
+        if (!std::isfinite(bar.left) || !std::isfinite(bar.right) || !std::isfinite(bar.value)) {
+            problem += " have a bar that is not at finite numbers";
+        } else if (!(bar.left < bar.right)) {
+            problem += " have a bar whose left is not left of its right";
+        } else {
+            continue;
+        }
+        problem += " (bar " + std::to_string(i + 1) + ": from x = ";
+        problem += Number(bar.left);
+        problem += " to ";
+        problem += Number(bar.right);
+        problem += ", value ";
+        problem += Number(bar.value);
+        return problem += ")";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> PanelProblem(const Panel& panel, std::size_t index) {
     const std::string name = PanelName(panel, index);
     if (panel.curves.empty() && panel.markers.empty() && panel.bars.empty())
         return name + " has nothing to draw: no series and no markers";
     for (const BarSeries& series : panel.bars) {
-        const std::string seriesName = "bars \"" + series.label + "\" in " + name;
-        if (series.bars.empty()) return seriesName + " have no bars";
-        if (!std::isfinite(series.base))
-            return seriesName + " stand on a base that is not a finite number (" +
-                   Number(series.base) + ")";
-        for (std::size_t i = 0; i < series.bars.size(); ++i) {
-            const Bar& bar = series.bars[i];
-            const std::string which = " (bar " + std::to_string(i + 1) +
-                                      ": from x = " + Number(bar.left) + " to " +
-                                      Number(bar.right) + ", value " + Number(bar.value) + ")";
-            if (!std::isfinite(bar.left) || !std::isfinite(bar.right) || !std::isfinite(bar.value))
-                return seriesName + " have a bar that is not at finite numbers" + which;
-            if (!(bar.left < bar.right))
-                return seriesName + " have a bar whose left is not left of its right" + which;
-        }
+        if (auto problem = BarsProblem(series, name)) return problem;
     }
     for (const Curve& curve : panel.curves) {
         const std::string curveName = "series \"" + curve.label + "\" in " + name;
