@@ -161,10 +161,9 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
                 const DrawnBoardTrimmer boards(record.state, model, board->fitted.r3, board->parts);
                 // The same boards as the Monte Carlo's: their wipers are read from its run
                 // rather than trimmed again.
-                record.trimmer =
-                    monteCarloAsSized
-                        ? SizeTrimmerFor(boards, *record.tolerance->monteCarlo)
-                        : SizeTrimmerFor(boards, MonteCarloOf(request.tolerance));
+                record.trimmer = monteCarloAsSized
+                                     ? SizeTrimmerFor(boards, *record.tolerance->monteCarlo)
+                                     : SizeTrimmerFor(boards, MonteCarloOf(request.tolerance));
                 record.trimmerSized = true;
             }
         }

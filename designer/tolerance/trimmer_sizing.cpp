@@ -130,7 +130,6 @@ std::optional<Trimmer> SizedFor(const DrawnBoardTrimmer& boards, const WiperNeed
                        ErrorScale(design).MillivoltsPerHectopascal());
 }
 
-
 }  // namespace
 
 WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards,
