@@ -18,6 +18,7 @@
 #include "designer/board/board_model.h"
 #include "designer/parts/r3_search.h"
 #include "designer/parts/standard_values.h"
+#include "designer/record/design_request.h"
 #include "designer/tolerance/monte_carlo.h"
 #include "designer/tolerance/tolerance_report.h"
 #include "tests/core/test_support.h"
@@ -294,6 +295,72 @@ INSTANTIATE_TEST_SUITE_P(
                        true},
         ReadWipersCase{"Edition30OneBoard", Edition::E30, "0", {}, 1, Distribution::Normal, 2}),
     [](const ::testing::TestParamInfo<ReadWipersCase>& param) { return param.param.name; });
+
+// A design's chain, whichever way its Monte Carlo treats the boards: read from that run only when
+// it trims them as the sizing does (at the design point, the sensor on its ratiometric supply),
+// else sized from boards trimmed for it; either way the chain of the sizing's own run.
+struct RecordChainCase {
+    std::string name;
+    bool testPressure;
+    SensorSupplyWiring wiring;
+};
+
+void PrintTo(const RecordChainCase& c, std::ostream* os) { *os << c.name; }
+
+class ChainOfARecord : public ::testing::TestWithParam<RecordChainCase> {};
+
+TEST_P(ChainOfARecord, IsTheChainOfTheBoardsTrimmedAtTheDesignPoint) {
+    const RecordChainCase& c = GetParam();
+    DesignRequest request{.standard = {Series::E96, {}}};
+    // The sensor's span and the reference varied alone: a board trimmed at a test pressure, or
+    // with its sensor on a supply of its own, needs another wiper than at the design point, and
+    // with two parts drawn normal a few boards lie beyond the corners.
+    request.tolerance.settings = {{"sensor-span", 8}, {"reference", 2}};
+    for (const char* exact : {"stage1-feedback", "stage1-base", "chain", "stage2-leg-a",
+                              "stage2-leg-b", "R3", "sensor-offset"}) {
+        request.tolerance.settings.push_back({exact, 0});
+    }
+    request.tolerance.monteCarlo.emplace();
+    request.tolerance.monteCarlo->boards = 4000;
+    request.tolerance.monteCarlo->seed = 3;
+    // Normal draws: beyond the tolerances now and then, so that the corners do not bound them.
+    request.tolerance.monteCarlo->distribution = Distribution::Normal;
+    request.tolerance.threads = 2;
+    request.tolerance.sensorSupply = c.wiring;
+    if (c.testPressure) {
+        request.calibration.testPressure =
+            TypedReading{1013 / 33.8639, 1013, "hPa", true};  // 1013 hPa in inHg
+    }
+    request.sizeTrimmer = true;
+    const DesignRecord record = testing::Designed(Edition::E20, Entries("350"), request);
+    ASSERT_TRUE(record.trimmer);
+    const std::optional<TolerancedBoard> board =
+        TolerancedBoardOf(record.state, ModelOf(Edition::E20), request.standard, record.standard,
+                          request.tolerance.settings);
+    ASSERT_TRUE(board);
+    const DrawnBoardTrimmer trimmer(record.state, ModelOf(Edition::E20), board->fitted.r3,
+                                    board->parts);
+    MonteCarloRequest run;
+    run.boards = 4000;
+    run.seed = 3;
+    run.distribution = Distribution::Normal;
+    const WiperNeeds needs = FindWiperNeeds(trimmer, run);
+    EXPECT_EQ(record.trimmer->needs.lowest, needs.lowest);
+    EXPECT_EQ(record.trimmer->needs.highest, needs.highest);
+    EXPECT_EQ(record.trimmer->needs.boards, needs.boards);
+    // The drawn boards, not the corners, set the extremes here.
+    MonteCarloRequest none;
+    const WiperNeeds corners = FindWiperNeeds(trimmer, none);
+    EXPECT_TRUE(corners.lowest > needs.lowest || corners.highest < needs.highest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trims, ChainOfARecord,
+    ::testing::Values(RecordChainCase{"AtTheDesignPoint", false, SensorSupplyWiring::Ratiometric},
+                      RecordChainCase{"AtATestPressure", true, SensorSupplyWiring::Ratiometric},
+                      RecordChainCase{"SensorOnASeparateSupply", false,
+                                      SensorSupplyWiring::Separate}),
+    [](const ::testing::TestParamInfo<RecordChainCase>& param) { return param.param.name; });
 
 TEST(SizeTrimmer, SaysNothingWhenABoardIsBeyondTheWholeChain) {
     const WiperNeeds needs{.lowest = 0.3, .highest = 0.4, .boards = 10, .untrimmable = 1};
