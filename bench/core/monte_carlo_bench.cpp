@@ -28,9 +28,11 @@ DrawnBoardTrimmer Boards() {
     }();
     const FittedR3 fitted =
         ChooseFittedR3(record.state, {Series::E96, std::nullopt}, record.standard).value();
-    return DrawnBoardTrimmer(record.state, ModelOf(Edition::E20), fitted.r3,
-                             ToleratedParts(ModelOf(Edition::E20).DescribeBoard(record.state),
-                                            fitted.r3, *fitted.partTolerance, {}));
+    return DrawnBoardTrimmer(
+        record.state, ModelOf(Edition::E20), fitted.r3,
+        ToleratedParts(ModelOf(Edition::E20).DescribeBoard(record.state), fitted.r3,
+                       *fitted.partTolerance, SensorSupplyWiring::Ratiometric, {}),
+        SensorSupplyWiring::Ratiometric);
 }
 
 // One board: its deviations drawn (normal: Box-Muller) and the board trimmed.
@@ -86,12 +88,15 @@ const Calibrated& Example() {
         RunDesign(r, model, request, false);
         const FittedR3 fitted = r.calibration->fitted;
         std::vector<ToleratedPart> parts =
-            ToleratedParts(model.DescribeBoard(r.state), fitted.r3, *fitted.partTolerance, {});
+            ToleratedParts(model.DescribeBoard(r.state), fitted.r3, *fitted.partTolerance,
+                           SensorSupplyWiring::Ratiometric, {});
         const double replacement = ReplacementTolerance(parts);
         Calibration atTest = *r.calibration;
         atTest.selectOnTest.reset();
         return Calibrated{
-            r, DrawnBoardTrimmer(r.state, model, fitted.r3, std::move(parts)),
+            r,
+            DrawnBoardTrimmer(r.state, model, fitted.r3, std::move(parts),
+                              SensorSupplyWiring::Ratiometric),
             CalibrationProcedure(r.state, model, atTest, kCarefulBench, replacement),
             CalibrationProcedure(r.state, model, *r.calibration, kCarefulBench, replacement)};
     }();

@@ -81,7 +81,8 @@ TEST(ToleratedParts, NameEachPartOfAJoinedR3AndTakeTheSettingsInOrder) {
     const std::vector<ToleranceSetting> settings = {
         {"R3", 2}, {"R3b", 0}, {"chain", 5}, {"chain", 0.5}, {"sensor-offset", 20}};
     const std::vector<ToleratedPart> parts =
-        ToleratedParts(ModelOf(Edition::E20).DescribeBoard(record.state), r3, 0.01, settings);
+        ToleratedParts(ModelOf(Edition::E20).DescribeBoard(record.state), r3, 0.01,
+                       SensorSupplyWiring::Ratiometric, settings);
     ASSERT_EQ(parts.size(), 14U);
     EXPECT_EQ(parts[2].name, "chain");
     EXPECT_DOUBLE_EQ(parts[2].tolerance, 0.005);  // the later setting wins
@@ -216,7 +217,9 @@ TEST_P(Boards, WithEveryToleranceZeroGiveTheNominalFigures) {
     const DesignRecord asGiven = Designed(edition, entries, given);
     const DrawnBoardTrimmer joinedBoards(
         asGiven.state, ModelOf(edition), joined,
-        ToleratedParts(ModelOf(edition).DescribeBoard(asGiven.state), joined, 0.01, {}));
+        ToleratedParts(ModelOf(edition).DescribeBoard(asGiven.state), joined, 0.01,
+                       SensorSupplyWiring::Ratiometric, {}),
+        SensorSupplyWiring::Ratiometric);
     const DrawnBoardTrim joinedBoard = joinedBoards.Nominal();
     const DesignPointTrim& reported = asGiven.standard.candidates.at(0).trim;
     EXPECT_EQ(joinedBoard.loMillivolts, reported.loErrorMillivolts);
@@ -462,7 +465,8 @@ double UntrimmableEdge(const DesignRecord& record, const DrawnBoardTrimmer& nomi
     double fails = 100;
     const auto trimmable = [&](double ohms) {
         const R3Combination r3 = SinglePart(ohms);
-        return DrawnBoardTrimmer(record.state, ModelOf(Edition::E20), r3, nominalR3.Parts())
+        return DrawnBoardTrimmer(record.state, ModelOf(Edition::E20), r3, nominalR3.Parts(),
+                                 SensorSupplyWiring::Ratiometric)
             .Nominal()
             .trimmable;
     };
@@ -486,7 +490,8 @@ TEST(Untrimmable, CornersAreCountedApartAndLeftOutOfTheExtremes) {
     const R3Combination r3 = SinglePart(edge * 1.05);
     std::vector<ToleratedPart> parts = design.Parts();
     parts[5].tolerance = 0.10;
-    const DrawnBoardTrimmer boards(record.state, ModelOf(Edition::E20), r3, parts);
+    const DrawnBoardTrimmer boards(record.state, ModelOf(Edition::E20), r3, parts,
+                                   SensorSupplyWiring::Ratiometric);
     const WorstCase worst = FindWorstCase(boards);
     EXPECT_EQ(worst.corners, 2U);
     EXPECT_EQ(worst.untrimmableCorners, 1U);

@@ -57,7 +57,7 @@ Boards BoardsOf(Edition edition, const EntryTexts& entries, std::uint64_t drawn)
     const DesignRequest request{.standard = {Series::E96, {}}};
     boards.record = testing::Designed(edition, entries, request);
     boards.board = TolerancedBoardOf(boards.record.state, ModelOf(edition), request.standard,
-                                     boards.record.standard, {});
+                                     boards.record.standard, {}, SensorSupplyWiring::Ratiometric);
     const std::vector<ToleratedPart>& parts = boards.board->parts;
     boards.deviations.emplace_back(parts.size(), 0.0);
     // The corners of the parts varied; those held exact (the reference, the sensor's supply and
@@ -86,7 +86,7 @@ Boards BoardsOf(Edition edition, const EntryTexts& entries, std::uint64_t drawn)
 // forwards: the miss of the design point changes sign there, bisected from the ends of the chain.
 std::vector<double> WipersNeeded(const Boards& boards, Edition edition) {
     const DrawnBoardTrimmer trimmer(boards.record.state, ModelOf(edition), boards.board->fitted.r3,
-                                    boards.board->parts);
+                                    boards.board->parts, boards.board->wiring);
     const DesignPoint point = ModelOf(edition).DescribeBoard(boards.record.state).designPoint;
     std::vector<double> wipers;
     for (const std::vector<double>& deviations : boards.deviations) {
@@ -132,7 +132,8 @@ TEST_P(TrimmerOf, TrimsEveryCornerAndDrawnBoardWithTheMarginAndOneStepSmallerCan
     const SizingCase& c = GetParam();
     const Boards boards = BoardsOf(c.edition, Entries(c.elevation), 3000);
     const DrawnBoardTrimmer trimmer(boards.record.state, ModelOf(c.edition),
-                                    boards.board->fitted.r3, boards.board->parts);
+                                    boards.board->fitted.r3, boards.board->parts,
+                                    boards.board->wiring);
     MonteCarloRequest drawn;
     drawn.boards = 3000;
     drawn.seed = 5;
