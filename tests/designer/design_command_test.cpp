@@ -994,6 +994,12 @@ DesignCommand ToleranceCommand(OutputFormat format = OutputFormat::Text) {
     command.request.tolerance.worstCase = true;
     command.request.tolerance.monteCarlo = MonteCarloAsked{
         .boards = 3000, .seed = 7, .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+    // The figures below are of the resistors and the sensor: the reference, the sensor's supply
+    // and the amplifiers are held exact.
+    command.request.tolerance.settings = {{"reference", 0},
+                                          {"sensor-supply", 0},
+                                          {"stage1-amp-offset", 0},
+                                          {"stage2-amp-offset", 0}};
     return command;
 }
 
