@@ -45,7 +45,8 @@ struct SheetPage {
     // Under the title in two columns side by side, then across the whole page.
     std::vector<SheetSection> left{}, right{}, across{};
     // In the room left above the footer; its own title is not drawn (the page's says it). With
-    // less room than it can be read in, it goes first on the pages that follow.
+    // less room than it can be read in, it goes on the pages that follow, under its title: after
+    // the further items without a figure, before the first with one.
     std::optional<Figure> figure{};
     std::string footer{};  // on every page of the design
     // What follows on further pages of the same design, each headed by the title and

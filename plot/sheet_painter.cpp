@@ -475,11 +475,20 @@ Plan PlanPages(PagePainter& pen, const SheetPage& page, const Geometry& g, std::
     if (!figureMoves && page.further.empty()) return plan;
     const double top = pen.Head(ContinuedHead(page, 2, std::max<std::size_t>(pages, 2)), g.left,
                                 pen.Pt(kMarginTop), g.across);
-    // The blocks point at the page's own figures, which outlive the plan.
-    Flow flow(pen, g.left, g.across, top, footerTop);
-    // Headed by its own title, which a page's figure does not draw.
-    if (figureMoves) flow.Add(SheetSection{page.figure->title}, &*page.figure);
-    for (const SheetItem& item : page.further) flow.Add(item);
+    // The blocks point at the page's own figures, which outlive the plan. The figure that did
+    // not fit comes after the sections that follow without a figure (the tables the steps point
+    // to), before the first that has one, headed by its own title, which a page's figure does
+    // not draw.
+    Flow flow(pen, g.left, g.across, top, footerTop - pen.Pt(kSectionGap));
+    bool moved = !figureMoves;
+    for (const SheetItem& item : page.further) {
+        if (!moved && item.figure) {
+            flow.Add(SheetSection{page.figure->title}, &*page.figure);
+            moved = true;
+        }
+        flow.Add(item);
+    }
+    if (!moved) flow.Add(SheetSection{page.figure->title}, &*page.figure);
     plan.further = flow.Pages();
     return plan;
 }
