@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/edition_models.h"
@@ -150,6 +151,142 @@ TEST(InService, AnOffsetsCoefficientAloneMovesTheOutputByTheGainsAfterIt) {
                 EXPECT_NEAR(end.lo->min.millivolts, nominal.loMillivolts - moved, 1e-9) << name;
                 EXPECT_NEAR(end.lo->max.millivolts, nominal.loMillivolts + moved, 1e-9) << name;
                 EXPECT_NEAR(end.hi->max.millivolts, nominal.hiMillivolts + moved, 1e-9) << name;
+            }
+        }
+    }
+}
+
+// The board worked out apart from the program's trimmer: R3 as fitted, every part nominal but
+// the ones moved, each by its own share (R3's part, not the model's trim of its shown value).
+// Stage 2 gives gain2 (V3 + vos2) - ref R3 / B with
+// gain2 = 1 + R3 / (A || B); stage 1 V3 = g(w) v - o1(w) at the wiper w, with
+// g(w) = 1 + feedback / (base + w (1 - w) chain) and o1(w) = +-ref w (g(w) - 1); the sensor gives
+// (0.2 + (v - 0.2)(1 + span)) p for a nominal v, its supply's share p = 1 + supply, times the
+// reference's 1 + reference when it is derived from the reference.
+struct Moves {
+    double feedback = 0, r3 = 0, reference = 0, supply = 0, span = 0;  // shares off nominal
+    bool ratiometric = true;
+};
+
+class IndependentBoard {
+  public:
+    IndependentBoard(const DesignState& d, Edition edition, double r3ShownOhms) : d_(d) {
+        const CircuitModel& model = ModelOf(edition);
+        const BoardDescription board = model.DescribeBoard(d);
+        k_ = model.Stages(board.Nominal());
+        r3Ohms_ = r3ShownOhms;
+        r3TrimOhms_ = board.trims.r3Ohms;
+        sign_ = d.Offset1 < 0 ? -1 : 1;
+        vd_ = board.designPoint.sensorVolts;
+        outd_ = board.designPoint.outputVolts;
+    }
+
+    double Output(const Moves& m, double w, double v) const {
+        const double ref = 10 * (1 + m.reference);
+        // The part moves; the model's fixed trim of the shown value does not.
+        const double r3 = (r3Ohms_ * (1 + m.r3) + r3TrimOhms_) / 1000;
+        const double gain2 = 1 + r3 / k_.legsParallel;
+        const double g = 1 + k_.feedback * (1 + m.feedback) / (k_.base + w * (1 - w) * k_.chain);
+        const double o1 = sign_ * ref * w * (g - 1);
+        const double p = (1 + m.supply) * (m.ratiometric ? 1 + m.reference : 1);
+        const double sensor = (0.2 + (v - 0.2) * (1 + m.span)) * p;
+        return gain2 * (g * sensor - o1) - ref * r3 / k_.legB;
+    }
+
+    // The wiper that trims the nominal board at the design point: bisection from the design's
+    // wiper out to the first change of sign.
+    double TrimmedWiper() const {
+        const auto miss = [&](double w) { return Output({}, w, vd_) - outd_; };
+        double a = d_.NextWiper, b = d_.NextWiper;
+        const bool sign0 = std::signbit(miss(a));
+        for (double step = 1e-4; step < 1; step *= 1.5) {
+            if (std::signbit(miss(d_.NextWiper - step)) != sign0) {
+                a = d_.NextWiper - step;
+                break;
+            }
+            if (std::signbit(miss(d_.NextWiper + step)) != sign0) {
+                b = d_.NextWiper + step;
+                break;
+            }
+        }
+        for (int i = 0; i < 200; ++i) {
+            const double mid = (a + b) / 2;
+            (std::signbit(miss(mid)) == std::signbit(miss(a)) ? a : b) = mid;
+        }
+        return (a + b) / 2;
+    }
+
+    // Each end's error, mV, at the wiper `w` with the parts moved by `m`.
+    std::pair<double, double> Errors(const Moves& m, double w) const {
+        return {(Output(m, w, d_.LoVin) - d_.LoVolts) * 1000,
+                (Output(m, w, d_.HiVin) - d_.HiVolts) * 1000};
+    }
+
+  private:
+    const DesignState& d_;
+    StageConstants k_{};
+    double r3Ohms_ = 0, r3TrimOhms_ = 0, sign_ = 1, vd_ = 0, outd_ = 0;
+};
+
+// Each source alone moving in service, every tolerance 0: the board trimmed at the design point
+// at 25 degrees C and read at each end of the range after the years, against the board worked
+// out above. One part moving, its error is linear in the move: the worst case at each end of the
+// range is the board with the part at either limit of its move.
+TEST(InService, EachSourceAloneMovesAsTheIndependentBoardSays) {
+    struct Case {
+        const char* name;
+        const char* part;
+        SensorSupplyWiring wiring;
+        double tempco, drift;  // per kelvin, per year, as shares
+        double Moves::*moved;  // where the move lands on the independent board
+    };
+    const SensorSupplyWiring ratiometric = SensorSupplyWiring::Ratiometric;
+    const SensorSupplyWiring separate = SensorSupplyWiring::Separate;
+    const Case cases[] = {
+        {"reference, ratiometric", "reference", ratiometric, 20e-6, 0, &Moves::reference},
+        {"reference, separate", "reference", separate, 20e-6, 0, &Moves::reference},
+        {"reference's drift", "reference", ratiometric, 0, 50e-6, &Moves::reference},
+        {"supply, ratiometric", "sensor-supply", ratiometric, 10e-6, 0, &Moves::supply},
+        {"supply, separate", "sensor-supply", separate, 100e-6, 100e-6, &Moves::supply},
+        {"stage-1 feedback", "stage1-feedback", ratiometric, 50e-6, 0, &Moves::feedback},
+        {"R3", "R3", ratiometric, 50e-6, 0, &Moves::r3},
+        {"sensor span", "sensor-span", separate, 100e-6, 0, &Moves::span},
+    };
+    const ServiceConditions at{.loCelsius = -20, .hiCelsius = 55, .years = 3};
+    for (const Edition edition : kEditions) {
+        const DesignRecord record = Designed(edition, InitialEntryTexts(), kE96);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", edition " +
+                         std::to_string(EditionNumber(edition)));
+            std::vector<ToleratedPart> parts = ServiceParts(record, edition);
+            for (ToleratedPart& part : parts) {
+                const bool it = part.name == c.part;
+                part.tolerance = 0;
+                part.tempco = it ? c.tempco : 0;
+                part.driftPerYear = it ? c.drift : 0;
+            }
+            const DrawnBoardTrimmer boards(record.state, ModelOf(edition),
+                                           testing::TrimmerOf(record, edition, kE96, parts).R3(),
+                                           parts, c.wiring);
+            const IndependentBoard board(record.state, edition, boards.R3().Ohms());
+            const double wiper = board.TrimmedWiper();
+            const ServiceWorstCase worst = FindServiceWorstCase(boards, nullptr, at);
+            ASSERT_EQ(worst.ends.size(), 2U);
+            for (const ServiceEnd& end : worst.ends) {
+                ASSERT_TRUE(end.lo && end.hi);
+                const double limit = c.tempco * std::fabs(end.celsius - 25) + c.drift * at.years;
+                Moves down, up;
+                down.ratiometric = up.ratiometric = c.wiring == ratiometric;
+                down.*c.moved = -limit;
+                up.*c.moved = limit;
+                const auto [loDown, hiDown] = board.Errors(down, wiper);
+                const auto [loUp, hiUp] = board.Errors(up, wiper);
+                EXPECT_NEAR(end.lo->min.millivolts, std::min(loDown, loUp), 1e-6) << end.celsius;
+                EXPECT_NEAR(end.lo->max.millivolts, std::max(loDown, loUp), 1e-6) << end.celsius;
+                EXPECT_NEAR(end.hi->min.millivolts, std::min(hiDown, hiUp), 1e-6) << end.celsius;
+                EXPECT_NEAR(end.hi->max.millivolts, std::max(hiDown, hiUp), 1e-6) << end.celsius;
+                // It moves something: a check that could not fail otherwise.
+                EXPECT_GT(std::max(std::fabs(loUp - loDown), std::fabs(hiUp - hiDown)), 1e-3);
             }
         }
     }
