@@ -399,7 +399,7 @@ TEST(InService, MonteCarloAgreesWithAPlainSimulation) {
 
 // The budget's root-sum-square is the root of its rows' squares, each row's the root of its
 // sources'; its rows come heaviest first over the whole range; and taking its largest source away
-// improves the yield in service more than taking away either of the next two.
+// improves the yield in service more than taking away any other.
 TEST(InService, BudgetAddsUpAndItsLargestRowHelpsTheYieldMost) {
     const Edition edition = Edition::E20;
     const DesignRecord record = Designed(edition, InitialEntryTexts(), kE96);
@@ -432,8 +432,10 @@ TEST(InService, BudgetAddsUpAndItsLargestRowHelpsTheYieldMost) {
         return *RunServiceMonteCarlo(Trimmer(record, edition, less), at, run).withinLimit;
     };
     const std::uint64_t largest = yieldWithout(budget.rows[0].source);
-    EXPECT_GT(largest, yieldWithout(budget.rows[1].source)) << budget.rows[0].source;
-    EXPECT_GT(largest, yieldWithout(budget.rows[2].source)) << budget.rows[0].source;
+    for (std::size_t i = 1; i < budget.rows.size(); ++i) {
+        EXPECT_GT(largest, yieldWithout(budget.rows[i].source))
+            << budget.rows[0].source << " against " << budget.rows[i].source;
+    }
 }
 
 // --tempco and --drift: ppm/K or mV/K by the part, set in order, "R3" every part of R3.
