@@ -328,14 +328,17 @@ void AppendBudget(std::string& out, const ErrorBudget& budget, const ErrorScale&
 
 void AppendInService(std::string& out, const ToleranceReport& report, const ErrorScale& scale) {
     const ServiceConditions& at = *report.inService;
-    out += "\nIn service from " + Celsius(at.loCelsius) + " to " + Celsius(at.hiCelsius) +
-           ", calibrated at " + Celsius(at.calibrationCelsius) +
+    // One temperature (--temperature T, or --years alone at the calibration's) is no range.
+    out += at.loCelsius == at.hiCelsius
+               ? "\nIn service at " + Celsius(at.loCelsius)
+               : "\nIn service from " + Celsius(at.loCelsius) + " to " + Celsius(at.hiCelsius);
+    out += ", calibrated at " + Celsius(at.calibrationCelsius) +
            (at.years > 0 ? ", after " + Shortest(at.years) + (at.years == 1 ? " year" : " years")
                          : std::string()) +
            ", the sensor's supply " +
            (report.sensorSupply == SensorSupplyWiring::Ratiometric
                 ? "derived from the reference (ratiometric)"
-                : "a supply of its own (separate)") +
+                : "a regulator of its own (separate)") +
            ":\n  each board calibrated as above, then every part moved by its temperature\n"
            "  coefficient over the difference and by its drift over the years; the coefficients\n"
            "  are linear, so the ends of the range bound the error, and the figures are at them.\n";
