@@ -237,20 +237,13 @@ struct CoefficientPer {
     std::vector<std::string_view> other;
 };
 
-const CoefficientPer kPerKelvin = {"K",
-                                   {"/K", "/C",
-                                    "/\xC2\xB0"
-                                    "C",
-                                    "/degC", ""},
-                                   "--drift",
-                                   {"/yr", "/year", "/a"}};
-const CoefficientPer kPerYear = {"yr",
-                                 {"/yr", "/year", "/a", ""},
-                                 "--tempco",
-                                 {"/K", "/C",
-                                  "/\xC2\xB0"
-                                  "C",
-                                  "/degC"}};
+// "/°C": per degree Celsius, the same step as a kelvin.
+constexpr std::string_view kPerDegreeCelsius = "/\xC2\xB0\x43";
+
+const CoefficientPer kPerKelvin = {
+    "K", {"/K", "/C", kPerDegreeCelsius, "/degC", ""}, "--drift", {"/yr", "/year", "/a"}};
+const CoefficientPer kPerYear = {
+    "yr", {"/yr", "/year", "/a", ""}, "--tempco", {"/K", "/C", kPerDegreeCelsius, "/degC"}};
 
 // The value's unit and its size in the coefficient's own (ppm, or mV for an offset): "uV" is a
 // thousandth of a mV.

@@ -252,10 +252,9 @@ TEST(Cli, AFaultInOneDesignIsTheWindowsMessage) {
 // status 2 and nothing on standard output.
 TEST(Cli, TheInServiceOptionsSayWhatIsWrongAndWhatToType) {
     Sandbox box;
+    const std::string degrees = "0 \xC2\xB0\x43:40C";  // 0 °C:40C
     const Outcome taken =
-        box.Run({"--edition", "20", "--series", "E96", "--worst-case", "--temperature",
-                 "0 \xC2\xB0"
-                 "C:40C",
+        box.Run({"--edition", "20", "--series", "E96", "--worst-case", "--temperature", degrees,
                  "--sensor-supply", "Separate", "--years", "1"});
     ASSERT_EQ(taken.status, 0) << taken.err;
     EXPECT_NE(taken.out.find("\nIn service from 0 C to 40 C, calibrated at 25 C, after 1 year, "

@@ -47,10 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RangeCase{"Plain", "-20:50", CelsiusRange{-20, 50}},
         RangeCase{"WithC", "0C:40c", CelsiusRange{0, 40}},
-        RangeCase{"WithDegreeSignAndBlanks",
-                  " 0 \xC2\xB0"
-                  "C : 40 deg C ",
-                  CelsiusRange{0, 40}},
+        RangeCase{"WithDegreeSignAndBlanks", " 0 \xC2\xB0\x43 : 40 deg C ", CelsiusRange{0, 40}},
         RangeCase{"PlusSign", "+5:40", CelsiusRange{5, 40}},
         RangeCase{"OneTemperature", "25", CelsiusRange{25, 25}},
         RangeCase{"BothEndsAtTheirLimits", "-100:200", CelsiusRange{-100, 200}},
@@ -61,10 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"Reversed", "40:0", std::nullopt, "give the colder end first: 0:40"},
         RangeCase{"Fahrenheit", "32F:104F", std::nullopt,
                   "\"32F\" is in degrees Fahrenheit (0 degrees C)"},
-        RangeCase{"FahrenheitWithDegreeSign",
-                  "0:104\xC2\xB0"
-                  "F",
-                  std::nullopt, "(40 degrees C)"},
+        RangeCase{"FahrenheitWithDegreeSign", "0:104\xC2\xB0\x46", std::nullopt, "(40 degrees C)"},
         RangeCase{"Kelvin", "273.15K:300K", std::nullopt, "is in kelvin (0 degrees C)"},
         RangeCase{"NotANumber", "nan:40", std::nullopt, "\"nan\" is not a number of degrees"},
         RangeCase{"Infinite", "0:inf", std::nullopt, "\"inf\" is not a number of degrees"},
@@ -79,9 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CalibrationTemperature, IsReadAsOneTemperatureOfTheSameLimits) {
     EXPECT_EQ(ParseCalibrationCelsius("25"), 25);
-    EXPECT_EQ(ParseCalibrationCelsius("23.5 \xC2\xB0"
-                                      "C"),
-              23.5);
+    EXPECT_EQ(ParseCalibrationCelsius("23.5 \xC2\xB0\x43"), 23.5);
     EXPECT_EQ(ParseCalibrationCelsius("200"), 200);
     for (const char* refused : {"200.5", "-101", "77F", "nan", "", "25:30"}) {
         EXPECT_THROW(ParseCalibrationCelsius(refused), ServiceRangeError) << refused;
@@ -122,10 +114,7 @@ TEST(ServiceYears, AreANumberFromNoneToAHundred) {
 // degree C for K, uV for a thousandth of a mV; a unit of the other kind, or of the other option,
 // refused with the one to use.
 TEST(Coefficients, TakeTheirUnitsAndSayWhichWhenOneIsWrong) {
-    EXPECT_EQ(ParseTempcoSetting("chain=25 ppm/\xC2\xB0"
-                                 "C")
-                  .value,
-              25);
+    EXPECT_EQ(ParseTempcoSetting("chain=25 ppm/\xC2\xB0\x43").value, 25);
     EXPECT_EQ(ParseTempcoSetting("chain=25ppm").value, 25);
     EXPECT_EQ(ParseTempcoSetting("sensor-offset=100uV/K").value, 0.1);
     EXPECT_EQ(ParseTempcoSetting("stage1-amp-offset=5 \xC2\xB5V/C").value, 0.005);
@@ -148,10 +137,7 @@ TEST(Coefficients, TakeTheirUnitsAndSayWhichWhenOneIsWrong) {
         {true, "chain=5,5", "write 5.5"},
         {true, "chain=nan", "as a number"},
         {true, "R4=10", "there is no part \"R4\""},
-        {true,
-         "ch\x07"
-         "ain=5",
-         "\"ch\\u0007ain\""},
+        {true, "ch\x07\x61in=5", R"("ch\u0007ain")"},
     };
     for (const auto& c : refused) {
         try {
