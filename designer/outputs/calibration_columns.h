@@ -111,9 +111,15 @@ inline constexpr SelectOnTestColumn kSelectOnTestColumns[] = {
      [](const SelectOnTestRow& row, std::size_t) -> OutputValue { return row.r3.Ohms(); }},
     {"RemainingErrorMillivolts", "mV",
      [](const SelectOnTestRow& row, std::size_t i) -> OutputValue {
-         return i == 0 ? row.remainingFromMillivolts : row.remainingToMillivolts;
+         return i == 0 ? row.remainingLowMillivolts : row.remainingHighMillivolts;
      },
      2},
+    {"RemainingErrorBasis", "",
+     [](const SelectOnTestRow& row, std::size_t) -> OutputValue {
+         return RemainingBasisName(row.remainingBasis);
+     }},
+    {"RemainingErrorBoards", "",
+     [](const SelectOnTestRow& row, std::size_t) -> OutputValue { return row.remainingBoards; }},
     {"Keep", "", [](const SelectOnTestRow& row, std::size_t) -> OutputValue { return row.keep; }},
 };
 

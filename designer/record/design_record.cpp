@@ -7,6 +7,7 @@
 #include "core/entry_conversion.h"
 #include "core/results_text.h"
 #include "designer/calibration/calibration_procedure.h"
+#include "designer/calibration/remaining_bands.h"
 #include "designer/entries/entry_units.h"
 #include "designer/entries/ohms_text.h"
 #include "designer/parts/r3_combination.h"
@@ -88,6 +89,29 @@ void WidenSelectOnTest(DesignRecord& record, const CircuitModel& model,
     }
 }
 
+// The band each row of the select-on-test table leaves (remaining_bands.h), from the boards of
+// the Monte Carlo asked for, or kBandBoards of them drawn flat.
+void DrawBands(DesignRecord& record, const CircuitModel& model, const DesignRequest& request) {
+    if (!record.calibration || !record.calibration->selectOnTest) return;
+    const std::optional<TolerancedBoard> board = TolerancedBoardOf(
+        record.state, model, request.standard, record.standard, request.tolerance.settings);
+    if (!board) return;
+    const CalibrationProcedure procedure(record.state, model, *record.calibration,
+                                         request.calibration.bench,
+                                         ReplacementTolerance(board->parts));
+    // As the tolerance analysis draws them, the sensor supplied as it says.
+    const DrawnBoardTrimmer boards(record.state, model, board->fitted.r3, board->parts,
+                                   request.tolerance.sensorSupply);
+    MonteCarloRequest draw;
+    draw.boards = kBandBoards;
+    draw.threads = request.tolerance.threads;
+    if (const std::optional<MonteCarloRequest> run = MonteCarloOf(request.tolerance)) {
+        draw = *run;
+        draw.boards = std::min(run->boards, kMostBandBoards);
+    }
+    DrawRemainingBands(*record.calibration->selectOnTest, boards, procedure, draw);
+}
+
 }  // namespace
 
 void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
@@ -130,6 +154,7 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
                 record.calibration = Calibrate(record.state, record.typed, model, *fitted,
                                                request.standard, request.calibration);
                 WidenSelectOnTest(record, model, request);
+                DrawBands(record, model, request);
             }
         }
         if (request.tolerance.any()) {

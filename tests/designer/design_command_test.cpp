@@ -233,7 +233,9 @@ TEST(RunCommand, JsonCarriesTheCalibrationTheTableAndTheWarnings) {
         EXPECT_EQ(rows[i].at("Connection"), "single");
         EXPECT_EQ(rows[i].at("Ohms"), row.r3.Ohms());
         EXPECT_EQ(rows[i].at("RemainingErrorMillivolts"),
-                  nlohmann::json::array({row.remainingFromMillivolts, row.remainingToMillivolts}));
+                  nlohmann::json::array({row.remainingLowMillivolts, row.remainingHighMillivolts}));
+        EXPECT_EQ(rows[i].at("RemainingErrorBasis"), RemainingBasisName(row.remainingBasis));
+        EXPECT_EQ(rows[i].at("RemainingErrorBoards"), row.remainingBoards);
     }
     EXPECT_EQ(object.at("Warnings"), nlohmann::json::array());
 
