@@ -427,7 +427,7 @@ TEST(CalibrationText, GivesTheStepsWithTheirFigures) {
          {std::string("1. Fit R3 = 1820 Ohms."), std::string("2. Apply 1013.00 hPa (29.914 inHg)"),
           "3. Turn the trimmer until the output reads " + Fixed(c.test.setOutputVolts, 4) + " V",
           "falls " + Fixed(-c.test.millivoltsPerOhm, 3) + " mV",
-          "at LoBaro " + Signed(c.test.lo.millivolts, 3) + " mV",
+          "at LoBaro " + Signed(c.test.lo.millivolts, 2) + " mV",
           "The best test point for this R3 is " + ReadingText(c.best->readingInHg, "hPa"),
           std::string("4. Apply 948.19 hPa (28.000 inHg)"), std::string("5. Find the error")}) {
         const std::size_t found = text.find(step, at);

@@ -242,7 +242,8 @@ TEST(Json, KeepsItsKeysInTheRecordsOrder) {
               "SecondSetOutputVolts TestPressureAbsoluteHectopascals "
               "SecondPressureAbsoluteHectopascals LineMillivoltsPerHectopascal Model ");
     EXPECT_EQ(keys(calibratedJson.at("SelectOnTest").at(0)),
-              "MeasuredErrorMillivolts Parts Connection Ohms RemainingErrorMillivolts Keep ");
+              "MeasuredErrorMillivolts Parts Connection Ohms RemainingErrorMillivolts "
+              "RemainingErrorBasis RemainingErrorBoards Keep ");
 }
 
 TEST(Text, ShowsTheStandardValuesAndSaysWhenNoWiperTrims) {
