@@ -132,13 +132,13 @@ std::string Hectopascals(double hectopascals, bool signed_) {
 }  // namespace
 
 std::string ErrorLeftText(const ErrorFigures& error) {
-    if (std::fabs(error.millivolts) < kLeastMillivolts / 2) return "within 0.01 mV";
+    if (std::fabs(error.millivolts) < kLeastMillivolts) return "within 0.01 mV";
     return SignedFigure(error.millivolts, 2) + " mV (" + Hectopascals(error.hectopascals, true) +
            ")";
 }
 
 std::string LargestLeftText(const ErrorFigures& error) {
-    if (std::fabs(error.millivolts) < kLeastMillivolts / 2) return "within 0.01 mV";
+    if (std::fabs(error.millivolts) < kLeastMillivolts) return "within 0.01 mV";
     return "at most " + Readable(std::fabs(error.millivolts), 2) + " mV (" +
            Hectopascals(error.hectopascals, false) + ")";
 }

@@ -96,6 +96,7 @@ struct StepsLeft {
     bool calibrated = false;
     bool outside = false;
     int row = -1;
+    double read = 0;  // the error read at the second pressure, in mV
     double lo = 0, hi = 0;
 };
 
@@ -159,6 +160,7 @@ StepsLeft FollowSteps(const DesignRecord& r, Edition edition, const Bench& bench
             (board.OutputVolts(SensorAt(d, applied, span, offset), *wiper, r3) +
              benchUnit() * bench.meterErrorMillivolts / 1000 - LineAt(d, table.secondReadingInHg)) *
             1000;
+        left.read = read;
         for (std::size_t i = 0; i < table.rows.size(); ++i) {
             if (read >= table.rows[i].measuredFromMillivolts &&
                 read <= table.rows[i].measuredToMillivolts) {
@@ -683,6 +685,80 @@ TEST_P(RemainingBand, HoldsEveryCornerOfTheTolerances) {
     }
 }
 
+// The rows too few boards find give their worst case, which must hold for any board read in
+// them: boards drawn afresh (every part within its tolerance but the sensor's span, the bench
+// within its bounds, the new R3's parts within theirs) with the span then set, by bisection on the
+// test's own loop, so that the board reads a point drawn along the row.
+TEST_P(RemainingBand, WorstCaseHoldsAnyBoardReadInTheRow) {
+    const auto& [edition, distribution, parts] = GetParam();
+    EntryTexts entries = InitialEntryTexts();
+    entries.Elevation = "350";
+    DesignRequest request;
+    request.standard.series = Series::E96;
+    request.standard.r3Parts = parts;
+    request.calibration.testPressure =
+        TypedReading{1013 / kHectopascalsPerInchOfMercury, 1013, "hPa", true};
+    request.calibration.selectOnTest = true;
+    request.calibration.bench = kCarefulBench;
+    request.tolerance.monteCarlo =
+        MonteCarloAsked{20000, 5, distribution, ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+    request.tolerance.threads = 4;
+    const DesignRecord r = Designed(edition, entries, request);
+    ASSERT_TRUE(r.calibration && r.calibration->selectOnTest && r.tolerance);
+    const std::vector<SelectOnTestRow>& rows = r.calibration->selectOnTest->rows;
+    const std::vector<ToleratedPart>& tolerated = r.tolerance->parts;
+    std::size_t spanIndex = tolerated.size();
+    for (std::size_t i = 0; i < tolerated.size(); ++i) {
+        if (tolerated[i].kind == ToleranceKind::SensorSpan) spanIndex = i;
+    }
+    ASSERT_LT(spanIndex, tolerated.size());
+    const double spanTolerance = tolerated[spanIndex].tolerance;
+    std::mt19937_64 generator(424242);
+    std::uniform_real_distribution<double> flat(-1, 1);
+    int checked = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SelectOnTestRow& row = rows[i];
+        if (row.remainingBasis != RemainingBasis::WorstCase) continue;
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<double> partUnits(tolerated.size());
+            for (double& u : partUnits) u = flat(generator);
+            std::vector<double> benchUnits(kProcedureDraws);
+            for (double& u : benchUnits) u = flat(generator);
+            const double target = row.measuredFromMillivolts +
+                                  (flat(generator) + 1) / 2 *
+                                      (row.measuredToMillivolts - row.measuredFromMillivolts);
+            const auto follow = [&](double span) {
+                std::size_t part = 0;
+                std::size_t draw = 0;
+                const std::function<double()> partUnit = [&] {
+                    const std::size_t k = part++;
+                    return k == spanIndex ? span / spanTolerance : partUnits[k];
+                };
+                const std::function<double()> benchUnit = [&] { return benchUnits.at(draw++); };
+                return FollowSteps(r, edition, kCarefulBench, *r.calibration->fitted.partTolerance,
+                                   partUnit, benchUnit);
+            };
+            // The reading rises or falls with the span; bisect on its sign about the target.
+            double low = -0.3;
+            double high = 0.3;
+            const bool rising = follow(high).read > follow(low).read;
+            for (int k = 0; k < 50; ++k) {
+                const double middle = (low + high) / 2;
+                ((follow(middle).read < target) == rising ? low : high) = middle;
+            }
+            const StepsLeft left = follow((low + high) / 2);
+            if (left.row != static_cast<int>(i)) continue;  // untrimmable there, or at an edge
+            ++checked;
+            ASSERT_TRUE(left.calibrated);
+            EXPECT_GE(std::min(left.lo, left.hi), row.remainingLowMillivolts)
+                << "row " << i << " read " << left.read;
+            EXPECT_LE(std::max(left.lo, left.hi), row.remainingHighMillivolts)
+                << "row " << i << " read " << left.read;
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
 std::string BandCaseName(const ::testing::TestParamInfo<BandCase>& info) {
     const auto& [edition, distribution, parts] = info.param;
     return "Edition" + std::to_string(EditionNumber(edition)) + "_" +
@@ -696,6 +772,32 @@ INSTANTIATE_TEST_SUITE_P(WorkedExample, RemainingBand,
                                                               Distribution::Normal),
                                             ::testing::Values(0, 2)),
                          BandCaseName);
+
+// The bands are of the boards' numbers alone: the same, bit for bit, on one thread and on four.
+TEST(RemainingBandThreads, GiveTheSameBandsOnAnyNumberOfThreads) {
+    std::vector<std::vector<double>> bands;
+    for (const unsigned threads : {1U, 4U}) {
+        EntryTexts entries = InitialEntryTexts();
+        entries.Elevation = "350";
+        DesignRequest request;
+        request.standard.series = Series::E96;
+        request.standard.r3Parts = 2;
+        request.calibration.testPressure =
+            TypedReading{1013 / kHectopascalsPerInchOfMercury, 1013, "hPa", true};
+        request.calibration.selectOnTest = true;
+        request.tolerance.threads = threads;
+        const DesignRecord r = Designed(Edition::E20, entries, request);
+        ASSERT_TRUE(r.calibration && r.calibration->selectOnTest);
+        EXPECT_EQ(r.calibration->selectOnTest->bandBoards, kBandBoards) << "no --boards";
+        std::vector<double> figures;
+        for (const SelectOnTestRow& row : r.calibration->selectOnTest->rows) {
+            figures.insert(figures.end(), {row.remainingLowMillivolts, row.remainingHighMillivolts,
+                                           static_cast<double>(row.remainingBoards)});
+        }
+        bands.push_back(figures);
+    }
+    EXPECT_EQ(bands[0], bands[1]);
+}
 
 // The rank that bounds 0.135 % of a row's boards with 97.5 % confidence, against the binomial
 // summed here: the rank itself holds, the next does not; none below the fewest boards.

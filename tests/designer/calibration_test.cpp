@@ -457,6 +457,29 @@ const std::vector<EntryTexts> kCalibrated = {
     Entries("2500", "27", "30.5", "0.5", "5"),
 };
 
+// An error left as engineers write it: to 0.01 mV with what it costs in hPa, and "within 0.01 mV"
+// below 0.01 mV, just either side of each edge.
+TEST(ErrorLeftText, GivesTheFigureToWhatABenchCanActOn) {
+    struct Written {
+        double millivolts, hectopascals;
+        const char* signed_;
+        const char* largest;
+    };
+    for (const Written& c : {
+             Written{-0.006, -0.0001, "within 0.01 mV", "within 0.01 mV"},
+             Written{0.0099, 0.00014, "within 0.01 mV", "within 0.01 mV"},
+             Written{0.0101, 0.00015, "+0.01 mV (under 0.001 hPa)",
+                     "at most 0.01 mV (under 0.001 hPa)"},
+             Written{-0.066, -0.00096, "-0.07 mV (-0.001 hPa)", "at most 0.07 mV (0.001 hPa)"},
+             Written{0.02, 0.00049, "+0.02 mV (under 0.001 hPa)", "at most 0.02 mV (under 0.001 hPa)"},
+             Written{-27.866, -0.4044, "-27.87 mV (-0.404 hPa)", "at most 27.87 mV (0.404 hPa)"},
+         }) {
+        const ErrorFigures error{.millivolts = c.millivolts, .hectopascals = c.hectopascals};
+        EXPECT_EQ(ErrorLeftText(error), c.signed_) << c.millivolts;
+        EXPECT_EQ(LargestLeftText(error), c.largest) << c.millivolts;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Spread, Calibrating,
                          ::testing::Combine(::testing::ValuesIn(kEditions),
                                             ::testing::ValuesIn(kCalibrated)),
