@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstddef>
 #include <string_view>
 
@@ -34,6 +36,18 @@ template <double ErrorFigures::*Unit>
 OutputValue BestLargest(const Calibration& c, std::size_t /*index*/) {
     if (!c.best) return {};
     return std::fabs(c.best->Largest().*Unit);
+}
+
+// The lowest of the rows' low ends, or the highest of their high ends.
+template <double SelectOnTestRow::*End>
+OutputValue WidestBand(const Calibration& c, std::size_t /*index*/) {
+    if (!c.selectOnTest || c.selectOnTest->rows.empty()) return {};
+    constexpr bool kLow = End == &SelectOnTestRow::remainingLowMillivolts;
+    double widest = c.selectOnTest->rows.front().*End;
+    for (const SelectOnTestRow& row : c.selectOnTest->rows) {
+        widest = kLow ? std::min(widest, row.*End) : std::max(widest, row.*End);
+    }
+    return widest;
 }
 
 }  // namespace calibration_columns
@@ -97,6 +111,22 @@ inline constexpr CalibrationColumn kCalibrationColumns[] = {
     {"LineMillivoltsPerHectopascal", "mV/hPa",
      [](const Calibration& c, std::size_t) -> OutputValue {
          return c.lineMillivoltsPerHectopascal;
+     }},
+    // The select-on-test table in one row of a CSV: the widest band of its rows, what a board
+    // that finds any row keeps at both ends (99.73 % of them), and how many rows give their
+    // worst case for too few boards.
+    {"SelectOnTestRemainingLowMillivolts", "mV",
+     calibration_columns::WidestBand<&SelectOnTestRow::remainingLowMillivolts>},
+    {"SelectOnTestRemainingHighMillivolts", "mV",
+     calibration_columns::WidestBand<&SelectOnTestRow::remainingHighMillivolts>},
+    {"SelectOnTestWorstCaseRows", "",
+     [](const Calibration& c, std::size_t) -> OutputValue {
+         if (!c.selectOnTest) return {};
+         std::uint64_t rows = 0;
+         for (const SelectOnTestRow& row : c.selectOnTest->rows) {
+             if (row.remainingBasis == RemainingBasis::WorstCase) ++rows;
+         }
+         return rows;
      }},
 };
 
