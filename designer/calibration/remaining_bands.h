@@ -16,8 +16,9 @@ namespace velmarq::designer {
 // parts drawn within their tolerance (the R3 drawn on the board leaving with the old part), the
 // trim again, each on the bench as it is.
 //
-// Boards are drawn as the Monte Carlo draws them (its first kMostBandBoards, or kBandBoards
-// drawn flat without one), each calibrated, and binned by the row it found. For a row's n
+// Boards are drawn as the Monte Carlo draws them (its boards, and more of the same draw up to
+// kBandBoards, at most kMostBandBoards; kBandBoards drawn flat without one), each calibrated, and
+// binned by the row it found. For a row's n
 // boards, with m_i and M_i the lower and the higher of board i's two errors, the band is
 // [m_(k), M_(n+1-k)] (order statistics, m_(1) the lowest), k the largest rank with
 // P(Binomial(n, 0.00135) >= k) >= 97.5 %. Whatever the distribution of the errors, the share of

@@ -90,7 +90,8 @@ void WidenSelectOnTest(DesignRecord& record, const CircuitModel& model,
 }
 
 // The band each row of the select-on-test table leaves (remaining_bands.h), from the boards of
-// the Monte Carlo asked for, or kBandBoards of them drawn flat.
+// the Monte Carlo asked for and more of the same draw up to kBandBoards (at most
+// kMostBandBoards of them), or kBandBoards drawn flat without one.
 void DrawBands(DesignRecord& record, const CircuitModel& model, const DesignRequest& request) {
     if (!record.calibration || !record.calibration->selectOnTest) return;
     const std::optional<TolerancedBoard> board = TolerancedBoardOf(
@@ -107,7 +108,7 @@ void DrawBands(DesignRecord& record, const CircuitModel& model, const DesignRequ
     draw.threads = request.tolerance.threads;
     if (const std::optional<MonteCarloRequest> run = MonteCarloOf(request.tolerance)) {
         draw = *run;
-        draw.boards = std::min(run->boards, kMostBandBoards);
+        draw.boards = std::clamp(run->boards, kBandBoards, kMostBandBoards);
     }
     DrawRemainingBands(*record.calibration->selectOnTest, boards, procedure, draw);
 }

@@ -606,6 +606,12 @@ TEST_P(RemainingBand, HoldsForTheBoardsThatFindEachRow) {
     const Calibration& c = *r.calibration;
     const std::vector<SelectOnTestRow>& rows = c.selectOnTest->rows;
     EXPECT_EQ(c.selectOnTest->bandBoards, 100000U);
+    // The bands' boards are the Monte Carlo's own: each row found by as many.
+    ASSERT_TRUE(r.tolerance->monteCarlo.has_value());
+    ASSERT_EQ(r.tolerance->monteCarlo->rowBoards.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].remainingBoards, r.tolerance->monteCarlo->rowBoards[i]) << "row " << i;
+    }
     const Simulated s = Simulate(r, edition, distribution, 40000, 1, kCarefulBench,
                                  *c.fitted.partTolerance, 77);
     std::vector<std::uint64_t> reached(rows.size(), 0);
