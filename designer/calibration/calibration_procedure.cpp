@@ -17,10 +17,10 @@ namespace velmarq::designer {
 namespace {
 
 // Where each of a procedure's draws stands among ProcedureDraws (board_calibration.h).
-constexpr std::size_t kFirstTrim = 0;    // pressure, meter, wiper
-constexpr std::size_t kReading = 3;      // pressure, meter
+constexpr std::size_t kFirstTrim = 0;  // pressure, meter, wiper
+constexpr std::size_t kReading = 3;    // pressure, meter
 constexpr std::size_t kReplacement = CalibrationProcedure::kFirstReplacementDraw;
-constexpr std::size_t kSecondTrim = 8;   // pressure, meter, wiper
+constexpr std::size_t kSecondTrim = 8;  // pressure, meter, wiper
 static_assert(kReplacement + static_cast<std::size_t>(kMostR3Parts) == kSecondTrim);
 static_assert(kSecondTrim + 3 == kProcedureDraws);
 
@@ -121,8 +121,8 @@ double CalibrationProcedure::BenchLeftMargin() const {
     // the output alike at both ends.
     const double pressure =
         std::fabs(lineMillivoltsPerHectopascal_) * bench_.pressureErrorHectopascals;
-    const double trim =
-        bench_.meterErrorMillivolts + pressure + std::fabs(millivoltsPerOhm_) * bench_.trimStepOhms / 2;
+    const double trim = bench_.meterErrorMillivolts + pressure +
+                        std::fabs(millivoltsPerOhm_) * bench_.trimStepOhms / 2;
     return 2 * trim + bench_.meterErrorMillivolts + pressure;
 }
 
@@ -204,7 +204,8 @@ DrawnBoardTrim CalibrationProcedure::Mend(const BoardModel& model, const DrawnBo
     std::array<double, kMostR3Parts> parts{};
     const std::size_t count = row.r3.partsOhms.size();
     for (std::size_t i = 0; i < count; ++i) {
-        parts.at(i) = row.r3.partsOhms[i] * (1 + draws.at(kReplacement + i) * replacementTolerance_);
+        parts.at(i) =
+            row.r3.partsOhms[i] * (1 + draws.at(kReplacement + i) * replacementTolerance_);
     }
     const double r3Ohms = JoinedOhms(row.r3.connection, std::span(parts.data(), count));
     const std::optional<double> again = TrimAtTest(model, board, r3Ohms, &draws[kSecondTrim]);

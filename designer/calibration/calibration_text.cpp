@@ -198,8 +198,8 @@ std::string CalibrationText(const Calibration& c) {
         "     No figure per degree of the trimmer: the board's description gives the chain\n"
         "     R4 + R9 + R8 only as its total, so neither which part is the trimmer nor its\n"
         "     turns are known.\n";
-    out += "     Then left: at LoBaro " + ErrorLeftText(t.lo) + ", at HiBaro " + ErrorLeftText(t.hi) +
-           ".\n";
+    out += "     Then left: at LoBaro " + ErrorLeftText(t.lo) + ", at HiBaro " +
+           ErrorLeftText(t.hi) + ".\n";
     if (c.best) {
         out += "     The best test point for this R3 is " + ReadingText(c.best->readingInHg, unit) +
                ":\n     trimmed there, it leaves " + LargestLeftText(c.best->Largest()) +

@@ -64,7 +64,8 @@ using Tally = std::vector<RowTally>;
 Tally TallyBoards(const DrawnBoardTrimmer& boards, const CalibrationProcedure& procedure,
                   const MonteCarloRequest& draw, std::size_t most) {
     const std::vector<ToleratedPart>& parts = boards.Parts();
-    if (parts.size() > kMostParts) throw std::invalid_argument("DrawRemainingBands: too many parts");
+    if (parts.size() > kMostParts)
+        throw std::invalid_argument("DrawRemainingBands: too many parts");
     const std::size_t rows = procedure.Rows();
     return InArena(draw.threads, [&] {
         return tbb::parallel_reduce(
@@ -79,11 +80,11 @@ Tally TallyBoards(const DrawnBoardTrimmer& boards, const CalibrationProcedure& p
                     const DrawnBoardTrim left = procedure.Calibrate(boards.Draw(drawn), draws);
                     if (left.row < 0) continue;
                     // A board the row's R3 leaves untrimmable is outside any band.
-                    const double low = left.trimmable ? std::min(left.loMillivolts, left.hiMillivolts)
-                                                      : -kInfinity;
-                    const double high = left.trimmable
-                                            ? std::max(left.loMillivolts, left.hiMillivolts)
-                                            : kInfinity;
+                    const double low = left.trimmable
+                                           ? std::min(left.loMillivolts, left.hiMillivolts)
+                                           : -kInfinity;
+                    const double high =
+                        left.trimmable ? std::max(left.loMillivolts, left.hiMillivolts) : kInfinity;
                     tally[static_cast<std::size_t>(left.row)].Add(low, high, most);
                 }
                 return tally;
@@ -191,7 +192,8 @@ std::optional<std::uint64_t> BandRank(std::uint64_t n) {
     };
     if (!holds(1)) return std::nullopt;
     std::uint64_t low = 1;  // holds
-    std::uint64_t high = static_cast<std::uint64_t>(std::ceil(static_cast<double>(n) * kBandTail)) + 1;
+    std::uint64_t high =
+        static_cast<std::uint64_t>(std::ceil(static_cast<double>(n) * kBandTail)) + 1;
     while (holds(high)) high *= 2;
     while (high - low > 1) {
         const std::uint64_t middle = low + (high - low) / 2;
@@ -211,8 +213,8 @@ void DrawRemainingBands(SelectOnTest& table, const DrawnBoardTrimmer& boards,
     if (procedure.Rows() != table.rows.size()) {
         throw std::invalid_argument("DrawRemainingBands: the procedure of this table");
     }
-    const auto most = static_cast<std::size_t>(
-        std::floor(static_cast<double>(draw.boards) * kBandTail) + 2);
+    const auto most =
+        static_cast<std::size_t>(std::floor(static_cast<double>(draw.boards) * kBandTail) + 2);
     const Tally tally = TallyBoards(boards, procedure, draw, most);
     // The corners of the tolerances, each calibrated on an ideal bench with the new R3 at its
     // values, by the row each finds.
@@ -231,8 +233,8 @@ void DrawRemainingBands(SelectOnTest& table, const DrawnBoardTrimmer& boards,
         const std::optional<std::uint64_t> rank = BandRank(t.boards);
         bool estimated = false;
         if (rank) {
-            const auto k = static_cast<std::ptrdiff_t>(
-                std::min<std::uint64_t>(*rank, t.lows.size()));
+            const auto k =
+                static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(*rank, t.lows.size()));
             std::nth_element(t.lows.begin(), t.lows.begin() + k - 1, t.lows.end());
             std::nth_element(t.highs.begin(), t.highs.begin() + k - 1, t.highs.end(),
                              std::greater<>());

@@ -474,8 +474,8 @@ SheetSection TestPressureSection(const Calibration& c) {
         " hPa) for each ohm of the wiper's resistance to ground; no figure per degree: the "
         "board's description gives the chain only as its total.");
     // What the trim leaves, and where it would leave least, in one line.
-    std::string left = "Then left: " + ErrorLeftText(t.lo) + " at LoBaro, " +
-                       ErrorLeftText(t.hi) + " at HiBaro.";
+    std::string left =
+        "Then left: " + ErrorLeftText(t.lo) + " at LoBaro, " + ErrorLeftText(t.hi) + " at HiBaro.";
     if (c.best) {
         left += " Best test point " + ReadingText(c.best->readingInHg, unit) + ": " +
                 LargestLeftText(c.best->Largest()) + ".";

@@ -23,8 +23,8 @@
 #include "designer/calibration/calibration_text.h"
 #include "designer/calibration/remaining_bands.h"
 #include "designer/record/design_request.h"
-#include "designer/tolerance/bench.h"
 #include "designer/text/number_text.h"
+#include "designer/tolerance/bench.h"
 #include "designer/tolerance/monte_carlo.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
@@ -143,8 +143,8 @@ StepsLeft FollowSteps(const DesignRecord& r, Edition edition, const Bench& bench
         const double set =
             LineAt(d, c.test.readingInHg) - benchUnit() * bench.meterErrorMillivolts / 1000;
         const double vin = SensorAt(d, applied, span, offset);
-        const std::optional<double> wiper = Bisect(
-            [&](double w) { return board.OutputVolts(vin, w, r3Ohms) - set; }, d.NextWiper);
+        const std::optional<double> wiper =
+            Bisect([&](double w) { return board.OutputVolts(vin, w, r3Ohms) - set; }, d.NextWiper);
         if (!wiper) return std::nullopt;
         return *wiper + benchUnit() * bench.trimStepOhms / 2 / ohmsPerWiper;
     };
@@ -181,18 +181,18 @@ StepsLeft FollowSteps(const DesignRecord& r, Edition edition, const Bench& bench
         }
     }
     left.calibrated = true;
-    left.lo = (board.OutputVolts(SensorAt(d, d.SiteInputs[1], span, offset), *wiper, r3) -
-               d.LoVolts) *
-              1000;
-    left.hi = (board.OutputVolts(SensorAt(d, d.SiteInputs[2], span, offset), *wiper, r3) -
-               d.HiVolts) *
-              1000;
+    left.lo =
+        (board.OutputVolts(SensorAt(d, d.SiteInputs[1], span, offset), *wiper, r3) - d.LoVolts) *
+        1000;
+    left.hi =
+        (board.OutputVolts(SensorAt(d, d.SiteInputs[2], span, offset), *wiper, r3) - d.HiVolts) *
+        1000;
     return left;
 }
 
 struct Simulated {
     std::uint64_t boards = 0, within = 0, outside = 0;
-    std::vector<double> lo, hi;  // of the boards calibrated, sorted
+    std::vector<double> lo, hi;   // of the boards calibrated, sorted
     std::vector<StepsLeft> each;  // every board, in the order drawn
 };
 
@@ -612,8 +612,8 @@ TEST_P(RemainingBand, HoldsForTheBoardsThatFindEachRow) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].remainingBoards, r.tolerance->monteCarlo->rowBoards[i]) << "row " << i;
     }
-    const Simulated s = Simulate(r, edition, distribution, 40000, 1, kCarefulBench,
-                                 *c.fitted.partTolerance, 77);
+    const Simulated s =
+        Simulate(r, edition, distribution, 40000, 1, kCarefulBench, *c.fitted.partTolerance, 77);
     std::vector<std::uint64_t> reached(rows.size(), 0);
     std::vector<std::uint64_t> outside(rows.size(), 0);
     int estimated = 0;
@@ -730,9 +730,9 @@ TEST_P(RemainingBand, WorstCaseHoldsAnyBoardReadInTheRow) {
             for (double& u : partUnits) u = flat(generator);
             std::vector<double> benchUnits(kProcedureDraws);
             for (double& u : benchUnits) u = flat(generator);
-            const double target = row.measuredFromMillivolts +
-                                  (flat(generator) + 1) / 2 *
-                                      (row.measuredToMillivolts - row.measuredFromMillivolts);
+            const double target =
+                row.measuredFromMillivolts +
+                (flat(generator) + 1) / 2 * (row.measuredToMillivolts - row.measuredFromMillivolts);
             const auto follow = [&](double span) {
                 std::size_t part = 0;
                 std::size_t draw = 0;
@@ -769,7 +769,8 @@ std::string BandCaseName(const ::testing::TestParamInfo<BandCase>& info) {
     const auto& [edition, distribution, parts] = info.param;
     return "Edition" + std::to_string(EditionNumber(edition)) + "_" +
            std::string(DistributionName(distribution)) + "_" +
-           (parts == 0 ? std::string("OnePartOfTheSeries") : "UpTo" + std::to_string(parts) + "Parts");
+           (parts == 0 ? std::string("OnePartOfTheSeries")
+                       : "UpTo" + std::to_string(parts) + "Parts");
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkedExample, RemainingBand,

@@ -471,7 +471,8 @@ TEST(ErrorLeftText, GivesTheFigureToWhatABenchCanActOn) {
              Written{0.0101, 0.00015, "+0.01 mV (under 0.001 hPa)",
                      "at most 0.01 mV (under 0.001 hPa)"},
              Written{-0.066, -0.00096, "-0.07 mV (-0.001 hPa)", "at most 0.07 mV (0.001 hPa)"},
-             Written{0.02, 0.00049, "+0.02 mV (under 0.001 hPa)", "at most 0.02 mV (under 0.001 hPa)"},
+             Written{0.02, 0.00049, "+0.02 mV (under 0.001 hPa)",
+                     "at most 0.02 mV (under 0.001 hPa)"},
              Written{-27.866, -0.4044, "-27.87 mV (-0.404 hPa)", "at most 27.87 mV (0.404 hPa)"},
          }) {
         const ErrorFigures error{.millivolts = c.millivolts, .hectopascals = c.hectopascals};
