@@ -582,13 +582,10 @@ constexpr double kFewerThanLikely = 1e-4;
 using BandCase = std::tuple<Edition, Distribution, int>;
 class RemainingBand : public ::testing::TestWithParam<BandCase> {};
 
-// The worked example's table (R3 of one E96 part, or the best of two joined), its bands drawn
-// from the program's boards; then boards drawn afresh by the test's own generator, taken
-// through the printed steps by the test's own loop: of each row's boards, no more are outside
-// its band than 0.27 % allows within sampling error. Rows of every kind: estimated from many
-// boards, and given as their worst case where few boards find them.
-TEST_P(RemainingBand, HoldsForTheBoardsThatFindEachRow) {
-    const auto& [edition, distribution, parts] = GetParam();
+// The README's worked example at 350 ft calibrated at 1013 hPa with select on test, R3 of one
+// E96 part (`parts` 0) or the best of up to `parts`, a Monte Carlo of `boards` asked for.
+DesignRecord WorkedExample(Edition edition, Distribution distribution, int parts,
+                           std::uint64_t boards, std::uint64_t seed, unsigned threads = 4) {
     EntryTexts entries = InitialEntryTexts();
     entries.Elevation = "350";
     DesignRequest request;
@@ -598,10 +595,22 @@ TEST_P(RemainingBand, HoldsForTheBoardsThatFindEachRow) {
         TypedReading{1013 / kHectopascalsPerInchOfMercury, 1013, "hPa", true};
     request.calibration.selectOnTest = true;
     request.calibration.bench = kCarefulBench;
-    request.tolerance.monteCarlo =
-        MonteCarloAsked{100000, 5, distribution, ErrorLimit{0.5, ErrorUnit::Hectopascals}};
-    request.tolerance.threads = 4;
-    const DesignRecord r = Designed(edition, entries, request);
+    if (boards > 0) {
+        request.tolerance.monteCarlo =
+            MonteCarloAsked{boards, seed, distribution, ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+    }
+    request.tolerance.threads = threads;
+    return Designed(edition, entries, request);
+}
+
+// The worked example's table (R3 of one E96 part, or the best of two joined), its bands drawn
+// from the program's boards; then boards drawn afresh by the test's own generator, taken
+// through the printed steps by the test's own loop: of each row's boards, no more are outside
+// its band than 0.27 % allows within sampling error. Rows of every kind: estimated from many
+// boards, and given as their worst case where few boards find them.
+TEST_P(RemainingBand, HoldsForTheBoardsThatFindEachRow) {
+    const auto& [edition, distribution, parts] = GetParam();
+    const DesignRecord r = WorkedExample(edition, distribution, parts, 100000, 5);
     ASSERT_TRUE(r.calibration && r.calibration->selectOnTest && r.tolerance);
     const Calibration& c = *r.calibration;
     const std::vector<SelectOnTestRow>& rows = c.selectOnTest->rows;
@@ -661,17 +670,7 @@ TEST_P(RemainingBand, HoldsForTheBoardsThatFindEachRow) {
 // left of it.
 TEST_P(RemainingBand, HoldsEveryCornerOfTheTolerances) {
     const auto& [edition, distribution, parts] = GetParam();
-    EntryTexts entries = InitialEntryTexts();
-    entries.Elevation = "350";
-    DesignRequest request;
-    request.standard.series = Series::E96;
-    request.standard.r3Parts = parts;
-    request.calibration.testPressure =
-        TypedReading{1013 / kHectopascalsPerInchOfMercury, 1013, "hPa", true};
-    request.calibration.selectOnTest = true;
-    request.tolerance.monteCarlo =
-        MonteCarloAsked{2000, 9, distribution, ErrorLimit{0.5, ErrorUnit::Hectopascals}};
-    const DesignRecord r = Designed(edition, entries, request);
+    const DesignRecord r = WorkedExample(edition, distribution, parts, 2000, 9);
     ASSERT_TRUE(r.calibration && r.calibration->selectOnTest && r.tolerance);
     const std::vector<SelectOnTestRow>& rows = r.calibration->selectOnTest->rows;
     const std::size_t count = r.tolerance->parts.size();
@@ -697,19 +696,7 @@ TEST_P(RemainingBand, HoldsEveryCornerOfTheTolerances) {
 // test's own loop, so that the board reads a point drawn along the row.
 TEST_P(RemainingBand, WorstCaseHoldsAnyBoardReadInTheRow) {
     const auto& [edition, distribution, parts] = GetParam();
-    EntryTexts entries = InitialEntryTexts();
-    entries.Elevation = "350";
-    DesignRequest request;
-    request.standard.series = Series::E96;
-    request.standard.r3Parts = parts;
-    request.calibration.testPressure =
-        TypedReading{1013 / kHectopascalsPerInchOfMercury, 1013, "hPa", true};
-    request.calibration.selectOnTest = true;
-    request.calibration.bench = kCarefulBench;
-    request.tolerance.monteCarlo =
-        MonteCarloAsked{20000, 5, distribution, ErrorLimit{0.5, ErrorUnit::Hectopascals}};
-    request.tolerance.threads = 4;
-    const DesignRecord r = Designed(edition, entries, request);
+    const DesignRecord r = WorkedExample(edition, distribution, parts, 20000, 5);
     ASSERT_TRUE(r.calibration && r.calibration->selectOnTest && r.tolerance);
     const std::vector<SelectOnTestRow>& rows = r.calibration->selectOnTest->rows;
     const std::vector<ToleratedPart>& tolerated = r.tolerance->parts;
@@ -784,16 +771,7 @@ INSTANTIATE_TEST_SUITE_P(WorkedExample, RemainingBand,
 TEST(RemainingBandThreads, GiveTheSameBandsOnAnyNumberOfThreads) {
     std::vector<std::vector<double>> bands;
     for (const unsigned threads : {1U, 4U}) {
-        EntryTexts entries = InitialEntryTexts();
-        entries.Elevation = "350";
-        DesignRequest request;
-        request.standard.series = Series::E96;
-        request.standard.r3Parts = 2;
-        request.calibration.testPressure =
-            TypedReading{1013 / kHectopascalsPerInchOfMercury, 1013, "hPa", true};
-        request.calibration.selectOnTest = true;
-        request.tolerance.threads = threads;
-        const DesignRecord r = Designed(Edition::E20, entries, request);
+        const DesignRecord r = WorkedExample(Edition::E20, Distribution::Uniform, 2, 0, 0, threads);
         ASSERT_TRUE(r.calibration && r.calibration->selectOnTest);
         EXPECT_EQ(r.calibration->selectOnTest->bandBoards, kBandBoards) << "no --boards";
         std::vector<double> figures;
