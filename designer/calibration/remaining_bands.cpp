@@ -80,11 +80,12 @@ Tally TallyBoards(const DrawnBoardTrimmer& boards, const CalibrationProcedure& p
                     const DrawnBoardTrim left = procedure.Calibrate(boards.Draw(drawn), draws);
                     if (left.row < 0) continue;
                     // A board the row's R3 leaves untrimmable is outside any band.
-                    const double low = left.trimmable
-                                           ? std::min(left.loMillivolts, left.hiMillivolts)
-                                           : -kInfinity;
-                    const double high =
-                        left.trimmable ? std::max(left.loMillivolts, left.hiMillivolts) : kInfinity;
+                    double low = -kInfinity;
+                    double high = kInfinity;
+                    if (left.trimmable) {
+                        low = std::min(left.loMillivolts, left.hiMillivolts);
+                        high = std::max(left.loMillivolts, left.hiMillivolts);
+                    }
                     tally[static_cast<std::size_t>(left.row)].Add(low, high, most);
                 }
                 return tally;

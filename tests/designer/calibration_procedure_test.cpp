@@ -695,7 +695,10 @@ TEST_P(RemainingBand, HoldsEveryCornerOfTheTolerances) {
 // within its bounds, the new R3's parts within theirs) with the span then set, by bisection on the
 // test's own loop, so that the board reads a point drawn along the row.
 TEST_P(RemainingBand, WorstCaseHoldsAnyBoardReadInTheRow) {
-    const auto& [edition, distribution, parts] = GetParam();
+    // Named apart, for the lambdas below to capture.
+    const Edition edition = std::get<0>(GetParam());
+    const Distribution distribution = std::get<1>(GetParam());
+    const int parts = std::get<2>(GetParam());
     const DesignRecord r = WorkedExample(edition, distribution, parts, 20000, 5);
     ASSERT_TRUE(r.calibration && r.calibration->selectOnTest && r.tolerance);
     const std::vector<SelectOnTestRow>& rows = r.calibration->selectOnTest->rows;
