@@ -321,6 +321,8 @@ class CommandRun {
         };
         DesignRequest request = command_.request;
         request.tolerance.progress = &progress;
+        // The band against temperature is for the pictures of one design and its sheet.
+        request.tolerance.serviceBand = !command_.plot.empty() || !command_.sheet.empty();
         RunDesign(record, model_, request, true);
         line.Finish();
         // A fault leaves nothing to show in text; JSON and CSV keep the row with its error.
@@ -365,6 +367,7 @@ class CommandRun {
     DesignRequest RowRequest(const RecordWriter& writer) const {
         DesignRequest request = command_.request;
         request.standard.neighbours = writer.NeedsNeighbours() || !command_.sheet.empty();
+        request.tolerance.serviceBand = !command_.sheet.empty();
         return request;
     }
 

@@ -1,0 +1,117 @@
+#include "designer/sheet/service_figures.h"
+
+#include <cmath>
+
+#include "core/entry_texts.h"
+#include "designer/entries/entry_units.h"
+#include "designer/sheet/figures.h"
+#include "designer/text/number_text.h"
+
+namespace velmarq::designer {
+
+namespace {
+
+std::string Celsius(double celsius) { return Rounded(celsius) + " °C"; }
+
+// The band's outline: along its lowest edge from the low end of the range to the high end, back
+// along its highest edge, closed; the points where no board was calibrated left out.
+plot::Curve BandOutline(std::string label, const ServiceBand& band, bool loBaro) {
+    plot::Curve outline{std::move(label), {}, {}, plot::LineStyle::Solid};
+    for (const ServiceBandPoint& point : band.points) {
+        const std::optional<BandRange>& range = loBaro ? point.lo : point.hi;
+        if (!range) continue;
+        outline.x.push_back(point.celsius);
+        outline.y.push_back(range->low);
+    }
+    for (auto point = band.points.rbegin(); point != band.points.rend(); ++point) {
+        const std::optional<BandRange>& range = loBaro ? point->lo : point->hi;
+        if (!range) continue;
+        outline.x.push_back(point->celsius);
+        outline.y.push_back(range->high);
+    }
+    if (!outline.x.empty()) {
+        outline.x.push_back(outline.x.front());
+        outline.y.push_back(outline.y.front());
+    }
+    return outline;
+}
+
+}  // namespace
+
+std::string ServiceBandNote(const DesignRecord& record) {
+    const ToleranceReport& report = *record.tolerance;
+    const ServiceConditions& at = *report.inService;
+    std::string note;
+    if (report.serviceBand->ofBoards && report.serviceMonteCarlo) {
+        note = "0.135 to 99.865 % of " + std::to_string(report.serviceMonteCarlo->boards) +
+               " boards";
+    } else {
+        note = "the worst case of every corner";
+    }
+    note += ", calibrated at " + Celsius(at.calibrationCelsius) + ", read after " +
+            Rounded(at.years) + (at.years == 1 ? " year" : " years") + " at " +
+            std::to_string(report.serviceBand->points.size()) +
+            " temperatures. Each part moves linearly with temperature, so each board's error is "
+            "nearly linear in it and the ends of the range bound it; the band narrows where the "
+            "board was calibrated";
+    return note;
+}
+
+std::optional<plot::Figure> ServiceBandFigure(const DesignRecord& record, Edition edition) {
+    if (record.Faulted() || !record.tolerance || !record.tolerance->serviceBand ||
+        !record.tolerance->inService) {
+        return std::nullopt;
+    }
+    const ToleranceReport& report = *record.tolerance;
+    const ServiceBand& band = *report.serviceBand;
+    const ServiceConditions& at = *report.inService;
+    const ErrorScale scale(record.state);
+    const std::string bandLabel = band.ofBoards ? "0.135 to 99.865 % of boards"
+                                                : "Worst case, lowest to highest";
+    plot::Figure figure;
+    figure.title = EditionTitle(edition) + ": the error in service against temperature, " +
+                   ServiceBandNote(record);
+    figure.xLabel = "Temperature in service (°C)";
+    for (const bool loBaro : {true, false}) {
+        plot::Panel panel{"Error at " + std::string(loBaro ? kLoBaroLabel : kHiBaroLabel) +
+                              " (mV)",
+                          {},
+                          {}};
+        panel.right = HectopascalAxis(scale.MillivoltsPerHectopascal());
+        plot::Curve outline = BandOutline(bandLabel, band, loBaro);
+        if (outline.x.empty()) continue;  // no board calibrated: nothing to draw of this end
+        panel.curves.push_back(std::move(outline));
+        if (report.limitMillivolts && report.monteCarloAsked && report.monteCarloAsked->limit) {
+            const double limit = *report.limitMillivolts;
+            panel.curves.push_back({"Limit ±" + report.monteCarloAsked->limit->Text() + " (±" +
+                                        Fixed(limit, 1) + " mV)",
+                                    {at.loCelsius, at.hiCelsius, at.hiCelsius, at.loCelsius,
+                                     at.loCelsius},
+                                    {-limit, -limit, limit, limit, -limit},
+                                    plot::LineStyle::Dashed});
+        }
+        if (at.calibrationCelsius >= at.loCelsius && at.calibrationCelsius <= at.hiCelsius) {
+            for (const ServiceBandPoint& point : band.points) {
+                const std::optional<BandRange>& range = loBaro ? point.lo : point.hi;
+                if (point.celsius != at.calibrationCelsius || !range) continue;
+                panel.markers.push_back({"Calibrated at " + Celsius(at.calibrationCelsius),
+                                         point.celsius, (range->low + range->high) / 2});
+            }
+        }
+        figure.panels.push_back(std::move(panel));
+    }
+    if (figure.panels.empty()) return std::nullopt;
+    return figure;
+}
+
+std::vector<BudgetBar> BudgetBars(const ErrorBudget& budget, const ErrorScale& scale) {
+    const auto hpa = [&](double mv) { return std::fabs(scale.In(ErrorUnit::Hectopascals, mv)); };
+    std::vector<BudgetBar> bars;
+    for (const BudgetRow& row : budget.rows) {
+        if (row.Worst() == 0) continue;  // held exact and not moving: no bar to draw
+        bars.push_back({row.source, row.Rss(), row.Worst(), hpa(row.Rss()), hpa(row.Worst())});
+    }
+    return bars;
+}
+
+}  // namespace velmarq::designer
