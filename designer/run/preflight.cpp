@@ -149,10 +149,32 @@ std::optional<std::string> CommandProblem(const DesignCommand& command,
     return std::nullopt;
 }
 
+std::string PlotFileBeside(const std::string& plot, std::string_view word) {
+    const std::filesystem::path path(plot);
+    std::string name = path.stem().string();
+    name += word;
+    name += path.extension().string();
+    return (path.parent_path() / name).string();
+}
+
+std::vector<std::string> ServicePlotFiles(const DesignCommand& command,
+                                          const std::optional<Sweep>& sweep) {
+    if (command.plot.empty() || !sweep || !sweep->IsSingle() ||
+        !command.request.tolerance.inService) {
+        return {};
+    }
+    return {PlotFileBeside(command.plot, kServiceBandPlotWord),
+            PlotFileBeside(command.plot, kBudgetPlotWord)};
+}
+
 std::optional<std::string> OutputFileProblem(const DesignCommand& command,
-                                             const PictureWriter* pictures) {
+                                             const PictureWriter* pictures,
+                                             const std::optional<Sweep>& sweep) {
     if (!command.plot.empty()) {
         if (auto why = pictures->CannotWrite(command.plot)) return why;
+    }
+    for (const std::string& file : ServicePlotFiles(command, sweep)) {
+        if (auto why = pictures->CannotWrite(file)) return why;
     }
     if (!command.sheet.empty()) {
         if (auto why = CannotWriteFile(command.sheet, kSheetContents)) return why;

@@ -48,13 +48,11 @@ std::string ServiceBandNote(const DesignRecord& record) {
     } else {
         note = "the worst case of every corner";
     }
-    note += ", calibrated at " + Celsius(at.calibrationCelsius) + ", read after " +
-            Rounded(at.years) + (at.years == 1 ? " year" : " years") + " at " +
-            std::to_string(report.serviceBand->points.size()) +
-            " temperatures. Each part moves linearly with temperature, so each board's error is "
-            "nearly linear in it and the ends of the range bound it; the band narrows where the "
-            "board was calibrated";
-    return note;
+    note += " calibrated at " + Celsius(at.calibrationCelsius);
+    if (at.years > 0) note += ", after " + Rounded(at.years) + (at.years == 1 ? " year" : " years");
+    return note +
+           "; the parts move linearly with temperature, so the range's ends bound each board's "
+           "error";
 }
 
 std::optional<plot::Figure> ServiceBandFigure(const DesignRecord& record, Edition edition) {
@@ -69,8 +67,8 @@ std::optional<plot::Figure> ServiceBandFigure(const DesignRecord& record, Editio
     const std::string bandLabel = band.ofBoards ? "0.135 to 99.865 % of boards"
                                                 : "Worst case, lowest to highest";
     plot::Figure figure;
-    figure.title = EditionTitle(edition) + ": the error in service against temperature, " +
-                   ServiceBandNote(record);
+    figure.title =
+        EditionTitle(edition) + ": error in service against temperature, " + ServiceBandNote(record);
     figure.xLabel = "Temperature in service (°C)";
     for (const bool loBaro : {true, false}) {
         plot::Panel panel{"Error at " + std::string(loBaro ? kLoBaroLabel : kHiBaroLabel) +
@@ -98,6 +96,8 @@ std::optional<plot::Figure> ServiceBandFigure(const DesignRecord& record, Editio
                                          point.celsius, (range->low + range->high) / 2});
             }
         }
+        // The second panel's curves are the first's, named once.
+        panel.legend = figure.panels.empty();
         figure.panels.push_back(std::move(panel));
     }
     if (figure.panels.empty()) return std::nullopt;

@@ -233,6 +233,13 @@ double ErrorBudget::RssMillivolts() const {
     return std::sqrt(squares);
 }
 
+std::optional<double> ErrorBudget::LargestShare() const {
+    if (rows.empty() || !(rows.front().rangeWeight > 0)) return std::nullopt;
+    double weight = 0;
+    for (const BudgetRow& row : rows) weight += row.rangeWeight;
+    return rows.front().rangeWeight / weight;
+}
+
 ErrorBudget FindErrorBudget(const DrawnBoardTrimmer& boards, const BoardCalibration* calibration,
                             const ServiceConditions& at) {
     const std::vector<ToleratedPart>& parts = boards.Parts();

@@ -118,6 +118,9 @@ struct ErrorBudget {
 
     double WorstMillivolts() const;  // the sum of the rows' worst
     double RssMillivolts() const;    // the root of the rows' squares
+    // The first row's share of the rows' weight over the whole range, 0 to 1: how much of the
+    // error a better grade of it can take away. Nothing when no row weighs anything.
+    std::optional<double> LargestShare() const;
 };
 
 ErrorBudget FindErrorBudget(const DrawnBoardTrimmer& boards, const BoardCalibration* calibration,
