@@ -79,7 +79,8 @@ class RunProducts {
         if (!command_.plot.empty() && single_ && !record.Faulted()) {
             transfer_ = TransferFigure(record, model_.edition());
             if (!servicePlots_.empty()) {
-                servicePictures_ = {ServiceBandFigure(record, model_.edition())};
+                servicePictures_ = {ServiceBandFigure(record, model_.edition()),
+                                    ErrorBudgetFigure(record, model_.edition())};
             }
         }
         // A site list's picture keeps each site until the end; a list longer than a picture can

@@ -106,12 +106,58 @@ std::optional<plot::Figure> ServiceBandFigure(const DesignRecord& record, Editio
 
 std::vector<BudgetBar> BudgetBars(const ErrorBudget& budget, const ErrorScale& scale) {
     const auto hpa = [&](double mv) { return std::fabs(scale.In(ErrorUnit::Hectopascals, mv)); };
-    std::vector<BudgetBar> bars;
+    std::vector<const BudgetRow*> rows;
     for (const BudgetRow& row : budget.rows) {
-        if (row.Worst() == 0) continue;  // held exact and not moving: no bar to draw
+        if (row.Worst() != 0) rows.push_back(&row);  // held exact and not moving: no bar
+    }
+    std::vector<BudgetBar> bars;
+    const std::size_t own = rows.size() > kMostBudgetBars ? kMostBudgetBars - 1 : rows.size();
+    for (std::size_t i = 0; i < own; ++i) {
+        const BudgetRow& row = *rows[i];
         bars.push_back({row.source, row.Rss(), row.Worst(), hpa(row.Rss()), hpa(row.Worst())});
     }
+    if (own < rows.size()) {
+        double squares = 0, worst = 0;
+        for (std::size_t i = own; i < rows.size(); ++i) {
+            squares += rows[i]->Rss() * rows[i]->Rss();
+            worst += rows[i]->Worst();
+        }
+        const double rss = std::sqrt(squares);
+        bars.push_back({std::to_string(rows.size() - own) + " others", rss, worst, hpa(rss),
+                        hpa(worst)});
+    }
     return bars;
+}
+
+std::optional<plot::Figure> ErrorBudgetFigure(const DesignRecord& record, Edition edition) {
+    if (record.Faulted() || !record.tolerance || !record.tolerance->budget) return std::nullopt;
+    const ErrorBudget& budget = *record.tolerance->budget;
+    const ErrorScale scale(record.state);
+    const std::vector<BudgetBar> bars = BudgetBars(budget, scale);
+    if (bars.empty()) return std::nullopt;
+    plot::Figure figure;
+    figure.title = EditionTitle(edition) + ": error budget in service at " +
+                   Celsius(budget.celsius) + ", " +
+                   (budget.atLoBaro ? kLoBaroLabel : kHiBaroLabel) +
+                   ", each part alone at its limits, the largest over the whole range first";
+    figure.xLabel = "Source";
+    plot::Panel panel{"Contribution (mV)", {}, {}};
+    if (const auto axis = HectopascalAxis(scale.MillivoltsPerHectopascal())) {
+        panel.right = plot::RightAxis{"Contribution (hPa)", std::fabs(axis->scale)};
+    }
+    // Each part's tolerance left by the calibration, its temperature coefficient and its drift:
+    // the root of their squares, and their sum.
+    plot::BarSeries rss{"Root-sum-square", {}, 0};
+    plot::BarSeries worst{"Worst (the sum)", {}, 0};
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const double at = static_cast<double>(i) + 1;
+        rss.bars.push_back({at - 0.4, at, bars[i].rssMillivolts});
+        worst.bars.push_back({at, at + 0.4, bars[i].worstMillivolts});
+        figure.xCategories.push_back(bars[i].source);
+    }
+    panel.bars = {std::move(rss), std::move(worst)};
+    figure.panels.push_back(std::move(panel));
+    return figure;
 }
 
 }  // namespace velmarq::designer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,12 +28,18 @@ std::string ServiceBandNote(const DesignRecord& record);
 
 // One bar pair of the budget: a source's root-sum-square and worst contribution, mV and hPa of
 // reading, in the budget's order (the largest first); a source that contributes nothing has
-// none.
+// none. Beyond kMostBudgetBars sources, the last pair stands for the rest ("6 others"): the
+// root of their squares, and the sum of their worst.
+inline constexpr std::size_t kMostBudgetBars = 8;
 struct BudgetBar {
     std::string source;
     double rssMillivolts = 0, worstMillivolts = 0;
     double rssHectopascals = 0, worstHectopascals = 0;  // sizes
 };
 std::vector<BudgetBar> BudgetBars(const ErrorBudget& budget, const ErrorScale& scale);
+
+// The budget as bars, a pair for each of BudgetBars, the parts named under them, mV with hPa on
+// the right. Nothing when `record` holds no budget or no source contributes.
+std::optional<plot::Figure> ErrorBudgetFigure(const DesignRecord& record, Edition edition);
 
 }  // namespace velmarq::designer
