@@ -132,6 +132,9 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
                 WidenSelectOnTest(record, model, request);
             }
         }
+        // Whether the tolerance analysis' Monte Carlo trimmed its boards as the chain's sizing
+        // trims them: at the design point, the sensor on its ratiometric supply.
+        bool monteCarloAsSized = false;
         if (request.tolerance.any()) {
             // The boards calibrated as the calibration asked for prints its steps, else trimmed
             // at the design point.
@@ -148,13 +151,19 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
             record.tolerance =
                 AnalyseTolerances(record.state, model, request.standard, record.standard,
                                   request.tolerance, procedure ? &*procedure : nullptr);
+            monteCarloAsSized = !procedure && record.tolerance && record.tolerance->monteCarlo &&
+                                request.tolerance.sensorSupply == SensorSupplyWiring::Ratiometric;
         }
         if (request.sizeTrimmer) {
             if (const std::optional<TolerancedBoard> board =
                     TolerancedBoardOf(record.state, model, request.standard, record.standard,
                                       request.tolerance.settings)) {
                 const DrawnBoardTrimmer boards(record.state, model, board->fitted.r3, board->parts);
-                record.trimmer = SizeTrimmerFor(boards, MonteCarloOf(request.tolerance));
+                // The same boards as the Monte Carlo's: their wipers are read from its run
+                // rather than trimmed again.
+                record.trimmer = monteCarloAsSized
+                                     ? SizeTrimmerFor(boards, *record.tolerance->monteCarlo)
+                                     : SizeTrimmerFor(boards, MonteCarloOf(request.tolerance));
                 record.trimmerSized = true;
             }
         }
