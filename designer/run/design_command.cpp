@@ -57,7 +57,7 @@ class RunProducts {
     // `servicePlots`: the files of the pictures in service beside --plot's (ServicePlotFiles).
     RunProducts(const DesignCommand& command, const CircuitModel& model,
                 const PictureWriter* pictures, bool single, bool siteList, std::uint64_t designs,
-                std::vector<std::string> servicePlots = {})
+                std::vector<ServicePlot> servicePlots = {})
         : command_(command),
           model_(model),
           pictures_(pictures),
@@ -78,9 +78,9 @@ class RunProducts {
         if (!record.Faulted()) ++designed_;
         if (!command_.plot.empty() && single_ && !record.Faulted()) {
             transfer_ = TransferFigure(record, model_.edition());
-            if (!servicePlots_.empty()) {
-                servicePictures_ = {ServiceBandFigure(record, model_.edition()),
-                                    ErrorBudgetFigure(record, model_.edition())};
+            for (const ServicePlot& plot : servicePlots_) {
+                servicePictures_.push_back(plot.band ? ServiceBandFigure(record, model_.edition())
+                                                     : ErrorBudgetFigure(record, model_.edition()));
             }
         }
         // A site list's picture keeps each site until the end; a list longer than a picture can
@@ -157,7 +157,7 @@ class RunProducts {
     template <typename Say>
     void DrawServicePictures(std::ostream& err, const Say& say) const {
         for (std::size_t i = 0; i < servicePlots_.size(); ++i) {
-            const std::string& file = servicePlots_[i];
+            const std::string& file = servicePlots_[i].file;
             if (i >= servicePictures_.size() || !servicePictures_[i]) {
                 err << kProgram << ": the design has no figures in service to draw, so "
                     << Shown(file) << " is not drawn.\n";
@@ -172,7 +172,7 @@ class RunProducts {
     const PictureWriter* pictures_;
     bool single_;
     std::uint64_t designs_;
-    std::vector<std::string> servicePlots_;
+    std::vector<ServicePlot> servicePlots_;
     // In the order of servicePlots_: the band against temperature, the budget's bars.
     std::vector<std::optional<plot::Figure>> servicePictures_;
     std::string source_;

@@ -157,14 +157,16 @@ std::string PlotFileBeside(const std::string& plot, std::string_view word) {
     return (path.parent_path() / name).string();
 }
 
-std::vector<std::string> ServicePlotFiles(const DesignCommand& command,
+std::vector<ServicePlot> ServicePlotFiles(const DesignCommand& command,
                                           const std::optional<Sweep>& sweep) {
-    if (command.plot.empty() || !sweep || !sweep->IsSingle() ||
-        !command.request.tolerance.inService) {
-        return {};
+    const std::optional<ServiceConditions>& at = command.request.tolerance.inService;
+    if (command.plot.empty() || !sweep || !sweep->IsSingle() || !at) return {};
+    std::vector<ServicePlot> plots;
+    if (at->hiCelsius > at->loCelsius) {
+        plots.push_back({PlotFileBeside(command.plot, kServiceBandPlotWord), true});
     }
-    return {PlotFileBeside(command.plot, kServiceBandPlotWord),
-            PlotFileBeside(command.plot, kBudgetPlotWord)};
+    plots.push_back({PlotFileBeside(command.plot, kBudgetPlotWord), false});
+    return plots;
 }
 
 std::optional<std::string> OutputFileProblem(const DesignCommand& command,
@@ -173,8 +175,8 @@ std::optional<std::string> OutputFileProblem(const DesignCommand& command,
     if (!command.plot.empty()) {
         if (auto why = pictures->CannotWrite(command.plot)) return why;
     }
-    for (const std::string& file : ServicePlotFiles(command, sweep)) {
-        if (auto why = pictures->CannotWrite(file)) return why;
+    for (const ServicePlot& plot : ServicePlotFiles(command, sweep)) {
+        if (auto why = pictures->CannotWrite(plot.file)) return why;
     }
     if (!command.sheet.empty()) {
         if (auto why = CannotWriteFile(command.sheet, kSheetContents)) return why;

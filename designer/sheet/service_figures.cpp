@@ -62,6 +62,7 @@ std::optional<plot::Figure> ServiceBandFigure(const DesignRecord& record, Editio
     }
     const ToleranceReport& report = *record.tolerance;
     const ServiceBand& band = *report.serviceBand;
+    if (band.points.size() < 2) return std::nullopt;  // one temperature: nothing to draw against
     const ServiceConditions& at = *report.inService;
     const ErrorScale scale(record.state);
     const std::string bandLabel = band.ofBoards ? "0.135 to 99.865 % of boards"

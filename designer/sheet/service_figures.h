@@ -19,7 +19,8 @@ namespace velmarq::designer {
 // HiBaro), the error in mV with its hPa of reading on the right: the band's outline (the boards'
 // 0.135 % to 99.865 % points, or the worst case's lowest and highest), the limit of the yield
 // as a dashed box over the range when there is one, and the calibration temperature marked
-// where it lies in the range. Nothing when `record` holds no band (ServiceBand).
+// where it lies in the range. Nothing when `record` holds no band (ServiceBand) or a band of one
+// temperature.
 std::optional<plot::Figure> ServiceBandFigure(const DesignRecord& record, Edition edition);
 
 // What the picture's title says beside the edition: what the band is of and why the points

@@ -131,34 +131,95 @@ TEST(BandFigure, IsNotDrawnWithoutTheBoardInService) {
     EXPECT_FALSE(Designed(Edition::E20, InitialEntryTexts(), request).tolerance->serviceBand);
 }
 
-TEST(BudgetBars, AreTheBudgetsRowsInItsOrderWithTheirHectopascals) {
+// A part's root-sum-square and worst from its three contributions, as the table defines them.
+BudgetBar BarOf(const BudgetRow& row, double perHpa) {
+    const double worst = row.toleranceLeft + row.temperature + row.drift;
+    const double rss = std::sqrt(row.toleranceLeft * row.toleranceLeft +
+                                 row.temperature * row.temperature + row.drift * row.drift);
+    return {row.source, rss, worst, rss / perHpa, worst / perHpa};
+}
+
+void ExpectBar(const BudgetBar& bar, const BudgetBar& expected) {
+    EXPECT_EQ(bar.source, expected.source);
+    EXPECT_NEAR(bar.worstMillivolts, expected.worstMillivolts, 1e-12) << expected.source;
+    EXPECT_NEAR(bar.rssMillivolts, expected.rssMillivolts, 1e-12) << expected.source;
+    EXPECT_NEAR(bar.worstHectopascals, expected.worstHectopascals, 1e-9) << expected.source;
+    EXPECT_NEAR(bar.rssHectopascals, expected.rssHectopascals, 1e-9) << expected.source;
+}
+
+// The rows that contribute, in the budget's order, each its own bar up to the most; beyond it the
+// last bar stands for the rest, the root of their squares and the sum of their worst.
+TEST(BudgetBars, AreTheBudgetsRowsInItsOrderWithTheRestAsOnePair) {
     const DesignRecord record = Designed(Edition::E20, InitialEntryTexts(), ServiceRequest(true));
     ASSERT_TRUE(record.tolerance && record.tolerance->budget);
     const ErrorBudget& budget = *record.tolerance->budget;
-    const std::vector<BudgetBar> bars = BudgetBars(budget, ErrorScale(record.state));
     const double perHpa = std::fabs(MillivoltsPerHectopascal(record));
-    std::size_t b = 0;
+    std::vector<BudgetBar> contributing;
     for (const BudgetRow& row : budget.rows) {
-        const double worst = row.toleranceLeft + row.temperature + row.drift;
-        if (worst == 0) continue;  // a part held exact that does not move has no bar
-        ASSERT_LT(b, bars.size());
-        const BudgetBar& bar = bars[b++];
-        EXPECT_EQ(bar.source, row.source);
-        EXPECT_NEAR(bar.worstMillivolts, worst, 1e-12);
-        EXPECT_NEAR(bar.rssMillivolts,
-                    std::sqrt(row.toleranceLeft * row.toleranceLeft +
-                              row.temperature * row.temperature + row.drift * row.drift),
-                    1e-12);
-        EXPECT_NEAR(bar.worstHectopascals, worst / perHpa, 1e-9);
-        EXPECT_NEAR(bar.rssHectopascals, bar.rssMillivolts / perHpa, 1e-9);
+        if (row.toleranceLeft + row.temperature + row.drift != 0) {
+            contributing.push_back(BarOf(row, perHpa));
+        }
     }
-    EXPECT_EQ(b, bars.size());
-    ASSERT_GE(bars.size(), 3U);
+    ASSERT_GT(contributing.size(), kMostBudgetBars);  // this board has the rest as one pair
+    for (const std::size_t most : {contributing.size(), kMostBudgetBars + 1, kMostBudgetBars,
+                                   kMostBudgetBars - 1}) {
+        ErrorBudget fewer = budget;
+        std::size_t kept = 0;
+        std::erase_if(fewer.rows, [&](const BudgetRow& row) {
+            if (row.toleranceLeft + row.temperature + row.drift == 0) return true;
+            return ++kept > most;
+        });
+        const std::vector<BudgetBar> bars = BudgetBars(fewer, ErrorScale(record.state));
+        if (most <= kMostBudgetBars) {
+            ASSERT_EQ(bars.size(), most);
+            for (std::size_t i = 0; i < most; ++i) ExpectBar(bars[i], contributing[i]);
+            continue;
+        }
+        ASSERT_EQ(bars.size(), kMostBudgetBars);
+        for (std::size_t i = 0; i + 1 < kMostBudgetBars; ++i) ExpectBar(bars[i], contributing[i]);
+        BudgetBar rest{std::to_string(most - (kMostBudgetBars - 1)) + " others", 0, 0, 0, 0};
+        double squares = 0;
+        for (std::size_t i = kMostBudgetBars - 1; i < most; ++i) {
+            squares += contributing[i].rssMillivolts * contributing[i].rssMillivolts;
+            rest.worstMillivolts += contributing[i].worstMillivolts;
+        }
+        rest.rssMillivolts = std::sqrt(squares);
+        rest.rssHectopascals = rest.rssMillivolts / perHpa;
+        rest.worstHectopascals = rest.worstMillivolts / perHpa;
+        ExpectBar(bars.back(), rest);
+    }
     // The largest over the whole range first: the budget names it.
     for (const BudgetRow& row : budget.rows) {
         EXPECT_LE(row.rangeWeight, budget.rows.front().rangeWeight);
     }
-    EXPECT_EQ(bars.front().source, budget.rows.front().source);
+    EXPECT_EQ(BudgetBars(budget, ErrorScale(record.state)).front().source,
+              budget.rows.front().source);
+}
+
+TEST(BudgetFigure, IsAPairOfBarsForEachOfTheBarsNamedUnderThem) {
+    const DesignRecord record = Designed(Edition::E30, InitialEntryTexts(), ServiceRequest(true));
+    const std::vector<BudgetBar> bars =
+        BudgetBars(*record.tolerance->budget, ErrorScale(record.state));
+    const std::optional<plot::Figure> figure = ErrorBudgetFigure(record, Edition::E30);
+    ASSERT_TRUE(figure);
+    ASSERT_EQ(figure->panels.size(), 1U);
+    const plot::Panel& panel = figure->panels[0];
+    ASSERT_EQ(panel.bars.size(), 2U);
+    ASSERT_EQ(figure->xCategories.size(), bars.size());
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        EXPECT_EQ(figure->xCategories[i], bars[i].source);
+        const plot::Bar& rss = panel.bars[0].bars.at(i);
+        const plot::Bar& worst = panel.bars[1].bars.at(i);
+        EXPECT_EQ(rss.value, bars[i].rssMillivolts);
+        EXPECT_EQ(worst.value, bars[i].worstMillivolts);
+        // Side by side about the category's place, i + 1.
+        EXPECT_LT(rss.left, static_cast<double>(i) + 1);
+        EXPECT_EQ(rss.right, worst.left);
+        EXPECT_GT(worst.right, static_cast<double>(i) + 1);
+    }
+    ASSERT_TRUE(panel.right);
+    EXPECT_NEAR(panel.right->scale * std::fabs(MillivoltsPerHectopascal(record)), 1, 1e-9);
+    EXPECT_NE(figure->title.find("largest over the whole range first"), std::string::npos);
 }
 
 const plot::SheetSection* Named(const std::vector<plot::SheetSection>& sections,
