@@ -161,8 +161,8 @@ FigureLayout LayOut(const Figure& figure, PictureSize size) {
     }
 
     // From the bottom: the x title, then the x tick labels (categories' names on two lines).
-    const double tickHeight = QFontMetricsF(TickFont()).height() *
-                              (figure.xCategories.empty() ? 1 : kCategoryLines);
+    const double tickHeight =
+        QFontMetricsF(TickFont()).height() * (figure.xCategories.empty() ? 1 : kCategoryLines);
     const double xTitleHeight = figure.xLabel.empty() ? 0 : QFontMetricsF(AxisTitleFont()).height();
     double bottom = layout.height - kPadding - xTitleHeight;
     layout.xTitle = {0, bottom, 0, xTitleHeight};

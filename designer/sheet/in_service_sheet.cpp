@@ -20,9 +20,7 @@ using plot::SheetSection;
 
 std::string Celsius(double celsius) { return Rounded(celsius) + " °C"; }
 
-std::string YearsText(double years) {
-    return Rounded(years) + (years == 1 ? " year" : " years");
-}
+std::string YearsText(double years) { return Rounded(years) + (years == 1 ? " year" : " years"); }
 
 std::string EndLabel(bool low) { return low ? kLoBaroLabel : kHiBaroLabel; }
 
@@ -31,23 +29,22 @@ SheetSection ServiceSection(const DesignRecord& record, const ToleranceReport& r
     const ErrorScale scale(record.state);
     SheetSection section{"In service, " + Celsius(at.loCelsius) + " to " + Celsius(at.hiCelsius) +
                          (at.years > 0 ? ", after " + YearsText(at.years) : std::string())};
-    const ErrorStatistics* boards =
-        report.serviceMonteCarlo && report.serviceMonteCarlo->lo ? &*report.serviceMonteCarlo
-                                                                 : nullptr;
+    const ErrorStatistics* boards = report.serviceMonteCarlo && report.serviceMonteCarlo->lo
+                                        ? &*report.serviceMonteCarlo
+                                        : nullptr;
     if (boards && boards->withinLimit && report.monteCarloAsked && report.monteCarloAsked->limit) {
-        section.heading += ": " +
-                           YieldText(*boards->withinLimit, boards->boards,
-                                     report.monteCarloAsked->limit->Text()) +
-                           " at both ends and every temperature";
+        section.heading +=
+            ": " +
+            YieldText(*boards->withinLimit, boards->boards, report.monteCarloAsked->limit->Text()) +
+            " at both ends and every temperature";
     }
     section.lines.push_back(
         "Each board calibrated at " + Celsius(at.calibrationCelsius) +
         " as the first page says, then read with every part moved by its temperature "
         "coefficient over the difference and by its drift over the years (velmarq-design "
         "--list-parts gives them); the sensor's supply " +
-        (report.sensorSupply == SensorSupplyWiring::Ratiometric
-             ? "derived from the reference."
-             : "a regulator of its own."));
+        (report.sensorSupply == SensorSupplyWiring::Ratiometric ? "derived from the reference."
+                                                                : "a regulator of its own."));
     std::vector<std::string>& columns = section.table.columns;
     columns = {"At", EndLabel(true) + " mV", "hPa", EndLabel(false) + " mV", "hPa"};
     section.table.align = {Align::Left, Align::Right, Align::Right, Align::Right, Align::Right};
@@ -90,8 +87,8 @@ SheetSection BudgetSection(const DesignRecord& record, const ErrorBudget& budget
     const ErrorScale scale(record.state);
     SheetSection section{"Error budget at " + Celsius(budget.celsius) + ", " +
                          EndLabel(budget.atLoBaro) + ", where its root-sum-square is largest"};
-    section.table.columns = {"Source",   "Worst mV", "RSS mV", "Worst hPa",
-                             "RSS hPa",  "Calibration removes"};
+    section.table.columns = {"Source",    "Worst mV", "RSS mV",
+                             "Worst hPa", "RSS hPa",  "Calibration removes"};
     section.table.align = {Align::Left,  Align::Right, Align::Right,
                            Align::Right, Align::Right, Align::Right};
     const auto hpa = [&](double mv) {
@@ -115,10 +112,11 @@ SheetSection BudgetSection(const DesignRecord& record, const ErrorBudget& budget
         "coefficient over the difference in temperature, its drift over the years; worst is "
         "their sum, RSS the root of their squares.");
     if (const std::optional<double> share = budget.LargestShare()) {
-        section.notes.push_back("The rows come largest first over both ends of the range and of "
-                                "the span. The largest is " +
-                                budget.rows.front().source + ", " + Fixed(100 * *share, 1) +
-                                " % of the squares: a better grade of it helps the yield most.");
+        section.notes.push_back(
+            "The rows come largest first over both ends of the range and of "
+            "the span. The largest is " +
+            budget.rows.front().source + ", " + Fixed(100 * *share, 1) +
+            " % of the squares: a better grade of it helps the yield most.");
     }
     return section;
 }

@@ -43,8 +43,8 @@ std::string ServiceBandNote(const DesignRecord& record) {
     const ServiceConditions& at = *report.inService;
     std::string note;
     if (report.serviceBand->ofBoards && report.serviceMonteCarlo) {
-        note = "0.135 to 99.865 % of " + std::to_string(report.serviceMonteCarlo->boards) +
-               " boards";
+        note =
+            "0.135 to 99.865 % of " + std::to_string(report.serviceMonteCarlo->boards) + " boards";
     } else {
         note = "the worst case of every corner";
     }
@@ -65,29 +65,27 @@ std::optional<plot::Figure> ServiceBandFigure(const DesignRecord& record, Editio
     if (band.points.size() < 2) return std::nullopt;  // one temperature: nothing to draw against
     const ServiceConditions& at = *report.inService;
     const ErrorScale scale(record.state);
-    const std::string bandLabel = band.ofBoards ? "0.135 to 99.865 % of boards"
-                                                : "Worst case, lowest to highest";
+    const std::string bandLabel =
+        band.ofBoards ? "0.135 to 99.865 % of boards" : "Worst case, lowest to highest";
     plot::Figure figure;
-    figure.title =
-        EditionTitle(edition) + ": error in service against temperature, " + ServiceBandNote(record);
+    figure.title = EditionTitle(edition) + ": error in service against temperature, " +
+                   ServiceBandNote(record);
     figure.xLabel = "Temperature in service (°C)";
     for (const bool loBaro : {true, false}) {
-        plot::Panel panel{"Error at " + std::string(loBaro ? kLoBaroLabel : kHiBaroLabel) +
-                              " (mV)",
-                          {},
-                          {}};
+        plot::Panel panel{
+            "Error at " + std::string(loBaro ? kLoBaroLabel : kHiBaroLabel) + " (mV)", {}, {}};
         panel.right = HectopascalAxis(scale.MillivoltsPerHectopascal());
         plot::Curve outline = BandOutline(bandLabel, band, loBaro);
         if (outline.x.empty()) continue;  // no board calibrated: nothing to draw of this end
         panel.curves.push_back(std::move(outline));
         if (report.limitMillivolts && report.monteCarloAsked && report.monteCarloAsked->limit) {
             const double limit = *report.limitMillivolts;
-            panel.curves.push_back({"Limit ±" + report.monteCarloAsked->limit->Text() + " (±" +
-                                        Fixed(limit, 1) + " mV)",
-                                    {at.loCelsius, at.hiCelsius, at.hiCelsius, at.loCelsius,
-                                     at.loCelsius},
-                                    {-limit, -limit, limit, limit, -limit},
-                                    plot::LineStyle::Dashed});
+            panel.curves.push_back(
+                {"Limit ±" + report.monteCarloAsked->limit->Text() + " (±" + Fixed(limit, 1) +
+                     " mV)",
+                 {at.loCelsius, at.hiCelsius, at.hiCelsius, at.loCelsius, at.loCelsius},
+                 {-limit, -limit, limit, limit, -limit},
+                 plot::LineStyle::Dashed});
         }
         if (at.calibrationCelsius >= at.loCelsius && at.calibrationCelsius <= at.hiCelsius) {
             for (const ServiceBandPoint& point : band.points) {
@@ -124,8 +122,8 @@ std::vector<BudgetBar> BudgetBars(const ErrorBudget& budget, const ErrorScale& s
             worst += rows[i]->Worst();
         }
         const double rss = std::sqrt(squares);
-        bars.push_back({std::to_string(rows.size() - own) + " others", rss, worst, hpa(rss),
-                        hpa(worst)});
+        bars.push_back(
+            {std::to_string(rows.size() - own) + " others", rss, worst, hpa(rss), hpa(worst)});
     }
     return bars;
 }

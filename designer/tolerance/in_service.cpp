@@ -154,8 +154,7 @@ ErrorStatistics RunServiceMonteCarlo(const DrawnBoardTrimmer& boards, const Serv
     return RunServiceMonteCarloAt(boards, at, Ends(at), request, progress);
 }
 
-ErrorStatistics RunServiceMonteCarloAt(const DrawnBoardTrimmer& boards,
-                                       const ServiceConditions& at,
+ErrorStatistics RunServiceMonteCarloAt(const DrawnBoardTrimmer& boards, const ServiceConditions& at,
                                        std::span<const double> celsius,
                                        const MonteCarloRequest& request,
                                        const StatisticsProgress& progress) {

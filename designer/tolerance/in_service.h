@@ -81,8 +81,7 @@ ErrorStatistics RunServiceMonteCarlo(const DrawnBoardTrimmer& boards, const Serv
                                      const StatisticsProgress& progress = {});
 // The same with each end's error the larger in size of those at the temperatures `celsius` (not
 // empty): at one temperature, the boards' statistics there.
-ErrorStatistics RunServiceMonteCarloAt(const DrawnBoardTrimmer& boards,
-                                       const ServiceConditions& at,
+ErrorStatistics RunServiceMonteCarloAt(const DrawnBoardTrimmer& boards, const ServiceConditions& at,
                                        std::span<const double> celsius,
                                        const MonteCarloRequest& request,
                                        const StatisticsProgress& progress = {});

@@ -44,12 +44,12 @@ ServiceBand RunServiceMonteCarloBand(const DrawnBoardTrimmer& boards, const Serv
             RunServiceMonteCarloAt(boards, at, {&c, 1}, request, progress);
         ServiceBandPoint point{c, std::nullopt, std::nullopt};
         if (statistics.lo) {
-            point.lo = BandRange{statistics.lo->percentiles.front(),
-                                 statistics.lo->percentiles.back()};
+            point.lo =
+                BandRange{statistics.lo->percentiles.front(), statistics.lo->percentiles.back()};
         }
         if (statistics.hi) {
-            point.hi = BandRange{statistics.hi->percentiles.front(),
-                                 statistics.hi->percentiles.back()};
+            point.hi =
+                BandRange{statistics.hi->percentiles.front(), statistics.hi->percentiles.back()};
         }
         band.points.push_back(point);
     }

@@ -168,9 +168,9 @@ TEST(PlotCli, DrawsTheBoardInServiceBesideTheTransfer) {
     const fs::path folder = Picture("in-service");
     fs::create_directories(folder);
     const std::string service = "--edition 20 --series E96 --boards 2000 --limit 0.5hPa --years 1";
-    ASSERT_EQ(RunProgram(service + " --temperature 0:40 --plot '" + (folder / "t.png").string() +
-                         "'"),
-              0);
+    ASSERT_EQ(
+        RunProgram(service + " --temperature 0:40 --plot '" + (folder / "t.png").string() + "'"),
+        0);
     const QImage band(QString::fromStdString((folder / "t-in-service.png").string()));
     ASSERT_FALSE(band.isNull());
     DesignRequest request{.standard = {Series::E96, {}}};
@@ -203,9 +203,10 @@ TEST(PlotCli, DrawsTheBoardInServiceBesideTheTransfer) {
     ASSERT_EQ(RunProgram(service + " --plot '" + (folder / "y.png").string() + "'"), 0);
     EXPECT_TRUE(fs::exists(folder / "y-budget.png"));
     EXPECT_FALSE(fs::exists(folder / "y-in-service.png"));
-    ASSERT_EQ(RunProgram(service + " --elevation 0:1000:500 --format csv --temperature 0:40 --plot '" +
-                         (folder / "s.png").string() + "'"),
-              0);
+    ASSERT_EQ(
+        RunProgram(service + " --elevation 0:1000:500 --format csv --temperature 0:40 --plot '" +
+                   (folder / "s.png").string() + "'"),
+        0);
     EXPECT_FALSE(fs::exists(folder / "s-budget.png"));
     EXPECT_FALSE(fs::exists(folder / "s-in-service.png"));
     fs::remove_all(folder);

@@ -85,8 +85,8 @@ TEST(ServiceBand, WorstCaseAtTheEndsIsTheServiceWorstCaseAndInsideEveryCornerSol
     ASSERT_EQ(band.points.size(), 9U);  // -25, -15, ..., 55: 25 is a step
 
     const ServiceWorstCase ends = FindServiceWorstCase(boards, nullptr, at);
-    for (const auto& [point, end] :
-         {std::pair{band.points.front(), ends.ends[0]}, std::pair{band.points.back(), ends.ends[1]}}) {
+    for (const auto& [point, end] : {std::pair{band.points.front(), ends.ends[0]},
+                                     std::pair{band.points.back(), ends.ends[1]}}) {
         EXPECT_EQ(point.celsius, end.celsius);
         EXPECT_EQ(point.lo->low, end.lo->min.millivolts);
         EXPECT_EQ(point.lo->high, end.lo->max.millivolts);

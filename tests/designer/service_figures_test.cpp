@@ -111,13 +111,12 @@ TEST_P(BandFigure, OutlinesTheBandAtEachEndWithTheLimitAndTheCalibrationMarked) 
     EXPECT_FALSE(figure->panels[1].legend);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Editions, BandFigure,
-    ::testing::Values(BandCase{"edition20_boards", Edition::E20, true},
-                      BandCase{"edition20_worst_case", Edition::E20, false},
-                      BandCase{"edition30_boards", Edition::E30, true},
-                      BandCase{"edition30_worst_case", Edition::E30, false}),
-    [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Editions, BandFigure,
+                         ::testing::Values(BandCase{"edition20_boards", Edition::E20, true},
+                                           BandCase{"edition20_worst_case", Edition::E20, false},
+                                           BandCase{"edition30_boards", Edition::E30, true},
+                                           BandCase{"edition30_worst_case", Edition::E30, false}),
+                         [](const auto& param) { return param.param.name; });
 
 TEST(BandFigure, IsNotDrawnWithoutTheBoardInService) {
     DesignRequest request = ServiceRequest(true);
@@ -161,8 +160,8 @@ TEST(BudgetBars, AreTheBudgetsRowsInItsOrderWithTheRestAsOnePair) {
         }
     }
     ASSERT_GT(contributing.size(), kMostBudgetBars);  // this board has the rest as one pair
-    for (const std::size_t most : {contributing.size(), kMostBudgetBars + 1, kMostBudgetBars,
-                                   kMostBudgetBars - 1}) {
+    for (const std::size_t most :
+         {contributing.size(), kMostBudgetBars + 1, kMostBudgetBars, kMostBudgetBars - 1}) {
         ErrorBudget fewer = budget;
         std::size_t kept = 0;
         std::erase_if(fewer.rows, [&](const BudgetRow& row) {
@@ -244,8 +243,7 @@ TEST(InServiceSections, GiveTheYieldOverTheRangeTheWorstCaseAndTheBudgetLargestF
     std::snprintf(yield, sizeof yield,
                   "In service, 0 °C to 40 °C, after 1 year: %.1f %% (%.1f–%.1f %%) of boards "
                   "within ±0.5 hPa at both ends and every temperature",
-                  100.0 * static_cast<double>(within) / 2000, 100 * interval.lo,
-                  100 * interval.hi);
+                  100.0 * static_cast<double>(within) / 2000, 100 * interval.lo, 100 * interval.hi);
     EXPECT_EQ(service->heading, yield);
     // A row per temperature end of the worst case, then the boards over the whole range.
     ASSERT_EQ(service->table.rows.size(), 3U);
