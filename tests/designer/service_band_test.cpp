@@ -14,6 +14,7 @@
 #include "designer/tolerance/monte_carlo.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
+#include "tests/designer/service_brute_force.h"
 
 namespace velmarq::designer {
 namespace {
@@ -94,44 +95,16 @@ TEST(ServiceBand, WorstCaseAtTheEndsIsTheServiceWorstCaseAndInsideEveryCornerSol
         EXPECT_EQ(point.hi->high, end.hi->max.millivolts);
     }
 
-    std::vector<std::size_t> varied, moving;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (parts[i].tolerance != 0) varied.push_back(i);
-        if (parts[i].tempco != 0 || parts[i].driftPerYear != 0) moving.push_back(i);
-    }
     // 5 °C, inside the range, 20 K from the calibration; and 25 °C itself, where only the drift
     // moves the parts.
     for (const std::size_t inner : {3U, 5U}) {
         const ServiceBandPoint& point = band.points[inner];
-        constexpr double kInf = std::numeric_limits<double>::infinity();
-        double loMin = kInf, loMax = -kInf, hiMin = kInf, hiMax = -kInf;
-        for (std::size_t a = 0; a < std::size_t{1} << varied.size(); ++a) {
-            std::vector<double> initial(parts.size(), 0.0);
-            for (std::size_t j = 0; j < varied.size(); ++j) {
-                const ToleratedPart& p = parts[varied[j]];
-                initial[varied[j]] = (a >> j & 1U) != 0 ? p.tolerance : -p.tolerance;
-            }
-            const DrawnBoardTrim calibrated = boards.Trim(initial);
-            ASSERT_TRUE(calibrated.trimmable);
-            for (std::size_t b = 0; b < std::size_t{1} << moving.size(); ++b) {
-                std::vector<double> moved = initial;
-                for (std::size_t j = 0; j < moving.size(); ++j) {
-                    const ToleratedPart& p = parts[moving[j]];
-                    const double limit =
-                        p.tempco * std::fabs(point.celsius - 25) + p.driftPerYear * at.years;
-                    moved[moving[j]] += (b >> j & 1U) != 0 ? limit : -limit;
-                }
-                const DrawnBoardTrim read = boards.ReadAt(moved, calibrated.wiper);
-                loMin = std::min(loMin, read.loMillivolts);
-                loMax = std::max(loMax, read.loMillivolts);
-                hiMin = std::min(hiMin, read.hiMillivolts);
-                hiMax = std::max(hiMax, read.hiMillivolts);
-            }
-        }
-        EXPECT_NEAR(point.lo->low, loMin, 1e-9) << point.celsius;
-        EXPECT_NEAR(point.lo->high, loMax, 1e-9) << point.celsius;
-        EXPECT_NEAR(point.hi->low, hiMin, 1e-9) << point.celsius;
-        EXPECT_NEAR(point.hi->high, hiMax, 1e-9) << point.celsius;
+        const testing::BruteForceExtremes x =
+            testing::ServiceExtremesOfEveryCorner(boards, parts, point.celsius, at.years);
+        EXPECT_NEAR(point.lo->low, x.loMin, 1e-9) << point.celsius;
+        EXPECT_NEAR(point.lo->high, x.loMax, 1e-9) << point.celsius;
+        EXPECT_NEAR(point.hi->low, x.hiMin, 1e-9) << point.celsius;
+        EXPECT_NEAR(point.hi->high, x.hiMax, 1e-9) << point.celsius;
     }
     // The band narrows towards the calibration: at 25 °C it is inside the band at either end.
     const ServiceBandPoint& calibrated = band.points[5];
