@@ -107,7 +107,7 @@ SheetSection BudgetSection(const DesignRecord& record, const ErrorBudget& budget
     section.table.rows.push_back({"Total", Fixed(budget.WorstMillivolts(), kSheetMillivoltPlaces),
                                   Fixed(budget.RssMillivolts(), kSheetMillivoltPlaces),
                                   hpa(budget.WorstMillivolts()), hpa(budget.RssMillivolts()), ""});
-    section.notes.push_back(
+    section.notes.emplace_back(
         "Each part alone at its limits: its tolerance as the calibration leaves it, its "
         "coefficient over the difference in temperature, its drift over the years; worst is "
         "their sum, RSS the root of their squares.");

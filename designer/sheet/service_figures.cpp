@@ -1,6 +1,7 @@
 #include "designer/sheet/service_figures.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "core/entry_texts.h"
 #include "designer/entries/entry_units.h"
@@ -23,10 +24,11 @@ plot::Curve BandOutline(std::string label, const ServiceBand& band, bool loBaro)
         outline.x.push_back(point.celsius);
         outline.y.push_back(range->low);
     }
-    for (auto point = band.points.rbegin(); point != band.points.rend(); ++point) {
-        const std::optional<BandRange>& range = loBaro ? point->lo : point->hi;
+    for (std::size_t i = band.points.size(); i-- > 0;) {
+        const ServiceBandPoint& point = band.points[i];
+        const std::optional<BandRange>& range = loBaro ? point.lo : point.hi;
         if (!range) continue;
-        outline.x.push_back(point->celsius);
+        outline.x.push_back(point.celsius);
         outline.y.push_back(range->high);
     }
     if (!outline.x.empty()) {

@@ -112,15 +112,14 @@ TEST(InService, WorstCaseIsTheExtremeOfEveryCornerSolvedOneByOne) {
     for (const Edition edition : kEditions) {
         const DesignRecord record = Designed(edition, InitialEntryTexts(), kE96);
         std::vector<ToleratedPart> parts = ServiceParts(record, edition);
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            const std::string& n = parts[i].name;
-            if (n != "sensor-span" && n != "chain" && n != "stage1-feedback")
-                parts[i].tolerance = 0;
+        for (ToleratedPart& part : parts) {
+            const std::string& n = part.name;
+            if (n != "sensor-span" && n != "chain" && n != "stage1-feedback") part.tolerance = 0;
             if (n != "chain" && n != "reference" && n != "sensor-offset" && n != "stage2-leg-b") {
-                parts[i].tempco = 0;
+                part.tempco = 0;
             }
-            if (n == "reference") parts[i].tolerance = 0.001;
-            parts[i].driftPerYear = n == "sensor-offset" ? 0.0005 : 0.0;
+            if (n == "reference") part.tolerance = 0.001;
+            part.driftPerYear = n == "sensor-offset" ? 0.0005 : 0.0;
         }
         const DrawnBoardTrimmer boards = Trimmer(record, edition, parts);
         const ServiceConditions at{.loCelsius = -25, .hiCelsius = 60, .years = 2};
