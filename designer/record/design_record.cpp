@@ -60,8 +60,9 @@ ReplacementDraws DrawnReplacements(const DesignRecord& record, const CircuitMode
     const std::vector<ToleratedPart> parts =
         ToleratedParts(model.DescribeBoard(record.state), calibration.fitted.r3,
                        calibration.fitted.partTolerance.value_or(SeriesTolerance(Series::E96)),
-                       request.tolerance.settings);
-    const DrawnBoardTrimmer boards(record.state, model, calibration.fitted.r3, parts);
+                       request.tolerance.sensorSupply, request.tolerance.settings);
+    const DrawnBoardTrimmer boards(record.state, model, calibration.fitted.r3, parts,
+                                   request.tolerance.sensorSupply);
     MonteCarloRequest flat;
     flat.boards = kReplacementBoards;
     flat.threads = request.tolerance.threads;
@@ -75,13 +76,15 @@ ReplacementDraws DrawnReplacements(const DesignRecord& record, const CircuitMode
 void WidenSelectOnTest(DesignRecord& record, const CircuitModel& model,
                        const DesignRequest& request) {
     if (!record.calibration || !record.calibration->selectOnTest) return;
-    const std::optional<TolerancedBoard> board = TolerancedBoardOf(
-        record.state, model, request.standard, record.standard, request.tolerance.settings);
+    const std::optional<TolerancedBoard> board =
+        TolerancedBoardOf(record.state, model, request.standard, record.standard,
+                          request.tolerance.settings, request.tolerance.sensorSupply);
     if (!board) return;
     const CalibrationProcedure procedure(record.state, model, *record.calibration,
                                          request.calibration.bench,
                                          ReplacementTolerance(board->parts));
-    const DrawnBoardTrimmer boards(record.state, model, board->fitted.r3, board->parts);
+    const DrawnBoardTrimmer boards(record.state, model, board->fitted.r3, board->parts,
+                                   board->wiring);
     if (const std::optional<ReadingsToSpan> readings = CornerReadings(boards, procedure)) {
         record.calibration = Calibrate(record.state, record.typed, model, board->fitted,
                                        request.standard, request.calibration, readings);
@@ -140,9 +143,9 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
             // at the design point.
             std::optional<CalibrationProcedure> procedure;
             if (record.calibration) {
-                if (const std::optional<TolerancedBoard> board =
-                        TolerancedBoardOf(record.state, model, request.standard, record.standard,
-                                          request.tolerance.settings)) {
+                if (const std::optional<TolerancedBoard> board = TolerancedBoardOf(
+                        record.state, model, request.standard, record.standard,
+                        request.tolerance.settings, request.tolerance.sensorSupply)) {
                     procedure.emplace(record.state, model, *record.calibration,
                                       request.calibration.bench,
                                       ReplacementTolerance(board->parts));
@@ -157,8 +160,9 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
         if (request.sizeTrimmer) {
             if (const std::optional<TolerancedBoard> board =
                     TolerancedBoardOf(record.state, model, request.standard, record.standard,
-                                      request.tolerance.settings)) {
-                const DrawnBoardTrimmer boards(record.state, model, board->fitted.r3, board->parts);
+                                      request.tolerance.settings, request.tolerance.sensorSupply)) {
+                const DrawnBoardTrimmer boards(record.state, model, board->fitted.r3, board->parts,
+                                               board->wiring);
                 // The same boards as the Monte Carlo's: their wipers are read from its run
                 // rather than trimmed again.
                 record.trimmer = monteCarloAsSized

@@ -60,7 +60,7 @@ Boards BoardsOf(Edition edition, const EntryTexts& entries, std::uint64_t drawn)
     const DesignRequest request{.standard = {Series::E96, {}}};
     boards.record = testing::Designed(edition, entries, request);
     boards.board = TolerancedBoardOf(boards.record.state, ModelOf(edition), request.standard,
-                                     boards.record.standard, {});
+                                     boards.record.standard, {}, SensorSupplyWiring::Ratiometric);
     const std::vector<ToleratedPart>& parts = boards.board->parts;
     boards.deviations.emplace_back(parts.size(), 0.0);
     // The corners of the parts varied; those held exact (the reference, the sensor's supply and
@@ -89,7 +89,7 @@ Boards BoardsOf(Edition edition, const EntryTexts& entries, std::uint64_t drawn)
 // forwards: the miss of the design point changes sign there, bisected from the ends of the chain.
 std::vector<double> WipersNeeded(const Boards& boards, Edition edition) {
     const DrawnBoardTrimmer trimmer(boards.record.state, ModelOf(edition), boards.board->fitted.r3,
-                                    boards.board->parts);
+                                    boards.board->parts, boards.board->wiring);
     const DesignPoint point = ModelOf(edition).DescribeBoard(boards.record.state).designPoint;
     std::vector<double> wipers;
     for (const std::vector<double>& deviations : boards.deviations) {
@@ -135,7 +135,8 @@ TEST_P(TrimmerOf, TrimsEveryCornerAndDrawnBoardWithTheMarginAndOneStepSmallerCan
     const SizingCase& c = GetParam();
     const Boards boards = BoardsOf(c.edition, Entries(c.elevation), 3000);
     const DrawnBoardTrimmer trimmer(boards.record.state, ModelOf(c.edition),
-                                    boards.board->fitted.r3, boards.board->parts);
+                                    boards.board->fitted.r3, boards.board->parts,
+                                    boards.board->wiring);
     MonteCarloRequest drawn;
     drawn.boards = 3000;
     drawn.seed = 5;
@@ -213,11 +214,12 @@ TEST_P(WipersOfTheMonteCarlo, AreThoseOfEveryBoardTrimmedAgain) {
     const ReadWipersCase& c = GetParam();
     const DesignRequest request{.standard = {Series::E96, {}}};
     const DesignRecord record = testing::Designed(c.edition, Entries(c.elevation), request);
-    const std::optional<TolerancedBoard> board = TolerancedBoardOf(
-        record.state, ModelOf(c.edition), request.standard, record.standard, c.settings);
+    const std::optional<TolerancedBoard> board =
+        TolerancedBoardOf(record.state, ModelOf(c.edition), request.standard, record.standard,
+                          c.settings, SensorSupplyWiring::Ratiometric);
     ASSERT_TRUE(board);
     const DrawnBoardTrimmer trimmer(record.state, ModelOf(c.edition), board->fitted.r3,
-                                    board->parts);
+                                    board->parts, board->wiring);
     MonteCarloRequest run;
     run.boards = c.boards;
     run.seed = 11;
@@ -316,8 +318,9 @@ TEST_P(ChainOfARecord, IsTheChainOfTheBoardsTrimmedAtTheDesignPoint) {
     // with its sensor on a supply of its own, needs another wiper than at the design point, and
     // with two parts drawn normal a few boards lie beyond the corners.
     request.tolerance.settings = {{"sensor-span", 8}, {"reference", 2}};
-    for (const char* exact : {"stage1-feedback", "stage1-base", "chain", "stage2-leg-a",
-                              "stage2-leg-b", "R3", "sensor-offset"}) {
+    for (const char* exact :
+         {"stage1-feedback", "stage1-base", "chain", "stage2-leg-a", "stage2-leg-b", "R3",
+          "sensor-offset", "sensor-supply", "stage1-amp-offset", "stage2-amp-offset"}) {
         request.tolerance.settings.push_back({exact, 0});
     }
     request.tolerance.monteCarlo.emplace();
@@ -336,10 +339,10 @@ TEST_P(ChainOfARecord, IsTheChainOfTheBoardsTrimmedAtTheDesignPoint) {
     ASSERT_TRUE(record.trimmer);
     const std::optional<TolerancedBoard> board =
         TolerancedBoardOf(record.state, ModelOf(Edition::E20), request.standard, record.standard,
-                          request.tolerance.settings);
+                          request.tolerance.settings, c.wiring);
     ASSERT_TRUE(board);
     const DrawnBoardTrimmer trimmer(record.state, ModelOf(Edition::E20), board->fitted.r3,
-                                    board->parts);
+                                    board->parts, c.wiring);
     MonteCarloRequest run;
     run.boards = 4000;
     run.seed = 3;
