@@ -136,7 +136,7 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
             }
         }
         // Whether the tolerance analysis' Monte Carlo trimmed its boards as the chain's sizing
-        // trims them: at the design point, the sensor on its ratiometric supply.
+        // trims them: at the design point, not calibrated at a test pressure.
         bool monteCarloAsSized = false;
         if (request.tolerance.any()) {
             // The boards calibrated as the calibration asked for prints its steps, else trimmed
@@ -154,8 +154,7 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
             record.tolerance =
                 AnalyseTolerances(record.state, model, request.standard, record.standard,
                                   request.tolerance, procedure ? &*procedure : nullptr);
-            monteCarloAsSized = !procedure && record.tolerance && record.tolerance->monteCarlo &&
-                                request.tolerance.sensorSupply == SensorSupplyWiring::Ratiometric;
+            monteCarloAsSized = !procedure && record.tolerance && record.tolerance->monteCarlo;
         }
         if (request.sizeTrimmer) {
             if (const std::optional<TolerancedBoard> board =
