@@ -455,14 +455,11 @@ SheetSection TestPressureSection(const Calibration& c) {
         " hPa) for each ohm of the wiper's resistance to ground; no figure per degree: the "
         "board's description gives the chain only as its total.");
     // What the trim leaves, and where it would leave least, in one line.
-    std::string left = "Then left: " + Signed(t.lo.millivolts, kMillivoltPlaces) + " mV (" +
-                       Signed(t.lo.hectopascals, kHectopascalPlaces) + " hPa) at LoBaro, " +
-                       Signed(t.hi.millivolts, kMillivoltPlaces) + " mV (" +
-                       Signed(t.hi.hectopascals, kHectopascalPlaces) + " hPa) at HiBaro.";
+    std::string left =
+        "Then left: " + ErrorLeftText(t.lo) + " at LoBaro, " + ErrorLeftText(t.hi) + " at HiBaro.";
     if (c.best) {
-        left += " Best test point " + ReadingText(c.best->readingInHg, unit) + ": at most " +
-                Fixed(std::fabs(c.best->Largest().millivolts), kMillivoltPlaces) + " mV (" +
-                Fixed(std::fabs(c.best->Largest().hectopascals), kHectopascalPlaces) + " hPa).";
+        left += " Best test point " + ReadingText(c.best->readingInHg, unit) + ": " +
+                LargestLeftText(c.best->Largest()) + ".";
     }
     section.notes.push_back(left);
     if (!c.atDesignPoint) {
@@ -525,9 +522,7 @@ SheetSection SelectOnTestSection(const Calibration& c, bool besideTolerances) {
         if (row.r3.Ohms() == c.fitted.r3.Ohms()) r3 += ", as fitted";
         rows.push_back(
             {Signed(row.measuredFromMillivolts, 1) + " to " + Signed(row.measuredToMillivolts, 1),
-             r3,
-             Signed(row.remainingFromMillivolts, 1) + " to " +
-                 Signed(row.remainingToMillivolts, 1)});
+             r3, RemainingRangeText(row)});
     }
     if (rows.size() > most) {
         std::size_t fitted = 0;
@@ -570,8 +565,13 @@ SheetSection SelectOnTestSection(const Calibration& c, bool besideTolerances) {
     }
     section.notes.insert(
         section.notes.begin(),
-        "Errors at " + ReadingText(table.secondReadingInHg, c.testPressureTyped.unit) + "; R3 " +
-            SelectOnTestPartsText(table) + ", for a sensor span off by up to " +
+        "Errors read at " + ReadingText(table.secondReadingInHg, c.testPressureTyped.unit) +
+            (table.bandBoards > 0
+                 ? "; then left at both ends for 99.73 % of the boards that find the row (* its "
+                   "worst case: too few of the " +
+                       std::to_string(table.bandBoards) + " drawn find it)"
+                 : "; then left for a sensor off in span alone") +
+            "; R3 " + SelectOnTestPartsText(table) + ", for a sensor span off by up to " +
             Rounded(table.spanCovered * 100, 3) + " %.");
     return section;
 }
