@@ -314,14 +314,11 @@ void AppendBudget(std::string& out, const ErrorBudget& budget, const ErrorScale&
            Right(Fixed(budget.RssMillivolts(), 3), kNumber) +
            Right(Fixed(hpa(budget.WorstMillivolts()), 3), kNumber) +
            Right(Fixed(hpa(budget.RssMillivolts()), 3), kNumber) + '\n';
-    if (!budget.rows.empty() && budget.rows.front().rangeWeight > 0) {
-        double weight = 0;
-        for (const BudgetRow& row : budget.rows) weight += row.rangeWeight;
-        const BudgetRow& largest = budget.rows.front();
+    if (const std::optional<double> share = budget.LargestShare()) {
         out +=
             "  The rows come largest first over both ends of the range and of the span; the\n"
             "  largest is " +
-            largest.source + ", " + Fixed(100 * largest.rangeWeight / weight, 1) +
+            budget.rows.front().source + ", " + Fixed(100 * *share, 1) +
             " % of the squares: a better grade of it helps the yield most.\n";
     }
 }

@@ -17,6 +17,7 @@
 #include "designer/tolerance/worst_case.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
+#include "tests/designer/service_brute_force.h"
 
 namespace velmarq::designer {
 namespace {
@@ -298,52 +299,25 @@ TEST(InService, WorstCaseIsTheExtremeOfEveryCornerSolvedOneByOne) {
     for (const Edition edition : kEditions) {
         const DesignRecord record = Designed(edition, InitialEntryTexts(), kE96);
         std::vector<ToleratedPart> parts = ServiceParts(record, edition);
-        std::vector<std::size_t> varied, moving;
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            const std::string& n = parts[i].name;
-            if (n != "sensor-span" && n != "chain" && n != "stage1-feedback")
-                parts[i].tolerance = 0;
+        for (ToleratedPart& part : parts) {
+            const std::string& n = part.name;
+            if (n != "sensor-span" && n != "chain" && n != "stage1-feedback") part.tolerance = 0;
             if (n != "chain" && n != "reference" && n != "sensor-offset" && n != "stage2-leg-b") {
-                parts[i].tempco = 0;
+                part.tempco = 0;
             }
-            if (n == "reference") parts[i].tolerance = 0.001;
-            parts[i].driftPerYear = n == "sensor-offset" ? 0.0005 : 0.0;
-            if (parts[i].tolerance != 0) varied.push_back(i);
-            if (parts[i].tempco != 0 || parts[i].driftPerYear != 0) moving.push_back(i);
+            if (n == "reference") part.tolerance = 0.001;
+            part.driftPerYear = n == "sensor-offset" ? 0.0005 : 0.0;
         }
         const DrawnBoardTrimmer boards = Trimmer(record, edition, parts);
         const ServiceConditions at{.loCelsius = -25, .hiCelsius = 60, .years = 2};
         const ServiceWorstCase worst = FindServiceWorstCase(boards, nullptr, at);
         for (const ServiceEnd& end : worst.ends) {
-            constexpr double kInf = std::numeric_limits<double>::infinity();
-            double loMin = kInf, loMax = -kInf, hiMin = kInf, hiMax = -kInf;
-            for (std::size_t a = 0; a < std::size_t{1} << varied.size(); ++a) {
-                std::vector<double> initial(parts.size(), 0.0);
-                for (std::size_t j = 0; j < varied.size(); ++j) {
-                    const ToleratedPart& p = parts[varied[j]];
-                    initial[varied[j]] = (a >> j & 1U) != 0 ? p.tolerance : -p.tolerance;
-                }
-                const DrawnBoardTrim calibrated = boards.Trim(initial);
-                ASSERT_TRUE(calibrated.trimmable);
-                for (std::size_t b = 0; b < std::size_t{1} << moving.size(); ++b) {
-                    std::vector<double> moved = initial;
-                    for (std::size_t j = 0; j < moving.size(); ++j) {
-                        const ToleratedPart& p = parts[moving[j]];
-                        const double limit =
-                            p.tempco * std::fabs(end.celsius - 25) + p.driftPerYear * 2;
-                        moved[moving[j]] += (b >> j & 1U) != 0 ? limit : -limit;
-                    }
-                    const DrawnBoardTrim read = boards.ReadAt(moved, calibrated.wiper);
-                    loMin = std::min(loMin, read.loMillivolts);
-                    loMax = std::max(loMax, read.loMillivolts);
-                    hiMin = std::min(hiMin, read.hiMillivolts);
-                    hiMax = std::max(hiMax, read.hiMillivolts);
-                }
-            }
-            EXPECT_NEAR(end.lo->min.millivolts, loMin, 1e-9) << end.celsius;
-            EXPECT_NEAR(end.lo->max.millivolts, loMax, 1e-9) << end.celsius;
-            EXPECT_NEAR(end.hi->min.millivolts, hiMin, 1e-9) << end.celsius;
-            EXPECT_NEAR(end.hi->max.millivolts, hiMax, 1e-9) << end.celsius;
+            const testing::BruteForceExtremes x =
+                testing::ServiceExtremesOfEveryCorner(boards, parts, end.celsius, at.years);
+            EXPECT_NEAR(end.lo->min.millivolts, x.loMin, 1e-9) << end.celsius;
+            EXPECT_NEAR(end.lo->max.millivolts, x.loMax, 1e-9) << end.celsius;
+            EXPECT_NEAR(end.hi->min.millivolts, x.hiMin, 1e-9) << end.celsius;
+            EXPECT_NEAR(end.hi->max.millivolts, x.hiMax, 1e-9) << end.celsius;
         }
     }
 }
