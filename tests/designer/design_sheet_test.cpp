@@ -357,8 +357,9 @@ TEST_P(LongSelectOnTest, StandsOnAPageOfItsOwnInTwoHalvesOfBuildableParts) {
             EXPECT_EQ(cells[at + 1].find(CombinationText(row.r3, OhmsWritten)), 0U)
                 << cells[at + 1];
         }
-        EXPECT_EQ(cells[at + 2], Signed(row.remainingFromMillivolts, 1) + " to " +
-                                     Signed(row.remainingToMillivolts, 1));
+        EXPECT_EQ(cells[at + 2], Signed(row.remainingLowMillivolts, 1) + " to " +
+                                     Signed(row.remainingHighMillivolts, 1) +
+                                     (row.remainingBasis == RemainingBasis::WorstCase ? " *" : ""));
     }
     // An odd count leaves the right half's last row empty.
     if (rows.size() % 2 == 1) {

@@ -399,14 +399,14 @@ TEST_P(SheetOf, HoldsTheCalibrationAtATestPressureAndItsSelectOnTestTable) {
             EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
             // a figure that rounds to zero is written without a sign
             char hectopascals[32];
-            std::snprintf(hectopascals, sizeof hectopascals, "%+.2f", c.test.lo.hectopascals);
-            const std::string hPa = std::string(hectopascals).substr(1) == "0.00"
-                                        ? std::string("0.00")
+            std::snprintf(hectopascals, sizeof hectopascals, "%+.3f", c.test.lo.hectopascals);
+            const std::string hPa = std::string(hectopascals).substr(1) == "0.000"
+                                        ? std::string("0.000")
                                         : std::string(hectopascals);
-            std::snprintf(figure, sizeof figure, "Then left: %+.3f mV (%s hPa) at LoBaro",
+            std::snprintf(figure, sizeof figure, "Then left: %+.2f mV (%s hPa) at LoBaro",
                           c.test.lo.millivolts, hPa.c_str());
             EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-            std::snprintf(figure, sizeof figure, ": at most %.3f mV",
+            std::snprintf(figure, sizeof figure, ": at most %.2f mV",
                           std::fabs(c.best->Largest().millivolts));
             EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
             // Every row of the table, as the text output gives it.
