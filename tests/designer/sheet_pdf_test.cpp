@@ -397,11 +397,11 @@ TEST_P(SheetOf, HoldsTheCalibrationAtATestPressureAndItsSelectOnTestTable) {
             std::snprintf(figure, sizeof figure, "%.3f mV (%.4f hPa) for each ohm",
                           std::fabs(c.test.millivoltsPerOhm), std::fabs(c.test.hectopascalsPerOhm));
             EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-            // a figure that rounds to zero is written without a sign
+            // a figure that rounds to zero is said to be below the last place
             char hectopascals[32];
             std::snprintf(hectopascals, sizeof hectopascals, "%+.3f", c.test.lo.hectopascals);
             const std::string hPa = std::string(hectopascals).substr(1) == "0.000"
-                                        ? std::string("0.000")
+                                        ? std::string("under 0.001")
                                         : std::string(hectopascals);
             std::snprintf(figure, sizeof figure, "Then left: %+.2f mV (%s hPa) at LoBaro",
                           c.test.lo.millivolts, hPa.c_str());
