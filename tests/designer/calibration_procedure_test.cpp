@@ -610,7 +610,7 @@ DesignRecord WorkedExample(Edition edition, Distribution distribution, int parts
     return Designed(edition, entries, request);
 }
 
-// The worked example's table (R3 of one E96 part, or the best of two joined), its bands drawn
+// The worked example's table (R3 of one E96 part, or the best of two or three joined), its bands drawn
 // from the program's boards; then boards drawn afresh by the test's own generator, taken
 // through the printed steps by the test's own loop: of each row's boards, no more are outside
 // its band than 0.27 % allows within sampling error. Rows of every kind: estimated from many
@@ -786,7 +786,7 @@ INSTANTIATE_TEST_SUITE_P(WorkedExample, RemainingBand,
                          ::testing::Combine(::testing::ValuesIn(kEditions),
                                             ::testing::Values(Distribution::Uniform,
                                                               Distribution::Normal),
-                                            ::testing::Values(0, 2)),
+                                            ::testing::Values(0, 2, 3)),
                          BandCaseName);
 
 // The bands are of the boards' numbers alone: the same, bit for bit, on one thread and on four.
