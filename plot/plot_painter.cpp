@@ -59,9 +59,19 @@ void PaintAxes(QPainter& painter, const Figure& figure, const FigureLayout& layo
         painter.setPen(QPen(kFrame, 1));
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTickLength));
         if (!bottomPanel) continue;
+        painter.setPen(kText);
+        if (!figure.xCategories.empty()) {
+            // The category's name within its own share of the width, wrapped, cut below.
+            const std::size_t i = static_cast<std::size_t>(std::lround(tick)) - 1;
+            const double pitch = At(layout, index, tick + 1, 0).x() - x;
+            painter.drawText(QRectF(x - pitch / 2 + 1, layout.xTickLabelTop, pitch - 2,
+                                    metrics.height() * kCategoryLines),
+                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                             Text(figure.xCategories.at(i)));
+            continue;
+        }
         const QString label = Text(TickLabel(tick, layout.x.step));
         const double width = metrics.horizontalAdvance(label);
-        painter.setPen(kText);
         painter.drawText(
             QRectF(x - width / 2 - 2, layout.xTickLabelTop, width + 4, metrics.height()),
             Qt::AlignHCenter | Qt::AlignTop, label);
@@ -212,8 +222,8 @@ void PaintBars(QPainter& painter, const Figure& figure, const FigureLayout& layo
 }
 
 // Each vertical line dashed across the plot area, its label at the top beside it on a white ground
-// (right of it, else left), where the label stays inside the plot area and clear of the labels
-// placed before it.
+// (right of it, else left; a row lower, down to the third, where those are taken), where the label
+// stays inside the plot area and clear of the labels placed before it.
 void PaintRules(QPainter& painter, const Figure& figure, const FigureLayout& layout,
                 std::size_t index) {
     const Panel& panel = figure.panels[index];
@@ -237,17 +247,25 @@ void PaintRules(QPainter& painter, const Figure& figure, const FigureLayout& lay
         const double x = At(layout, index, rule.x, layout.panels[index].y.range.min).x();
         const QString label = Text(rule.label);
         const QSizeF size(metrics.horizontalAdvance(label) + 6, metrics.height() + 2);
-        for (const double left : {x + 3, x - 3 - size.width()}) {
-            const QRectF box(QPointF(left, plot.top() + 3), size);
-            if (!plot.contains(box) || placed.AnyIntersects(box)) continue;
-            placed.Add(box);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(255, 255, 255, 225));
-            painter.drawRoundedRect(box, 3, 3);
-            painter.setPen(kText);
-            painter.drawText(box, Qt::AlignCenter, label);
-            break;
+        // Down a row where the labels of lines close by take the top.
+        std::optional<QRectF> box;
+        for (int row = 0; row < kRuleLabelRows && !box; ++row) {
+            for (const double left : {x + 3, x - 3 - size.width()}) {
+                const QRectF candidate(QPointF(left, plot.top() + 3 + row * (size.height() + 2)),
+                                       size);
+                if (plot.contains(candidate) && !placed.AnyIntersects(candidate)) {
+                    box = candidate;
+                    break;
+                }
+            }
         }
+        if (!box) continue;
+        placed.Add(*box);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 225));
+        painter.drawRoundedRect(*box, 3, 3);
+        painter.setPen(kText);
+        painter.drawText(*box, Qt::AlignCenter, label);
     }
     painter.restore();
 }
