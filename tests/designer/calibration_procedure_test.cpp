@@ -610,8 +610,8 @@ DesignRecord WorkedExample(Edition edition, Distribution distribution, int parts
     return Designed(edition, entries, request);
 }
 
-// The worked example's table (R3 of one E96 part, or the best of two or three joined), its bands drawn
-// from the program's boards; then boards drawn afresh by the test's own generator, taken
+// The worked example's table (R3 of one E96 part, or the best of two or three joined), its bands
+// drawn from the program's boards; then boards drawn afresh by the test's own generator, taken
 // through the printed steps by the test's own loop: of each row's boards, no more are outside
 // its band than 0.27 % allows within sampling error. Rows of every kind: estimated from many
 // boards, and given as their worst case where few boards find them.
