@@ -225,6 +225,73 @@ DesignRequest LayoutRequest(Asked asked) {
     return request;
 }
 
+// The pages of one design painted on A4 at two device units to the point, a fresh image each.
+std::vector<plot::SheetPageLayout> PaintedPages(const plot::SheetPage& page) {
+    std::vector<QImage> images(1, QImage(1191, 1684, QImage::Format_RGB32));
+    QPainter painter(&images.back());
+    std::vector<plot::SheetPageLayout> layouts =
+        plot::PaintSheetPages(painter, page, 1191, 1684, 2, [&] {
+            painter.end();
+            images.emplace_back(1191, 1684, QImage::Format_RGB32);
+            painter.begin(&images.back());
+        });
+    painter.end();
+    EXPECT_EQ(layouts.size(), images.size());
+    return layouts;
+}
+
+// The figures of a design's pages in the order they are drawn: the page's own, then its items'.
+std::vector<const plot::Figure*> FiguresOf(const plot::SheetPage& page) {
+    std::vector<const plot::Figure*> figures;
+    if (page.figure) figures.push_back(&*page.figure);
+    for (const plot::SheetItem& item : page.further) {
+        if (item.figure) figures.push_back(&*item.figure);
+    }
+    return figures;
+}
+
+// Every text and every figure of the pages inside the margins and clear of each other, each
+// figure above the footer and with room to be read: an eighth of the page at the least for each
+// of its panels. Returns how many figures the pages drew.
+std::size_t ExpectOnThePaperAndClear(const std::vector<plot::SheetPageLayout>& layouts,
+                                     const std::vector<const plot::Figure*>& drawn) {
+    const plot::PixelRect inMargins{60, 50, 1191 - 120, 1684 - 90};
+    std::size_t figures = 0;
+    for (std::size_t p = 0; p < layouts.size(); ++p) {
+        const plot::SheetPageLayout& layout = layouts[p];
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        EXPECT_FALSE(layout.blocks.empty());
+        for (std::size_t a = 0; a < layout.blocks.size(); ++a) {
+            const plot::PixelRect& block = layout.blocks[a];
+            EXPECT_TRUE(Inside(block, inMargins))
+                << "block " << a << " at " << block.left << ", " << block.top << " size "
+                << block.width << " x " << block.height;
+            for (std::size_t b = a + 1; b < layout.blocks.size(); ++b) {
+                EXPECT_FALSE(Overlap(block, layout.blocks[b])) << "blocks " << a << ", " << b;
+            }
+            for (const plot::PixelRect& figure : layout.figures) {
+                EXPECT_FALSE(Overlap(block, figure)) << "block " << a;
+            }
+        }
+        for (std::size_t f = 0; f < layout.figures.size(); ++f) {
+            const plot::PixelRect& figure = layout.figures[f];
+            EXPECT_TRUE(Inside(figure, inMargins));
+            EXPECT_LE(figure.bottom(), layout.footer.top);
+            for (std::size_t g = f + 1; g < layout.figures.size(); ++g) {
+                EXPECT_FALSE(Overlap(figure, layout.figures[g])) << "figures " << f << ", " << g;
+            }
+            if (figures < drawn.size()) {
+                EXPECT_GT(figure.height,
+                          1684 / 8.0 * static_cast<double>(drawn[figures]->panels.size()))
+                    << "figure " << figures + 1;
+            }
+            ++figures;
+        }
+        EXPECT_GT(layout.footer.height, 0);
+    }
+    return figures;
+}
+
 class SheetLayoutOf : public ::testing::TestWithParam<std::tuple<Edition, bool, bool>> {};
 
 TEST_P(SheetLayoutOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
@@ -236,56 +303,13 @@ TEST_P(SheetLayoutOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const plot::SheetPage page = DesignSheetPage(
             records[i], {ModelOf(edition), request.standard, "sites.csv", i + 1, records.size()});
-        // A4 at two device units to the point, a fresh image for each page of the design
-        std::vector<QImage> images(1, QImage(1191, 1684, QImage::Format_RGB32));
-        QPainter painter(&images.back());
-        const std::vector<plot::SheetPageLayout> layouts =
-            plot::PaintSheetPages(painter, page, 1191, 1684, 2, [&] {
-                painter.end();
-                images.emplace_back(1191, 1684, QImage::Format_RGB32);
-                painter.begin(&images.back());
-            });
-        painter.end();
-        ASSERT_EQ(layouts.size(), images.size());
+        SCOPED_TRACE("design " + std::to_string(i + 1));
+        const std::vector<plot::SheetPageLayout> layouts = PaintedPages(page);
         // Without a calibration the design's page is the one page it always was.
         if (!calibration) {
             EXPECT_EQ(layouts.size(), 1U) << "design " << i + 1;
         }
-        const plot::PixelRect inMargins{60, 50, 1191 - 120, 1684 - 90};
-        std::size_t figures = 0;
-        for (std::size_t p = 0; p < layouts.size(); ++p) {
-            const plot::SheetPageLayout& layout = layouts[p];
-            SCOPED_TRACE("design " + std::to_string(i + 1) + " page " + std::to_string(p + 1));
-            ASSERT_FALSE(layout.blocks.empty());
-            for (std::size_t a = 0; a < layout.blocks.size(); ++a) {
-                const plot::PixelRect& block = layout.blocks[a];
-                EXPECT_TRUE(Inside(block, inMargins))
-                    << "block " << a << " at " << block.left << ", " << block.top << " size "
-                    << block.width << " x " << block.height;
-                for (std::size_t b = a + 1; b < layout.blocks.size(); ++b) {
-                    EXPECT_FALSE(Overlap(block, layout.blocks[b])) << "blocks " << a << ", " << b;
-                }
-                for (const plot::PixelRect& figure : layout.figures) {
-                    EXPECT_FALSE(Overlap(block, figure)) << "block " << a;
-                }
-            }
-            for (std::size_t f = 0; f < layout.figures.size(); ++f) {
-                const plot::PixelRect& figure = layout.figures[f];
-                EXPECT_TRUE(Inside(figure, inMargins));
-                EXPECT_LE(figure.bottom(), layout.footer.top);
-                for (std::size_t g = f + 1; g < layout.figures.size(); ++g) {
-                    EXPECT_FALSE(Overlap(figure, layout.figures[g]))
-                        << "figures " << f << ", " << g;
-                }
-                // room enough to read: an eighth of the page at the least for each panel
-                const plot::Figure& drawn =
-                    figures == 0 ? *page.figure : *page.further.back().figure;
-                EXPECT_GT(figure.height, 1684 / 8.0 * static_cast<double>(drawn.panels.size()))
-                    << "figure " << figures + 1;
-                ++figures;
-            }
-            EXPECT_GT(layout.footer.height, 0);
-        }
+        const std::size_t figures = ExpectOnThePaperAndClear(layouts, FiguresOf(page));
         // The plots of the design are on its pages, each once: the transfer, and with a
         // calibration and the boards the histogram of their error.
         const std::size_t wanted =
@@ -559,59 +583,20 @@ TEST_P(ServiceSheetOf, PagesStayOnThePaperAndClearWithTheBandAndTheBars) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const plot::SheetPage page = DesignSheetPage(
             records[i], {ModelOf(c.edition), request.standard, "sites.csv", i + 1, records.size()});
-        std::vector<QImage> images(1, QImage(1191, 1684, QImage::Format_RGB32));
-        QPainter painter(&images.back());
-        const std::vector<plot::SheetPageLayout> layouts =
-            plot::PaintSheetPages(painter, page, 1191, 1684, 2, [&] {
-                painter.end();
-                images.emplace_back(1191, 1684, QImage::Format_RGB32);
-                painter.begin(&images.back());
-            });
-        painter.end();
+        SCOPED_TRACE("design " + std::to_string(i + 1));
+        const std::vector<plot::SheetPageLayout> layouts = PaintedPages(page);
         if (records[i].Faulted()) {
             EXPECT_EQ(layouts.size(), 1U);
             continue;
         }
-        // The figures in the order the pages draw them: the page's own, then the items'.
-        std::vector<const plot::Figure*> drawn{&*page.figure};
+        const std::vector<const plot::Figure*> drawn = FiguresOf(page);
         bool band = false, bars = false;
-        for (const plot::SheetItem& item : page.further) {
-            if (!item.figure) continue;
-            drawn.push_back(&*item.figure);
-            band = band || item.figure->xLabel == "Temperature in service (°C)";
-            bars = bars || !item.figure->xCategories.empty();
+        for (const plot::Figure* figure : drawn) {
+            band = band || figure->xLabel == "Temperature in service (°C)";
+            bars = bars || !figure->xCategories.empty();
         }
         EXPECT_TRUE(band && bars) << "design " << i + 1;
-        const plot::PixelRect inMargins{60, 50, 1191 - 120, 1684 - 90};
-        std::size_t figures = 0;
-        for (std::size_t p = 0; p < layouts.size(); ++p) {
-            const plot::SheetPageLayout& layout = layouts[p];
-            SCOPED_TRACE("design " + std::to_string(i + 1) + " page " + std::to_string(p + 1));
-            for (std::size_t a = 0; a < layout.blocks.size(); ++a) {
-                EXPECT_TRUE(Inside(layout.blocks[a], inMargins)) << "block " << a;
-                for (std::size_t b = a + 1; b < layout.blocks.size(); ++b) {
-                    EXPECT_FALSE(Overlap(layout.blocks[a], layout.blocks[b]))
-                        << "blocks " << a << ", " << b;
-                }
-                for (const plot::PixelRect& figure : layout.figures) {
-                    EXPECT_FALSE(Overlap(layout.blocks[a], figure)) << "block " << a;
-                }
-            }
-            for (std::size_t f = 0; f < layout.figures.size(); ++f) {
-                const plot::PixelRect& figure = layout.figures[f];
-                EXPECT_TRUE(Inside(figure, inMargins));
-                EXPECT_LE(figure.bottom(), layout.footer.top);
-                for (std::size_t g = f + 1; g < layout.figures.size(); ++g) {
-                    EXPECT_FALSE(Overlap(figure, layout.figures[g]))
-                        << "figures " << f << ", " << g;
-                }
-                ASSERT_LT(figures, drawn.size());
-                EXPECT_GT(figure.height,
-                          1684 / 8.0 * static_cast<double>(drawn[figures]->panels.size()))
-                    << "figure " << figures + 1;
-                ++figures;
-            }
-        }
+        const std::size_t figures = ExpectOnThePaperAndClear(layouts, drawn);
         EXPECT_EQ(figures, drawn.size()) << "design " << i + 1;
     }
 }
