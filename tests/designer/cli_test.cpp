@@ -793,6 +793,47 @@ TEST(Cli, TheSizedChainIsInTheJsonAndTheCsvAlikeItsTotalTheModels) {
     EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("Trimmer"));
 }
 
+// The calibration's steps in the text say what a turn of the trimmer does once the chain is sized
+// as parts, and why there is no such figure only while it is not: never both, never the one that
+// contradicts the chain sized beside it. A turn of the 25-turn R4 is R4 / 25 ohms of the wiper's
+// resistance to ground, so the figure per turn is near that many times the figure per ohm.
+TEST(Cli, TheCalibrationStepsGiveATurnOfTheTrimmerOnceTheChainIsSized) {
+    Sandbox box;
+    for (const char* edition : {"20", "30"}) {
+        SCOPED_TRACE(std::string("edition ") + edition);
+        const std::vector<std::string> calibrated = {"--edition", edition,           "--series",
+                                                     "E96",       "--test-pressure", "1013hPa"};
+        std::vector<std::string> sized = calibrated;
+        sized.emplace_back("--worst-case");
+        std::vector<std::string> asJson = sized;
+        asJson.insert(asJson.end(), {"--format", "json"});
+        const Outcome json = box.Run(asJson);
+        ASSERT_EQ(json.status, 0) << json.err;
+        const auto parsed = nlohmann::json::parse(json.out);
+        const auto& trimmer = parsed.at("Trimmer");
+        const double r4 = trimmer.at("R4Ohms").get<double>();
+        const double perTurn = trimmer.at("MillivoltsPerTurn").get<double>();
+        const double perOhm =
+            std::fabs(parsed.at("Calibration").at("MillivoltsPerOhm").get<double>());
+        EXPECT_NEAR(perTurn, perOhm * r4 / 25, 0.02 * perTurn);
+
+        const Outcome text = box.Run(sized);
+        ASSERT_EQ(text.status, 0) << text.err;
+        char figure[64];
+        std::snprintf(figure, sizeof figure, "%.3f mV (", perTurn);
+        const std::size_t turn = text.out.find("     One turn of R4, the ");
+        ASSERT_NE(turn, std::string::npos) << text.out;
+        EXPECT_NE(text.out.find(figure, turn), std::string::npos) << figure << "\n" << text.out;
+        EXPECT_EQ(text.out.find("No figure per degree"), std::string::npos) << text.out;
+
+        const Outcome unsized = box.Run(calibrated);
+        ASSERT_EQ(unsized.status, 0) << unsized.err;
+        EXPECT_NE(unsized.out.find("No figure per degree of the trimmer"), std::string::npos)
+            << unsized.out;
+        EXPECT_EQ(unsized.out.find("One turn of R4"), std::string::npos) << unsized.out;
+    }
+}
+
 TEST(Cli, AGivenR3OfOnePartIsShownAsBeforeAndOfSeveralWithItsParts) {
     Sandbox box;
     const Outcome one = box.Run({"--edition", "20", "--r3", "3k4", "--format", "json"});
