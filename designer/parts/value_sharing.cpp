@@ -47,6 +47,36 @@ std::vector<std::uint32_t> NewValues(const ShareableWay& way, const std::vector<
     return fresh;
 }
 
+// The new values of a way as one key: their count in the top bits, then the ids, so that keys
+// sort by count first and equal sets have equal keys; made without allocating, as the search
+// makes millions.
+struct Few {
+    std::array<std::uint32_t, 3> ids{};
+    std::size_t count = 0;
+};
+std::uint64_t KeyOf(const Few& few) {
+    std::uint64_t key = static_cast<std::uint64_t>(few.count) << 60;
+    for (std::size_t i = 0; i < few.count; ++i) {
+        key |= static_cast<std::uint64_t>(few.ids[i]) << (40 - 20 * i);
+    }
+    return key;
+}
+Few FewOf(std::uint64_t key) {
+    Few few;
+    few.count = static_cast<std::size_t>(key >> 60);
+    for (std::size_t i = 0; i < few.count; ++i) {
+        few.ids[i] = static_cast<std::uint32_t>(key >> (40 - 20 * i) & 0xFFFFF);
+    }
+    return few;
+}
+Few NewOf(const ShareableWay& way, const std::vector<char>& in) {
+    Few few;
+    for (std::uint8_t i = 0; i < way.count; ++i) {
+        if (in[way.ids[i]] == 0) few.ids[few.count++] = way.ids[i];
+    }
+    return few;
+}
+
 // The cheapest way of `board` inside the set, or nothing's index (the board's size).
 std::size_t CheapestIn(const std::vector<ShareableWay>& ways, const std::vector<char>& in) {
     std::size_t best = ways.size();
@@ -102,33 +132,35 @@ class BranchAndBound {
 
     // |V| plus a family of unserved boards with pairwise disjoint possible new values.
     std::size_t Bound() {
-        std::vector<std::pair<std::size_t, std::size_t>> bySpread;  // (union size, board)
-        std::vector<Ids> unions(problem_.boards.size());
-        std::vector<std::size_t> fewestNew(problem_.boards.size(), 0);
-        for (std::size_t b = 0; b < problem_.boards.size(); ++b) {
+        const std::size_t boards = problem_.boards.size();
+        unions_.resize(boards);
+        spread_.clear();
+        fewestNew_.assign(boards, 0);
+        for (std::size_t b = 0; b < boards; ++b) {
             if (Served(b)) continue;
-            Ids& all = unions[b];
-            std::size_t fewest = std::numeric_limits<std::size_t>::max();
+            Ids& all = unions_[b];
+            all.clear();
+            std::size_t fewest = 3;
             for (const ShareableWay& way : problem_.boards[b]) {
-                const Ids fresh = NewValues(way, in_);
-                fewest = std::min(fewest, fresh.size());
-                all.insert(all.end(), fresh.begin(), fresh.end());
+                const Few fresh = NewOf(way, in_);
+                fewest = std::min(fewest, fresh.count);
+                all.insert(all.end(), fresh.ids.begin(), fresh.ids.begin() + fresh.count);
             }
             std::sort(all.begin(), all.end());
             all.erase(std::unique(all.begin(), all.end()), all.end());
-            fewestNew[b] = fewest;
-            bySpread.emplace_back(all.size(), b);
+            fewestNew_[b] = fewest;
+            spread_.emplace_back(all.size(), b);
         }
-        std::sort(bySpread.begin(), bySpread.end());
-        std::vector<char> taken(problem_.valueCount, 0);
+        std::sort(spread_.begin(), spread_.end());
+        taken_.assign(problem_.valueCount, 0);
         std::size_t bound = Chosen();
-        for (const auto& [spread, b] : bySpread) {
-            if (std::any_of(unions[b].begin(), unions[b].end(),
-                            [&](std::uint32_t v) { return taken[v] != 0; })) {
+        for (const auto& [spread, b] : spread_) {
+            if (std::any_of(unions_[b].begin(), unions_[b].end(),
+                            [&](std::uint32_t v) { return taken_[v] != 0; })) {
                 continue;
             }
-            for (const std::uint32_t v : unions[b]) taken[v] = 1;
-            bound += fewestNew[b];
+            for (const std::uint32_t v : unions_[b]) taken_[v] = 1;
+            bound += fewestNew_[b];
         }
         return bound;
     }
@@ -141,7 +173,7 @@ class BranchAndBound {
         for (const std::vector<ShareableWay>& ways : problem_.boards) {
             double cheapest = std::numeric_limits<double>::infinity();
             for (const ShareableWay& way : ways) {
-                if (NewValues(way, in_).size() <= free) cheapest = std::min(cheapest, way.cost);
+                if (NewOf(way, in_).count <= free) cheapest = std::min(cheapest, way.cost);
             }
             total += cheapest;
         }
@@ -156,6 +188,29 @@ class BranchAndBound {
         return total;
     }
 
+    // The board's distinct new sets that hold no other of its new sets, fewest values first.
+    void MinimalNewSets(std::size_t board, std::vector<std::uint64_t>& minimal) {
+        keys_.clear();
+        for (const ShareableWay& way : problem_.boards[board]) keys_.push_back(KeyOf(NewOf(way, in_)));
+        std::sort(keys_.begin(), keys_.end());
+        keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+        minimal.clear();
+        for (const std::uint64_t key : keys_) {
+            const Few few = FewOf(key);
+            bool holdsAnother = false;
+            // Every proper nonempty subset, looked up among the smaller minimal sets.
+            for (std::size_t mask = 1; mask + 1 < (std::size_t{1} << few.count) && !holdsAnother;
+                 ++mask) {
+                Few subset;
+                for (std::size_t i = 0; i < few.count; ++i) {
+                    if ((mask >> i & 1U) != 0) subset.ids[subset.count++] = few.ids[i];
+                }
+                holdsAnother = std::binary_search(minimal.begin(), minimal.end(), KeyOf(subset));
+            }
+            if (!holdsAnother) minimal.push_back(key);
+        }
+    }
+
     void Search() {
         if (++nodes_ > mostNodes_) {
             outOfNodes_ = true;
@@ -164,25 +219,13 @@ class BranchAndBound {
         ++totalNodes_;
         // The unserved board with the fewest distinct minimal new sets.
         std::size_t pick = problem_.boards.size();
-        std::vector<Ids> branches;
+        std::vector<std::uint64_t> branches, minimal;
         for (std::size_t b = 0; b < problem_.boards.size(); ++b) {
             if (Served(b)) continue;
-            std::vector<Ids> sets;
-            for (const ShareableWay& way : problem_.boards[b]) sets.push_back(NewValues(way, in_));
-            std::sort(sets.begin(), sets.end(), [](const Ids& x, const Ids& y) {
-                return x.size() != y.size() ? x.size() < y.size() : x < y;
-            });
-            sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
-            std::vector<Ids> minimal;
-            for (const Ids& set : sets) {
-                const bool holdsAnother = std::any_of(minimal.begin(), minimal.end(), [&](const Ids& m) {
-                    return std::includes(set.begin(), set.end(), m.begin(), m.end());
-                });
-                if (!holdsAnother) minimal.push_back(set);
-            }
+            MinimalNewSets(b, minimal);
             if (pick == problem_.boards.size() || minimal.size() < branches.size()) {
                 pick = b;
-                branches = std::move(minimal);
+                branches.swap(minimal);
             }
         }
         const std::size_t chosen = Chosen();
@@ -199,14 +242,15 @@ class BranchAndBound {
             }
             return;
         }
-        const std::size_t bound = Bound();
+        const std::size_t bound = std::max(Bound(), problem_.knownLowerBound);
         if (phase_ == Phase::Fewest && bound >= best_) return;
         if (phase_ == Phase::Cheapest && (bound > best_ || CostBound() >= bestCost_)) return;
-        for (const Ids& branch : branches) {
-            if (phase_ == Phase::Cheapest && chosen + branch.size() > best_) continue;
-            for (const std::uint32_t v : branch) in_[v] = 1;
+        for (const std::uint64_t key : branches) {
+            const Few branch = FewOf(key);
+            if (phase_ == Phase::Cheapest && chosen + branch.count > best_) continue;
+            for (std::size_t i = 0; i < branch.count; ++i) in_[branch.ids[i]] = 1;
             Search();
-            for (const std::uint32_t v : branch) in_[v] = 0;
+            for (std::size_t i = 0; i < branch.count; ++i) in_[branch.ids[i]] = 0;
             if (outOfNodes_) return;
         }
     }
@@ -228,6 +272,11 @@ class BranchAndBound {
     Ids bestSet_;
     std::uint64_t nodes_ = 0, totalNodes_ = 0;
     bool outOfNodes_ = false;
+    std::vector<std::uint64_t> keys_;
+    std::vector<Ids> unions_;
+    std::vector<std::pair<std::size_t, std::size_t>> spread_;  // (union size, board)
+    std::vector<std::size_t> fewestNew_;
+    std::vector<char> taken_;
 };
 
 // Each board's cheapest way in `values`, and their total.
@@ -245,7 +294,8 @@ void ChooseWays(const SharingProblem& problem, SharingResult& result) {
 // The problem with each board's ways of the same values made one, the cheapest. Throws
 // std::invalid_argument for a board without a way, which no set serves.
 SharingProblem Normalised(const SharingProblem& problem) {
-    SharingProblem tidy{problem.valueCount, {}};
+    if (problem.valueCount > (1U << 20)) throw std::invalid_argument("too many values to share");
+    SharingProblem tidy{problem.valueCount, {}, problem.knownLowerBound};
     for (const std::vector<ShareableWay>& ways : problem.boards) {
         if (ways.empty()) throw std::invalid_argument("a board with no way to share");
         std::map<Ids, ShareableWay> byValues;
@@ -366,7 +416,7 @@ SharingResult ShareValues(const SharingProblem& asked, const SharingLimits& limi
     result.method = SharingMethod::Greedy;
     result.nodes = search.Nodes();
     result.values = GreedyShare(problem);
-    result.lowerBound = search.RootBound();
+    result.lowerBound = std::max(search.RootBound(), problem.knownLowerBound);
     if (SingleValuesOnly(problem)) {
         // The greedy set cover is within H(d) of the fewest, d the most boards a value serves.
         std::vector<std::size_t> serves(problem.valueCount, 0);

@@ -22,15 +22,17 @@ struct ShareableWay {
 
 // The boards' ways: each board has at least one.
 struct SharingProblem {
-    std::uint32_t valueCount = 0;
+    std::uint32_t valueCount = 0;  // at most 2^20
     std::vector<std::vector<ShareableWay>> boards;
+    // A bound the caller has proven from what the values mean: no fewer serve every board.
+    std::size_t knownLowerBound = 0;
 };
 
 // Lists of up to kMostExactBoards boards are solved exactly (by branch and bound, below) unless
 // the search looks at more than kMostSharingNodes sets; beyond either, greedily, with a lower
 // bound that says how far from the fewest the greedy set can be.
 inline constexpr std::size_t kMostExactBoards = 60;
-inline constexpr std::uint64_t kMostSharingNodes = 2'000'000;
+inline constexpr std::uint64_t kMostSharingNodes = 10'000;
 
 enum class SharingMethod { BranchAndBound, Greedy };
 

@@ -90,8 +90,30 @@ void WidenSelectOnTest(DesignRecord& record, const CircuitModel& model,
 
 }  // namespace
 
+namespace {
+
+void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
+                   bool withResultsText);
+
+}  // namespace
+
 void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
                bool withResultsText) {
+    if (record.shared != nullptr && record.shared->assigned) {
+        // The shared R3 is fitted as --r3 fits one: the candidates, the calibration, the
+        // tolerance analysis, the sheet and the parts list all take it.
+        DesignRequest shared = request;
+        shared.standard.givenR3 = record.shared->assigned->r3;
+        DesignAsAsked(record, model, shared, withResultsText);
+        return;
+    }
+    DesignAsAsked(record, model, request, withResultsText);
+}
+
+namespace {
+
+void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
+                   bool withResultsText) {
     record.fault.reset();
     record.state = DesignState{};
     record.settled = false;
@@ -205,5 +227,7 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
         }
     }
 }
+
+}  // namespace
 
 }  // namespace velmarq::designer

@@ -12,6 +12,7 @@
 #include "core/fault.h"
 #include "designer/calibration/calibration.h"
 #include "designer/calibration/replacement_draws.h"
+#include "designer/parts/shared_values.h"
 #include "designer/parts/standard_value_report.h"
 #include "designer/record/design_request.h"
 #include "designer/record/design_warnings.h"
@@ -44,6 +45,9 @@ struct DesignRecord {
     // board (`trimmerSized` says it was tried).
     std::optional<Trimmer> trimmer;
     bool trimmerSized = false;
+    // With --share-values, the site's place in the sharing (the run's, which outlives the
+    // record): its R3, when it has one, is fitted in place of any the request would choose.
+    const SharedSite* shared = nullptr;
 
     bool Faulted() const { return fault.has_value() || !malformed.empty(); }
 };
