@@ -250,10 +250,9 @@ std::pair<double, double> YieldOf(const SiteWays& site, const SharedWay& way,
     DesignRecord record;
     record.typed = site.typed;
     DesignRequest asked = request;
+    // As the run designs the site, so that the yield is the one its outputs give: the search
+    // and the worst case stay, for the select-on-test table takes its rows from them.
     asked.standard.givenR3 = way.r3;
-    asked.standard.r3Parts = 0;
-    asked.standard.neighbours = false;
-    asked.tolerance.worstCase = false;
     asked.tolerance.inService.reset();
     asked.sizeTrimmer = false;
     asked.replacementKit = false;
@@ -348,13 +347,24 @@ SharedValues ShareR3Values(std::vector<SiteWays> sites, const CircuitModel& mode
                 std::all_of(refused[s].begin(), refused[s].end(), [](char r) { return r != 0; });
             if (noneLeft || yields[s].size() >= kMostYieldChecks) {
                 SharedSite& site = sites[s].site;
-                site.leftOut = "the yield within +-" + share.limit.Text() + " of " +
-                               (noneLeft ? "every one of its " + std::to_string(yields[s].size())
-                                         : "each of the " + std::to_string(yields[s].size()) +
-                                               " R3 tried, the least errors first,") +
-                               " ways to make R3 falls short of " +
+                // The best of the yields tried, to say how far the site is from the minimum.
+                const auto best = std::max_element(
+                    yields[s].begin(), yields[s].end(), [](const auto& x, const auto& y) {
+                        return x.second.second < y.second.second;
+                    });
+                const std::size_t tried = yields[s].size();
+                site.leftOut = "the Monte Carlo yield within +-" + share.limit.Text() + " of " +
+                               (noneLeft ? (tried == 1 ? std::string("its one way")
+                                                       : "each of its " + std::to_string(tried) +
+                                                             " ways")
+                                         : "each of the " + std::to_string(tried) +
+                                               " ways tried") +
+                               " to make R3 within the limit falls short of " +
                                Fixed(*share.minYieldPercent, 1) +
-                               " % (the low end of its 95 % interval)";
+                               " % by the low end of its 95 % interval: the best, " +
+                               CombinationText(sites[s].ways[best->first].r3, OhmsWritten) +
+                               " Ohms, reaches " + Fixed(best->second.first, 2) + " % (from " +
+                               Fixed(best->second.second, 2) + " %)";
             }
         }
         if (!anyShort) break;

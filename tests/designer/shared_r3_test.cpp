@@ -401,3 +401,52 @@ TEST(SharedValuesOutputs, TextAndCsvSayTheSameSharing) {
 
 }  // namespace
 }  // namespace velmarq::designer
+
+namespace velmarq::designer {
+namespace {
+
+// With --boards, each site's shared R3 reaches the least yield, and the yield said is the one a
+// design of the site with that R3 given (--r3) has, and the one its own design in the run has.
+TEST(SharedValuesYield, EachSharedR3ReachesTheLeastYieldOfItsOwnMonteCarlo) {
+    const std::vector<Site> sites{{"Harbour", 4, 1}, {"Lodge", 1020, 1}, {"Hut", 1655, 1}};
+    const ErrorLimit limit{3, ErrorUnit::Hectopascals};
+    DesignCommand command = SharedCommand(Series::E24, 1, limit);
+    command.threads = 2;
+    command.request.tolerance.threads = 2;
+    command.request.tolerance.monteCarlo = MonteCarloAsked{.boards = 2000, .limit = limit};
+    command.request.calibration.testPressure = ReadTyped("1013hPa", "test pressure");
+    command.request.calibration.selectOnTest = true;
+    constexpr double kLeast = 90;
+    command.share->minYieldPercent = kLeast;
+    const Ran ran = RunShared(command, Edition::E20, SiteList(sites));
+    ASSERT_EQ(ran.status, kExitOk) << ran.err;
+    const json out = json::parse(ran.out);
+    const json& assignment = out.at("SharedValues").at("Assignment");
+    ASSERT_EQ(assignment.size(), sites.size()) << ran.err;
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        const json& a = assignment.at(i);
+        EXPECT_GE(a.at("YieldLowPercent").get<double>(), kLeast);
+        DesignCommand alone;
+        alone.format = OutputFormat::Json;
+        alone.typed = EntriesOf(sites[i]);
+        alone.request = command.request;
+        R3Combination r3;
+        for (const double part : a.at("Parts")) r3.partsOhms.push_back(part);
+        alone.request.standard.givenR3 = r3;
+        testing::MemoryStream stream;
+        OutputSink sink(stream.get());
+        std::ostringstream err;
+        std::istringstream in;
+        ASSERT_EQ(RunCommand(alone, ModelOf(Edition::E20), nullptr, {sink, err, in}), kExitOk)
+            << err.str();
+        const json mc = json::parse(stream.Text()).at("MonteCarlo");
+        EXPECT_DOUBLE_EQ(a.at("YieldPercent").get<double>(), mc.at("YieldPercent").get<double>());
+        EXPECT_DOUBLE_EQ(a.at("YieldLowPercent").get<double>(),
+                         mc.at("YieldInterval95Percent").at(0).get<double>());
+        EXPECT_DOUBLE_EQ(out.at("Designs").at(i).at("MonteCarlo").at("YieldPercent").get<double>(),
+                         mc.at("YieldPercent").get<double>());
+    }
+}
+
+}  // namespace
+}  // namespace velmarq::designer
