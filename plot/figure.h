@@ -19,9 +19,35 @@ struct Curve {
     LineStyle style = LineStyle::Solid;
 };
 
+// A bar standing on its series' base over x from `left` to `right`, up (or down) to `value`:
+// a histogram's bin and its count, or one part's share of an error budget.
+struct Bar {
+    double left = 0, right = 0;  // left < right
+    double value = 0;
+    std::string label{};  // written over the bar's end when it fits within the bar's width
+};
+
+// Bars filled in a pale tint of their colour and outlined in it. A panel's bar series take its
+// first colours and are named first in its legend, its curves the colours after them.
+struct BarSeries {
+    std::string label;  // shown in the legend
+    std::vector<Bar> bars;
+    // What the bars stand on. When every bar of a panel stands on one base and every value of the
+    // panel lies on one side of it, the panel's axis begins at the base.
+    double base = 0;
+};
+
 struct Marker {  // a marked point, e.g. a wanted output
     std::string label;
     double x = 0, y = 0;
+};
+
+// A vertical line across the whole height of a panel at `x`, dashed in the markers' dark grey,
+// its label at its top: a limit either side of an error, a pressure applied at the bench. It
+// widens the panel's x extent to take it in, and alone gives a panel nothing to draw.
+struct XRule {
+    std::string label;
+    double x = 0;
 };
 
 // The panel's values once more on its right, in another unit: right = left x scale (a negative
@@ -40,6 +66,8 @@ struct Panel {           // one chart; panels are stacked top to bottom, sharing
     // False when the curves are those of the panel above, in the same order (so in the same
     // colours and dashes): its legend names them, and this panel draws none.
     bool legend = true;
+    std::vector<BarSeries> bars{};  // drawn under the curves and the markers
+    std::vector<XRule> rules{};     // drawn over the bars, under the curves
 };
 
 struct Figure {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plot/figure.h"
 
@@ -11,7 +12,8 @@ namespace velmarq::plot {
 
 // What makes `figure` impossible to draw (no panels, a panel without points, a curve whose x
 // and y differ in length or that has no points, a number that is not finite, a right axis with
-// a zero or non-finite scale, values too far apart for a double to hold their span), as a
+// a zero or non-finite scale, a bar series without bars or with a bar not at finite numbers or
+// whose left is not left of its right, values too far apart for a double to hold their span), as a
 // sentence for the user; nothing when it can be drawn.
 std::optional<std::string> FigureProblem(const Figure& figure);
 
@@ -19,10 +21,13 @@ struct Extent {
     double lo = 0, hi = 0;
 };
 
-// The smallest and largest x of every curve and marker of every panel; the panels share it.
+// The smallest and largest x of every curve, marker and bar of every panel; the panels share it.
 Extent XExtent(const Figure& figure);
 
-// The smallest and largest y of the panel's curves and markers.
+// The smallest and largest y of the panel's curves, markers and bars (their bases too).
 Extent YExtent(const Panel& panel);
+
+// What the panel's legend names, in order: its bar series, then its curves.
+std::vector<std::string> LegendLabels(const Panel& panel);
 
 }  // namespace velmarq::plot

@@ -60,9 +60,9 @@ double LegendWidth(const Figure& figure, double pictureWidth) {
     bool any = false;
     for (const Panel& panel : figure.panels) {
         if (!panel.legend) continue;
-        for (const Curve& curve : panel.curves) {
+        for (const std::string& label : LegendLabels(panel)) {
             any = true;
-            widest = std::max(widest, metrics.horizontalAdvance(Text(curve.label)));
+            widest = std::max(widest, metrics.horizontalAdvance(Text(label)));
         }
     }
     if (!any) return 0;
@@ -82,27 +82,42 @@ AxisLayout RightAxisOf(const AxisLayout& left, const RightAxis& right, int maxSt
 // below it that draw no legend of their own).
 void LayOutLegend(const Panel& panel, double left, double width, double bottom,
                   PanelLayout& chart) {
-    if (panel.curves.empty() || !panel.legend) return;
+    const std::vector<std::string> labels = LegendLabels(panel);
+    if (labels.empty() || !panel.legend) return;
     const QFontMetricsF metrics(LegendFont());
     const double textLeft = left + kLegendPadding + kSwatchLength + kSwatchGap;
     const double textWidth = left + width - kLegendPadding - textLeft;
     const double lowest = bottom - kLegendPadding;
     double top = chart.plot.top + kLegendPadding;
-    for (std::size_t i = 0; i < panel.curves.size(); ++i) {
-        const double height = metrics
-                                  .boundingRect(QRectF(0, 0, textWidth, 1e6), Qt::TextWordWrap,
-                                                Text(panel.curves[i].label))
-                                  .height();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const double height =
+            metrics.boundingRect(QRectF(0, 0, textWidth, 1e6), Qt::TextWordWrap, Text(labels[i]))
+                .height();
         // The last row may end at the bottom; any other leaves room for the count below it.
-        const bool last = i + 1 == panel.curves.size();
+        const bool last = i + 1 == labels.size();
         const double room = last ? 0 : kLegendRowGap + metrics.height();
         if (top + height + room > lowest && i > 0) break;
         chart.legendLabels.push_back({textLeft, top, textWidth, height});
         top += height + kLegendRowGap;
     }
-    if (chart.legendLabels.size() < panel.curves.size()) top += metrics.height() + kLegendRowGap;
+    if (chart.legendLabels.size() < labels.size()) top += metrics.height() + kLegendRowGap;
     chart.legend = {left, chart.plot.top, width,
                     top - kLegendRowGap + kLegendPadding - chart.plot.top};
+}
+
+// The range a panel shows: its values with a margin on each side, but none beyond the base that
+// all its bars stand on when every value lies on one side of it, so that bars rise from the axis.
+AxisRange PanelRange(const Panel& panel) {
+    const Extent extent = YExtent(panel);
+    AxisRange range = ShownRange(extent.lo, extent.hi, kYMargin);
+    if (panel.bars.empty()) return range;
+    const double base = panel.bars.front().base;
+    for (const BarSeries& series : panel.bars) {
+        if (series.base != base) return range;
+    }
+    if (extent.lo == base && extent.hi > base) range.min = base;
+    if (extent.hi == base && extent.lo < base) range.max = base;
+    return range;
 }
 
 }  // namespace
@@ -154,9 +169,8 @@ FigureLayout LayOut(const Figure& figure, PictureSize size) {
     double widestRightTick = 0;
     for (std::size_t i = 0; i < panels; ++i) {
         const Panel& source = figure.panels[i];
-        const Extent extent = YExtent(source);
         PanelLayout panel;
-        panel.y = YAxis(ShownRange(extent.lo, extent.hi, kYMargin), yMaxSteps, yMostSteps);
+        panel.y = YAxis(PanelRange(source), yMaxSteps, yMostSteps);
         if (source.right) {
             panel.right = RightAxisOf(panel.y, *source.right, yMaxSteps);
             widestRightTick = std::max(widestRightTick, WidestTick(tickMetrics, *panel.right));

@@ -35,7 +35,8 @@ struct PanelLayout {
     // The right axis, its range and ticks in the right axis's own unit, when the panel has one.
     std::optional<AxisLayout> right;
     PixelRect legend;  // right of the plot area; zero size when the panel has no curves
-    // The label of each curve named in the legend, wrapped to the legend's width; the curves
+    // The label of each bar series and curve named in the legend (LegendLabels, figure_data.h),
+    // wrapped to the legend's width; those
     // that do not fit beside the panel are counted in a last row below them.
     std::vector<PixelRect> legendLabels;
 };

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "plot/figure_data.h"
 #include "plot/plot_style.h"
 #include "plot/rects_by_place.h"
 
@@ -166,6 +167,91 @@ void PaintCurves(QPainter& painter, const Figure& figure, const FigureLayout& la
     painter.restore();
 }
 
+// Each bar as a tinted rectangle outlined in its series' colour, clipped to the plot area, its
+// label over its end (under it for a bar below the base) where the label fits the bar's width
+// and the plot area.
+void PaintBars(QPainter& painter, const Figure& figure, const FigureLayout& layout,
+               std::size_t index) {
+    const Panel& panel = figure.panels[index];
+    if (panel.bars.empty()) return;
+    const QRectF plot = Rect(layout.panels[index].plot);
+    painter.save();
+    painter.setClipRect(plot);
+    for (std::size_t s = 0; s < panel.bars.size(); ++s) {
+        const BarSeries& series = panel.bars[s];
+        QPen outline(CurveColour(s), kBarOutlineWidth);
+        outline.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(outline);
+        painter.setBrush(BarFill(s));
+        for (const Bar& bar : series.bars) {
+            painter.drawRect(QRectF(At(layout, index, bar.left, series.base),
+                                    At(layout, index, bar.right, bar.value))
+                                 .normalized());
+        }
+    }
+    painter.setFont(TickFont());
+    painter.setPen(kText);
+    const QFontMetricsF metrics(TickFont());
+    for (const BarSeries& series : panel.bars) {
+        for (const Bar& bar : series.bars) {
+            if (bar.label.empty()) continue;
+            const QString label = Text(bar.label);
+            const QPointF from = At(layout, index, bar.left, bar.value);
+            const QPointF to = At(layout, index, bar.right, bar.value);
+            const double width = metrics.horizontalAdvance(label);
+            if (width > to.x() - from.x()) continue;
+            const bool below = bar.value < series.base;
+            const double top =
+                below ? from.y() + kBarLabelGap : from.y() - kBarLabelGap - metrics.height();
+            const QRectF box((from.x() + to.x() - width) / 2, top, width, metrics.height());
+            if (!plot.contains(box)) continue;
+            painter.drawText(box, Qt::AlignCenter, label);
+        }
+    }
+    painter.restore();
+}
+
+// Each vertical line dashed across the plot area, its label at the top beside it on a white ground
+// (right of it, else left), where the label stays inside the plot area and clear of the labels
+// placed before it.
+void PaintRules(QPainter& painter, const Figure& figure, const FigureLayout& layout,
+                std::size_t index) {
+    const Panel& panel = figure.panels[index];
+    if (panel.rules.empty()) return;
+    const QRectF plot = Rect(layout.panels[index].plot);
+    painter.save();
+    painter.setClipRect(plot);
+    QPen pen(kMarker, kRuleWidth);
+    pen.setDashPattern(kRuleDashes);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    for (const XRule& rule : panel.rules) {
+        const double x = At(layout, index, rule.x, layout.panels[index].y.range.min).x();
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    }
+    painter.setFont(MarkerFont());
+    const QFontMetricsF metrics(MarkerFont());
+    RectsByPlace placed;
+    for (const XRule& rule : panel.rules) {
+        if (rule.label.empty()) continue;
+        const double x = At(layout, index, rule.x, layout.panels[index].y.range.min).x();
+        const QString label = Text(rule.label);
+        const QSizeF size(metrics.horizontalAdvance(label) + 6, metrics.height() + 2);
+        for (const double left : {x + 3, x - 3 - size.width()}) {
+            const QRectF box(QPointF(left, plot.top() + 3), size);
+            if (!plot.contains(box) || placed.AnyIntersects(box)) continue;
+            placed.Add(box);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(255, 255, 255, 225));
+            painter.drawRoundedRect(box, 3, 3);
+            painter.setPen(kText);
+            painter.drawText(box, Qt::AlignCenter, label);
+            break;
+        }
+    }
+    painter.restore();
+}
+
 // Each marker as a dark dot ringed in white, its label beside it on a white ground: up and to
 // the right, else at the first other corner (or level with it, right or left) where it stays
 // inside the plot area and clear of the other dots and of the labels placed before it; a label with
@@ -254,11 +340,19 @@ void PaintSwatch(QPainter& painter, const QPen& pen, const Curve& curve, QPointF
                                    from + QPointF(half, -rise), to + QPointF(0, -rise)});
 }
 
+// A bar series' swatch: a short bar of its fill and outline.
+void PaintBarSwatch(QPainter& painter, std::size_t series, QPointF from) {
+    painter.setPen(QPen(CurveColour(series), kBarOutlineWidth));
+    painter.setBrush(BarFill(series));
+    painter.drawRect(QRectF(from - QPointF(0, 5), QSizeF(kSwatchLength, 10)));
+}
+
 void PaintLegend(QPainter& painter, const Figure& figure, const FigureLayout& layout,
                  std::size_t index) {
     const PanelLayout& chart = layout.panels[index];
     const Panel& panel = figure.panels[index];
-    if (panel.curves.empty() || !panel.legend) return;
+    const std::vector<std::string> labels = LegendLabels(panel);
+    if (labels.empty() || !panel.legend) return;
     painter.setPen(QPen(kGrid.darker(115), 1));
     painter.setBrush(Qt::white);
     painter.drawRect(Rect(chart.legend));
@@ -267,22 +361,27 @@ void PaintLegend(QPainter& painter, const Figure& figure, const FigureLayout& la
     const QFontMetricsF metrics(LegendFont());
     const std::vector<QPen> pens = CurvePens(panel);
     const std::size_t named = chart.legendLabels.size();
+    const std::size_t bars = panel.bars.size();
     for (std::size_t i = 0; i < named; ++i) {
         const PixelRect& label = chart.legendLabels[i];
-        PaintSwatch(painter, pens[i], panel.curves[i],
-                    QPointF(chart.legend.left + kLegendPadding, label.top + metrics.height() / 2));
+        const QPointF swatch(chart.legend.left + kLegendPadding, label.top + metrics.height() / 2);
+        if (i < bars) {
+            PaintBarSwatch(painter, i, swatch);
+        } else {
+            PaintSwatch(painter, pens[i - bars], panel.curves[i - bars], swatch);
+        }
         painter.setPen(kText);
         painter.drawText(Rect(label), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         Text(panel.curves[i].label));
+                         Text(labels[i]));
     }
-    if (named < panel.curves.size()) {
+    if (named < labels.size()) {
         const double top = named == 0 ? chart.legend.top + kLegendPadding
                                       : chart.legendLabels.back().bottom() + kLegendRowGap;
         painter.setPen(kText);
         painter.drawText(QRectF(chart.legend.left + kLegendPadding, top,
                                 chart.legend.width - 2 * kLegendPadding, metrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("… and %1 more").arg(panel.curves.size() - named));
+                         QStringLiteral("… and %1 more").arg(labels.size() - named));
     }
 }
 
@@ -296,6 +395,8 @@ void PaintFigure(QPainter& painter, const Figure& figure, const FigureLayout& la
     PaintAxisTitles(painter, figure, layout);
     for (std::size_t i = 0; i < layout.panels.size(); ++i) {
         PaintAxes(painter, figure, layout, i);
+        PaintBars(painter, figure, layout, i);
+        PaintRules(painter, figure, layout, i);
         PaintCurves(painter, figure, layout, i);
         PaintFrame(painter, layout, i);
         PaintMarkers(painter, figure, layout, i);

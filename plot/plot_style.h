@@ -5,6 +5,7 @@
 #include <QPen>
 #include <QVector>
 #include <array>
+#include <cmath>
 
 #include "plot/figure.h"
 
@@ -72,6 +73,23 @@ inline const std::array<QColor, 6> kCurveColours = {
 
 inline QColor CurveColour(std::size_t index) { return kCurveColours[index % kCurveColours.size()]; }
 
+// A bar's fill: its series' colour, a third of it over white, so that the grid and the curves
+// over it still show; its outline is the colour itself, one pixel wide.
+inline constexpr double kBarTint = 0.35;
+inline constexpr double kBarOutlineWidth = 1;
+inline QColor BarFill(std::size_t index) {
+    const QColor colour = CurveColour(index);
+    const auto mix = [](int channel) {
+        return static_cast<int>(std::lround(kBarTint * channel + (1 - kBarTint) * 255));
+    };
+    return QColor(mix(colour.red()), mix(colour.green()), mix(colour.blue()));
+}
+inline constexpr double kBarLabelGap = 2;  // between a bar's end and its label
+
+// A vertical line across a panel (XRule), dashed, in the markers' colour.
+inline constexpr double kRuleWidth = 1.5;
+inline const QVector<qreal> kRuleDashes = {4, 3};  // in line widths
+
 // The k-th dashed curve of a panel takes the k-th pattern (in line widths), so that dashed
 // curves keep apart in grey print as well.
 inline QVector<qreal> DashPattern(std::size_t dashedIndex) {
@@ -81,12 +99,12 @@ inline QVector<qreal> DashPattern(std::size_t dashedIndex) {
     return patterns[dashedIndex % patterns.size()];
 }
 
-// The pen of every curve of a panel, in order.
+// The pen of every curve of a panel, in order; the panel's bar series take the first colours.
 inline std::vector<QPen> CurvePens(const Panel& panel) {
     std::vector<QPen> pens;
     std::size_t dashed = 0;
     for (std::size_t i = 0; i < panel.curves.size(); ++i) {
-        QPen pen(CurveColour(i), kLineWidth);
+        QPen pen(CurveColour(panel.bars.size() + i), kLineWidth);
         pen.setJoinStyle(Qt::RoundJoin);
         pen.setCapStyle(Qt::FlatCap);
         if (panel.curves[i].style == LineStyle::Dashed) pen.setDashPattern(DashPattern(dashed++));

@@ -11,6 +11,7 @@
 #include "designer/parts/fitted_r3.h"
 #include "designer/record/design_record.h"
 #include "designer/tolerance/drawn_board_trim.h"
+#include "designer/tolerance/in_service.h"
 #include "designer/tolerance/monte_carlo.h"
 #include "designer/tolerance/tolerances.h"
 
@@ -28,9 +29,11 @@ DrawnBoardTrimmer Boards() {
     }();
     const FittedR3 fitted =
         ChooseFittedR3(record.state, {Series::E96, std::nullopt}, record.standard).value();
-    return DrawnBoardTrimmer(record.state, ModelOf(Edition::E20), fitted.r3,
-                             ToleratedParts(ModelOf(Edition::E20).DescribeBoard(record.state),
-                                            fitted.r3, *fitted.partTolerance, {}));
+    return DrawnBoardTrimmer(
+        record.state, ModelOf(Edition::E20), fitted.r3,
+        ToleratedParts(ModelOf(Edition::E20).DescribeBoard(record.state), fitted.r3,
+                       *fitted.partTolerance, SensorSupplyWiring::Ratiometric, {}),
+        SensorSupplyWiring::Ratiometric);
 }
 
 // One board: its deviations drawn (normal: Box-Muller) and the board trimmed.
@@ -86,12 +89,15 @@ const Calibrated& Example() {
         RunDesign(r, model, request, false);
         const FittedR3 fitted = r.calibration->fitted;
         std::vector<ToleratedPart> parts =
-            ToleratedParts(model.DescribeBoard(r.state), fitted.r3, *fitted.partTolerance, {});
+            ToleratedParts(model.DescribeBoard(r.state), fitted.r3, *fitted.partTolerance,
+                           SensorSupplyWiring::Ratiometric, {});
         const double replacement = ReplacementTolerance(parts);
         Calibration atTest = *r.calibration;
         atTest.selectOnTest.reset();
         return Calibrated{
-            r, DrawnBoardTrimmer(r.state, model, fitted.r3, std::move(parts)),
+            r,
+            DrawnBoardTrimmer(r.state, model, fitted.r3, std::move(parts),
+                              SensorSupplyWiring::Ratiometric),
             CalibrationProcedure(r.state, model, atTest, kCarefulBench, replacement),
             CalibrationProcedure(r.state, model, *r.calibration, kCarefulBench, replacement)};
     }();
@@ -116,6 +122,35 @@ void BM_CalibratedMonteCarlo(benchmark::State& bench) {
                                                  : request.calibration->procedure())));
 }
 BENCHMARK(BM_CalibratedMonteCarlo)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same 100,000 boards, each calibrated as BM_CalibratedMonteCarlo's of the same argument at
+// 25 degrees C, then read in service at 0 and at 40 degrees C a year later, every part moved by
+// its default coefficient and drift (drawn from streams of their own); beside the bench's run
+// above, in the same program and the same run.
+void BM_ServiceMonteCarlo(benchmark::State& bench) {
+    const Calibrated& example = Example();
+    std::vector<ToleratedPart> parts = example.boards.Parts();
+    SetServiceCoefficients(parts, SensorSupplyWiring::Ratiometric, {}, {});
+    const FittedR3 fitted = example.record.calibration->fitted;
+    const DrawnBoardTrimmer boards(example.record.state, ModelOf(Edition::E20), fitted.r3,
+                                   std::move(parts), SensorSupplyWiring::Ratiometric);
+    const ServiceConditions at{.loCelsius = 0, .hiCelsius = 40, .years = 1};
+    MonteCarloRequest request;
+    request.boards = 100'000;
+    request.threads = 1;
+    request.distribution = Distribution::Normal;
+    request.limitMillivolts = 34.45;
+    const BoardCalibration* procedures[] = {nullptr, &example.testPressure, &example.selectOnTest};
+    request.calibration = procedures[bench.range(0)];
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(RunServiceMonteCarlo(boards, at, request).lo->mean);
+    }
+    bench.SetItemsProcessed(bench.iterations() * 100'000);
+    bench.SetLabel(std::string(ProcedureName(request.calibration == nullptr
+                                                 ? Procedure::DesignPoint
+                                                 : request.calibration->procedure())));
+}
+BENCHMARK(BM_ServiceMonteCarlo)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace velmarq::designer

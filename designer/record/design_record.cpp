@@ -60,8 +60,9 @@ ReplacementDraws DrawnReplacements(const DesignRecord& record, const CircuitMode
     const std::vector<ToleratedPart> parts =
         ToleratedParts(model.DescribeBoard(record.state), calibration.fitted.r3,
                        calibration.fitted.partTolerance.value_or(SeriesTolerance(Series::E96)),
-                       request.tolerance.settings);
-    const DrawnBoardTrimmer boards(record.state, model, calibration.fitted.r3, parts);
+                       request.tolerance.sensorSupply, request.tolerance.settings);
+    const DrawnBoardTrimmer boards(record.state, model, calibration.fitted.r3, parts,
+                                   request.tolerance.sensorSupply);
     MonteCarloRequest flat;
     flat.boards = kReplacementBoards;
     flat.threads = request.tolerance.threads;
@@ -75,13 +76,15 @@ ReplacementDraws DrawnReplacements(const DesignRecord& record, const CircuitMode
 void WidenSelectOnTest(DesignRecord& record, const CircuitModel& model,
                        const DesignRequest& request) {
     if (!record.calibration || !record.calibration->selectOnTest) return;
-    const std::optional<TolerancedBoard> board = TolerancedBoardOf(
-        record.state, model, request.standard, record.standard, request.tolerance.settings);
+    const std::optional<TolerancedBoard> board =
+        TolerancedBoardOf(record.state, model, request.standard, record.standard,
+                          request.tolerance.settings, request.tolerance.sensorSupply);
     if (!board) return;
     const CalibrationProcedure procedure(record.state, model, *record.calibration,
                                          request.calibration.bench,
                                          ReplacementTolerance(board->parts));
-    const DrawnBoardTrimmer boards(record.state, model, board->fitted.r3, board->parts);
+    const DrawnBoardTrimmer boards(record.state, model, board->fitted.r3, board->parts,
+                                   board->wiring);
     if (const std::optional<ReadingsToSpan> readings = CornerReadings(boards, procedure)) {
         record.calibration = Calibrate(record.state, record.typed, model, board->fitted,
                                        request.standard, request.calibration, readings);
@@ -154,14 +157,17 @@ void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const Design
                 WidenSelectOnTest(record, model, request);
             }
         }
+        // Whether the tolerance analysis' Monte Carlo trimmed its boards as the chain's sizing
+        // trims them: at the design point, not calibrated at a test pressure.
+        bool monteCarloAsSized = false;
         if (request.tolerance.any()) {
             // The boards calibrated as the calibration asked for prints its steps, else trimmed
             // at the design point.
             std::optional<CalibrationProcedure> procedure;
             if (record.calibration) {
-                if (const std::optional<TolerancedBoard> board =
-                        TolerancedBoardOf(record.state, model, request.standard, record.standard,
-                                          request.tolerance.settings)) {
+                if (const std::optional<TolerancedBoard> board = TolerancedBoardOf(
+                        record.state, model, request.standard, record.standard,
+                        request.tolerance.settings, request.tolerance.sensorSupply)) {
                     procedure.emplace(record.state, model, *record.calibration,
                                       request.calibration.bench,
                                       ReplacementTolerance(board->parts));
@@ -170,13 +176,19 @@ void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const Design
             record.tolerance =
                 AnalyseTolerances(record.state, model, request.standard, record.standard,
                                   request.tolerance, procedure ? &*procedure : nullptr);
+            monteCarloAsSized = !procedure && record.tolerance && record.tolerance->monteCarlo;
         }
         if (request.sizeTrimmer) {
             if (const std::optional<TolerancedBoard> board =
                     TolerancedBoardOf(record.state, model, request.standard, record.standard,
-                                      request.tolerance.settings)) {
-                const DrawnBoardTrimmer boards(record.state, model, board->fitted.r3, board->parts);
-                record.trimmer = SizeTrimmerFor(boards, MonteCarloOf(request.tolerance));
+                                      request.tolerance.settings, request.tolerance.sensorSupply)) {
+                const DrawnBoardTrimmer boards(record.state, model, board->fitted.r3, board->parts,
+                                               board->wiring);
+                // The same boards as the Monte Carlo's: their wipers are read from its run
+                // rather than trimmed again.
+                record.trimmer = monteCarloAsSized
+                                     ? SizeTrimmerFor(boards, *record.tolerance->monteCarlo)
+                                     : SizeTrimmerFor(boards, MonteCarloOf(request.tolerance));
                 record.trimmerSized = true;
             }
         }

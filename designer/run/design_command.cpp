@@ -295,9 +295,9 @@ class CommandRun {
                       << "Correct the entry and run the command again.\n";
             return kExitFault;
         }
-        std::optional<TolerancedBoard> board =
-            TolerancedBoardOf(record.state, model_, command_.request.standard, record.standard,
-                              command_.request.tolerance.settings);
+        std::optional<TolerancedBoard> board = TolerancedBoardOf(
+            record.state, model_, command_.request.standard, record.standard,
+            command_.request.tolerance.settings, command_.request.tolerance.sensorSupply);
         if (board) {
             const ToleranceRequest& tolerance = command_.request.tolerance;
             SetServiceCoefficients(board->parts, tolerance.sensorSupply, tolerance.tempcos,

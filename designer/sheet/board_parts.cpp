@@ -22,13 +22,15 @@ std::vector<BoardPartToFit> BoardPartsToFit(const DesignState& design, const Cir
                          fitted.partTolerance, false});
     }
     BoardPartToFit chain;
+    // A resistor's tolerance is the same however the sensor is supplied.
+    constexpr SensorSupplyWiring kAnyWiring = SensorSupplyWiring::Ratiometric;
     for (const BoardPart& part : model.DescribeBoard(design).parts) {
         // The parts to fit are resistors; the supplies and the amplifiers are not.
         if (QuantityOf(part.role) != PartQuantity::Kilohm) continue;
         BoardPartToFit fixed{std::string(PartName(part.role)),
                              part.nominal * 1000,
                              std::nullopt,
-                             DefaultTolerance(part.role),
+                             DefaultTolerance(part.role, kAnyWiring),
                              part.role == PartRole::Chain,
                              std::string(PartDescription(part.role))};
         if (fixed.trimmer) {
@@ -42,7 +44,7 @@ std::vector<BoardPartToFit> BoardPartsToFit(const DesignState& design, const Cir
         parts.push_back(std::move(chain));
         return parts;
     }
-    const std::optional<double> fixed = DefaultTolerance(PartRole::Stage1Base);
+    const std::optional<double> fixed = DefaultTolerance(PartRole::Stage1Base, kAnyWiring);
     parts.push_back({"R8", trimmer->r8Ohms, SeriesOf(trimmer->r8Ohms), fixed, false,
                      "potentiometer chain, fixed part at the ground end"});
     parts.push_back({"R4", trimmer->r4Ohms, std::nullopt, chain.tolerance, true,

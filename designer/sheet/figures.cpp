@@ -1,6 +1,7 @@
 #include "designer/sheet/figures.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -201,6 +202,21 @@ ElevationSweepFigure::Row ElevationSweepFigure::RowOf(const DesignRecord& record
     return row;
 }
 
+ElevationSweepFigure::Point ElevationSweepFigure::PointOf(const Site& site) {
+    Point point{site.elevation, site.r3, site.r4, {}, {}, {}};
+    if ((site.has & kHasNearestR3) != 0) point.nearestR3 = site.nearestR3;
+    if ((site.has & kHasNearestR4) != 0) point.nearestR4 = site.nearestR4;
+    if ((site.has & kHasNearestError) != 0) {
+        point.nearestErrorMillivolts = site.nearestErrorMillivolts;
+    }
+    return point;
+}
+
+std::string ElevationSweepFigure::NameOf(const Site& site) const {
+    const auto first = names_.begin() + static_cast<std::ptrdiff_t>(site.nameAt);
+    return {first, first + site.nameLength};
+}
+
 bool ElevationSweepFigure::Add(const Row& row) {
     const std::uint64_t step = rows_++;
     if (!row.designed) return true;
@@ -208,6 +224,9 @@ bool ElevationSweepFigure::Add(const Row& row) {
         // Not pictured: what was kept is let go.
         overfull_ = true;
         sites_ = {};
+        names_ = {};
+        spans_ = {};
+        spanAt_ = {};
         return false;
     }
     if (!unit_) {
@@ -227,7 +246,30 @@ bool ElevationSweepFigure::Add(const Row& row) {
         }
     }
     if (siteList_) {
-        sites_.push_back({point, row.span, row.site});
+        static_assert(sizeof(Site) == 64, "a site kept in 64 bytes");
+        Site& site = sites_.emplace_back();
+        site.elevation = point.elevation;
+        site.r3 = point.r3;
+        site.r4 = point.r4;
+        if (point.nearestR3) site.nearestR3 = *point.nearestR3, site.has |= kHasNearestR3;
+        if (point.nearestR4) site.nearestR4 = *point.nearestR4, site.has |= kHasNearestR4;
+        if (point.nearestErrorMillivolts) {
+            site.nearestErrorMillivolts = *point.nearestErrorMillivolts;
+            site.has |= kHasNearestError;
+        }
+        const std::string_view name =
+            std::string_view(row.site).substr(0, std::numeric_limits<std::uint16_t>::max());
+        site.nameAt = names_.size();
+        site.nameLength = static_cast<std::uint16_t>(name.size());
+        names_.insert(names_.end(), name.begin(), name.end());
+        std::array<std::uint64_t, 4> bits{};
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            bits.at(i) = std::bit_cast<std::uint64_t>(row.span.at(i));
+        }
+        const auto [at, added] =
+            spanAt_.try_emplace(bits, static_cast<std::uint32_t>(spans_.size()));
+        if (added) spans_.push_back(row.span);
+        site.span = at->second;
         return true;
     }
     const double x = point.elevation;
@@ -244,9 +286,8 @@ ElevationSweepFigure::SiteCurves ElevationSweepFigure::ReducedSites(double perDe
     std::vector<const Site*> sites;
     sites.reserve(sites_.size());
     for (const Site& site : sites_) sites.push_back(&site);
-    std::stable_sort(sites.begin(), sites.end(), [](const Site* a, const Site* b) {
-        return a->point.elevation < b->point.elevation;
-    });
+    std::stable_sort(sites.begin(), sites.end(),
+                     [](const Site* a, const Site* b) { return a->elevation < b->elevation; });
     // The places: the elevations and each panel's values cut into equal parts.
     constexpr std::size_t kPanels = 3;  // R3, the R4 wiper, the error
     const auto values = [](const Point& p) {
@@ -262,12 +303,13 @@ ElevationSweepFigure::SiteCurves ElevationSweepFigure::ReducedSites(double perDe
         yHigh.at(panel) = std::fmax(yHigh.at(panel), *y);
     };
     for (const Site* site : sites) {
-        const double x = site->point.elevation * perDefault;
+        const Point p = PointOf(*site);
+        const double x = p.elevation * perDefault;
         xLow = std::fmin(xLow, x);
         xHigh = std::fmax(xHigh, x);
-        const auto v = values(site->point);
+        const auto v = values(p);
         for (std::size_t i = 0; i < v.size(); ++i) widen(i / 2, v.at(i));
-        widen(2, site->point.nearestErrorMillivolts);
+        widen(2, p.nearestErrorMillivolts);
     }
     const auto part = [](double value, double low, double high, int parts) {
         if (!(high > low)) return 0;
@@ -285,22 +327,23 @@ ElevationSweepFigure::SiteCurves ElevationSweepFigure::ReducedSites(double perDe
     std::vector<std::array<double, 4>> spans;
     std::vector<ReducedCurves> curves;
     std::vector<std::uint64_t> steps;
-    const auto mark = [&](std::size_t panel, double x, double y, const std::string& name) {
+    const auto mark = [&](std::size_t panel, double x, double y, const Site& site) {
         const auto [at, added] = marked.at(panel).try_emplace(place(panel, x, y), 0);
         if (added) {
             at->second = markers.at(panel)->size();
-            markers.at(panel)->push_back({panel == 0 ? name : std::string(), x, y});
+            markers.at(panel)->push_back({panel == 0 ? NameOf(site) : std::string(), x, y});
             if (panel == 0) together.push_back(0);
         }
         if (panel == 0) ++together.at(at->second);
     };
     for (const Site* site : sites) {
-        const Point& p = site->point;
+        const Point p = PointOf(*site);
         const double x = p.elevation * perDefault;
-        const auto known = std::find(spans.begin(), spans.end(), site->span);
+        const std::array<double, 4>& siteSpan = spans_.at(site->span);
+        const auto known = std::find(spans.begin(), spans.end(), siteSpan);
         std::size_t span = static_cast<std::size_t>(known - spans.begin());
         if (known == spans.end() && spans.size() < kMostSpanCurves) {
-            spans.push_back(site->span);
+            spans.push_back(siteSpan);
             curves.emplace_back(std::size_t{2} * plot::kPictureWidth);
             steps.push_back(0);
         }
@@ -315,9 +358,9 @@ ElevationSweepFigure::SiteCurves ElevationSweepFigure::ReducedSites(double perDe
         } else {
             ++out.unjoined;
         }
-        mark(0, x, p.r3, site->name);
-        mark(1, x, p.r4, {});
-        if (p.nearestErrorMillivolts) mark(2, x, *p.nearestErrorMillivolts, {});
+        mark(0, x, p.r3, *site);
+        mark(1, x, p.r4, *site);
+        if (p.nearestErrorMillivolts) mark(2, x, *p.nearestErrorMillivolts, *site);
     }
     bool shared = false;
     for (std::size_t i = 0; i < out.r3Markers.size(); ++i) {

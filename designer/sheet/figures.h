@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,11 +85,21 @@ class ElevationSweepFigure {
     plot::Figure Figure() const;
 
   private:
+    // A site as kept until it is pictured, packed in 64 bytes where its Row takes some 140: the
+    // optionals by a bit each, the span by its place among the distinct spans, the name as a run
+    // of names_. Kept in a deque, which grows by blocks without moving what it holds, so that
+    // the list costs no more than its sites at any moment.
     struct Site {
-        Point point;
-        std::array<double, 4> span;
-        std::string name;  // as shown
+        double elevation = 0, r3 = 0, r4 = 0;
+        double nearestR3 = 0, nearestR4 = 0, nearestErrorMillivolts = 0;
+        std::uint64_t nameAt = 0;
+        std::uint32_t span = 0;
+        std::uint16_t nameLength = 0;
+        std::uint8_t has = 0;  // kHasNearestR3 | kHasNearestR4 | kHasNearestError
     };
+    static constexpr std::uint8_t kHasNearestR3 = 1, kHasNearestR4 = 2, kHasNearestError = 4;
+    static Point PointOf(const Site& site);
+    std::string NameOf(const Site& site) const;
     // A site list's curves of one span: its points in the order of elevation, reduced as a
     // sweep's are; named by the span when there are several.
     struct SpanCurves {
@@ -120,11 +132,16 @@ class ElevationSweepFigure {
     Edition edition_;
     std::optional<Series> series_;
     bool siteList_;
-    std::vector<Site> sites_;  // a site list's
-    bool overfull_ = false;    // a site list of more than kMostSites sites, not pictured
-    ReducedCurves sweep_;      // a sweep's
-    std::uint64_t rows_ = 0;   // each row is a step of the sweep, the faulted ones too
-    double widestR4Gap_ = 0;   // between the designed wiper and the one for the nearest R3
+    // A site list's sites, their names one after another, and their distinct spans (by the
+    // spans' bits, so that each site's span is kept exactly as it came).
+    std::deque<Site> sites_;
+    std::deque<char> names_;
+    std::vector<std::array<double, 4>> spans_;
+    std::map<std::array<std::uint64_t, 4>, std::uint32_t> spanAt_;
+    bool overfull_ = false;   // a site list of more than kMostSites sites, not pictured
+    ReducedCurves sweep_;     // a sweep's
+    std::uint64_t rows_ = 0;  // each row is a step of the sweep, the faulted ones too
+    double widestR4Gap_ = 0;  // between the designed wiper and the one for the nearest R3
     // The mV to an hPa of the points with an error, while they all share it.
     std::optional<double> errorScale_;
     bool errorScalesDiffer_ = false;

@@ -166,7 +166,7 @@ void PartsList::AddRequirements(const DesignRecord& record) {
         for (const ToleratedPart& part :
              ToleratedParts(model_.DescribeBoard(s), fitted->r3,
                             fitted->partTolerance.value_or(SeriesTolerance(Series::E96)),
-                            request_.tolerance.settings)) {
+                            request_.tolerance.sensorSupply, request_.tolerance.settings)) {
             if (part.kind == ToleranceKind::SensorSpan) spanTolerance_ = part.tolerance;
             if (part.kind == ToleranceKind::SensorOffset) offsetToleranceVolts_ = part.tolerance;
         }

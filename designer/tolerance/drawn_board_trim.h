@@ -54,8 +54,7 @@ class DrawnBoardTrimmer {
     // varied as `parts` (ToleratedParts for the same board and R3), the sensor supplied as
     // `wiring` says.
     DrawnBoardTrimmer(const DesignState& design, const CircuitModel& model, R3Combination r3,
-                      std::vector<ToleratedPart> parts,
-                      SensorSupplyWiring wiring = SensorSupplyWiring::Ratiometric);
+                      std::vector<ToleratedPart> parts, SensorSupplyWiring wiring);
 
     const std::vector<ToleratedPart>& Parts() const { return parts_; }
     const R3Combination& R3() const { return r3_; }

@@ -74,6 +74,9 @@ struct Moments {
 
 struct BlockSummary {
     std::array<Moments, kEnds> ends;
+    double lowestWiper = std::numeric_limits<double>::infinity();
+    double highestWiper = -std::numeric_limits<double>::infinity();
+    std::uint64_t withoutWiper = 0;
     std::uint64_t untrimmable = 0;
     std::uint64_t outsideTable = 0;
     std::uint64_t within = 0;
@@ -503,6 +506,9 @@ class StatisticsPasses {
         result.untrimmable = total.untrimmable;
         result.outsideTable = total.outsideTable;
         result.rowBoards = total.rows;
+        result.lowestWiper = total.lowestWiper;
+        result.highestWiper = total.highestWiper;
+        result.withoutWiper = total.withoutWiper;
         if (options_.limitMillivolts) result.withinLimit = total.within;
         const std::uint64_t n = boards_ - total.untrimmable - total.outsideTable;
         if (n == 0) return result;
@@ -533,7 +539,14 @@ class StatisticsPasses {
             BlockSummary summary;
             summary.rows.assign(options_.rows, 0);
             for (std::uint64_t number = first; number < end; ++number) {
-                const Errors errors = ErrorsOf(board_(number));
+                const DrawnBoardTrim trim = board_(number);
+                if (trim.trimmable) {
+                    summary.lowestWiper = std::min(summary.lowestWiper, trim.wiper);
+                    summary.highestWiper = std::max(summary.highestWiper, trim.wiper);
+                } else {
+                    ++summary.withoutWiper;
+                }
+                const Errors errors = ErrorsOf(trim);
                 const bool inFirstStage = number < firstStage_;
                 if (errors.row >= 0 && static_cast<std::size_t>(errors.row) < options_.rows) {
                     ++summary.rows[static_cast<std::size_t>(errors.row)];
@@ -593,6 +606,9 @@ class StatisticsPasses {
         total.rows.assign(options_.rows, 0);
         for (const BlockSummary& summary : blocks) {
             for (int e = 0; e < kEnds; ++e) total.ends[e].Merge(summary.ends[e]);
+            total.lowestWiper = std::min(total.lowestWiper, summary.lowestWiper);
+            total.highestWiper = std::max(total.highestWiper, summary.highestWiper);
+            total.withoutWiper += summary.withoutWiper;
             total.untrimmable += summary.untrimmable;
             total.outsideTable += summary.outsideTable;
             total.within += summary.within;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,12 @@ struct ErrorStatistics {
     std::optional<std::uint64_t> withinLimit;  // within the limit at both ends, with a limit
     std::optional<EndStatistics> lo, hi;       // nothing when no board is trimmable
     int runs = 0;                              // how often the boards were run
+    // Where the boards left the wiper: the lowest and the highest fraction over the boards that
+    // a wiper position trims (DrawnBoardTrim::trimmable, whether or not their errors are
+    // counted), and how many none trims. The chain is sized from these (trimmer_sizing.h).
+    double lowestWiper = std::numeric_limits<double>::infinity();
+    double highestWiper = -std::numeric_limits<double>::infinity();
+    std::uint64_t withoutWiper = 0;
 };
 
 // The board of a number; called on several threads at once.

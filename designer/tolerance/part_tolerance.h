@@ -6,14 +6,26 @@
 
 namespace velmarq::designer {
 
-// The tolerance each fixed part of an edition's board is taken to have when nothing else is said
-// of it, as a fraction: 1 % for a fixed resistor, 10 % for the potentiometer chain's total, as
-// trimmers are sold. The model's supply has none: it cancels out of the model's output, and it is
-// no part to order. The reference, the sensor's supply and the amplifiers' input offsets are held
-// at their nominal values unless a tolerance is given for them (a fraction of the reference or
-// the supply, volts of an offset).
+// The tolerance each part of an edition's board is taken to have when nothing else is said of
+// it, as a fraction (volts for an amplifier's offset): its initial error, which each board's
+// calibration then removes as far as its procedure does, and no further. The grades are those a
+// careful design would assume:
+// - fixed resistors 1 %, the potentiometer chain's total 10 %, as trimmers are sold;
+// - the reference, a band-gap 10 V reference of a mid grade (the grade of its 20 ppm/K below):
+//   0.1 %, 10 mV. A trim at one pressure does not remove it: both stages' offsets are drawn from
+//   it, and the trim that puts them right at one end moves stage 1's gain;
+// - the sensor's supply derived from the reference (ratiometric) by a divider of a matched
+//   resistor network: the network's ratio tolerance, 0.1 %, on top of the reference's own error;
+//   a regulator of its own (separate): 1 %, a common low-dropout regulator's initial accuracy;
+// - each amplifier's input offset: 0.5 mV, a precision operational amplifier's most at 25 degrees
+//   C, to go with its 5 uV/K below (a general-purpose one's is several mV).
+// The model's supply has none: it cancels out of the model's output, and it is no part to order.
 inline constexpr double kFixedResistorTolerance = 0.01;
 inline constexpr double kChainTolerance = 0.10;
+inline constexpr double kReferenceTolerance = 0.001;
+inline constexpr double kDerivedSupplyTolerance = 0.001;
+inline constexpr double kRegulatorTolerance = 0.01;
+inline constexpr double kAmplifierOffsetToleranceVolts = 0.5e-3;
 
 // How each part of the board moves in service, per kelvin and per year, as a limit like the
 // tolerance (a fraction of its value, volts for an offset), for the parts a careful design would
@@ -67,7 +79,7 @@ inline double DefaultDriftPerYear(PartRole role, SensorSupplyWiring wiring) {
     return 0;
 }
 
-inline std::optional<double> DefaultTolerance(PartRole role) {
+inline std::optional<double> DefaultTolerance(PartRole role, SensorSupplyWiring wiring) {
     switch (role) {
         case PartRole::Stage1Feedback:
         case PartRole::Stage1Base:
@@ -79,10 +91,13 @@ inline std::optional<double> DefaultTolerance(PartRole role) {
         case PartRole::Supply:
             return std::nullopt;
         case PartRole::Reference:
+            return kReferenceTolerance;
         case PartRole::SensorSupply:
+            return wiring == SensorSupplyWiring::Ratiometric ? kDerivedSupplyTolerance
+                                                             : kRegulatorTolerance;
         case PartRole::Stage1AmpOffset:
         case PartRole::Stage2AmpOffset:
-            return 0.0;
+            return kAmplifierOffsetToleranceVolts;
     }
     return std::nullopt;
 }

@@ -74,13 +74,14 @@ std::optional<TolerancedBoard> TolerancedBoardOf(const DesignState& design,
                                                  const CircuitModel& model,
                                                  const StandardValueRequest& standard,
                                                  const StandardValueReport& values,
-                                                 std::span<const ToleranceSetting> settings) {
+                                                 std::span<const ToleranceSetting> settings,
+                                                 SensorSupplyWiring wiring) {
     std::optional<FittedR3> fitted = ChooseFittedR3(design, standard, values);
     if (!fitted) return std::nullopt;
     const double r3Tolerance = fitted->partTolerance.value_or(SeriesTolerance(Series::E96));
     std::vector<ToleratedPart> parts =
-        ToleratedParts(model.DescribeBoard(design), fitted->r3, r3Tolerance, settings);
-    return TolerancedBoard{std::move(*fitted), std::move(parts)};
+        ToleratedParts(model.DescribeBoard(design), fitted->r3, r3Tolerance, wiring, settings);
+    return TolerancedBoard{std::move(*fitted), std::move(parts), wiring};
 }
 
 std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
@@ -90,7 +91,7 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
                                                  const ToleranceRequest& request,
                                                  const BoardCalibration* calibration) {
     std::optional<TolerancedBoard> board =
-        TolerancedBoardOf(design, model, standard, values, request.settings);
+        TolerancedBoardOf(design, model, standard, values, request.settings, request.sensorSupply);
     if (!board) return std::nullopt;
     ToleranceReport report;
     report.designEnd = model.designEnd();

@@ -58,15 +58,18 @@ EndStatistics InUnit(const EndStatistics& millivolts, const ErrorScale& scale, E
 // Calculate) with R3 fitted as `standard` picks it from the record's standard values `values`
 // (fitted_r3.h); nothing when there is no R3 to fit. R3's
 // parts take the series' tolerance, E96's 1 % when no series is asked for.
+// The sensor's supply wired as `wiring`, which sets its default tolerance.
 struct TolerancedBoard {
     FittedR3 fitted;
     std::vector<ToleratedPart> parts;
+    SensorSupplyWiring wiring = SensorSupplyWiring::Ratiometric;
 };
 std::optional<TolerancedBoard> TolerancedBoardOf(const DesignState& design,
                                                  const CircuitModel& model,
                                                  const StandardValueRequest& standard,
                                                  const StandardValueReport& values,
-                                                 std::span<const ToleranceSetting> settings);
+                                                 std::span<const ToleranceSetting> settings,
+                                                 SensorSupplyWiring wiring);
 
 // The analyses that `request` asks for, of the same board, each board calibrated as
 // `calibration` says (board_calibration.h), or trimmed at the design point without one; nothing

@@ -444,6 +444,11 @@ std::string PartsListText(const TolerancedBoard& board, const BoardDescription& 
                "alike, and cancels out (the board's own are reference and sensor-supply).\n";
     }
     out +=
+        "The tolerances are a careful grade's: 1 % metal film, a trimmer's 10 %, a band-gap\n"
+        "reference 0.1 %, the sensor's supply 0.1 % derived from the reference (a matched\n"
+        "divider's ratio) or 1 % as a regulator of its own, a precision amplifier's offset\n"
+        "0.5 mV. Each board's calibration removes them only as far as its procedure does: a\n"
+        "trim at one pressure leaves some of the reference's and the supply's at the other end.\n"
         "Change a tolerance with --tolerance NAME=VALUE (% for the parts, mV for an offset;\n"
         "0 holds it exact). In service (--temperature, --years) each part moves by its Tempco\n"
         "and Drift, changed with --tempco and --drift NAME=VALUE: 1 % metal film 50 ppm/K, a\n"

@@ -317,7 +317,7 @@ void SetServiceCoefficients(std::vector<ToleratedPart>& parts, SensorSupplyWirin
 }
 
 std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R3Combination& r3,
-                                          double r3Tolerance,
+                                          double r3Tolerance, SensorSupplyWiring wiring,
                                           std::span<const ToleranceSetting> settings) {
     std::vector<ToleratedPart> parts;
     const auto addBoardPart = [&](const BoardPart& part) {
@@ -328,7 +328,7 @@ std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R
         // Kilohm as ohm, volts as they are, an offset's volts as mV.
         tolerated.nominal =
             QuantityOf(part.role) == PartQuantity::Volts ? part.nominal : part.nominal * 1000;
-        tolerated.tolerance = DefaultTolerance(part.role).value_or(0);
+        tolerated.tolerance = DefaultTolerance(part.role, wiring).value_or(0);
         parts.push_back(std::move(tolerated));
     };
     for (const BoardPart& part : board.parts) {

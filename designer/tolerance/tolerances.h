@@ -100,12 +100,13 @@ void CheckR3PartNamed(const ToleranceSetting& setting, std::size_t mostParts);
 std::string ToleranceNames();
 
 // The parts varied on `board` with R3 fitted as `r3`, every part of R3 at `r3Tolerance` (a
-// fraction), then `settings` applied in order, a later one over an earlier: "R3" sets every part
+// fraction), the board's own at their defaults (part_tolerance.h) for the sensor's supply
+// `wiring`, then `settings` applied in order, a later one over an earlier: "R3" sets every part
 // of R3, "R3a" to "R3c" the first to the third where R3 has that many. Order: the board's
 // resistors in the order of its description, R3's, the span, the offset, then the board's other
 // parts that act (the reference, the sensor's supply, the amplifiers' offsets).
 std::vector<ToleratedPart> ToleratedParts(const BoardDescription& board, const R3Combination& r3,
-                                          double r3Tolerance,
+                                          double r3Tolerance, SensorSupplyWiring wiring,
                                           std::span<const ToleranceSetting> settings);
 
 // The tolerance of each part of an R3 fitted in place of the one on `parts` (ToleratedParts):

@@ -68,10 +68,8 @@ struct Needs {
     }
 };
 
-}  // namespace
-
-WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards,
-                          const std::optional<MonteCarloRequest>& monteCarlo) {
+// The nominal board and every corner of the tolerances.
+Needs CornerNeeds(const DrawnBoardTrimmer& boards, std::size_t& corners) {
     const std::vector<ToleratedPart>& parts = boards.Parts();
     Needs needs;
     needs.Add(boards.Nominal());
@@ -82,7 +80,7 @@ WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards,
     if (varied.size() > kMostCornerParts) {
         throw std::invalid_argument("FindWiperNeeds: too many parts varied for every corner");
     }
-    const std::size_t corners = std::size_t{1} << varied.size();
+    corners = std::size_t{1} << varied.size();
     std::vector<double> deviations(parts.size(), 0.0);
     for (std::size_t mask = 0; mask < corners; ++mask) {
         for (std::size_t k = 0; k < varied.size(); ++k) {
@@ -91,6 +89,54 @@ WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards,
         }
         needs.Add(boards.Trim(deviations));
     }
+    return needs;
+}
+
+WiperNeeds Found(const Needs& needs, std::size_t corners) {
+    WiperNeeds found;
+    found.boards = needs.boards;
+    found.untrimmable = needs.untrimmable;
+    found.corners = corners;
+    if (needs.boards > needs.untrimmable) {
+        found.lowest = needs.lowest;
+        found.highest = needs.highest;
+    }
+    return found;
+}
+
+// The chain for `needs` of `boards`, its total the model's, the resolution at the nominal board's
+// trimmed wiper.
+std::optional<Trimmer> SizedFor(const DrawnBoardTrimmer& boards, const WiperNeeds& needs) {
+    const DesignState& design = boards.Design();
+    const BoardDescription board = boards.Model().DescribeBoard(design);
+    const double totalOhms = board.Nominal()[PartRole::Chain] * 1000;
+    ChainTolerances tolerances{.trimmer = 0, .fixed = kFixedResistorTolerance};
+    for (const ToleratedPart& part : boards.Parts()) {
+        if (part.kind == ToleranceKind::BoardPart && part.role == PartRole::Chain) {
+            tolerances.trimmer = part.tolerance;
+        }
+    }
+    const DrawnBoardTrim nominal = boards.Nominal();
+    if (!nominal.trimmable) return std::nullopt;
+    // The output's change per fraction of the chain at the design point, the wiper trimmed there.
+    const BoardModel model(design, boards.Model());
+    const double r3Ohms = boards.R3().Ohms();
+    const double volts = boost::math::differentiation::finite_difference_derivative(
+        [&](double wiper) {
+            return model.OutputVolts(board.designPoint.sensorVolts, wiper, r3Ohms);
+        },
+        nominal.wiper);
+    return SizeTrimmer(totalOhms, tolerances, needs, volts * 1000,
+                       ErrorScale(design).MillivoltsPerHectopascal());
+}
+
+}  // namespace
+
+WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards,
+                          const std::optional<MonteCarloRequest>& monteCarlo) {
+    const std::vector<ToleratedPart>& parts = boards.Parts();
+    std::size_t corners = 0;
+    Needs needs = CornerNeeds(boards, corners);
     if (monteCarlo && monteCarlo->boards > 0) {
         if (parts.size() > kMostParts)
             throw std::invalid_argument("FindWiperNeeds: too many parts");
@@ -114,15 +160,19 @@ WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards,
                 });
         }));
     }
-    WiperNeeds found;
-    found.boards = needs.boards;
-    found.untrimmable = needs.untrimmable;
-    found.corners = corners;
-    if (needs.boards > needs.untrimmable) {
-        found.lowest = needs.lowest;
-        found.highest = needs.highest;
-    }
-    return found;
+    return Found(needs, corners);
+}
+
+WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards, const ErrorStatistics& trimmedBoards) {
+    std::size_t corners = 0;
+    Needs needs = CornerNeeds(boards, corners);
+    Needs drawn;
+    drawn.lowest = trimmedBoards.lowestWiper;
+    drawn.highest = trimmedBoards.highestWiper;
+    drawn.boards = trimmedBoards.boards;
+    drawn.untrimmable = trimmedBoards.withoutWiper;
+    needs.Join(drawn);
+    return Found(needs, corners);
 }
 
 ChainReach ReachOf(double r4Ohms, double r9Ohms, double r8Ohms, const ChainTolerances& tolerances) {
@@ -200,27 +250,14 @@ std::optional<Trimmer> SizeTrimmer(double totalOhms, const ChainTolerances& tole
 
 std::optional<Trimmer> SizeTrimmerFor(const DrawnBoardTrimmer& boards,
                                       const std::optional<MonteCarloRequest>& monteCarlo) {
-    const DesignState& design = boards.Design();
-    const BoardDescription board = boards.Model().DescribeBoard(design);
-    const double totalOhms = board.Nominal()[PartRole::Chain] * 1000;
-    ChainTolerances tolerances{.trimmer = 0, .fixed = kFixedResistorTolerance};
-    for (const ToleratedPart& part : boards.Parts()) {
-        if (part.kind == ToleranceKind::BoardPart && part.role == PartRole::Chain) {
-            tolerances.trimmer = part.tolerance;
-        }
-    }
-    const DrawnBoardTrim nominal = boards.Nominal();
-    if (!nominal.trimmable) return std::nullopt;
-    // The output's change per fraction of the chain at the design point, the wiper trimmed there.
-    const BoardModel model(design, boards.Model());
-    const double r3Ohms = boards.R3().Ohms();
-    const double volts = boost::math::differentiation::finite_difference_derivative(
-        [&](double wiper) {
-            return model.OutputVolts(board.designPoint.sensorVolts, wiper, r3Ohms);
-        },
-        nominal.wiper);
-    return SizeTrimmer(totalOhms, tolerances, FindWiperNeeds(boards, monteCarlo), volts * 1000,
-                       ErrorScale(design).MillivoltsPerHectopascal());
+    if (!boards.Nominal().trimmable) return std::nullopt;
+    return SizedFor(boards, FindWiperNeeds(boards, monteCarlo));
+}
+
+std::optional<Trimmer> SizeTrimmerFor(const DrawnBoardTrimmer& boards,
+                                      const ErrorStatistics& trimmedBoards) {
+    if (!boards.Nominal().trimmable) return std::nullopt;
+    return SizedFor(boards, FindWiperNeeds(boards, trimmedBoards));
 }
 
 }  // namespace velmarq::designer

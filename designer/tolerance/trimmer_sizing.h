@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "designer/tolerance/drawn_board_trim.h"
+#include "designer/tolerance/error_statistics.h"
 #include "designer/tolerance/monte_carlo.h"
 
 namespace velmarq::designer {
@@ -36,6 +37,10 @@ struct WiperNeeds {
 // limit, as FindWorstCase takes them) and, with `monteCarlo`, every board it draws need.
 WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards,
                           const std::optional<MonteCarloRequest>& monteCarlo);
+// The same, the drawn boards' wipers taken from a Monte Carlo already run on `boards` with each
+// board trimmed at the design point (RunMonteCarlo without a calibration): its lowest and highest
+// wiper and its boards without one, so that no board is trimmed a second time.
+WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards, const ErrorStatistics& trimmedBoards);
 
 // The tolerances of the chain's parts: the trimmer's and the fixed parts', as fractions.
 struct ChainTolerances {
@@ -84,5 +89,9 @@ std::optional<Trimmer> SizeTrimmer(double totalOhms, const ChainTolerances& tole
 // varies it and the fixed parts at 1 %, the resolution at the nominal board's trimmed wiper.
 std::optional<Trimmer> SizeTrimmerFor(const DrawnBoardTrimmer& boards,
                                       const std::optional<MonteCarloRequest>& monteCarlo);
+// The same, the drawn boards' wipers from a Monte Carlo already run on `boards`, each board
+// trimmed at the design point (FindWiperNeeds above).
+std::optional<Trimmer> SizeTrimmerFor(const DrawnBoardTrimmer& boards,
+                                      const ErrorStatistics& trimmedBoards);
 
 }  // namespace velmarq::designer

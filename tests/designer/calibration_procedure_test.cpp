@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/board.h"
 #include "core/edition_models.h"
 #include "designer/board/board_model.h"
 #include "designer/calibration/calibration_text.h"
@@ -274,9 +275,13 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- The bench alone: every part exact, one instrument off -----------------------------------
 
 // Every part of the board held exact.
+// Every part of the board that acts, R3 and the sensor, each held exact.
 std::vector<ToleranceSetting> EveryPartExact() {
-    return {{"stage1-feedback", 0}, {"stage1-base", 0}, {"chain", 0},       {"stage2-leg-a", 0},
-            {"stage2-leg-b", 0},    {"R3", 0},          {"sensor-span", 0}, {"sensor-offset", 0}};
+    std::vector<ToleranceSetting> exact = {{"R3", 0}, {"sensor-span", 0}, {"sensor-offset", 0}};
+    for (const PartRole role : kPartRoles) {
+        if (ActsOnOutput(role)) exact.push_back({std::string(PartName(role)), 0});
+    }
+    return exact;
 }
 
 DesignRequest BenchRequest(const Bench& bench, Distribution distribution, std::uint64_t boards,

@@ -361,9 +361,10 @@ TEST(SelectOnTest, AgreesWithTheToleranceAnalysesDrawnSensor) {
             const double span = SpanForMeasured(r, edition, c.test.readingInHg, p2,
                                                 nearest.r3.Ohms(), row.measuredFromMillivolts);
             const CircuitModel& model = ModelOf(edition);
-            const DrawnBoardTrimmer trimmer(
-                r.state, model, row.r3,
-                ToleratedParts(model.DescribeBoard(r.state), row.r3, 0, {}));
+            const DrawnBoardTrimmer trimmer(r.state, model, row.r3,
+                                            ToleratedParts(model.DescribeBoard(r.state), row.r3, 0,
+                                                           SensorSupplyWiring::Ratiometric, {}),
+                                            SensorSupplyWiring::Ratiometric);
             std::vector<double> deviations(trimmer.Parts().size(), 0.0);
             for (std::size_t i = 0; i < deviations.size(); ++i) {
                 if (trimmer.Parts()[i].kind == ToleranceKind::SensorSpan) deviations[i] = span;

@@ -767,7 +767,7 @@ TEST(Cli, TheSizedChainIsInTheJsonAndTheCsvAlikeItsTotalTheModels) {
                      9400);
     EXPECT_GE(trimmer.at("MarginLowPercent").get<double>(), 10);
     EXPECT_GE(trimmer.at("MarginHighPercent").get<double>(), 10);
-    EXPECT_EQ(trimmer.at("BoardsLookedAt").get<int>(), 257);  // the nominal board, 2^8 corners
+    EXPECT_EQ(trimmer.at("BoardsLookedAt").get<int>(), 4097);  // the nominal board, 2^12 corners
 
     const Outcome csv =
         box.Run({"--edition", "30", "--series", "E96", "--worst-case", "--format", "csv"});

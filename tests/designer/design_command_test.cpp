@@ -994,6 +994,10 @@ DesignCommand ToleranceCommand(OutputFormat format = OutputFormat::Text) {
     command.request.tolerance.worstCase = true;
     command.request.tolerance.monteCarlo = MonteCarloAsked{
         .boards = 3000, .seed = 7, .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+    // The figures below are of the resistors and the sensor: the reference, the sensor's supply
+    // and the amplifiers are held exact.
+    command.request.tolerance.settings = {
+        {"reference", 0}, {"sensor-supply", 0}, {"stage1-amp-offset", 0}, {"stage2-amp-offset", 0}};
     return command;
 }
 
@@ -1033,6 +1037,22 @@ TEST(RunCommand, ListsTheBoardsPartsInEachFormat) {
     EXPECT_EQ(parts[8]["Unit"], "V");
     EXPECT_EQ(parts[11]["Part"], "stage2-amp-offset");
     EXPECT_EQ(parts[11]["ToleranceUnit"], "mV");
+    EXPECT_EQ(parts[11]["Tolerance"], 0.5);
+    EXPECT_EQ(parts[9]["Tolerance"], 0.1);  // derived from the reference by a matched divider
+
+    // A regulator of the sensor's own: its tolerance, coefficient and drift in every format.
+    command.request.tolerance.sensorSupply = SensorSupplyWiring::Separate;
+    EXPECT_EQ(nlohmann::json::parse(RunInMemory(command).out)[9]["Tolerance"], 1);
+    command.format = OutputFormat::Text;
+    const std::string separate = RunInMemory(command).out;
+    const char* line =
+        "  sensor-supply               5  V              1 %   100 ppm/K  100 ppm/yr";
+    EXPECT_NE(separate.find(line), std::string::npos) << separate;
+    command.format = OutputFormat::Csv;
+    EXPECT_NE(RunInMemory(command).out.find("\nsensor-supply,5,V,1,%,100,ppm/K,100,ppm/yr\r\n"),
+              std::string::npos);
+    command.format = OutputFormat::Json;
+    command.request.tolerance.sensorSupply = SensorSupplyWiring::Ratiometric;
 
     command.typed = Entries("0:1000:500");
     EXPECT_EQ(RunInMemory(command).status, kExitUsage);

@@ -202,7 +202,8 @@ inline std::vector<ToleratedPart> DefaultParts(const DesignRecord& record, Editi
                                                const StandardValueRequest& request) {
     const FittedR3 fitted = ChooseFittedR3(record.state, request, record.standard).value();
     return ToleratedParts(ModelOf(edition).DescribeBoard(record.state), fitted.r3,
-                          fitted.partTolerance.value_or(SeriesTolerance(Series::E96)), {});
+                          fitted.partTolerance.value_or(SeriesTolerance(Series::E96)),
+                          SensorSupplyWiring::Ratiometric, {});
 }
 
 // `parts` with every part held exact but those named.
@@ -222,7 +223,7 @@ inline DrawnBoardTrimmer TrimmerOf(const DesignRecord& record, Edition edition,
                                    std::vector<ToleratedPart> parts) {
     return DrawnBoardTrimmer(record.state, ModelOf(edition),
                              ChooseFittedR3(record.state, request, record.standard).value().r3,
-                             std::move(parts));
+                             std::move(parts), SensorSupplyWiring::Ratiometric);
 }
 
 // A C stream that writes into memory (open_memstream), for an OutputSink under test.

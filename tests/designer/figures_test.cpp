@@ -372,6 +372,63 @@ TEST(SiteListFigure, DrawsEachSpanOnALineOfItsOwnAndOnePlaceOneMarker) {
     EXPECT_NE(f.title.find("200000 sites"), std::string::npos);
 }
 
+// What a site list keeps of each site until it is pictured: every number as it came, a value
+// that a site lacks left out (no nearest wiper where no wiper trims its R3), the name whole, and
+// two spans told apart by their bits alone drawn as one, as equal numbers are.
+TEST(SiteListFigure, KeepsEachSitesNumbersNameAndSpanAsTheyCame) {
+    struct Kept {
+        const char* name;
+        double elevation, r3, r4;
+        std::optional<double> nearestR4, error;
+        double loVolt;
+    };
+    const Kept kept[] = {
+        {"Ridge station, north mast", 1234.5, 3123.456789, 3600.125, 3601.5, 0.125, 0.0},
+        {"Harbour", 2.25, 2987.0000001, 3712.75, std::nullopt, std::nullopt, 0.0},
+        {"Zero volts low", 700, 3050.5, 3650.25, 3650.0, -0.5, 0.0},
+        {"Minus zero volts low", 900, 3070.5, 3640.25, 3639.0, -0.75, -0.0},
+    };
+    ElevationSweepFigure figure(Edition::E20, Series::E24, true);
+    for (const Kept& k : kept) {
+        ElevationSweepFigure::Row row;
+        row.designed = true;
+        row.unit = "ft";
+        row.point = {k.elevation, k.r3, k.r4, 3300.0, k.nearestR4, k.error};
+        row.errorScale = 70;
+        row.site = k.name;
+        row.span = {28, 31, k.loVolt, 8.25};
+        figure.Add(row);
+    }
+    const plot::Figure f = figure.Figure();
+    // In the order of elevation: Harbour, Zero, Minus zero, Ridge.
+    const std::size_t order[] = {1, 2, 3, 0};
+    ASSERT_EQ(f.panels.size(), 3U);
+    const plot::Panel& r3 = f.panels[0];
+    ASSERT_EQ(r3.markers.size(), 4U);
+    // one span (0 V and -0 V are one low volt): no word of it, and one line
+    EXPECT_EQ(r3.curves.at(0).label, "R3 as designed");
+    ASSERT_EQ(r3.curves.at(0).x.size(), 4U);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Kept& k = kept[order[i]];
+        EXPECT_EQ(r3.markers[i].label, k.name);
+        EXPECT_EQ(r3.markers[i].x, k.elevation);
+        EXPECT_EQ(r3.markers[i].y, k.r3);
+        EXPECT_EQ(r3.curves[0].x[i], k.elevation);
+        EXPECT_EQ(r3.curves[0].y[i], k.r3);
+        EXPECT_EQ(f.panels[1].markers.at(i).y, k.r4);
+    }
+    // The error panel: the three sites with an error, none for Harbour.
+    const plot::Curve& error = f.panels[2].curves.at(0);
+    ASSERT_EQ(error.x.size(), 3U);
+    ASSERT_EQ(f.panels[2].markers.size(), 3U);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Kept& k = kept[order[i + 1]];
+        EXPECT_EQ(error.x[i], k.elevation);
+        EXPECT_EQ(error.y[i], *k.error);
+        EXPECT_EQ(f.panels[2].markers[i].y, *k.error);
+    }
+}
+
 // Past the most spans that are drawn as lines, the sites of the others are marked alone, and the
 // title says so.
 TEST(SiteListFigure, MarksTheSitesOfTooManySpansOnNoLine) {

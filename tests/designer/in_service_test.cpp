@@ -69,6 +69,56 @@ TEST(InService, WithNothingMovingIsTheBenchToTheBit) {
     }
 }
 
+// The reference, the sensor's supply and the amplifiers held exact and still: the board is the
+// board without them, its worst case, Monte Carlo and in-service figures bit for bit those of a
+// parts list that does not have them at all.
+TEST(InService, TheNewSourcesHeldExactAreTheBoardWithoutThem) {
+    const std::vector<std::string> sources = {"reference", "sensor-supply", "stage1-amp-offset",
+                                              "stage2-amp-offset"};
+    const auto isSource = [&](const ToleratedPart& part) {
+        return std::find(sources.begin(), sources.end(), part.name) != sources.end();
+    };
+    for (const Edition edition : kEditions) {
+        const DesignRecord record = Designed(edition, InitialEntryTexts(), kE96);
+        std::vector<ToleratedPart> held = ServiceParts(record, edition);
+        std::vector<ToleratedPart> without;
+        for (ToleratedPart& part : held) {
+            if (isSource(part)) {
+                part.tolerance = part.tempco = part.driftPerYear = 0;
+            } else {
+                without.push_back(part);
+            }
+        }
+        ASSERT_EQ(held.size(), without.size() + sources.size());
+        const DrawnBoardTrimmer heldBoards = Trimmer(record, edition, held);
+        const DrawnBoardTrimmer withoutBoards = Trimmer(record, edition, without);
+        const WorstCase heldWorst = FindWorstCase(heldBoards);
+        const WorstCase withoutWorst = FindWorstCase(withoutBoards);
+        EXPECT_EQ(heldWorst.corners, withoutWorst.corners);
+        ASSERT_TRUE(heldWorst.lo && heldWorst.hi && withoutWorst.lo && withoutWorst.hi);
+        EXPECT_EQ(heldWorst.lo->min.millivolts, withoutWorst.lo->min.millivolts);
+        EXPECT_EQ(heldWorst.lo->max.millivolts, withoutWorst.lo->max.millivolts);
+        EXPECT_EQ(heldWorst.hi->min.millivolts, withoutWorst.hi->min.millivolts);
+        EXPECT_EQ(heldWorst.hi->max.millivolts, withoutWorst.hi->max.millivolts);
+        MonteCarloRequest run;
+        run.boards = 2000;
+        run.seed = 3;
+        run.limitMillivolts = 40;
+        const ErrorStatistics heldRun = RunMonteCarlo(heldBoards, run);
+        const ErrorStatistics withoutRun = RunMonteCarlo(withoutBoards, run);
+        EXPECT_EQ(heldRun.withinLimit, withoutRun.withinLimit);
+        EXPECT_EQ(heldRun.lo->percentiles, withoutRun.lo->percentiles);
+        EXPECT_EQ(heldRun.hi->mean, withoutRun.hi->mean);
+        EXPECT_EQ(heldRun.hi->max, withoutRun.hi->max);
+        const ServiceConditions at{.loCelsius = -10, .hiCelsius = 40, .years = 1};
+        const ErrorStatistics heldService = RunServiceMonteCarlo(heldBoards, at, run);
+        const ErrorStatistics withoutService = RunServiceMonteCarlo(withoutBoards, at, run);
+        EXPECT_EQ(heldService.withinLimit, withoutService.withinLimit);
+        EXPECT_EQ(heldService.lo->percentiles, withoutService.lo->percentiles);
+        EXPECT_EQ(heldService.hi->percentiles, withoutService.hi->percentiles);
+    }
+}
+
 // An offset at the sensor or at stage 2's input, moving alone with temperature, reaches the
 // output through the gains after it, the wiper left where the nominal board's trim put it: the
 // error at each end of the range is the nominal board's, give or take Gain1 Gain2 (or Gain2)

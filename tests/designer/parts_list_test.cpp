@@ -277,9 +277,11 @@ TEST(PartsList, OrdersTheReplacementKitThatTheDrawnBoardsCallFor) {
 
     const Calibration& calibration = *site.calibration;
     const SelectOnTest& table = *calibration.selectOnTest;
-    const DrawnBoardTrimmer trimmer(site.state, ModelOf(Edition::E20), calibration.fitted.r3,
-                                    ToleratedParts(ModelOf(Edition::E20).DescribeBoard(site.state),
-                                                   calibration.fitted.r3, 0.01, {}));
+    const DrawnBoardTrimmer trimmer(
+        site.state, ModelOf(Edition::E20), calibration.fitted.r3,
+        ToleratedParts(ModelOf(Edition::E20).DescribeBoard(site.state), calibration.fitted.r3, 0.01,
+                       SensorSupplyWiring::Ratiometric, {}),
+        SensorSupplyWiring::Ratiometric);
     // edition 20 trims at the high end and reads the table at the low end
     ASSERT_EQ(table.secondReadingInHg, site.state.SiteInputs[1]);
     std::map<double, std::uint64_t> called;

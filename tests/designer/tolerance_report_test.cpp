@@ -82,7 +82,9 @@ TEST(ToleranceAnalysis, FitsR3AsTheStandardValuesDoAndTakesTheSettings) {
     EXPECT_DOUBLE_EQ(report->parts[7].tolerance, 0.010);
     EXPECT_EQ(report->nominal.hiMillivolts,
               record.standard.candidates.at(1).trim.hiErrorMillivolts);
-    EXPECT_EQ(report->worstCase->corners, std::size_t{1} << 7);
+    // Every part but the chain held exact: five resistors left, R3, the sensor's two, the
+    // reference, the sensor's supply and the two amplifiers' offsets.
+    EXPECT_EQ(report->worstCase->corners, std::size_t{1} << 11);
     ASSERT_TRUE(report->monteCarlo && report->limitMillivolts);
     EXPECT_NEAR(*report->limitMillivolts, 0.5 * 7000 / (3 * 33.8639), 1e-9);
     EXPECT_EQ(report->monteCarlo->boards, 500U);

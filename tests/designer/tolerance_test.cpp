@@ -59,18 +59,53 @@ TEST(ToleratedParts, AreTheBoardsActingPartsEachPartOfR3AndTheSensor) {
         EXPECT_EQ(parts[7].nominal, 0);
         EXPECT_NEAR(parts[7].ToleranceInUnits(), 70, 1e-12);
         EXPECT_EQ(parts[7].ToleranceUnit(), "mV");
-        // The reference and the sensor's supply in volts, held exact unless told; the amplifiers'
-        // offsets 0 mV, their tolerance in mV.
+        // The reference and the sensor's supply in volts, each 0.1 %: a mid-grade band-gap
+        // reference and a matched divider from it; the amplifiers' offsets 0 mV, 0.5 mV each, a
+        // precision amplifier's.
         EXPECT_EQ(parts[8].nominal, 10);
         EXPECT_EQ(parts[8].Unit(), "V");
+        EXPECT_NEAR(parts[8].ToleranceInUnits(), 0.1, 1e-12);
         EXPECT_EQ(parts[9].nominal, 5);
         EXPECT_EQ(parts[9].ToleranceUnit(), "%");
-        for (std::size_t i = 8; i < 12; ++i) EXPECT_EQ(parts[i].tolerance, 0) << parts[i].name;
+        EXPECT_NEAR(parts[9].ToleranceInUnits(), 0.1, 1e-12);
         for (std::size_t i = 10; i < 12; ++i) {
+            EXPECT_NEAR(parts[i].ToleranceInUnits(), 0.5, 1e-12) << parts[i].name;
             EXPECT_EQ(parts[i].nominal, 0);
             EXPECT_EQ(parts[i].Unit(), "mV");
             EXPECT_EQ(parts[i].ToleranceUnit(), "mV");
             EXPECT_TRUE(parts[i].InVolts());
+        }
+    }
+}
+
+// A regulator of the sensor's own is a grade worse than a divider from the reference: 1 %; the
+// other parts do not depend on how the sensor is supplied.
+TEST(ToleratedParts, TakeTheSensorSupplysToleranceFromItsWiring) {
+    const DesignRecord record = Designed(Edition::E20, InitialEntryTexts(), kE96);
+    const BoardDescription board = ModelOf(Edition::E20).DescribeBoard(record.state);
+    const R3Combination r3 = SinglePart(3400);
+    const std::vector<ToleratedPart> derived =
+        ToleratedParts(board, r3, 0.01, SensorSupplyWiring::Ratiometric, {});
+    const std::vector<ToleratedPart> separate =
+        ToleratedParts(board, r3, 0.01, SensorSupplyWiring::Separate, {});
+    ASSERT_EQ(derived.size(), separate.size());
+    for (std::size_t i = 0; i < derived.size(); ++i) {
+        EXPECT_EQ(derived[i].name, separate[i].name);
+        if (derived[i].name == "sensor-supply") {
+            EXPECT_NEAR(derived[i].ToleranceInUnits(), 0.1, 1e-12);
+            EXPECT_NEAR(separate[i].ToleranceInUnits(), 1, 1e-12);
+        } else {
+            EXPECT_EQ(derived[i].tolerance, separate[i].tolerance) << derived[i].name;
+        }
+    }
+    // A setting holds over either wiring's default.
+    const std::vector<ToleranceSetting> exact = {{"sensor-supply", 0}};
+    for (const SensorSupplyWiring wiring :
+         {SensorSupplyWiring::Ratiometric, SensorSupplyWiring::Separate}) {
+        for (const ToleratedPart& part : ToleratedParts(board, r3, 0.01, wiring, exact)) {
+            if (part.name == "sensor-supply") {
+                EXPECT_EQ(part.tolerance, 0);
+            }
         }
     }
 }
@@ -81,7 +116,8 @@ TEST(ToleratedParts, NameEachPartOfAJoinedR3AndTakeTheSettingsInOrder) {
     const std::vector<ToleranceSetting> settings = {
         {"R3", 2}, {"R3b", 0}, {"chain", 5}, {"chain", 0.5}, {"sensor-offset", 20}};
     const std::vector<ToleratedPart> parts =
-        ToleratedParts(ModelOf(Edition::E20).DescribeBoard(record.state), r3, 0.01, settings);
+        ToleratedParts(ModelOf(Edition::E20).DescribeBoard(record.state), r3, 0.01,
+                       SensorSupplyWiring::Ratiometric, settings);
     ASSERT_EQ(parts.size(), 14U);
     EXPECT_EQ(parts[2].name, "chain");
     EXPECT_DOUBLE_EQ(parts[2].tolerance, 0.005);  // the later setting wins
@@ -216,7 +252,9 @@ TEST_P(Boards, WithEveryToleranceZeroGiveTheNominalFigures) {
     const DesignRecord asGiven = Designed(edition, entries, given);
     const DrawnBoardTrimmer joinedBoards(
         asGiven.state, ModelOf(edition), joined,
-        ToleratedParts(ModelOf(edition).DescribeBoard(asGiven.state), joined, 0.01, {}));
+        ToleratedParts(ModelOf(edition).DescribeBoard(asGiven.state), joined, 0.01,
+                       SensorSupplyWiring::Ratiometric, {}),
+        SensorSupplyWiring::Ratiometric);
     const DrawnBoardTrim joinedBoard = joinedBoards.Nominal();
     const DesignPointTrim& reported = asGiven.standard.candidates.at(0).trim;
     EXPECT_EQ(joinedBoard.loMillivolts, reported.loErrorMillivolts);
@@ -462,7 +500,8 @@ double UntrimmableEdge(const DesignRecord& record, const DrawnBoardTrimmer& nomi
     double fails = 100;
     const auto trimmable = [&](double ohms) {
         const R3Combination r3 = SinglePart(ohms);
-        return DrawnBoardTrimmer(record.state, ModelOf(Edition::E20), r3, nominalR3.Parts())
+        return DrawnBoardTrimmer(record.state, ModelOf(Edition::E20), r3, nominalR3.Parts(),
+                                 SensorSupplyWiring::Ratiometric)
             .Nominal()
             .trimmable;
     };
@@ -486,7 +525,8 @@ TEST(Untrimmable, CornersAreCountedApartAndLeftOutOfTheExtremes) {
     const R3Combination r3 = SinglePart(edge * 1.05);
     std::vector<ToleratedPart> parts = design.Parts();
     parts[5].tolerance = 0.10;
-    const DrawnBoardTrimmer boards(record.state, ModelOf(Edition::E20), r3, parts);
+    const DrawnBoardTrimmer boards(record.state, ModelOf(Edition::E20), r3, parts,
+                                   SensorSupplyWiring::Ratiometric);
     const WorstCase worst = FindWorstCase(boards);
     EXPECT_EQ(worst.corners, 2U);
     EXPECT_EQ(worst.untrimmableCorners, 1U);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "designer/board/board_model.h"
 #include "designer/parts/r3_search.h"
 #include "designer/parts/standard_values.h"
+#include "designer/record/design_request.h"
+#include "designer/tolerance/monte_carlo.h"
 #include "designer/tolerance/tolerance_report.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
@@ -57,7 +60,7 @@ Boards BoardsOf(Edition edition, const EntryTexts& entries, std::uint64_t drawn)
     const DesignRequest request{.standard = {Series::E96, {}}};
     boards.record = testing::Designed(edition, entries, request);
     boards.board = TolerancedBoardOf(boards.record.state, ModelOf(edition), request.standard,
-                                     boards.record.standard, {});
+                                     boards.record.standard, {}, SensorSupplyWiring::Ratiometric);
     const std::vector<ToleratedPart>& parts = boards.board->parts;
     boards.deviations.emplace_back(parts.size(), 0.0);
     // The corners of the parts varied; those held exact (the reference, the sensor's supply and
@@ -86,7 +89,7 @@ Boards BoardsOf(Edition edition, const EntryTexts& entries, std::uint64_t drawn)
 // forwards: the miss of the design point changes sign there, bisected from the ends of the chain.
 std::vector<double> WipersNeeded(const Boards& boards, Edition edition) {
     const DrawnBoardTrimmer trimmer(boards.record.state, ModelOf(edition), boards.board->fitted.r3,
-                                    boards.board->parts);
+                                    boards.board->parts, boards.board->wiring);
     const DesignPoint point = ModelOf(edition).DescribeBoard(boards.record.state).designPoint;
     std::vector<double> wipers;
     for (const std::vector<double>& deviations : boards.deviations) {
@@ -132,7 +135,8 @@ TEST_P(TrimmerOf, TrimsEveryCornerAndDrawnBoardWithTheMarginAndOneStepSmallerCan
     const SizingCase& c = GetParam();
     const Boards boards = BoardsOf(c.edition, Entries(c.elevation), 3000);
     const DrawnBoardTrimmer trimmer(boards.record.state, ModelOf(c.edition),
-                                    boards.board->fitted.r3, boards.board->parts);
+                                    boards.board->fitted.r3, boards.board->parts,
+                                    boards.board->wiring);
     MonteCarloRequest drawn;
     drawn.boards = 3000;
     drawn.seed = 5;
@@ -187,6 +191,179 @@ INSTANTIATE_TEST_SUITE_P(Designs, TrimmerOf,
                          [](const ::testing::TestParamInfo<SizingCase>& param) {
                              return param.param.name;
                          });
+
+// The drawn boards' wipers read from the Monte Carlo's own run, where the boards are trimmed once:
+// the same extremes and counts, bit for bit, as a plain loop that trims every board again, on any
+// number of threads, past the first stage of the statistics, and with boards the chain cannot trim.
+struct ReadWipersCase {
+    std::string name;
+    Edition edition;
+    const char* elevation;
+    std::vector<ToleranceSetting> settings;
+    std::uint64_t boards;
+    Distribution distribution;
+    unsigned threads;
+    bool someBeyondTheChain = false;
+};
+
+void PrintTo(const ReadWipersCase& c, std::ostream* os) { *os << c.name; }
+
+class WipersOfTheMonteCarlo : public ::testing::TestWithParam<ReadWipersCase> {};
+
+TEST_P(WipersOfTheMonteCarlo, AreThoseOfEveryBoardTrimmedAgain) {
+    const ReadWipersCase& c = GetParam();
+    const DesignRequest request{.standard = {Series::E96, {}}};
+    const DesignRecord record = testing::Designed(c.edition, Entries(c.elevation), request);
+    const std::optional<TolerancedBoard> board =
+        TolerancedBoardOf(record.state, ModelOf(c.edition), request.standard, record.standard,
+                          c.settings, SensorSupplyWiring::Ratiometric);
+    ASSERT_TRUE(board);
+    const DrawnBoardTrimmer trimmer(record.state, ModelOf(c.edition), board->fitted.r3,
+                                    board->parts, board->wiring);
+    MonteCarloRequest run;
+    run.boards = c.boards;
+    run.seed = 11;
+    run.distribution = c.distribution;
+    run.threads = c.threads;
+    const ErrorStatistics statistics = RunMonteCarlo(trimmer, run);
+
+    // The plain loop: every board drawn and trimmed once more, in board order.
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
+    std::uint64_t without = 0;
+    std::vector<double> deviations(board->parts.size());
+    for (std::uint64_t b = 0; b < c.boards; ++b) {
+        DrawDeviations(board->parts, c.distribution, run.seed, b, deviations);
+        const DrawnBoardTrim trim = trimmer.Trim(deviations);
+        if (!trim.trimmable) {
+            ++without;
+            continue;
+        }
+        lowest = std::min(lowest, trim.wiper);
+        highest = std::max(highest, trim.wiper);
+    }
+    EXPECT_EQ(without > 0, c.someBeyondTheChain);
+    EXPECT_EQ(statistics.withoutWiper, without);
+    EXPECT_EQ(statistics.lowestWiper, lowest);
+    EXPECT_EQ(statistics.highestWiper, highest);
+
+    const WiperNeeds read = FindWiperNeeds(trimmer, statistics);
+    const WiperNeeds trimmedAgain = FindWiperNeeds(trimmer, run);
+    EXPECT_EQ(read.lowest, trimmedAgain.lowest);
+    EXPECT_EQ(read.highest, trimmedAgain.highest);
+    EXPECT_EQ(read.boards, trimmedAgain.boards);
+    EXPECT_EQ(read.untrimmable, trimmedAgain.untrimmable);
+    EXPECT_EQ(read.corners, trimmedAgain.corners);
+    EXPECT_EQ(read.boards, c.boards + 1 + read.corners);
+
+    const std::optional<Trimmer> sized = SizeTrimmerFor(trimmer, statistics);
+    const std::optional<Trimmer> sizedAgain = SizeTrimmerFor(trimmer, run);
+    ASSERT_EQ(sized.has_value(), sizedAgain.has_value());
+    if (sized) {
+        EXPECT_EQ(sized->r4Ohms, sizedAgain->r4Ohms);
+        EXPECT_EQ(sized->r9Ohms, sizedAgain->r9Ohms);
+        EXPECT_EQ(sized->r8Ohms, sizedAgain->r8Ohms);
+        EXPECT_EQ(sized->marginLowPercent, sizedAgain->marginLowPercent);
+        EXPECT_EQ(sized->marginHighPercent, sizedAgain->marginHighPercent);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, WipersOfTheMonteCarlo,
+    ::testing::Values(
+        ReadWipersCase{
+            "Edition20UniformOneThread", Edition::E20, "0", {}, 5000, Distribution::Uniform, 1},
+        ReadWipersCase{"Edition20NormalPastTheFirstStageOnFiveThreads",
+                       Edition::E20,
+                       "350",
+                       {},
+                       70000,
+                       Distribution::Normal,
+                       5},
+        ReadWipersCase{"Edition30UniformOnThreeThreads",
+                       Edition::E30,
+                       "1500 m",
+                       {},
+                       9000,
+                       Distribution::Uniform,
+                       3},
+        ReadWipersCase{"Edition20SomeBoardsBeyondTheChain",
+                       Edition::E20,
+                       "0",
+                       {{"sensor-span", 90}},
+                       6000,
+                       Distribution::Uniform,
+                       4,
+                       true},
+        ReadWipersCase{"Edition30OneBoard", Edition::E30, "0", {}, 1, Distribution::Normal, 2}),
+    [](const ::testing::TestParamInfo<ReadWipersCase>& param) { return param.param.name; });
+
+// A design's chain, whichever way its Monte Carlo treats the boards: read from that run only when
+// it trims them as the sizing does (at the design point, on either supply of the sensor), else
+// sized from boards trimmed for it; either way the chain of the sizing's own run.
+struct RecordChainCase {
+    std::string name;
+    bool testPressure;
+    SensorSupplyWiring wiring;
+};
+
+void PrintTo(const RecordChainCase& c, std::ostream* os) { *os << c.name; }
+
+class ChainOfARecord : public ::testing::TestWithParam<RecordChainCase> {};
+
+TEST_P(ChainOfARecord, IsTheChainOfTheBoardsTrimmedAtTheDesignPoint) {
+    const RecordChainCase& c = GetParam();
+    DesignRequest request{.standard = {Series::E96, {}}};
+    // The sensor's span and the reference varied alone: a board trimmed at a test pressure, or
+    // with its sensor on a supply of its own, needs another wiper than at the design point, and
+    // with two parts drawn normal a few boards lie beyond the corners.
+    request.tolerance.settings = {{"sensor-span", 8}, {"reference", 2}};
+    for (const char* exact :
+         {"stage1-feedback", "stage1-base", "chain", "stage2-leg-a", "stage2-leg-b", "R3",
+          "sensor-offset", "sensor-supply", "stage1-amp-offset", "stage2-amp-offset"}) {
+        request.tolerance.settings.push_back({exact, 0});
+    }
+    request.tolerance.monteCarlo.emplace();
+    request.tolerance.monteCarlo->boards = 4000;
+    request.tolerance.monteCarlo->seed = 3;
+    // Normal draws: beyond the tolerances now and then, so that the corners do not bound them.
+    request.tolerance.monteCarlo->distribution = Distribution::Normal;
+    request.tolerance.threads = 2;
+    request.tolerance.sensorSupply = c.wiring;
+    if (c.testPressure) {
+        request.calibration.testPressure =
+            TypedReading{1013 / 33.8639, 1013, "hPa", true};  // 1013 hPa in inHg
+    }
+    request.sizeTrimmer = true;
+    const DesignRecord record = testing::Designed(Edition::E20, Entries("350"), request);
+    ASSERT_TRUE(record.trimmer);
+    const std::optional<TolerancedBoard> board =
+        TolerancedBoardOf(record.state, ModelOf(Edition::E20), request.standard, record.standard,
+                          request.tolerance.settings, c.wiring);
+    ASSERT_TRUE(board);
+    const DrawnBoardTrimmer trimmer(record.state, ModelOf(Edition::E20), board->fitted.r3,
+                                    board->parts, c.wiring);
+    MonteCarloRequest run;
+    run.boards = 4000;
+    run.seed = 3;
+    run.distribution = Distribution::Normal;
+    const WiperNeeds needs = FindWiperNeeds(trimmer, run);
+    EXPECT_EQ(record.trimmer->needs.lowest, needs.lowest);
+    EXPECT_EQ(record.trimmer->needs.highest, needs.highest);
+    EXPECT_EQ(record.trimmer->needs.boards, needs.boards);
+    // The drawn boards, not the corners, set the extremes here.
+    MonteCarloRequest none;
+    const WiperNeeds corners = FindWiperNeeds(trimmer, none);
+    EXPECT_TRUE(corners.lowest > needs.lowest || corners.highest < needs.highest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trims, ChainOfARecord,
+    ::testing::Values(RecordChainCase{"AtTheDesignPoint", false, SensorSupplyWiring::Ratiometric},
+                      RecordChainCase{"AtATestPressure", true, SensorSupplyWiring::Ratiometric},
+                      RecordChainCase{"SensorOnASeparateSupply", false,
+                                      SensorSupplyWiring::Separate}),
+    [](const ::testing::TestParamInfo<RecordChainCase>& param) { return param.param.name; });
 
 TEST(SizeTrimmer, SaysNothingWhenABoardIsBeyondTheWholeChain) {
     const WiperNeeds needs{.lowest = 0.3, .highest = 0.4, .boards = 10, .untrimmable = 1};

@@ -98,4 +98,25 @@ inline Figure ErrorFigure() {
     return figure;
 }
 
+// The boards' errors at two ends as histograms of 1 mV bins, the limit either side as a line
+// across; the counts made up but shaped like a calibrated batch's.
+inline Figure HistogramFigure() {
+    Figure figure;
+    figure.title = "Calibrated boards' error";
+    figure.xLabel = "Error (mV)";
+    for (const double shift : {0.0, 1.5}) {
+        Panel panel{shift == 0 ? "LoBaro boards" : "HiBaro boards", {}, {}};
+        BarSeries bins{"Boards per 1 mV", {}};
+        for (int k = -8; k < 8; ++k) {
+            const double centre = k + 0.5 - shift;
+            const double count = std::round(4000 * std::exp(-centre * centre / 18));
+            bins.bars.push_back({double(k), k + 1.0, count});
+        }
+        panel.bars.push_back(bins);
+        panel.rules = {{"−6.9 mV", -6.9}, {"+6.9 mV", 6.9}};
+        figure.panels.push_back(panel);
+    }
+    return figure;
+}
+
 }  // namespace velmarq::plot::testing

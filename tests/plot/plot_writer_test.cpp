@@ -307,7 +307,7 @@ TEST_P(LayoutOf, KeepsEverythingApartAndOnThePicture) {
         if (source.legend) {
             EXPECT_GT(panel.legend.left, panel.plot.right()) << "legend over the curves";
         }
-        EXPECT_EQ(panel.legendLabels.size(), source.legend ? source.curves.size() : 0);
+        EXPECT_EQ(panel.legendLabels.size(), source.legend ? LegendLabels(source).size() : 0);
         for (const PixelRect& label : panel.legendLabels) EXPECT_TRUE(Within(label, panel.legend));
         above = panel.plot.bottom();
         EXPECT_EQ(panel.plot.left, layout.panels[0].plot.left) << "x axis not shared";
@@ -336,7 +336,8 @@ TEST_P(LayoutOf, PutsTicksAtRoundNumbersInsideTheAxes) {
 INSTANTIATE_TEST_SUITE_P(Examples, LayoutOf,
                          ::testing::Values(NamedFigure{"Transfer", &testing::TransferFigure},
                                            NamedFigure{"Sweep", &testing::SweepFigure},
-                                           NamedFigure{"Error", &testing::ErrorFigure}),
+                                           NamedFigure{"Error", &testing::ErrorFigure},
+                                           NamedFigure{"Histogram", &testing::HistogramFigure}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Legend, WrapsLongLabelsAndCountsWhatDoesNotFit) {
@@ -417,6 +418,7 @@ TEST(ExamplePictures, OpenInRealReaders) {
         {"transfer", testing::TransferFigure()},
         {"sweep", testing::SweepFigure()},
         {"error", testing::ErrorFigure()},
+        {"histogram", testing::HistogramFigure()},
         {"flat",
          {"A flat series", "Time (s)", {{"Output (V)", {{"flat", {0, 10}, {2.5, 2.5}}}, {}}}}},
         {"point",
@@ -436,12 +438,130 @@ TEST(ExamplePictures, OpenInRealReaders) {
         // The legend's texts are in the SVG as text, every character intact (the generator
         // writes a run of text per script, so "Ω" stands apart from the digits before it).
         std::string texts;
-        for (const std::string& text : testing::SvgTexts(svg)) texts += text;
+        // A legend's label wrapped is two texts: compared without the blanks.
+        const auto bare = [](std::string text) {
+            std::erase(text, ' ');
+            return text;
+        };
+        for (const std::string& text : testing::SvgTexts(svg)) texts += bare(text);
         for (const Panel& panel : figure.panels) {
-            for (const Curve& curve : panel.curves)
-                EXPECT_NE(texts.find(curve.label), std::string::npos) << curve.label;
+            for (const std::string& label : LegendLabels(panel))
+                EXPECT_NE(texts.find(bare(label)), std::string::npos) << label;
+            for (const XRule& rule : panel.rules)
+                EXPECT_NE(texts.find(bare(rule.label)), std::string::npos) << rule.label;
         }
     }
+}
+
+// --- Bars and lines across ---------------------------------------------------------------------
+
+// Known counts in bins of unequal widths, one bar empty, the line of a limit and a curve over them.
+Figure KnownBars() {
+    Panel panel{"Boards", {{"over", {0, 10}, {2, 2}}}, {}};
+    panel.bars.push_back(
+        {"counts", {{0, 1, 3}, {1, 2, 7}, {2, 4, 0}, {4, 5, 12}, {5, 8, 5}, {8, 10, 1}}, 0});
+    panel.rules = {{"limit", 6.5}};
+    return {"Bars", "Error (mV)", {panel}};
+}
+
+class BarsAreDrawn : public PlotFolder, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BarsAreDrawn, FromTheAxisToTheirCountsAndNoHigher) {
+    const Figure figure = KnownBars();
+    const fs::path file = folder_ / (std::string("bars") + GetParam());
+    WritePlot(figure, file);
+    const QImage image = ReadPicture(file);
+    const FigureLayout layout = LayOut(figure);
+    const PanelLayout& panel = layout.panels[0];
+    // The bars rise from the axis: nothing below a count of 0 is shown, the top has its margin.
+    EXPECT_EQ(panel.y.range.min, 0);
+    EXPECT_GT(panel.y.range.max, 12);
+    const QColor fill = style::BarFill(0);
+    for (const Bar& bar : figure.panels[0].bars[0].bars) {
+        // Sampled a few pixels inside the bar's corners, from the axis's numbers: the fill
+        // within, white or grid beyond its top.
+        const PixelPoint low = PixelOf(layout, 0, bar.left, 0);
+        const PixelPoint high = PixelOf(layout, 0, bar.right, bar.value);
+        for (const double t : {0.2, 0.5, 0.8}) {
+            const double x = low.x + t * (high.x - low.x);
+            if (std::abs(x - PixelOf(layout, 0, 6.5, 0).x) < 4) continue;  // the limit's line
+            const PixelPoint above{x, high.y - 4};
+            EXPECT_FALSE(ColourNear(image, above, fill, 1)) << bar.left << " above " << bar.value;
+            if (bar.value == 0) continue;
+            const PixelPoint inside{x, (low.y + high.y) / 2};
+            if (std::abs(inside.y - PixelOf(layout, 0, 0, 2).y) < 4) continue;  // the curve
+            EXPECT_TRUE(Matches(image.pixel(static_cast<int>(inside.x), static_cast<int>(inside.y)),
+                                fill, 12))
+                << bar.left << " to " << bar.right;
+        }
+    }
+    // The curve takes the colour after the bars', the limit's line the markers' grey.
+    EXPECT_TRUE(ColourNear(image, PixelOf(layout, 0, 0.5, 2), style::CurveColour(1)));
+    EXPECT_FALSE(ColourNear(image, PixelOf(layout, 0, 0.5, 2), style::CurveColour(0), 1));
+    // A thin dark line, smoothed over the two pixel columns nearest it: the darker of them.
+    int dark = 0;
+    const int column = static_cast<int>(std::lround(PixelOf(layout, 0, 6.5, 0).x));
+    for (int y = static_cast<int>(panel.plot.top) + 30; y < panel.plot.bottom() - 2; ++y) {
+        dark += std::min(qGray(image.pixel(column - 1, y)), qGray(image.pixel(column, y))) < 140;
+    }
+    EXPECT_GT(dark, 0.4 * (panel.plot.height - 32)) << "the limit's dashes";
+    EXPECT_LT(dark, 0.9 * (panel.plot.height - 32)) << "the limit's gaps";
+    // The legend names the bars first, then the curve.
+    ASSERT_EQ(panel.legendLabels.size(), 2u);
+    EXPECT_EQ(LegendLabels(figure.panels[0]), (std::vector<std::string>{"counts", "over"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BarsAreDrawn, ::testing::Values(".png", ".svg"),
+                         [](const auto& row) { return std::string(row.param + 1); });
+
+struct BarRangeCase {
+    const char* name;
+    std::vector<BarSeries> bars;
+    bool minAtBase, maxAtBase;
+};
+
+void PrintTo(const BarRangeCase& c, std::ostream* out) { *out << c.name; }
+
+class BarRange : public ::testing::TestWithParam<BarRangeCase> {};
+
+TEST_P(BarRange, BeginsAtTheBaseOnlyWhenEveryValueIsOnOneSideOfIt) {
+    const BarRangeCase& c = GetParam();
+    Panel panel{"y", {}, {}};
+    panel.bars = c.bars;
+    const FigureLayout layout = LayOut({"", "x", {panel}});
+    const AxisRange range = layout.panels[0].y.range;
+    const Extent extent = YExtent(panel);
+    const double margin = 0.05 * (extent.hi - extent.lo);  // ShownRange's is 6 %
+    EXPECT_EQ(range.min == extent.lo, c.minAtBase) << range.min;
+    EXPECT_EQ(range.max == extent.hi, c.maxAtBase) << range.max;
+    if (!c.minAtBase) {
+        EXPECT_LT(range.min, extent.lo - margin);
+    }
+    if (!c.maxAtBase) {
+        EXPECT_GT(range.max, extent.hi + margin);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BarRange,
+    ::testing::Values(
+        BarRangeCase{"AllAbove", {{"a", {{0, 1, 5}, {1, 2, 3}}, 0}}, true, false},
+        BarRangeCase{"AllBelow", {{"a", {{0, 1, -5}, {1, 2, -3}}, 0}}, false, true},
+        BarRangeCase{"AboveARaisedBase", {{"a", {{0, 1, 15}, {1, 2, 13}}, 10}}, true, false},
+        BarRangeCase{"BothSides", {{"a", {{0, 1, 5}, {1, 2, -3}}, 0}}, false, false},
+        BarRangeCase{"BasesDiffer", {{"a", {{0, 1, 5}}, 0}, {"b", {{1, 2, 5}}, 1}}, false, false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(PlotFolder, ABarsLabelIsWrittenOverItWhereItFits) {
+    Panel panel{"Boards", {}, {}};
+    panel.bars.push_back(
+        {"counts", {{0, 5, 40, "wide bin"}, {5, 5.2, 30, "a label far wider than its bar"}}, 0});
+    const fs::path svg = folder_ / "labels.svg";
+    WritePlot({"", "x", {panel}}, svg);
+    std::string texts;
+    for (const std::string& text : testing::SvgTexts(svg)) texts += text + "\n";
+    EXPECT_NE(texts.find("wide bin"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("far wider"), std::string::npos) << texts;
 }
 
 // --- What cannot be drawn or written ------------------------------------------------------------
@@ -541,6 +661,56 @@ INSTANTIATE_TEST_SUITE_P(
                           return figure;
                       },
                       "marker \"high end\" in panel 1 (\"Output (V)\") is not at a finite point"},
+        BadFigureCase{"BarsWithoutBars",
+                      [] {
+                          Figure figure = testing::HistogramFigure();
+                          figure.panels[1].bars[0].bars.clear();
+                          return figure;
+                      },
+                      "bars \"Boards per 1 mV\" in panel 2 (\"HiBaro boards\") have no bars"},
+        BadFigureCase{"BarBackwards",
+                      [] {
+                          Figure figure = testing::HistogramFigure();
+                          figure.panels[0].bars[0].bars[2] = {3, 2, 10};
+                          return figure;
+                      },
+                      "a bar whose left is not left of its right (bar 3: from x = 3 to 2"},
+        BadFigureCase{"BarOfNoWidth",
+                      [] {
+                          Figure figure = testing::HistogramFigure();
+                          figure.panels[0].bars[0].bars[0] = {1, 1, 10};
+                          return figure;
+                      },
+                      "a bar whose left is not left of its right (bar 1"},
+        BadFigureCase{"BarAtNan",
+                      [] {
+                          Figure figure = testing::HistogramFigure();
+                          figure.panels[0].bars[0].bars[4].value = NAN;
+                          return figure;
+                      },
+                      "a bar that is not at finite numbers (bar 5"},
+        BadFigureCase{"BaseAtInfinity",
+                      [] {
+                          Figure figure = testing::HistogramFigure();
+                          figure.panels[0].bars[0].base = INFINITY;
+                          return figure;
+                      },
+                      "stand on a base that is not a finite number (inf)"},
+        BadFigureCase{"RuleAtNan",
+                      [] {
+                          Figure figure = testing::HistogramFigure();
+                          figure.panels[0].rules[1].x = NAN;
+                          return figure;
+                      },
+                      "the line \"+6.9 mV\" in panel 1 (\"LoBaro boards\") is not at a finite x"},
+        BadFigureCase{"OnlyALine",
+                      [] {
+                          Figure figure = testing::TransferFigure();
+                          figure.panels.push_back({"Wiper (Ω)", {}, {}});
+                          figure.panels.back().rules.push_back({"test", 30});
+                          return figure;
+                      },
+                      "panel 2 (\"Wiper (Ω)\") has nothing to draw"},
         BadFigureCase{"SpanBeyondDouble",
                       [] {
                           return WithCurve({"wide", {0, 1}, {-1e308, 1e308}});
