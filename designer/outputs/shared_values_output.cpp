@@ -37,7 +37,8 @@ std::string ProofText(const SharedValues& shared) {
                        std::to_string(kMostSharingNodes) + " sets; ";
     if (shared.exact) return text + "no fewer values can serve these sites, so it is the fewest";
     return text + "no fewer than " + std::to_string(shared.lowerBound) +
-           " values can serve these sites, so it takes at most " +
+           (shared.lowerBound == 1 ? " value" : " values") +
+           " can serve these sites, so it takes at most " +
            std::to_string(count - shared.lowerBound) + " more than the fewest";
 }
 
@@ -61,7 +62,7 @@ std::string SharedValuesText(const SharedValues& shared) {
     line("  " + std::to_string(shared.values.size()) +
          (shared.values.size() == 1 ? " value" : " values") + " for " +
          std::to_string(shared.Shared()) + " of " + std::to_string(shared.sites.size()) +
-         " sites: " + (values.empty() ? "none" : values) + " Ohms");
+         " sites: " + (values.empty() ? std::string("none") : values + " Ohms"));
     line("  (" + ProofText(shared) + ")");
     if (shared.Shared() > 0) {
         line("  Each site's R3 of them, the error its nominal board leaves at the worse end, and "
