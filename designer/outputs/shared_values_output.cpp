@@ -27,8 +27,9 @@ std::string ProofText(const SharedValues& shared) {
         std::string text = "the fewest, proven by a branch and bound over " +
                            std::to_string(shared.nodes) + " sets of values";
         if (!shared.leastErrorProven) {
-            text += "; of the sets of as many values, the least error is the best found, not "
-                    "proven";
+            text +=
+                "; of the sets of as many values, the least error is the best found, not "
+                "proven";
         }
         return text;
     }
@@ -65,8 +66,9 @@ std::string SharedValuesText(const SharedValues& shared) {
          " sites: " + (values.empty() ? std::string("none") : values + " Ohms"));
     line("  (" + ProofText(shared) + ")");
     if (shared.Shared() > 0) {
-        line("  Each site's R3 of them, the error its nominal board leaves at the worse end, and "
-             "its own best R3 and error:");
+        line(
+            "  Each site's R3 of them, the error its nominal board leaves at the worse end, and "
+            "its own best R3 and error:");
         line("  " + Padded("Site", 26) + Padded("R3", 16) + Padded("mV", 10) + Padded("hPa", 9) +
              Padded("own best", 16) + Padded("mV", 10) + "given up mV");
     }
@@ -88,8 +90,7 @@ std::string SharedValuesText(const SharedValues& shared) {
     for (const SharedSite& site : shared.sites) {
         if (site.assigned) continue;
         line("  Left out: " + ShownText(site.site, kShowAll) + " (line " +
-             std::to_string(site.line) + "): " + site.leftOut +
-             "; it keeps its own R3 below.");
+             std::to_string(site.line) + "): " + site.leftOut + "; it keeps its own R3 below.");
     }
     line("");
     return out;
@@ -211,8 +212,7 @@ void AppendSharedCsvFields(std::string& out, const SharedValues& shared, const S
     } else {
         out += ",,";
     }
-    text(site != nullptr ? std::string_view(site->leftOut) : std::string_view(),
-         CsvText::Message);
+    text(site != nullptr ? std::string_view(site->leftOut) : std::string_view(), CsvText::Message);
     std::string values;
     for (const double ohms : shared.values) {
         if (!values.empty()) values += ';';

@@ -24,11 +24,21 @@ std::string SharedValuesJson(const SharedValues& shared, int indent = -1);
 
 // The CSV's columns of the sharing, their names after kSharedCsvPrefix.
 inline constexpr std::string_view kSharedCsvPrefix = "shared_";
-inline constexpr std::string_view kSharedCsvColumns[] = {
-    "R3",           "Parts",          "Connection",        "LoErrorMillivolts",
-    "HiErrorMillivolts", "OwnBestR3", "OwnBestMillivolts", "GivenUpMillivolts",
-    "YieldPercent", "YieldLowPercent", "LeftOut",          "Values",
-    "ValueCount",   "Exact",          "LowerBound"};
+inline constexpr std::string_view kSharedCsvColumns[] = {"R3",
+                                                         "Parts",
+                                                         "Connection",
+                                                         "LoErrorMillivolts",
+                                                         "HiErrorMillivolts",
+                                                         "OwnBestR3",
+                                                         "OwnBestMillivolts",
+                                                         "GivenUpMillivolts",
+                                                         "YieldPercent",
+                                                         "YieldLowPercent",
+                                                         "LeftOut",
+                                                         "Values",
+                                                         "ValueCount",
+                                                         "Exact",
+                                                         "LowerBound"};
 
 // The fields of `site`'s row (one of `shared.sites`, or null for a row that is none of them),
 // each followed by a comma.

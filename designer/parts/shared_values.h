@@ -45,17 +45,17 @@ struct SharedSite {
 };
 
 struct SharedValues {
-    std::vector<double> values;  // the part values to order, ascending, in ohms
+    std::vector<double> values;     // the part values to order, ascending, in ohms
     std::vector<SharedSite> sites;  // in the order of the list
     SharingMethod method = SharingMethod::BranchAndBound;
     bool exact = false;          // `values` are proven the fewest
     std::size_t lowerBound = 0;  // no fewer values serve the sites shared
     bool leastErrorProven = false;
     std::uint64_t nodes = 0;
-    std::string limitText;               // "0.5 hPa"
+    std::string limitText;                  // "0.5 hPa"
     std::optional<double> minYieldPercent;  // with --boards
-    std::size_t yieldRuns = 0;           // Monte Carlos run to check the yields
-    std::size_t Shared() const;          // sites given a shared R3
+    std::size_t yieldRuns = 0;              // Monte Carlos run to check the yields
+    std::size_t Shared() const;             // sites given a shared R3
 };
 
 // The most sites --share-values takes, read into memory before the first design: each keeps its

@@ -191,7 +191,8 @@ class BranchAndBound {
     // The board's distinct new sets that hold no other of its new sets, fewest values first.
     void MinimalNewSets(std::size_t board, std::vector<std::uint64_t>& minimal) {
         keys_.clear();
-        for (const ShareableWay& way : problem_.boards[board]) keys_.push_back(KeyOf(NewOf(way, in_)));
+        for (const ShareableWay& way : problem_.boards[board])
+            keys_.push_back(KeyOf(NewOf(way, in_)));
         std::sort(keys_.begin(), keys_.end());
         keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
         minimal.clear();
@@ -371,11 +372,11 @@ std::vector<std::uint32_t> GreedyShare(const SharingProblem& asked) {
             bool better = best == nullptr;
             if (!better) {
                 const std::size_t lhs = gain * best->size(), rhs = bestGain * n;
-                better = lhs != rhs ? lhs > rhs
-                         : n != best->size()
-                             ? n < best->size()
-                             : cheapest.at(set) != cheapest.at(*best) ? cheapest.at(set) < cheapest.at(*best)
-                                                                       : set < *best;
+                better = lhs != rhs          ? lhs > rhs
+                         : n != best->size() ? n < best->size()
+                         : cheapest.at(set) != cheapest.at(*best)
+                             ? cheapest.at(set) < cheapest.at(*best)
+                             : set < *best;
             }
             if (better) {
                 best = &set;

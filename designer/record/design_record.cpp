@@ -100,13 +100,21 @@ void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const Design
 
 }  // namespace
 
+StandardValueRequest StandardRequestOf(const DesignRecord& record,
+                                       const StandardValueRequest& request) {
+    StandardValueRequest asked = request;
+    if (record.shared != nullptr && record.shared->assigned) {
+        asked.givenR3 = record.shared->assigned->r3;
+        asked.givenIsShared = true;
+    }
+    return asked;
+}
+
 void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
                bool withResultsText) {
     if (record.shared != nullptr && record.shared->assigned) {
-        // The shared R3 is fitted as --r3 fits one: the candidates, the calibration, the
-        // tolerance analysis, the sheet and the parts list all take it.
         DesignRequest shared = request;
-        shared.standard.givenR3 = record.shared->assigned->r3;
+        shared.standard = StandardRequestOf(record, request.standard);
         DesignAsAsked(record, model, shared, withResultsText);
         return;
     }

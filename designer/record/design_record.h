@@ -70,6 +70,12 @@ std::optional<RecordError> ErrorOf(const DesignRecord& record);
 void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
                bool withResultsText);
 
+// The standard values that `request` asks of `record`: with a shared R3 (--share-values), that R3
+// as given, which the candidates, the calibration, the tolerance analysis, the sheet and the
+// parts list all take then.
+StandardValueRequest StandardRequestOf(const DesignRecord& record,
+                                       const StandardValueRequest& request);
+
 // Whether the iteration that left `state` settled rather than stopping at the pass cap: the
 // convergence test of the last pass, formed again.
 bool Settled(const DesignState& state);

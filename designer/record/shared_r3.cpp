@@ -1,13 +1,12 @@
 #include "designer/record/shared_r3.h"
 
 #include <algorithm>
+#include <boost/math/tools/minima.hpp>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
 #include <utility>
-
-#include <boost/math/tools/minima.hpp>
 
 #include "designer/board/board_model.h"
 #include "designer/board/design_point_trim.h"
@@ -91,7 +90,8 @@ double EdgeOfLimit(const std::function<bool(double)>& within, double inside, dou
 }
 
 // The values of `values` (ascending) within [lo, hi].
-std::pair<std::size_t, std::size_t> Within(const std::vector<double>& values, double lo, double hi) {
+std::pair<std::size_t, std::size_t> Within(const std::vector<double>& values, double lo,
+                                           double hi) {
     const auto first = std::lower_bound(values.begin(), values.end(), lo);
     const auto last = std::upper_bound(values.begin(), values.end(), hi);
     return {static_cast<std::size_t>(first - values.begin()),
@@ -155,14 +155,15 @@ SiteWays AdmissibleWays(const DesignRecord& record, const CircuitModel& model,
     const std::string source =
         fromStock ? "the stock" : std::string(SeriesName(standard.series.value_or(Series::E96)));
     const int parts = std::max(standard.r3Parts, 1);
-    const std::string what = parts == 1 ? "no single part of " + source
-                                        : "no R3 of up to " + std::to_string(parts) +
-                                              " parts of " + source;
+    const std::string what =
+        parts == 1 ? "no single part of " + source
+                   : "no R3 of up to " + std::to_string(parts) + " parts of " + source;
     // The nearest miss, for the reason a site is left out: the value nearest the design's R3.
     const auto nearestMiss = [&]() -> std::optional<SharedWay> {
         const auto [first, last] = Within(values, designOhms, designOhms);
         std::optional<SharedWay> best;
-        for (std::size_t i = first == 0 ? 0 : first - 1; i < std::min(values.size(), last + 1); ++i) {
+        for (std::size_t i = first == 0 ? 0 : first - 1; i < std::min(values.size(), last + 1);
+             ++i) {
             const std::optional<SharedWay> way = board.With(SinglePart(values[i]));
             if (way && (!best || way->WorstMillivolts() < best->WorstMillivolts())) best = way;
         }
@@ -222,8 +223,8 @@ SiteWays AdmissibleWays(const DesignRecord& record, const CircuitModel& model,
             if (a > 2 * hi) break;
             const double least = 1 / (1 / lo - 1 / a);
             const double most = a <= hi ? values.back() : 1 / (1 / hi - 1 / a);
-            const auto [first, last] = Within(values, std::max(least * (1 - 1e-9), a),
-                                              most * (1 + 1e-9));
+            const auto [first, last] =
+                Within(values, std::max(least * (1 - 1e-9), a), most * (1 + 1e-9));
             for (std::size_t k = first; k < last; ++k) {
                 consider({{a, values[k]}, Connection::Parallel});
             }
@@ -234,10 +235,10 @@ SiteWays AdmissibleWays(const DesignRecord& record, const CircuitModel& model,
         return result;
     }
     result.site.ways = result.ways.size();
-    result.site.ownBest = *std::min_element(
-        result.ways.begin(), result.ways.end(), [](const SharedWay& x, const SharedWay& y) {
-            return x.WorstMillivolts() < y.WorstMillivolts();
-        });
+    result.site.ownBest = *std::min_element(result.ways.begin(), result.ways.end(),
+                                            [](const SharedWay& x, const SharedWay& y) {
+                                                return x.WorstMillivolts() < y.WorstMillivolts();
+                                            });
     return result;
 }
 
@@ -336,8 +337,8 @@ SharedValues ShareR3Values(std::vector<SiteWays> sites, const CircuitModel& mode
             const std::size_t w = wayPlaces[b][sharing.chosen[b]];
             auto found = yields[s].find(w);
             if (found == yields[s].end()) {
-                found = yields[s].emplace(w, YieldOf(sites[s], sites[s].ways[w], model, request))
-                            .first;
+                found =
+                    yields[s].emplace(w, YieldOf(sites[s], sites[s].ways[w], model, request)).first;
                 ++result.yieldRuns;
             }
             if (found->second.second >= *share.minYieldPercent) continue;
@@ -349,22 +350,20 @@ SharedValues ShareR3Values(std::vector<SiteWays> sites, const CircuitModel& mode
                 SharedSite& site = sites[s].site;
                 // The best of the yields tried, to say how far the site is from the minimum.
                 const auto best = std::max_element(
-                    yields[s].begin(), yields[s].end(), [](const auto& x, const auto& y) {
-                        return x.second.second < y.second.second;
-                    });
+                    yields[s].begin(), yields[s].end(),
+                    [](const auto& x, const auto& y) { return x.second.second < y.second.second; });
                 const std::size_t tried = yields[s].size();
-                site.leftOut = "the Monte Carlo yield within +-" + share.limit.Text() + " of " +
-                               (noneLeft ? (tried == 1 ? std::string("its one way")
-                                                       : "each of its " + std::to_string(tried) +
-                                                             " ways")
-                                         : "each of the " + std::to_string(tried) +
-                                               " ways tried") +
-                               " to make R3 within the limit falls short of " +
-                               Fixed(*share.minYieldPercent, 1) +
-                               " % by the low end of its 95 % interval: the best, " +
-                               CombinationText(sites[s].ways[best->first].r3, OhmsWritten) +
-                               " Ohms, reaches " + Fixed(best->second.first, 2) + " % (from " +
-                               Fixed(best->second.second, 2) + " %)";
+                site.leftOut =
+                    "the Monte Carlo yield within +-" + share.limit.Text() + " of " +
+                    (noneLeft ? (tried == 1 ? std::string("its one way")
+                                            : "each of its " + std::to_string(tried) + " ways")
+                              : "each of the " + std::to_string(tried) + " ways tried") +
+                    " to make R3 within the limit falls short of " +
+                    Fixed(*share.minYieldPercent, 1) +
+                    " % by the low end of its 95 % interval: the best, " +
+                    CombinationText(sites[s].ways[best->first].r3, OhmsWritten) +
+                    " Ohms, reaches " + Fixed(best->second.first, 2) + " % (from " +
+                    Fixed(best->second.second, 2) + " %)";
             }
         }
         if (!anyShort) break;

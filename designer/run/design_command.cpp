@@ -1,5 +1,7 @@
 #include "designer/run/design_command.h"
 
+#include <oneapi/tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -9,8 +11,6 @@
 #include <memory>
 #include <new>
 #include <utility>
-
-#include <oneapi/tbb/parallel_for.h>
 
 #include "core/design_iteration.h"
 #include "core/shown_text.h"
@@ -485,7 +485,8 @@ class CommandRun {
                     line.Finish();
                     Message() << shownName << ':' << at << ": malformed line: " << why << '\n';
                 },
-                products.Keeper(), [&](std::uint64_t index, DesignRecord& record) {
+                products.Keeper(),
+                [&](std::uint64_t index, DesignRecord& record) {
                     if (shared && index < shared->sites.size()) {
                         record.shared = &shared->sites[index];
                     }

@@ -41,9 +41,9 @@ struct DesignCommand {
     PartsListRequest order{};  // its spares and the boards of a design without a site's
     // --share-values: the fewest R3 values for the site list, each site fitted with its share.
     std::optional<ShareRequest> share{};
-    bool listParts = false;    // list the parts the tolerance analysis varies, instead of the run
-    bool strict = false;       // a warning makes the exit status kExitFault
-    unsigned threads = 1;      // the most threads that design a sweep's or a site list's rows
+    bool listParts = false;  // list the parts the tolerance analysis varies, instead of the run
+    bool strict = false;     // a warning makes the exit status kExitFault
+    unsigned threads = 1;    // the most threads that design a sweep's or a site list's rows
     // The units of the entries' numbers and echoes in the outputs; none: as the entries are
     // typed (a site list's as its header names them), else the window's.
     std::optional<UnitSystem> units{};

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
@@ -59,7 +58,7 @@ std::string SiteList(const std::vector<Site>& sites) {
 // found by bisection over the chain, and the errors then left at both ends, in mV. Nothing when
 // the miss does not change sign along the chain.
 std::optional<std::pair<double, double>> ForwardErrors(const DesignState& state, Edition edition,
-                                                      double r3Ohms) {
+                                                       double r3Ohms) {
     const CircuitModel& model = ModelOf(edition);
     const BoardModel board(state, model);
     const bool high = model.designEnd() == DesignEnd::High;
@@ -195,7 +194,8 @@ class SharedList : public ::testing::TestWithParam<ListCase> {};
 TEST_P(SharedList, ServesEverySiteWithTheFewestValues) {
     const ListCase& c = GetParam();
     const ErrorLimit limit{c.limitHpa, ErrorUnit::Hectopascals};
-    const Ran ran = RunShared(SharedCommand(c.series, c.parts, limit), c.edition, SiteList(c.sites));
+    const Ran ran =
+        RunShared(SharedCommand(c.series, c.parts, limit), c.edition, SiteList(c.sites));
     ASSERT_EQ(ran.status, kExitOk) << ran.err;
     const json out = json::parse(ran.out);
     const json& shared = out.at("SharedValues");
@@ -281,7 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Series::E24,
                  1,
                  3.0,
-                 {{"Harbour", 4, 3}, {"Lodge", 1020, 2}, {"Pass", 1380, 1}, {"Hut", 1655, 4},
+                 {{"Harbour", 4, 3},
+                  {"Lodge", 1020, 2},
+                  {"Pass", 1380, 1},
+                  {"Hut", 1655, 4},
                   {"Coast", 60, 1}}},
         ListCase{"Edition30_E24_OnePart",
                  Edition::E30,
@@ -303,12 +306,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"Harbour", 4, 3}, {"Lodge", 1020, 2}, {"Hut", 1655, 4}}}),
     [](const ::testing::TestParamInfo<ListCase>& param) { return param.param.name; });
 
+// R3's rows of a parts list: each value's net quantity.
+std::map<double, std::uint64_t> R3Ordered(const std::filesystem::path& bom) {
+    std::ifstream file(bom, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::map<double, std::uint64_t> ordered;
+    for (const auto& row : testing::CsvRows(text)) {
+        if (row.size() < 6 || row[0].rfind("R3", 0) != 0 || row[0].rfind("R3 kit", 0) == 0) {
+            continue;
+        }
+        ordered[std::stod(row[1])] += std::stoull(row[5]);  // Net Quantity
+    }
+    return ordered;
+}
+
 // The parts list orders each site's shared R3: R3's rows count, value by value, the parts of the
-// sites' assignments times their boards.
+// sites' assignments times their boards; the same list without the sharing orders otherwise.
 TEST(SharedValuesOrder, ThePartsListCountsTheSharedR3s) {
-    const std::vector<Site> sites{{"Harbour", 4, 3}, {"Lodge", 1020, 2}, {"Hut", 1655, 4}};
-    const std::filesystem::path bom =
-        std::filesystem::temp_directory_path() / ("shared-bom-" + std::to_string(getpid()) + ".csv");
+    const std::vector<Site> sites{{"Harbour", 4, 3}, {"Lodge", 1020, 2}, {"Pass", 1380, 5}};
+    const std::filesystem::path bom = std::filesystem::temp_directory_path() /
+                                      ("shared-bom-" + std::to_string(getpid()) + ".csv");
     DesignCommand command = SharedCommand(Series::E12, 2, {0.5, ErrorUnit::Hectopascals});
     command.bom = bom.string();
     const Ran ran = RunShared(command, Edition::E20, SiteList(sites));
@@ -320,17 +337,11 @@ TEST(SharedValuesOrder, ThePartsListCountsTheSharedR3s) {
             expected[part] += static_cast<std::uint64_t>(sites[i].boards);
         }
     }
-    std::ifstream file(bom, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(R3Ordered(bom), expected);
+    command.share.reset();
+    ASSERT_EQ(RunShared(command, Edition::E20, SiteList(sites)).status, kExitOk);
+    EXPECT_NE(R3Ordered(bom), expected) << "the case shows nothing unless sharing changes it";
     std::filesystem::remove(bom);
-    std::map<double, std::uint64_t> ordered;
-    for (const auto& row : testing::CsvRows(text)) {
-        if (row.size() < 6 || row[0].rfind("R3", 0) != 0 || row[0].rfind("R3 kit", 0) == 0) {
-            continue;
-        }
-        ordered[std::stod(row[1])] += std::stoull(row[5]);  // Net Quantity
-    }
-    EXPECT_EQ(ordered, expected) << text;
 }
 
 // Just inside the limit a site is shared with its own best; just outside it is left out, named,
@@ -347,16 +358,16 @@ TEST(SharedValuesLimit, JustInsideIsSharedAndJustOutsideIsLeftOut) {
                                            std::fabs(trim.hiErrorMillivolts)));
         }
     }
-    const Ran inside = RunShared(
-        SharedCommand(Series::E24, 1, {best * (1 + 1e-9), ErrorUnit::Millivolts}), Edition::E20,
-        SiteList({site}));
+    const Ran inside =
+        RunShared(SharedCommand(Series::E24, 1, {best * (1 + 1e-9), ErrorUnit::Millivolts}),
+                  Edition::E20, SiteList({site}));
     ASSERT_EQ(inside.status, kExitOk) << inside.err;
     EXPECT_EQ(json::parse(inside.out).at("SharedValues").at("Assignment").size(), 1U);
     EXPECT_EQ(inside.err, "");
 
-    const Ran outside = RunShared(
-        SharedCommand(Series::E24, 1, {best * (1 - 1e-6), ErrorUnit::Millivolts}), Edition::E20,
-        SiteList({site}));
+    const Ran outside =
+        RunShared(SharedCommand(Series::E24, 1, {best * (1 - 1e-6), ErrorUnit::Millivolts}),
+                  Edition::E20, SiteList({site}));
     ASSERT_EQ(outside.status, kExitOk) << outside.err;
     const json out = json::parse(outside.out);
     EXPECT_TRUE(out.at("SharedValues").at("Assignment").empty());
@@ -372,8 +383,8 @@ TEST(SharedValuesLimit, JustInsideIsSharedAndJustOutsideIsLeftOut) {
 TEST(SharedValuesOutputs, TextAndCsvSayTheSameSharing) {
     const std::vector<Site> sites{{"Harbour", 4, 1}, {"Hut", 1655, 1}};
     DesignCommand command = SharedCommand(Series::E24, 1, {3.0, ErrorUnit::Hectopascals});
-    const json shared = json::parse(RunShared(command, Edition::E20, SiteList(sites)).out)
-                            .at("SharedValues");
+    const json shared =
+        json::parse(RunShared(command, Edition::E20, SiteList(sites)).out).at("SharedValues");
     command.format = OutputFormat::Text;
     const Ran text = RunShared(command, Edition::E20, SiteList(sites));
     EXPECT_EQ(text.out.rfind("Shared R3 values: ", 0), 0U) << text.out;
@@ -394,8 +405,7 @@ TEST(SharedValuesOutputs, TextAndCsvSayTheSameSharing) {
         EXPECT_DOUBLE_EQ(std::stod(rows[i + 1][column("shared_HiErrorMillivolts")]),
                          a.at("HiErrorMillivolts").get<double>());
         EXPECT_EQ(rows[i + 1][column("shared_Exact")], "true");
-        EXPECT_EQ(std::stoul(rows[i + 1][column("shared_ValueCount")]),
-                  shared.at("Values").size());
+        EXPECT_EQ(std::stoul(rows[i + 1][column("shared_ValueCount")]), shared.at("Values").size());
     }
 }
 

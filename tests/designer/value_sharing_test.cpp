@@ -103,9 +103,8 @@ SharingProblem RandomProblem(std::mt19937_64& random, std::uint32_t values, std:
             std::vector<std::uint32_t> ids;
             const int k = parts(random);
             for (int p = 0; p < k; ++p) {
-                const auto id = static_cast<std::uint32_t>(
-                    std::clamp<int>(static_cast<int>(at) + spread(random), 0,
-                                    static_cast<int>(values) - 1));
+                const auto id = static_cast<std::uint32_t>(std::clamp<int>(
+                    static_cast<int>(at) + spread(random), 0, static_cast<int>(values) - 1));
                 if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
             }
             ways.push_back(Way(ids, std::round(cost(random))));  // whole costs make ties
@@ -141,14 +140,15 @@ TEST_P(AgainstEverySubset, TheFewestValuesAndTheLeastCostAmongThem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AgainstEverySubset,
-    ::testing::Values(RandomCase{"OnePart_8Boards", 1, 12, 8},
-                      RandomCase{"OnePart_14Boards", 1, 16, 14},
-                      RandomCase{"TwoParts_6Boards", 2, 12, 6},
-                      RandomCase{"TwoParts_12Boards", 2, 16, 12},
-                      RandomCase{"ThreeParts_8Boards", 3, 14, 8}),
-    [](const ::testing::TestParamInfo<RandomCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, AgainstEverySubset,
+                         ::testing::Values(RandomCase{"OnePart_8Boards", 1, 12, 8},
+                                           RandomCase{"OnePart_14Boards", 1, 16, 14},
+                                           RandomCase{"TwoParts_6Boards", 2, 12, 6},
+                                           RandomCase{"TwoParts_12Boards", 2, 16, 12},
+                                           RandomCase{"ThreeParts_8Boards", 3, 14, 8}),
+                         [](const ::testing::TestParamInfo<RandomCase>& param) {
+                             return param.param.name;
+                         });
 
 // The greedy answer beyond the exact list: never fewer than the fewest, never more than H(d)
 // times them with single values, and its lower bound never above the fewest.
