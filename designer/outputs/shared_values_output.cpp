@@ -33,9 +33,9 @@ std::string ProofText(const SharedValues& shared) {
         }
         return text;
     }
-    std::string text = "a greedy choice, for a list beyond the branch and bound's " +
-                       std::to_string(kMostExactBoards) + " sites or " +
-                       std::to_string(kMostSharingNodes) + " sets; ";
+    std::string text = "a greedy choice: the branch and bound proves lists of up to " +
+                       std::to_string(kMostExactBoards) + " sites within " +
+                       std::to_string(kMostSharingNodes) + " sets of values, and did not here; ";
     if (shared.exact) return text + "no fewer values can serve these sites, so it is the fewest";
     return text + "no fewer than " + std::to_string(shared.lowerBound) +
            (shared.lowerBound == 1 ? " value" : " values") +

@@ -263,7 +263,7 @@ std::pair<double, double> YieldOf(const SiteWays& site, const SharedWay& way,
         return {0, 0};
     }
     const ErrorStatistics& stats = *record.tolerance->monteCarlo;
-    const double boards = static_cast<double>(stats.boards);
+    const auto boards = static_cast<double>(stats.boards);
     return {100 * static_cast<double>(*stats.withinLimit) / boards,
             100 * WilsonInterval95(*stats.withinLimit, stats.boards).lo};
 }

@@ -528,13 +528,25 @@ class CommandRun {
         return ShareR3Values(std::move(ways), model_, command_.request, *command_.share);
     }
 
-    // Names each site that the sharing leaves out, and why, on the error stream.
+    // Names each site that the sharing leaves out, and why, on the error stream: the first
+    // kMostLeftOutSaid of them, and how many more the output's sharing names.
     void SayLeftOut(const SharedValues& shared, const std::string& shownName) const {
+        constexpr std::size_t kMostLeftOutSaid = 20;
+        std::size_t said = 0, more = 0;
         for (const SharedSite& site : shared.sites) {
             if (site.assigned) continue;
+            if (said == kMostLeftOutSaid) {
+                ++more;
+                continue;
+            }
+            ++said;
             Message() << shownName << ':' << site.line << ": site " << Shown(site.site)
                       << " is left out of --share-values: " << site.leftOut
                       << "; it is designed with its own R3.\n";
+        }
+        if (more > 0) {
+            Message() << "and " << more << " more sites are left out of --share-values; the "
+                      << "output's shared values name each, with why.\n";
         }
     }
 

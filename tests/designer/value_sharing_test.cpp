@@ -125,7 +125,8 @@ class AgainstEverySubset : public ::testing::TestWithParam<RandomCase> {};
 
 TEST_P(AgainstEverySubset, TheFewestValuesAndTheLeastCostAmongThem) {
     const RandomCase& c = GetParam();
-    std::mt19937_64 random(c.values * 1000 + c.boards * 10 + c.mostParts);
+    std::mt19937_64 random(std::uint64_t{c.values} * 1000 + c.boards * 10 +
+                           static_cast<std::uint64_t>(c.mostParts));
     for (int round = 0; round < 150; ++round) {
         const SharingProblem problem = RandomProblem(random, c.values, c.boards, c.mostParts);
         const BruteForce brute = EverySubset(problem);
