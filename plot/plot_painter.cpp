@@ -59,9 +59,19 @@ void PaintAxes(QPainter& painter, const Figure& figure, const FigureLayout& layo
         painter.setPen(QPen(kFrame, 1));
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTickLength));
         if (!bottomPanel) continue;
+        painter.setPen(kText);
+        if (!figure.xCategories.empty()) {
+            // The category's name within its own share of the width, wrapped, cut below.
+            const std::size_t i = static_cast<std::size_t>(std::lround(tick)) - 1;
+            const double pitch = At(layout, index, tick + 1, 0).x() - x;
+            painter.drawText(QRectF(x - pitch / 2 + 1, layout.xTickLabelTop, pitch - 2,
+                                    metrics.height() * kCategoryLines),
+                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                             Text(figure.xCategories.at(i)));
+            continue;
+        }
         const QString label = Text(TickLabel(tick, layout.x.step));
         const double width = metrics.horizontalAdvance(label);
-        painter.setPen(kText);
         painter.drawText(
             QRectF(x - width / 2 - 2, layout.xTickLabelTop, width + 4, metrics.height()),
             Qt::AlignHCenter | Qt::AlignTop, label);

@@ -30,6 +30,7 @@ inline constexpr double kLegendRowGap = 5;
 inline constexpr double kSwatchLength = 30;
 inline constexpr double kSwatchGap = 6;
 inline constexpr double kLegendMaxShare = 0.3;  // of the picture's width, long labels wrapped
+inline constexpr double kCategoryLines = 2;     // an x category's name wraps to this many lines
 inline constexpr double kMinXTickPitch = 60;    // pixels per x interval at the least
 inline constexpr double kMinYTickPitch = 45;    // pixels per y interval at the least
 inline constexpr double kLeastYTickPitch = 24;  // ... in a panel too low for three at that

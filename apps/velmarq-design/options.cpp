@@ -14,6 +14,7 @@
 #include "designer/entries/entry_units.h"
 #include "designer/entries/ohms_text.h"
 #include "designer/entries/reading_units.h"
+#include "designer/entries/service_range.h"
 #include "designer/entries/site_list.h"
 #include "designer/entries/stock_file.h"
 #include "designer/entries/sweep.h"
@@ -258,30 +259,17 @@ std::optional<std::uint64_t> HundredthsOf(const std::string& text, std::uint64_t
 // Beyond this, threads only wait for each other; a typing slip is refused instead.
 constexpr std::uint64_t kMostThreads = 1024;
 
-// A temperature in degrees Celsius within the range a board can serve in.
-constexpr double kLeastCelsius = -100;
-constexpr double kMostCelsius = 200;
-constexpr double kMostYears = 100;
-
-std::optional<double> NumberWithin(std::string_view text, double least, double most) {
-    text = designer::TrimmedBlanks(text);
-    double number = 0;
-    const auto [ptr, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc{} || ptr != text.data() + text.size()) return std::nullopt;
-    if (!(number >= least && number <= most)) return std::nullopt;
-    return number;
-}
-
 void CheckInService(const Options& o, designer::ToleranceRequest& request) {
     if (!o.sensorSupply.empty()) {
-        if (o.sensorSupply == "ratiometric") {
+        const std::string_view wiring = designer::TrimmedBlanks(o.sensorSupply);
+        if (designer::SameName(wiring, "ratiometric")) {
             request.sensorSupply = SensorSupplyWiring::Ratiometric;
-        } else if (o.sensorSupply == "separate") {
+        } else if (designer::SameName(wiring, "separate")) {
             request.sensorSupply = SensorSupplyWiring::Separate;
         } else {
-            throw CLI::ValidationError("--sensor-supply " + ShownText(o.sensorSupply) +
-                                       ": choose ratiometric (derived from the reference) or "
-                                       "separate (a supply of its own)");
+            throw CLI::ValidationError("--sensor-supply \"" + ShownText(o.sensorSupply) +
+                                       "\": choose ratiometric (derived from the reference, the "
+                                       "default) or separate (a supply of its own)");
         }
     }
     for (const std::string& setting : o.tempcos) {
@@ -303,42 +291,20 @@ void CheckInService(const Options& o, designer::ToleranceRequest& request) {
         }
         return;
     }
-    const std::string range = "from " + designer::Shortest(kLeastCelsius) + " to " +
-                              designer::Shortest(kMostCelsius) + " degrees C";
     designer::ServiceConditions at;
-    if (!o.calibrationTemperature.empty()) {
-        const auto celsius = NumberWithin(o.calibrationTemperature, kLeastCelsius, kMostCelsius);
-        if (!celsius) {
-            throw CLI::ValidationError(
-                "--calibration-temperature " + ShownText(o.calibrationTemperature) +
-                ": give the temperature of the calibration " + range + ", such as 25");
+    try {
+        if (!o.calibrationTemperature.empty()) {
+            at.calibrationCelsius = designer::ParseCalibrationCelsius(o.calibrationTemperature);
         }
-        at.calibrationCelsius = *celsius;
-    }
-    at.loCelsius = at.hiCelsius = at.calibrationCelsius;
-    if (!o.temperature.empty()) {
-        const std::size_t colon = o.temperature.find(':', 1);  // a leading '-' is the sign
-        const std::string_view text = o.temperature;
-        const auto lo = NumberWithin(text.substr(0, colon), kLeastCelsius, kMostCelsius);
-        const auto hi = colon == std::string::npos
-                            ? lo
-                            : NumberWithin(text.substr(colon + 1), kLeastCelsius, kMostCelsius);
-        if (!lo || !hi || *lo > *hi) {
-            throw CLI::ValidationError("--temperature " + ShownText(o.temperature) +
-                                       ": give the range in service as LO:HI, each " + range +
-                                       " and LO not above HI, such as -20:50");
+        at.loCelsius = at.hiCelsius = at.calibrationCelsius;
+        if (!o.temperature.empty()) {
+            const designer::CelsiusRange range = designer::ParseServiceRange(o.temperature);
+            at.loCelsius = range.lo;
+            at.hiCelsius = range.hi;
         }
-        at.loCelsius = *lo;
-        at.hiCelsius = *hi;
-    }
-    if (!o.years.empty()) {
-        const auto years = NumberWithin(o.years, 0, kMostYears);
-        if (!years) {
-            throw CLI::ValidationError("--years " + ShownText(o.years) +
-                                       ": give the years since the calibration, from 0 to " +
-                                       designer::Shortest(kMostYears) + ", such as 2");
-        }
-        at.years = *years;
+        if (!o.years.empty()) at.years = designer::ParseServiceYears(o.years);
+    } catch (const designer::ServiceRangeError& error) {
+        throw CLI::ValidationError(error.what());
     }
     request.inService = at;
 }

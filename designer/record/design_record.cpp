@@ -7,6 +7,7 @@
 #include "core/entry_conversion.h"
 #include "core/results_text.h"
 #include "designer/calibration/calibration_procedure.h"
+#include "designer/calibration/remaining_bands.h"
 #include "designer/entries/entry_units.h"
 #include "designer/entries/ohms_text.h"
 #include "designer/parts/r3_combination.h"
@@ -70,25 +71,36 @@ ReplacementDraws DrawnReplacements(const DesignRecord& record, const CircuitMode
                             MonteCarloOf(request.tolerance).value_or(flat));
 }
 
-// A select-on-test table that spans what every in-tolerance board reads: its span errors widened
-// to the readings of every corner of the tolerances (bench margin included), and the calibration
-// made again with it.
-void WidenSelectOnTest(DesignRecord& record, const CircuitModel& model,
-                       const DesignRequest& request) {
+// A select-on-test table that holds: its span errors widened to the readings of every corner of
+// the tolerances (bench margin included) and the calibration made again with it; then the band
+// each of its rows leaves (remaining_bands.h), from the boards of the Monte Carlo asked for and
+// more of the same draw up to kBandBoards (at most kMostBandBoards of them), or kBandBoards drawn
+// flat without one.
+void SettleSelectOnTest(DesignRecord& record, const CircuitModel& model,
+                        const DesignRequest& request) {
     if (!record.calibration || !record.calibration->selectOnTest) return;
     const std::optional<TolerancedBoard> board =
         TolerancedBoardOf(record.state, model, request.standard, record.standard,
                           request.tolerance.settings, request.tolerance.sensorSupply);
     if (!board) return;
-    const CalibrationProcedure procedure(record.state, model, *record.calibration,
-                                         request.calibration.bench,
-                                         ReplacementTolerance(board->parts));
+    const auto procedure = [&] {
+        return CalibrationProcedure(record.state, model, *record.calibration,
+                                    request.calibration.bench, ReplacementTolerance(board->parts));
+    };
     const DrawnBoardTrimmer boards(record.state, model, board->fitted.r3, board->parts,
                                    board->wiring);
-    if (const std::optional<ReadingsToSpan> readings = CornerReadings(boards, procedure)) {
+    if (const std::optional<ReadingsToSpan> readings = CornerReadings(boards, procedure())) {
         record.calibration = Calibrate(record.state, record.typed, model, board->fitted,
                                        request.standard, request.calibration, readings);
     }
+    MonteCarloRequest draw;
+    draw.boards = kBandBoards;
+    draw.threads = request.tolerance.threads;
+    if (const std::optional<MonteCarloRequest> run = MonteCarloOf(request.tolerance)) {
+        draw = *run;
+        draw.boards = std::clamp(run->boards, kBandBoards, kMostBandBoards);
+    }
+    DrawRemainingBands(*record.calibration->selectOnTest, boards, procedure(), draw);
 }
 
 }  // namespace
@@ -162,7 +174,7 @@ void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const Design
                     ChooseFittedR3(record.state, request.standard, record.standard)) {
                 record.calibration = Calibrate(record.state, record.typed, model, *fitted,
                                                request.standard, request.calibration);
-                WidenSelectOnTest(record, model, request);
+                SettleSelectOnTest(record, model, request);
             }
         }
         // Whether the tolerance analysis' Monte Carlo trimmed its boards as the chain's sizing

@@ -28,6 +28,7 @@
 #include "designer/sheet/design_sheet.h"
 #include "designer/sheet/figures.h"
 #include "designer/sheet/parts_list.h"
+#include "designer/sheet/service_figures.h"
 #include "designer/text/typed_text.h"
 #include "designer/tolerance/in_arena.h"
 #include "files/safe_file.h"
@@ -57,13 +58,16 @@ std::optional<std::string> WriteFile(const std::string& file, std::string_view b
 class RunProducts {
   public:
     // `designs`: how many the run makes, when known (the sheet numbers its pages by it).
+    // `servicePlots`: the files of the pictures in service beside --plot's (ServicePlotFiles).
     RunProducts(const DesignCommand& command, const CircuitModel& model,
-                const PictureWriter* pictures, bool single, bool siteList, std::uint64_t designs)
+                const PictureWriter* pictures, bool single, bool siteList, std::uint64_t designs,
+                std::vector<ServicePlot> servicePlots = {})
         : command_(command),
           model_(model),
           pictures_(pictures),
           single_(single),
-          designs_(designs) {
+          designs_(designs),
+          servicePlots_(std::move(servicePlots)) {
         if (!command.plot.empty() && !single) {
             figure_.emplace(model.edition(), command.request.standard.series, siteList);
         }
@@ -78,6 +82,10 @@ class RunProducts {
         if (!record.Faulted()) ++designed_;
         if (!command_.plot.empty() && single_ && !record.Faulted()) {
             transfer_ = TransferFigure(record, model_.edition());
+            for (const ServicePlot& plot : servicePlots_) {
+                servicePictures_.push_back(plot.band ? ServiceBandFigure(record, model_.edition())
+                                                     : ErrorBudgetFigure(record, model_.edition()));
+            }
         }
         // A site list's picture keeps each site until the end; a list longer than a picture can
         // show is said so at the end.
@@ -127,6 +135,8 @@ class RunProducts {
             } else if (const auto why = pictures_->Draw(figure_ ? figure_->Figure() : *transfer_,
                                                         command_.plot)) {
                 say(*why);
+            } else {
+                DrawServicePictures(err, say);
             }
         }
         if (sheet_) {
@@ -146,11 +156,29 @@ class RunProducts {
     }
 
   private:
+    // The pictures in service beside --plot's, each into its file; a design without figures in
+    // service (no R3 to fit, no board calibrated) has none, and the user is told.
+    template <typename Say>
+    void DrawServicePictures(std::ostream& err, const Say& say) const {
+        for (std::size_t i = 0; i < servicePlots_.size(); ++i) {
+            const std::string& file = servicePlots_[i].file;
+            if (i >= servicePictures_.size() || !servicePictures_[i]) {
+                err << kProgram << ": the design has no figures in service to draw, so "
+                    << Shown(file) << " is not drawn.\n";
+            } else if (const auto why = pictures_->Draw(*servicePictures_[i], file)) {
+                say(*why);
+            }
+        }
+    }
+
     const DesignCommand& command_;
     const CircuitModel& model_;
     const PictureWriter* pictures_;
     bool single_;
     std::uint64_t designs_;
+    std::vector<ServicePlot> servicePlots_;
+    // In the order of servicePlots_: the band against temperature, the budget's bars.
+    std::vector<std::optional<plot::Figure>> servicePictures_;
     std::string source_;
     std::uint64_t seen_ = 0;
     std::uint64_t designed_ = 0;
@@ -235,7 +263,7 @@ class CommandRun {
         if (const auto problem = CommandProblem(command_, pictures_, sweep)) {
             return UsageError(streams_.err, *problem);
         }
-        if (const auto why = OutputFileProblem(command_, pictures_)) {
+        if (const auto why = OutputFileProblem(command_, pictures_, sweep)) {
             Message() << *why << '\n';
             return kExitUsage;
         }
@@ -315,7 +343,8 @@ class CommandRun {
     }
 
     int RunSingle(const Sweep& sweep, RecordWriter& writer) const {
-        RunProducts products(command_, model_, pictures_, true, false, 1);
+        RunProducts products(command_, model_, pictures_, true, false, 1,
+                             ServicePlotFiles(command_, sweep));
         DesignRecord record;
         record.typed = sweep.RowAt(0);
         // A long Monte Carlo says how far it has come on a terminal.
@@ -325,6 +354,8 @@ class CommandRun {
         };
         DesignRequest request = command_.request;
         request.tolerance.progress = &progress;
+        // The band against temperature is for the pictures of one design and its sheet.
+        request.tolerance.serviceBand = !command_.plot.empty() || !command_.sheet.empty();
         RunDesign(record, model_, request, true);
         line.Finish();
         // A fault leaves nothing to show in text; JSON and CSV keep the row with its error.
@@ -369,6 +400,7 @@ class CommandRun {
     DesignRequest RowRequest(const RecordWriter& writer) const {
         DesignRequest request = command_.request;
         request.standard.neighbours = writer.NeedsNeighbours() || !command_.sheet.empty();
+        request.tolerance.serviceBand = !command_.sheet.empty();
         return request;
     }
 

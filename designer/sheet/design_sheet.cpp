@@ -20,9 +20,9 @@
 #include "designer/parts/fitted_r3.h"
 #include "designer/sheet/board_parts.h"
 #include "designer/sheet/figures.h"
+#include "designer/sheet/sheet_text.h"
 #include "designer/text/number_text.h"
 #include "designer/tolerance/tolerance_report.h"
-#include "designer/tolerance/yield_interval.h"
 
 namespace velmarq::designer {
 
@@ -35,10 +35,9 @@ using plot::SheetSection;
 constexpr std::size_t kShownNameCharacters = 60;
 constexpr std::size_t kShownEntryCharacters = 24;
 
-constexpr const char* kNone = "–";
-// An error's places on the page, the same in every section.
-constexpr int kMillivoltPlaces = 3;
-constexpr int kHectopascalPlaces = 2;
+constexpr const char* kNone = kSheetNone;
+constexpr int kMillivoltPlaces = kSheetMillivoltPlaces;
+constexpr int kHectopascalPlaces = kSheetHectopascalPlaces;
 constexpr const char* kModelCaveat =
     "Figures of the program's circuit model, not of a measured board.";
 
@@ -327,19 +326,6 @@ SheetSection CalibrationSection(const DesignRecord& record, const SheetContext& 
 // The tolerance figures of the board with the R3 fitted, when --worst-case or --boards asked
 // for them: a row per end, each range of its error in mV and in hPa.
 
-// "-437.949 to +535.212" in mV, then the same range in hPa, each the lower first whichever way
-// the unit runs.
-void AppendRanges(std::vector<std::string>& row, const ErrorScale& scale, double fromMillivolts,
-                  double toMillivolts) {
-    for (const ErrorUnit unit : {ErrorUnit::Millivolts, ErrorUnit::Hectopascals}) {
-        const int places = unit == ErrorUnit::Hectopascals ? kHectopascalPlaces : kMillivoltPlaces;
-        double from = scale.In(unit, fromMillivolts);
-        double to = scale.In(unit, toMillivolts);
-        if (to < from) std::swap(from, to);
-        row.push_back(Signed(from, places) + " to " + Signed(to, places));
-    }
-}
-
 std::string ShareText(std::uint64_t count, std::uint64_t whole) {
     return Fixed(100.0 * static_cast<double>(count) / static_cast<double>(whole), 3) + " %";
 }
@@ -423,13 +409,8 @@ SheetSection ToleranceSection(const DesignRecord& record, const ToleranceReport&
         // The figure a board is passed by, where the eye lands first, with how sure it is and
         // what it is of.
         if (mc.withinLimit && asked.limit) {
-            const YieldInterval interval = WilsonInterval95(*mc.withinLimit, mc.boards);
             section.heading +=
-                ": " +
-                Fixed(100.0 * static_cast<double>(*mc.withinLimit) / static_cast<double>(mc.boards),
-                      1) +
-                " % (" + Fixed(100 * interval.lo, 1) + "–" + Fixed(100 * interval.hi, 1) +
-                " %) of boards within ±" + asked.limit->Text() +
+                ": " + YieldText(*mc.withinLimit, mc.boards, asked.limit->Text()) +
                 (report.procedure == Procedure::DesignPoint ? " after a trim at the design point"
                                                             : " after the calibration below");
         }
@@ -474,14 +455,11 @@ SheetSection TestPressureSection(const Calibration& c) {
         " hPa) for each ohm of the wiper's resistance to ground; no figure per degree: the "
         "board's description gives the chain only as its total.");
     // What the trim leaves, and where it would leave least, in one line.
-    std::string left = "Then left: " + Signed(t.lo.millivolts, kMillivoltPlaces) + " mV (" +
-                       Signed(t.lo.hectopascals, kHectopascalPlaces) + " hPa) at LoBaro, " +
-                       Signed(t.hi.millivolts, kMillivoltPlaces) + " mV (" +
-                       Signed(t.hi.hectopascals, kHectopascalPlaces) + " hPa) at HiBaro.";
+    std::string left =
+        "Then left: " + ErrorLeftText(t.lo) + " at LoBaro, " + ErrorLeftText(t.hi) + " at HiBaro.";
     if (c.best) {
-        left += " Best test point " + ReadingText(c.best->readingInHg, unit) + ": at most " +
-                Fixed(std::fabs(c.best->Largest().millivolts), kMillivoltPlaces) + " mV (" +
-                Fixed(std::fabs(c.best->Largest().hectopascals), kHectopascalPlaces) + " hPa).";
+        left += " Best test point " + ReadingText(c.best->readingInHg, unit) + ": " +
+                LargestLeftText(c.best->Largest()) + ".";
     }
     section.notes.push_back(left);
     if (!c.atDesignPoint) {
@@ -544,9 +522,7 @@ SheetSection SelectOnTestSection(const Calibration& c, bool besideTolerances) {
         if (row.r3.Ohms() == c.fitted.r3.Ohms()) r3 += ", as fitted";
         rows.push_back(
             {Signed(row.measuredFromMillivolts, 1) + " to " + Signed(row.measuredToMillivolts, 1),
-             r3,
-             Signed(row.remainingFromMillivolts, 1) + " to " +
-                 Signed(row.remainingToMillivolts, 1)});
+             r3, RemainingRangeText(row)});
     }
     if (rows.size() > most) {
         std::size_t fitted = 0;
@@ -589,8 +565,13 @@ SheetSection SelectOnTestSection(const Calibration& c, bool besideTolerances) {
     }
     section.notes.insert(
         section.notes.begin(),
-        "Errors at " + ReadingText(table.secondReadingInHg, c.testPressureTyped.unit) + "; R3 " +
-            SelectOnTestPartsText(table) + ", for a sensor span off by up to " +
+        "Errors read at " + ReadingText(table.secondReadingInHg, c.testPressureTyped.unit) +
+            (table.bandBoards > 0
+                 ? "; then left at both ends for 99.73 % of the boards that find the row (* its "
+                   "worst case: too few of the " +
+                       std::to_string(table.bandBoards) + " drawn find it)"
+                 : "; then left for a sensor off in span alone") +
+            "; R3 " + SelectOnTestPartsText(table) + ", for a sensor span off by up to " +
             Rounded(table.spanCovered * 100, 3) + " %.");
     return section;
 }

@@ -45,10 +45,6 @@ constexpr std::string_view kSpanNamed = " (sites of ";
 constexpr int kPlacesAcross = 2 * plot::kPictureWidth;
 constexpr int kPlacesUp = 400;
 
-std::string EditionTitle(Edition edition) {
-    return "Velmarq edition " + std::to_string(EditionNumber(edition));
-}
-
 double Denoised(double millivolts) {
     return std::fabs(millivolts) < kNoiseMillivolts ? 0 : millivolts;
 }
@@ -61,14 +57,6 @@ struct ShownUnit {
 
 ShownUnit Shown(std::string_view windowUnit, std::string_view unit) {
     return {unit, UnitsPerWindowUnit(windowUnit, unit).value_or(1)};
-}
-
-// The right axis that shows an error in mV as hPa of the reading, when the scale is one.
-std::optional<plot::RightAxis> HectopascalAxis(double millivoltsPerHectopascal) {
-    if (!std::isfinite(millivoltsPerHectopascal) || millivoltsPerHectopascal == 0) {
-        return std::nullopt;
-    }
-    return plot::RightAxis{"Error (hPa)", 1 / millivoltsPerHectopascal};
 }
 
 // A candidate's role in its curve's legend, "one below the nearest E24": not "below E24", which
@@ -111,6 +99,17 @@ std::vector<Drawn> DistinctTrimmed(const StandardValueReport& report) {
 }
 
 }  // namespace
+
+std::string EditionTitle(Edition edition) {
+    return "Velmarq edition " + std::to_string(EditionNumber(edition));
+}
+
+std::optional<plot::RightAxis> HectopascalAxis(double millivoltsPerHectopascal) {
+    if (!std::isfinite(millivoltsPerHectopascal) || millivoltsPerHectopascal == 0) {
+        return std::nullopt;
+    }
+    return plot::RightAxis{"Error (hPa)", 1 / millivoltsPerHectopascal};
+}
 
 plot::Figure TransferFigure(const DesignRecord& record, Edition edition, TransferPanels panels) {
     const bool errorAlone = panels == TransferPanels::ErrorAlone;

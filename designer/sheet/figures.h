@@ -23,6 +23,13 @@ namespace velmarq::designer {
 // in (the window's unit when the entries disagree), numbers in titles and legends as the results
 // text shows them.
 
+// "Velmarq edition 20", the start of every picture's title.
+std::string EditionTitle(Edition edition);
+
+// The right axis that shows an error in mV as hPa of the reading; nothing for a scale of zero or
+// one that is not finite.
+std::optional<plot::RightAxis> HectopascalAxis(double millivoltsPerHectopascal);
+
 // One design, in two panels against the barometric reading over the span and a tenth of it
 // beyond each end: the output volts, and the error from the designed line (LoVolt at LoBaro to
 // HiVolt at HiBaro) in mV with its hPa of reading on the right. Each shows the design itself and

@@ -132,6 +132,11 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
             report.serviceMonteCarlo =
                 RunServiceMonteCarlo(boards, *request.inService, run,
                                      request.progress ? *request.progress : StatisticsProgress{});
+            if (request.serviceBand) {
+                report.serviceBand = RunServiceMonteCarloBand(
+                    boards, *request.inService, run,
+                    request.progress ? *request.progress : StatisticsProgress{});
+            }
         }
     }
     if (request.inService) {
@@ -140,6 +145,9 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
             report.serviceWorstCase = FindServiceWorstCase(boards, calibration, *request.inService);
         }
         report.budget = FindErrorBudget(boards, calibration, *request.inService);
+        if (request.serviceBand && !report.serviceBand) {
+            report.serviceBand = FindServiceWorstCaseBand(boards, calibration, *request.inService);
+        }
     }
     return report;
 }

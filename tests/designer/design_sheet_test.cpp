@@ -355,8 +355,9 @@ TEST_P(LongSelectOnTest, StandsAcrossThePageInTwoHalvesOfBuildableParts) {
             EXPECT_EQ(cells[at + 1].find(CombinationText(row.r3, OhmsWritten)), 0U)
                 << cells[at + 1];
         }
-        EXPECT_EQ(cells[at + 2], Signed(row.remainingFromMillivolts, 1) + " to " +
-                                     Signed(row.remainingToMillivolts, 1));
+        EXPECT_EQ(cells[at + 2], Signed(row.remainingLowMillivolts, 1) + " to " +
+                                     Signed(row.remainingHighMillivolts, 1) +
+                                     (row.remainingBasis == RemainingBasis::WorstCase ? " *" : ""));
     }
     const std::vector<std::string>& notes = Section(page.across, "Select on test").notes;
     ASSERT_EQ(notes.size(), kept < rows.size() ? 2U : 1U);

@@ -350,10 +350,10 @@ TEST_P(SheetOf, HoldsTheCalibrationAtATestPressureAndItsSelectOnTestTable) {
         std::snprintf(figure, sizeof figure, "%.3f mV (%.4f hPa) for each ohm",
                       std::fabs(c.test.millivoltsPerOhm), std::fabs(c.test.hectopascalsPerOhm));
         EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-        std::snprintf(figure, sizeof figure, "Then left: %+.3f mV (%+.2f hPa) at LoBaro",
+        std::snprintf(figure, sizeof figure, "Then left: %+.2f mV (%+.3f hPa) at LoBaro",
                       c.test.lo.millivolts, c.test.lo.hectopascals);
         EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-        std::snprintf(figure, sizeof figure, ": at most %.3f mV",
+        std::snprintf(figure, sizeof figure, ": at most %.2f mV",
                       std::fabs(c.best->Largest().millivolts));
         EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
         for (const SelectOnTestRow& row : c.selectOnTest->rows) {
