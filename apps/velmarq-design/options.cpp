@@ -362,15 +362,19 @@ void CheckSharing(const Options& o, designer::DesignCommand& command) {
         share.minYieldPercent = designer::kDefaultMinYieldPercent;
         if (!o.minYield.empty()) {
             std::string_view text = designer::TrimmedBlanks(o.minYield);
-            if (!text.empty() && text.back() == '%') text.remove_suffix(1);
-            const auto percent = NumberWithin(text, 0, 100);
-            if (!percent || !(*percent > 0) || !(*percent < 100)) {
+            if (!text.empty() && text.back() == '%')
+                text = designer::TrimmedBlanks(text.substr(0, text.size() - 1));
+            double percent = 0;
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), percent);
+            if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+                !(percent > 0) || !(percent < 100)) {
                 throw CLI::ValidationError(
                     "--min-yield " + ShownText(o.minYield) +
                     ": give the least yield in % of the boards, above 0 and below 100, such as "
                     "95");
             }
-            share.minYieldPercent = *percent;
+            share.minYieldPercent = percent;
         }
     }
     command.share = share;

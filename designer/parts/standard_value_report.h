@@ -46,7 +46,7 @@ struct StandardValueRequest {
     std::optional<R3Combination> givenR3{};  // --r3: one part, or two or three joined
     // The given R3 is the one --share-values chose for the site, of the series or the stock.
     bool givenIsShared = false;
-    int r3Parts = 0;                         // --r3-parts: the search's most parts; 0 for none
+    int r3Parts = 0;                  // --r3-parts: the search's most parts; 0 for none
     std::vector<double> stockOhms{};  // --stock: the values the search joins, ascending, once each
     // With the series' nearest value, the values one below and one above it; a run whose outputs
     // show the nearest alone goes without them.
