@@ -106,13 +106,17 @@ std::string SharedValuesJson(const SharedValues& shared, int indent) {
     json.EndArray();
     json.Key("Assignment");
     json.BeginArray(Layout::Lines);
-    for (const SharedSite& site : shared.sites) {
-        if (!site.assigned) continue;
+    // Each site's object opens with its name and its line of the list.
+    const auto beginSite = [&](const SharedSite& site) {
         json.BeginObject();
         json.Key("Site");
         json.String(site.site);
         json.Key("Line");
         json.Integer(site.line);
+    };
+    for (const SharedSite& site : shared.sites) {
+        if (!site.assigned) continue;
+        beginSite(site);
         json.Key("R3");
         json.String(CombinationText(site.assigned->r3));
         json.Key("Parts");
@@ -148,11 +152,7 @@ std::string SharedValuesJson(const SharedValues& shared, int indent) {
     json.BeginArray(Layout::Lines);
     for (const SharedSite& site : shared.sites) {
         if (site.assigned) continue;
-        json.BeginObject();
-        json.Key("Site");
-        json.String(site.site);
-        json.Key("Line");
-        json.Integer(site.line);
+        beginSite(site);
         json.Key("Reason");
         json.String(site.leftOut);
         json.EndObject();
