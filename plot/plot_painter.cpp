@@ -222,8 +222,8 @@ void PaintBars(QPainter& painter, const Figure& figure, const FigureLayout& layo
 }
 
 // Each vertical line dashed across the plot area, its label at the top beside it on a white ground
-// (right of it, else left), where the label stays inside the plot area and clear of the labels
-// placed before it.
+// (right of it, else left; a row lower, down to the third, where those are taken), where the label
+// stays inside the plot area and clear of the labels placed before it.
 void PaintRules(QPainter& painter, const Figure& figure, const FigureLayout& layout,
                 std::size_t index) {
     const Panel& panel = figure.panels[index];
@@ -247,17 +247,25 @@ void PaintRules(QPainter& painter, const Figure& figure, const FigureLayout& lay
         const double x = At(layout, index, rule.x, layout.panels[index].y.range.min).x();
         const QString label = Text(rule.label);
         const QSizeF size(metrics.horizontalAdvance(label) + 6, metrics.height() + 2);
-        for (const double left : {x + 3, x - 3 - size.width()}) {
-            const QRectF box(QPointF(left, plot.top() + 3), size);
-            if (!plot.contains(box) || placed.AnyIntersects(box)) continue;
-            placed.Add(box);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(255, 255, 255, 225));
-            painter.drawRoundedRect(box, 3, 3);
-            painter.setPen(kText);
-            painter.drawText(box, Qt::AlignCenter, label);
-            break;
+        // Down a row where the labels of lines close by take the top.
+        std::optional<QRectF> box;
+        for (int row = 0; row < kRuleLabelRows && !box; ++row) {
+            for (const double left : {x + 3, x - 3 - size.width()}) {
+                const QRectF candidate(QPointF(left, plot.top() + 3 + row * (size.height() + 2)),
+                                       size);
+                if (plot.contains(candidate) && !placed.AnyIntersects(candidate)) {
+                    box = candidate;
+                    break;
+                }
+            }
         }
+        if (!box) continue;
+        placed.Add(*box);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 225));
+        painter.drawRoundedRect(*box, 3, 3);
+        painter.setPen(kText);
+        painter.drawText(*box, Qt::AlignCenter, label);
     }
     painter.restore();
 }

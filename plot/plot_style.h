@@ -90,6 +90,7 @@ inline constexpr double kBarLabelGap = 2;  // between a bar's end and its label
 // A vertical line across a panel (XRule), dashed, in the markers' colour.
 inline constexpr double kRuleWidth = 1.5;
 inline const QVector<qreal> kRuleDashes = {4, 3};  // in line widths
+inline constexpr int kRuleLabelRows = 3;
 
 // The k-th dashed curve of a panel takes the k-th pattern (in line widths), so that dashed
 // curves keep apart in grey print as well.

@@ -771,6 +771,17 @@ CheckedOptions CheckOptions(const Options& o) {
     // What the bench and the order need of the chain: its parts, sized over the tolerances.
     checked.command.request.sizeTrimmer =
         !o.bom.empty() || !o.sheet.empty() || o.worstCase || !o.boards.empty();
+    // How the sensor is supplied sets its supply's tolerance and coefficients: a design alone
+    // reads neither, and would pass the option over in silence.
+    const bool readsTheBoardsParts = checked.command.request.tolerance.any() || o.listParts ||
+                                     o.selectOnTest || checked.command.request.sizeTrimmer;
+    if (!o.sensorSupply.empty() && !readsTheBoardsParts) {
+        throw CLI::ValidationError(
+            "--sensor-supply sets the tolerance and the coefficients of the sensor's supply, "
+            "which only the analyses of the board's parts read: give --worst-case, --boards, "
+            "--temperature, --years, --select-on-test, --sheet, --bom or --list-parts too, or "
+            "leave it out");
+    }
     if (!o.spares.empty()) {
         const auto spares = HundredthsOf(o.spares, designer::kMostSparesHundredthsPercent);
         if (!spares) {

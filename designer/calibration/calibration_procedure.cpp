@@ -162,6 +162,21 @@ std::optional<ReadingsToSpan> CornerReadings(const DrawnBoardTrimmer& boards,
     return span;
 }
 
+std::optional<std::size_t> CalibrationProcedure::RowRead(const BoardModel& model,
+                                                         const DrawnBoard& board, double wiper,
+                                                         const ProcedureDraws& draws) const {
+    const double secondVolts = board.SensorVolts(NominalSensorVolts(secondInHg_, draws[kReading]));
+    const double read = model.OutputVolts(secondVolts, wiper, board.r3Ohms) +
+                        (draws[kReading + 1] * bench_.meterErrorMillivolts) / 1000;
+    const double readMillivolts = (read - secondSetVolts_) * 1000;
+    const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const SelectOnTestRow& r) {
+        return readMillivolts >= r.measuredFromMillivolts &&
+               readMillivolts <= r.measuredToMillivolts;
+    });
+    if (row == rows_.end()) return std::nullopt;
+    return static_cast<std::size_t>(row - rows_.begin());
+}
+
 DrawnBoardTrim CalibrationProcedure::Calibrate(const DrawnBoard& board,
                                                const ProcedureDraws& draws) const {
     // The board run forwards with its drawn parts; its own design point is not used.
@@ -169,17 +184,29 @@ DrawnBoardTrim CalibrationProcedure::Calibrate(const DrawnBoard& board,
     const std::optional<double> wiper = TrimAtTest(model, board, board.r3Ohms, &draws[kFirstTrim]);
     if (!wiper) return {};
     if (procedure_ == Procedure::TestPressure) return Left(model, board, *wiper, board.r3Ohms);
+    const std::optional<std::size_t> row = RowRead(model, board, *wiper, draws);
+    if (!row) return {.trimmable = true, .outsideTable = true};
+    return Mend(model, board, *wiper, *row, draws);
+}
 
-    const double secondVolts = board.SensorVolts(NominalSensorVolts(secondInHg_, draws[kReading]));
-    const double read = model.OutputVolts(secondVolts, *wiper, board.r3Ohms) +
-                        (draws[kReading + 1] * bench_.meterErrorMillivolts) / 1000;
-    const double readMillivolts = (read - secondSetVolts_) * 1000;
-    const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const SelectOnTestRow& r) {
-        return readMillivolts >= r.measuredFromMillivolts &&
-               readMillivolts <= r.measuredToMillivolts;
-    });
-    if (row == rows_.end()) return {.trimmable = true, .outsideTable = true};
-    return Mend(model, board, *wiper, static_cast<std::size_t>(row - rows_.begin()), draws);
+KeptOrMended CalibrationProcedure::CalibrateBoth(const DrawnBoard& board,
+                                                 const ProcedureDraws& draws) const {
+    const BoardModel model(design_, model_, board.parts);
+    const std::optional<double> wiper = TrimAtTest(model, board, board.r3Ohms, &draws[kFirstTrim]);
+    if (!wiper) return {};
+    if (procedure_ == Procedure::TestPressure) {
+        const DrawnBoardTrim left = Left(model, board, *wiper, board.r3Ohms);
+        return {left, left};
+    }
+    const std::optional<std::size_t> row = RowRead(model, board, *wiper, draws);
+    if (!row) {
+        const DrawnBoardTrim outside{.trimmable = true, .outsideTable = true};
+        return {outside, outside};
+    }
+    KeptOrMended both{Left(model, board, *wiper, board.r3Ohms),
+                      Mend(model, board, *wiper, *row, draws)};
+    both.kept.row = static_cast<int>(*row);
+    return both;
 }
 
 DrawnBoardTrim CalibrationProcedure::CalibrateInRow(const DrawnBoard& board, std::size_t row,

@@ -28,6 +28,12 @@ namespace velmarq::designer {
 //                   row fails the board.
 // The errors left are those of the board in service at LoBaro and HiBaro exactly. Without a
 // calibration asked for, the tolerance analysis trims each board at the design point instead.
+// A board after the first trim and the reading at the second pressure: as it is then, the R3
+// fitted kept, and as its row of the table leaves it. Both carry the row read.
+struct KeptOrMended {
+    DrawnBoardTrim kept, mended;
+};
+
 class CalibrationProcedure final : public BoardCalibration {
   public:
     // Where the draws of the replacement R3's parts begin among ProcedureDraws.
@@ -53,6 +59,9 @@ class CalibrationProcedure final : public BoardCalibration {
     double BenchReadingMargin() const;
     // How far the bench alone may move an error left after the table's R3 is fitted, in mV.
     double BenchLeftMargin() const;
+    // `board` calibrated as Calibrate does, and beside it as it would be left had its row kept the
+    // R3 fitted.
+    KeptOrMended CalibrateBoth(const DrawnBoard& board, const ProcedureDraws& draws) const;
     // `board` calibrated as if its reading had found `row` of the table (Rows()), with the
     // bench's errors and the replacement's parts off by `draws` times their bounds.
     DrawnBoardTrim CalibrateInRow(const DrawnBoard& board, std::size_t row,
@@ -66,6 +75,9 @@ class CalibrationProcedure final : public BoardCalibration {
     // draws pressure, meter, wiper from `draws`.
     std::optional<double> TrimAtTest(const BoardModel& model, const DrawnBoard& board,
                                      double r3Ohms, const double* draws) const;
+    // The row of the table in which `board`, trimmed once to `wiper`, reads; nothing outside it.
+    std::optional<std::size_t> RowRead(const BoardModel& model, const DrawnBoard& board,
+                                       double wiper, const ProcedureDraws& draws) const;
     // The board trimmed once to `wiper` and read in the table's row `row`: kept, or its R3 fitted
     // and trimmed again.
     DrawnBoardTrim Mend(const BoardModel& model, const DrawnBoard& board, double wiper,

@@ -58,7 +58,21 @@ struct RowTally {
     }
 };
 
-using Tally = std::vector<RowTally>;
+// Of each row: its boards as the row leaves them, and as they would be left had the row kept the
+// R3 fitted.
+struct RowTallies {
+    RowTally mended, kept;
+    std::uint64_t keptNearer =
+        0;  // boards left nearer the line kept than mended, at their worse end
+};
+using Tally = std::vector<RowTallies>;
+
+// The lower and the higher of a board's two errors; a board left untrimmable is outside any band.
+std::pair<double, double> LowHigh(const DrawnBoardTrim& left) {
+    if (!left.trimmable) return {-kInfinity, kInfinity};
+    return {std::min(left.loMillivolts, left.hiMillivolts),
+            std::max(left.loMillivolts, left.hiMillivolts)};
+}
 
 // The boards of `draw`, each calibrated by `procedure`, tallied by the row they found.
 Tally TallyBoards(const DrawnBoardTrimmer& boards, const CalibrationProcedure& procedure,
@@ -77,21 +91,23 @@ Tally TallyBoards(const DrawnBoardTrimmer& boards, const CalibrationProcedure& p
                 for (std::uint64_t b = range.begin(); b != range.end(); ++b) {
                     DrawDeviations(parts, draw.distribution, draw.seed, b, drawn);
                     DrawProcedure(draw.distribution, draw.seed, b, draws);
-                    const DrawnBoardTrim left = procedure.Calibrate(boards.Draw(drawn), draws);
-                    if (left.row < 0) continue;
-                    // A board the row's R3 leaves untrimmable is outside any band.
-                    double low = -kInfinity;
-                    double high = kInfinity;
-                    if (left.trimmable) {
-                        low = std::min(left.loMillivolts, left.hiMillivolts);
-                        high = std::max(left.loMillivolts, left.hiMillivolts);
-                    }
-                    tally[static_cast<std::size_t>(left.row)].Add(low, high, most);
+                    const KeptOrMended left = procedure.CalibrateBoth(boards.Draw(drawn), draws);
+                    if (left.mended.row < 0) continue;
+                    RowTallies& row = tally[static_cast<std::size_t>(left.mended.row)];
+                    const auto [low, high] = LowHigh(left.mended);
+                    row.mended.Add(low, high, most);
+                    const auto [keptLow, keptHigh] = LowHigh(left.kept);
+                    row.kept.Add(keptLow, keptHigh, most);
+                    if (std::max(-keptLow, keptHigh) < std::max(-low, high)) ++row.keptNearer;
                 }
                 return tally;
             },
             [&](Tally a, const Tally& b) {
-                for (std::size_t i = 0; i < a.size(); ++i) a[i].Merge(b[i], most);
+                for (std::size_t i = 0; i < a.size(); ++i) {
+                    a[i].mended.Merge(b[i].mended, most);
+                    a[i].kept.Merge(b[i].kept, most);
+                    a[i].keptNearer += b[i].keptNearer;
+                }
                 return a;
             });
     });
@@ -209,6 +225,48 @@ std::uint64_t FewestBandBoards() {
         std::ceil(std::log(1 - kBandTailConfidence) / std::log1p(-kBandTail)));
 }
 
+namespace {
+
+// The band of a row's tally from its order statistics at BandRank, widened to `corners`; nothing
+// when too few boards found the row, or too many were left untrimmable.
+std::optional<Extremes> EstimatedBand(RowTally t, const Extremes& corners) {
+    const std::optional<std::uint64_t> rank = BandRank(t.boards);
+    if (!rank) return std::nullopt;
+    const auto k = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(*rank, t.lows.size()));
+    std::nth_element(t.lows.begin(), t.lows.begin() + k - 1, t.lows.end());
+    std::nth_element(t.highs.begin(), t.highs.begin() + k - 1, t.highs.end(), std::greater<>());
+    const double low = t.lows[static_cast<std::size_t>(k - 1)];
+    const double high = t.highs[static_cast<std::size_t>(k - 1)];
+    if (!std::isfinite(low) || !std::isfinite(high)) return std::nullopt;
+    Extremes band = corners;
+    band.Add(low);
+    band.Add(high);
+    return band;
+}
+
+// Neighbouring rows of one R3 joined into one: the readings of both, the wider band, the boards
+// of both; a row joined with one that gives its worst case gives it too.
+void JoinRowsOfOneR3(std::vector<SelectOnTestRow>& rows) {
+    std::vector<SelectOnTestRow> joined;
+    for (const SelectOnTestRow& row : rows) {
+        if (joined.empty() || joined.back().r3.Ohms() != row.r3.Ohms()) {
+            joined.push_back(row);
+            continue;
+        }
+        SelectOnTestRow& last = joined.back();
+        last.measuredToMillivolts = row.measuredToMillivolts;
+        last.remainingLowMillivolts =
+            std::min(last.remainingLowMillivolts, row.remainingLowMillivolts);
+        last.remainingHighMillivolts =
+            std::max(last.remainingHighMillivolts, row.remainingHighMillivolts);
+        last.remainingBoards += row.remainingBoards;
+        if (row.remainingBasis != RemainingBasis::Boards) last.remainingBasis = row.remainingBasis;
+    }
+    rows = std::move(joined);
+}
+
+}  // namespace
+
 void DrawRemainingBands(SelectOnTest& table, const DrawnBoardTrimmer& boards,
                         const CalibrationProcedure& procedure, const MonteCarloRequest& draw) {
     if (procedure.Rows() != table.rows.size()) {
@@ -218,49 +276,56 @@ void DrawRemainingBands(SelectOnTest& table, const DrawnBoardTrimmer& boards,
         static_cast<std::size_t>(std::floor(static_cast<double>(draw.boards) * kBandTail) + 2);
     const Tally tally = TallyBoards(boards, procedure, draw, most);
     // The corners of the tolerances, each calibrated on an ideal bench with the new R3 at its
-    // values, by the row each finds.
+    // values, by the row each finds, and each as it is after the first trim.
     std::vector<Extremes> corners(table.rows.size());
+    std::vector<Extremes> keptCorners(table.rows.size());
     ForEachCorner(boards, [&](const DrawnBoard& corner) {
-        const DrawnBoardTrim left = procedure.Calibrate(corner, {});
-        if (left.row >= 0 && left.trimmable) corners[static_cast<std::size_t>(left.row)].Add(left);
+        const KeptOrMended left = procedure.CalibrateBoth(corner, {});
+        if (left.mended.row < 0) return;
+        const auto row = static_cast<std::size_t>(left.mended.row);
+        if (left.mended.trimmable) corners[row].Add(left.mended);
+        if (left.kept.trimmable) keptCorners[row].Add(left.kept);
     });
+    const auto fitted = std::find_if(table.rows.begin(), table.rows.end(),
+                                     [](const SelectOnTestRow& row) { return row.keep; });
+    const bool hasFitted = fitted != table.rows.end();
+    const R3Combination fittedR3 = hasFitted ? fitted->r3 : R3Combination{};
     table.bandBoards = draw.boards;
     table.bandNormal = draw.distribution == Distribution::Normal;
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         SelectOnTestRow& row = table.rows[i];
-        RowTally t = tally[i];
-        row.remainingBoards = t.boards;
-        Extremes band = corners[i];
-        const std::optional<std::uint64_t> rank = BandRank(t.boards);
-        bool estimated = false;
-        if (rank) {
-            const auto k =
-                static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(*rank, t.lows.size()));
-            std::nth_element(t.lows.begin(), t.lows.begin() + k - 1, t.lows.end());
-            std::nth_element(t.highs.begin(), t.highs.begin() + k - 1, t.highs.end(),
-                             std::greater<>());
-            const double low = t.lows[static_cast<std::size_t>(k - 1)];
-            const double high = t.highs[static_cast<std::size_t>(k - 1)];
-            if (std::isfinite(low) && std::isfinite(high)) {
-                band.Add(low);
-                band.Add(high);
-                estimated = true;
+        const RowTallies& t = tally[i];
+        row.remainingBoards = t.mended.boards;
+        std::optional<Extremes> band = EstimatedBand(t.mended, corners[i]);
+        // A row most of whose boards are left nearer the line as they are than by the R3 it
+        // names (the new part bringing an error of its own tolerance back) keeps the R3 fitted.
+        if (band && hasFitted && !row.keep && 2 * t.keptNearer > t.mended.boards) {
+            if (const std::optional<Extremes> kept = EstimatedBand(t.kept, keptCorners[i])) {
+                row.r3 = fittedR3;
+                row.keep = true;
+                band = kept;
             }
         }
-        if (!estimated) {
-            const std::optional<Extremes> worst = RowWorstCase(boards, procedure, i);
-            if (!worst) continue;  // the row keeps the band of the sensor off in span alone
-            band.Add(worst->low);
-            band.Add(worst->high);
-            if (t.boards > 0 && std::isfinite(t.lowest) && std::isfinite(t.highest)) {
-                band.Add(t.lowest);
-                band.Add(t.highest);
+        if (!band) {
+            band = RowWorstCase(boards, procedure, i);
+            if (!band) continue;  // the row keeps the band of the sensor off in span alone
+            if (corners[i].Any()) {
+                band->Add(corners[i].low);
+                band->Add(corners[i].high);
             }
+            if (t.mended.boards > 0 && std::isfinite(t.mended.lowest) &&
+                std::isfinite(t.mended.highest)) {
+                band->Add(t.mended.lowest);
+                band->Add(t.mended.highest);
+            }
+            row.remainingBasis = RemainingBasis::WorstCase;
+        } else {
+            row.remainingBasis = RemainingBasis::Boards;
         }
-        row.remainingLowMillivolts = band.low;
-        row.remainingHighMillivolts = band.high;
-        row.remainingBasis = estimated ? RemainingBasis::Boards : RemainingBasis::WorstCase;
+        row.remainingLowMillivolts = band->low;
+        row.remainingHighMillivolts = band->high;
     }
+    JoinRowsOfOneR3(table.rows);
 }
 
 }  // namespace velmarq::designer

@@ -28,6 +28,11 @@ namespace velmarq::designer {
 // case instead (RemainingBasis::WorstCase), the reading at either end of the row with R3 and its
 // replacement at either limit of their tolerance, widened by the bench's margin, and by every
 // board seen. Every row's band holds the boards at the corners of the tolerances that find it.
+//
+// A row whose boards, at their worse end, are mostly left nearer the line as they are than by
+// the R3 it names (the new part brings an error of its own tolerance back, which outweighs a small
+// reading) keeps the R3 fitted instead, its band that of its boards kept, and joins its neighbour
+// of the same R3: the rows next to the row about 0 on parts drawn flat.
 inline constexpr double kBandTail = 0.00135;          // either side
 inline constexpr double kBandTailConfidence = 0.975;  // either side: 95 % for both
 inline constexpr std::uint64_t kBandBoards = 100'000;
@@ -39,8 +44,9 @@ std::optional<std::uint64_t> BandRank(std::uint64_t n);
 std::uint64_t FewestBandBoards();
 
 // Fills the band of each row of `table` (that of `procedure`, which calibrates the boards of
-// `boards`), from the boards of `draw` (its boards, seed, distribution and threads). The same
-// bands on any number of threads.
+// `boards`), from the boards of `draw` (its boards, seed, distribution and threads), and keeps the
+// R3 fitted in the rows whose boards are better off with it, joining rows of one R3. The same
+// table on any number of threads.
 void DrawRemainingBands(SelectOnTest& table, const DrawnBoardTrimmer& boards,
                         const CalibrationProcedure& procedure, const MonteCarloRequest& draw);
 

@@ -36,9 +36,18 @@ std::optional<plot::RightAxis> HectopascalAxis(double millivoltsPerHectopascal);
 // each distinct standard-value candidate that a wiper trims; the wanted points are marked on the
 // first. `record` must hold a design that did not fault. With `ErrorAlone`, the error panel
 // only, its legend naming each candidate by its R3: for a page with less room.
+// With a calibration asked for (a test pressure, select on test), the candidates give way to the
+// R3 fitted trimmed as the calibration's steps say, at the test pressure, and the pressures
+// applied are marked by lines across both panels.
 enum class TransferPanels { OutputAndError, ErrorAlone };
 plot::Figure TransferFigure(const DesignRecord& record, Edition edition,
                             TransferPanels panels = TransferPanels::OutputAndError);
+
+// The errors of the record's calibrated boards (its Monte Carlo with a limit, after the
+// calibration asked for) at each end, one panel each, as bars of the bins the run counted them in
+// (error_histogram.h), the limit they pass by drawn either side of zero; nothing without a
+// calibration, a Monte Carlo or a limit.
+std::optional<plot::Figure> CalibratedErrorFigure(const DesignRecord& record);
 
 // The points of a sweep over the elevation or of a site list, gathered row by row as the run
 // writes them. A sweep's curves are reduced as they come to what the picture can show

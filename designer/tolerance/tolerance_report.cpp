@@ -125,6 +125,8 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
         if (asked.limit) {
             report.limitMillivolts = asked.limit->Millivolts(ErrorScale(design));
             run.limitMillivolts = report.limitMillivolts;
+            if (*report.limitMillivolts > 0)
+                run.histogram = BinsAroundLimit(*report.limitMillivolts);
         }
         report.monteCarlo =
             RunMonteCarlo(boards, run, request.progress ? *request.progress : StatisticsProgress{});

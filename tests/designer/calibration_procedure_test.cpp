@@ -99,6 +99,7 @@ struct StepsLeft {
     int row = -1;
     double read = 0;  // the error read at the second pressure, in mV
     double lo = 0, hi = 0;
+    double keptLo = 0, keptHi = 0;  // the errors after the first trim, had the R3 been kept
 };
 
 // The printed steps on one board: each part off by its tolerance times `partUnit()` (asked for
@@ -152,6 +153,11 @@ StepsLeft FollowSteps(const DesignRecord& r, Edition edition, const Bench& bench
     StepsLeft left;
     std::optional<double> wiper = trim(r3);
     if (!wiper) return left;
+    const auto errorAt = [&](double inHg, double wanted, double w, double r3Ohms) {
+        return (board.OutputVolts(SensorAt(d, inHg, span, offset), w, r3Ohms) - wanted) * 1000;
+    };
+    left.keptLo = errorAt(d.SiteInputs[1], d.LoVolts, *wiper, r3);
+    left.keptHi = errorAt(d.SiteInputs[2], d.HiVolts, *wiper, r3);
     if (c.selectOnTest) {
         const SelectOnTest& table = *c.selectOnTest;
         const double applied = table.secondReadingInHg + benchUnit() *
@@ -182,12 +188,8 @@ StepsLeft FollowSteps(const DesignRecord& r, Edition edition, const Bench& bench
         }
     }
     left.calibrated = true;
-    left.lo =
-        (board.OutputVolts(SensorAt(d, d.SiteInputs[1], span, offset), *wiper, r3) - d.LoVolts) *
-        1000;
-    left.hi =
-        (board.OutputVolts(SensorAt(d, d.SiteInputs[2], span, offset), *wiper, r3) - d.HiVolts) *
-        1000;
+    left.lo = errorAt(d.SiteInputs[1], d.LoVolts, *wiper, r3);
+    left.hi = errorAt(d.SiteInputs[2], d.HiVolts, *wiper, r3);
     return left;
 }
 
@@ -608,8 +610,8 @@ DesignRecord WorkedExample(Edition edition, Distribution distribution, int parts
     return Designed(edition, entries, request);
 }
 
-// The worked example's table (R3 of one E96 part, or the best of two joined), its bands drawn
-// from the program's boards; then boards drawn afresh by the test's own generator, taken
+// The worked example's table (R3 of one E96 part, or the best of two or three joined), its bands
+// drawn from the program's boards; then boards drawn afresh by the test's own generator, taken
 // through the printed steps by the test's own loop: of each row's boards, no more are outside
 // its band than 0.27 % allows within sampling error. Rows of every kind: estimated from many
 // boards, and given as their worst case where few boards find them.
@@ -630,6 +632,7 @@ TEST_P(RemainingBand, HoldsForTheBoardsThatFindEachRow) {
         Simulate(r, edition, distribution, 40000, 1, kCarefulBench, *c.fitted.partTolerance, 77);
     std::vector<std::uint64_t> reached(rows.size(), 0);
     std::vector<std::uint64_t> outside(rows.size(), 0);
+    std::vector<std::uint64_t> keptNearer(rows.size(), 0);
     int estimated = 0;
     int worst = 0;
     for (const StepsLeft& left : s.each) {
@@ -641,6 +644,8 @@ TEST_P(RemainingBand, HoldsForTheBoardsThatFindEachRow) {
             std::max(left.lo, left.hi) > row.remainingHighMillivolts) {
             ++outside[i];
         }
+        const double mended = std::max(std::fabs(left.lo), std::fabs(left.hi));
+        if (std::max(std::fabs(left.keptLo), std::fabs(left.keptHi)) < mended) ++keptNearer[i];
     }
     std::uint64_t allReached = 0;
     std::uint64_t allOutside = 0;
@@ -652,7 +657,16 @@ TEST_P(RemainingBand, HoldsForTheBoardsThatFindEachRow) {
                      Signed(row.remainingHighMillivolts, 1) + ", " +
                      std::string(RemainingBasisName(row.remainingBasis)));
         EXPECT_NE(row.remainingBasis, RemainingBasis::SpanOnly);
+        EXPECT_TRUE(std::isfinite(row.remainingLowMillivolts) &&
+                    std::isfinite(row.remainingHighMillivolts));
         EXPECT_LT(row.remainingLowMillivolts, row.remainingHighMillivolts);
+        // A row that changes R3 does so for most of its boards' good: left nearer the line by
+        // the new part than kept as they are, at the worse end, within sampling error.
+        if (!row.keep && reached[i] >= 1000) {
+            const auto n = static_cast<double>(reached[i]);
+            EXPECT_LE(static_cast<double>(keptNearer[i]) / n, 0.5 + kSigmas * 0.5 / std::sqrt(n))
+                << keptNearer[i] << " of " << reached[i] << " fresh boards nearer kept";
+        }
         (row.remainingBasis == RemainingBasis::Boards ? estimated : worst) += 1;
         if (row.measuredFromMillivolts <= 0 && 0 <= row.measuredToMillivolts) {
             EXPECT_TRUE(row.keep) << "a board that reads right keeps its R3";
@@ -772,7 +786,7 @@ INSTANTIATE_TEST_SUITE_P(WorkedExample, RemainingBand,
                          ::testing::Combine(::testing::ValuesIn(kEditions),
                                             ::testing::Values(Distribution::Uniform,
                                                               Distribution::Normal),
-                                            ::testing::Values(0, 2)),
+                                            ::testing::Values(0, 2, 3)),
                          BandCaseName);
 
 // The bands are of the boards' numbers alone: the same, bit for bit, on one thread and on four.

@@ -281,6 +281,11 @@ TEST(Cli, TheInServiceOptionsSayWhatIsWrongAndWhatToType) {
         {{"--years", "1", "--sensor-supply", "seperate"},
          "velmarq-design: --sensor-supply \"seperate\": choose ratiometric (derived from the "
          "reference, the default) or separate (a supply of its own)\n"},
+        {{"--sensor-supply", "separate"},
+         "velmarq-design: --sensor-supply sets the tolerance and the coefficients of the "
+         "sensor's supply, which only the analyses of the board's parts read: give --worst-case, "
+         "--boards, --temperature, --years, --select-on-test, --sheet, --bom or --list-parts "
+         "too, or leave it out\n"},
         {{"--years", "1", "--tempco", "chain=10ppm/yr"},
          "velmarq-design: --tempco \"chain=10ppm/yr\": --tempco gives a part's move per K; one "
          "per yr is for --drift\n"},

@@ -21,7 +21,9 @@
 #include "core/edition_models.h"
 #include "core/results_text.h"
 #include "designer/calibration/calibration.h"
+#include "designer/entries/ohms_text.h"
 #include "designer/entries/reading_units.h"
+#include "designer/parts/r3_combination.h"
 #include "designer/parts/standard_values.h"
 #include "designer/sheet/design_sheet.h"
 #include "designer/tolerance/tolerance_report.h"
@@ -50,11 +52,14 @@ std::string Output(const std::string& command) {
     return text;
 }
 
-// The text of `file` as pdftotext reads it (of page `page` alone when given), every run of white
-// space made one space, so that a sentence wrapped across lines is found whole.
-std::string PdfText(const fs::path& file, int page = 0) {
+// The text of `file` as pdftotext reads it (of pages `page` to `last` alone when given, `page`
+// alone without `last`), every run of white space made one space, so that a sentence wrapped
+// across lines is found whole.
+std::string PdfText(const fs::path& file, int page = 0, int last = 0) {
     std::string range;
-    if (page > 0) range = "-f " + std::to_string(page) + " -l " + std::to_string(page) + " ";
+    if (page > 0) {
+        range = "-f " + std::to_string(page) + " -l " + std::to_string(std::max(page, last)) + " ";
+    }
     const std::string raw = Output("pdftotext " + range + "'" + file.string() + "' -");
     std::string text;
     for (const char c : raw) {
@@ -109,18 +114,30 @@ fs::path SheetFolder() {
     return folder;
 }
 
+// A sheet written, and the pages each design took: the first and the last, from 1.
+struct WrittenPages {
+    fs::path file;
+    std::vector<std::pair<int, int>> pages;
+    std::string Text(std::size_t design) const {
+        return PdfText(file, pages.at(design).first, pages.at(design).second);
+    }
+};
+
 // The sheet of `records` written into the build's sheet folder as NAME-editionN.pdf, for a look.
-fs::path WrittenSheet(Edition edition, const DesignRequest& request,
-                      const std::vector<DesignRecord>& records, const std::string& name) {
+WrittenPages WrittenSheet(Edition edition, const DesignRequest& request,
+                          const std::vector<DesignRecord>& records, const std::string& name) {
     plot::SheetDocument document(DesignSheetTitle(ModelOf(edition), "sites.csv"));
+    WrittenPages written;
     for (std::size_t i = 0; i < records.size(); ++i) {
+        const int first = static_cast<int>(document.pages()) + 1;
         document.AddPage(DesignSheetPage(
             records[i], {ModelOf(edition), request.standard, "sites.csv", i + 1, records.size()}));
+        written.pages.emplace_back(first, static_cast<int>(document.pages()));
     }
-    fs::path file =
+    written.file =
         SheetFolder() / (name + "-edition" + std::to_string(EditionNumber(edition)) + ".pdf");
-    std::ofstream(file, std::ios::binary) << document.Finish();
-    return file;
+    std::ofstream(written.file, std::ios::binary) << document.Finish();
+    return written;
 }
 
 class SheetOf : public ::testing::TestWithParam<Edition> {};
@@ -219,41 +236,63 @@ TEST_P(SheetLayoutOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const plot::SheetPage page = DesignSheetPage(
             records[i], {ModelOf(edition), request.standard, "sites.csv", i + 1, records.size()});
-        // A4 at two device units to the point
-        QImage image(1191, 1684, QImage::Format_RGB32);
-        QPainter painter(&image);
-        const plot::SheetPageLayout layout =
-            plot::PaintSheetPage(painter, page, image.width(), image.height(), 2);
+        // A4 at two device units to the point, a fresh image for each page of the design
+        std::vector<QImage> images(1, QImage(1191, 1684, QImage::Format_RGB32));
+        QPainter painter(&images.back());
+        const std::vector<plot::SheetPageLayout> layouts =
+            plot::PaintSheetPages(painter, page, 1191, 1684, 2, [&] {
+                painter.end();
+                images.emplace_back(1191, 1684, QImage::Format_RGB32);
+                painter.begin(&images.back());
+            });
         painter.end();
+        ASSERT_EQ(layouts.size(), images.size());
+        // Without a calibration the design's page is the one page it always was.
+        if (!calibration) {
+            EXPECT_EQ(layouts.size(), 1U) << "design " << i + 1;
+        }
         const plot::PixelRect inMargins{60, 50, 1191 - 120, 1684 - 90};
-        ASSERT_FALSE(layout.blocks.empty());
-        for (std::size_t a = 0; a < layout.blocks.size(); ++a) {
-            const plot::PixelRect& block = layout.blocks[a];
-            EXPECT_TRUE(Inside(block, inMargins))
-                << "page " << i + 1 << " block " << a << " at " << block.left << ", " << block.top
-                << " size " << block.width << " x " << block.height;
-            for (std::size_t b = a + 1; b < layout.blocks.size(); ++b) {
-                EXPECT_FALSE(Overlap(block, layout.blocks[b]))
-                    << "page " << i + 1 << " blocks " << a << " and " << b;
+        std::size_t figures = 0;
+        for (std::size_t p = 0; p < layouts.size(); ++p) {
+            const plot::SheetPageLayout& layout = layouts[p];
+            SCOPED_TRACE("design " + std::to_string(i + 1) + " page " + std::to_string(p + 1));
+            ASSERT_FALSE(layout.blocks.empty());
+            for (std::size_t a = 0; a < layout.blocks.size(); ++a) {
+                const plot::PixelRect& block = layout.blocks[a];
+                EXPECT_TRUE(Inside(block, inMargins))
+                    << "block " << a << " at " << block.left << ", " << block.top << " size "
+                    << block.width << " x " << block.height;
+                for (std::size_t b = a + 1; b < layout.blocks.size(); ++b) {
+                    EXPECT_FALSE(Overlap(block, layout.blocks[b])) << "blocks " << a << ", " << b;
+                }
+                for (const plot::PixelRect& figure : layout.figures) {
+                    EXPECT_FALSE(Overlap(block, figure)) << "block " << a;
+                }
             }
-            if (layout.figure) {
-                EXPECT_FALSE(Overlap(block, *layout.figure)) << "page " << i + 1 << " block " << a;
+            for (std::size_t f = 0; f < layout.figures.size(); ++f) {
+                const plot::PixelRect& figure = layout.figures[f];
+                EXPECT_TRUE(Inside(figure, inMargins));
+                EXPECT_LE(figure.bottom(), layout.footer.top);
+                for (std::size_t g = f + 1; g < layout.figures.size(); ++g) {
+                    EXPECT_FALSE(Overlap(figure, layout.figures[g]))
+                        << "figures " << f << ", " << g;
+                }
+                // room enough to read: an eighth of the page at the least for each panel
+                const plot::Figure& drawn =
+                    figures == 0 ? *page.figure : *page.further.back().figure;
+                EXPECT_GT(figure.height, 1684 / 8.0 * static_cast<double>(drawn.panels.size()))
+                    << "figure " << figures + 1;
+                ++figures;
             }
+            EXPECT_GT(layout.footer.height, 0);
         }
-        // a select-on-test table of 20 mV steps may leave the plots no room; nothing else does
-        if (!calibration || layout.figure) {
-            EXPECT_EQ(layout.figure.has_value(), !records[i].Faulted()) << "page " << i + 1;
-        }
-        if (layout.figure) {
-            EXPECT_TRUE(Inside(*layout.figure, inMargins));
-            EXPECT_LE(layout.figure->bottom(), layout.footer.top);
-            // room enough to read: a quarter of the page at the least for the two panels, an
-            // eighth for the error panel that a page with the tolerance analysis or the
-            // select-on-test table keeps
-            const std::size_t panels = page.figure->panels.size();
-            EXPECT_EQ(panels, tolerances || calibration ? 1U : 2U);
-            EXPECT_GT(layout.figure->height, 1684 / 8.0 * static_cast<double>(panels))
-                << "page " << i + 1;
+        // The plots of the design are on its pages, each once: the transfer, and with a
+        // calibration and the boards the histogram of their error.
+        const std::size_t wanted =
+            records[i].Faulted() ? 0 : 1 + (tolerances && calibration ? 1 : 0);
+        EXPECT_EQ(figures, wanted) << "design " << i + 1;
+        if (!records[i].Faulted()) {
+            EXPECT_EQ(page.figure->panels.size(), tolerances || calibration ? 1U : 2U);
         }
     }
 }
@@ -274,10 +313,10 @@ TEST_P(SheetOf, HoldsTheYieldAndTheWorstCaseOfTheRecordsToleranceReport) {
     const Edition edition = GetParam();
     const DesignRequest request = LayoutRequest({.tolerances = true});
     const std::vector<DesignRecord> records = SiteRecords(edition, request);
-    const fs::path file = WrittenSheet(edition, request, records, "tolerances");
-    EXPECT_EQ(PdfInfo(file, "Pages"), std::to_string(records.size()));
+    const WrittenPages sheet = WrittenSheet(edition, request, records, "tolerances");
+    EXPECT_EQ(PdfInfo(sheet.file, "Pages"), std::to_string(records.size()));
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const std::string text = PdfText(file, static_cast<int>(i + 1));
+        const std::string text = PdfText(sheet.file, static_cast<int>(i + 1));
         if (records[i].Faulted()) {
             EXPECT_EQ(text.find("Tolerances"), std::string::npos) << text;
             continue;
@@ -317,49 +356,102 @@ TEST_P(SheetOf, HoldsTheYieldAndTheWorstCaseOfTheRecordsToleranceReport) {
 // select-on-test table, as the record's own calibration has them.
 TEST_P(SheetOf, HoldsTheCalibrationAtATestPressureAndItsSelectOnTestTable) {
     const Edition edition = GetParam();
-    DesignRequest request{.standard = {Series::E96, {}}};
-    request.calibration.testPressure = ReadTyped("1013 hPa", "test pressure");
-    request.calibration.selectOnTest = true;
-    const std::vector<DesignRecord> records = SiteRecords(edition, request);
-    const fs::path file = WrittenSheet(edition, request, records, "calibration");
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (records[i].Faulted()) continue;
-        const std::string text = PdfText(file, static_cast<int>(i + 1));
-        ASSERT_TRUE(records[i].calibration && records[i].calibration->selectOnTest);
-        const Calibration& c = *records[i].calibration;
-        ASSERT_TRUE(c.test.wiper && c.best);
-        char figure[512];
-        // The pressure at the port beside the sea-level corrected reading, the station readings
-        // on the line's slope, and the last step's pass limit.
-        std::snprintf(figure, sizeof figure,
-                      "Apply 1013 hPa (29.9139 inHg), sea-level corrected, %.2f hPa absolute at "
-                      "the port (or a station's reading: see below), and turn the trimmer until "
-                      "the output reads %.4f V.",
-                      // the port's pressure in the sensor's own kPa per inHg, 3.3863
-                      1013 / 33.8639 * 33.863 * records[i].state.PressureRatio,
-                      c.test.setOutputVolts);
-        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-        std::snprintf(figure, sizeof figure,
-                      "For a station's reading, on the line's %.3f mV per hPa, set 1009 hPa %.4f V",
-                      c.lineMillivoltsPerHectopascal, c.stationReadings.front().setOutputVolts);
-        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-        std::snprintf(figure, sizeof figure,
-                      "Check: apply the pressures again and read %.4f V and %.4f V; pass the board",
-                      c.test.setOutputVolts, c.selectOnTest->setOutputVolts);
-        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-        std::snprintf(figure, sizeof figure, "%.3f mV (%.4f hPa) for each ohm",
-                      std::fabs(c.test.millivoltsPerOhm), std::fabs(c.test.hectopascalsPerOhm));
-        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-        std::snprintf(figure, sizeof figure, "Then left: %+.2f mV (%+.3f hPa) at LoBaro",
-                      c.test.lo.millivolts, c.test.lo.hectopascals);
-        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-        std::snprintf(figure, sizeof figure, ": at most %.2f mV",
-                      std::fabs(c.best->Largest().millivolts));
-        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-        for (const SelectOnTestRow& row : c.selectOnTest->rows) {
-            std::snprintf(figure, sizeof figure, "%+.1f to %+.1f %g kΩ", row.measuredFromMillivolts,
-                          row.measuredToMillivolts, row.r3.Ohms() / 1000);
+    // one part a row (a short table, beside the parts) and up to two (a long one, on a page of
+    // its own)
+    for (const int parts : {1, 2}) {
+        SCOPED_TRACE(std::to_string(parts) + " parts");
+        DesignRequest request{.standard = {Series::E96, {}}};
+        request.standard.r3Parts = parts;
+        request.calibration.testPressure = ReadTyped("1013 hPa", "test pressure");
+        request.calibration.selectOnTest = true;
+        const std::vector<DesignRecord> records = SiteRecords(edition, request);
+        const WrittenPages sheet = WrittenSheet(edition, request, records,
+                                                "calibration-" + std::to_string(parts) + "-parts");
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (records[i].Faulted()) continue;
+            const std::string text = sheet.Text(i);
+            ASSERT_TRUE(records[i].calibration && records[i].calibration->selectOnTest);
+            const Calibration& c = *records[i].calibration;
+            ASSERT_TRUE(c.test.wiper && c.best);
+            char figure[512];
+            // The pressure at the port beside the sea-level corrected reading, the station readings
+            // on the line's slope, and the last step's pass limit.
+            std::snprintf(
+                figure, sizeof figure,
+                "Apply 1013 hPa (29.9139 inHg), sea-level corrected, %.2f hPa absolute at "
+                "the port (or a station's reading: see below), and turn the trimmer until "
+                "the output reads %.4f V.",
+                // the port's pressure in the sensor's own kPa per inHg, 3.3863
+                1013 / 33.8639 * 33.863 * records[i].state.PressureRatio, c.test.setOutputVolts);
             EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+            std::snprintf(
+                figure, sizeof figure,
+                "For a station's reading, on the line's %.3f mV per hPa, set 1009 hPa %.4f V",
+                c.lineMillivoltsPerHectopascal, c.stationReadings.front().setOutputVolts);
+            EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+            std::snprintf(
+                figure, sizeof figure,
+                "Check: apply the pressures again and read %.4f V and %.4f V; pass the board",
+                c.test.setOutputVolts, c.selectOnTest->setOutputVolts);
+            EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+            std::snprintf(figure, sizeof figure, "%.3f mV (%.4f hPa) for each ohm",
+                          std::fabs(c.test.millivoltsPerOhm), std::fabs(c.test.hectopascalsPerOhm));
+            EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+            // a figure that rounds to zero is said to be below the last place
+            char hectopascals[32];
+            std::snprintf(hectopascals, sizeof hectopascals, "%+.3f", c.test.lo.hectopascals);
+            const std::string hPa = std::string(hectopascals).substr(1) == "0.000"
+                                        ? std::string("under 0.001")
+                                        : std::string(hectopascals);
+            std::snprintf(figure, sizeof figure, "Then left: %+.2f mV (%s hPa) at LoBaro",
+                          c.test.lo.millivolts, hPa.c_str());
+            EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+            std::snprintf(figure, sizeof figure, ": at most %.2f mV",
+                          std::fabs(c.best->Largest().millivolts));
+            EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+            // Every row of the table, as the text output gives it.
+            for (const SelectOnTestRow& row : c.selectOnTest->rows) {
+                if (row.r3.partsOhms.size() > 1) {
+                    std::snprintf(figure, sizeof figure, "%+.1f to %+.1f %s",
+                                  row.measuredFromMillivolts, row.measuredToMillivolts,
+                                  CombinationText(row.r3, OhmsWritten).c_str());
+                } else {
+                    std::snprintf(figure, sizeof figure, "%+.1f to %+.1f %g kΩ",
+                                  row.measuredFromMillivolts, row.measuredToMillivolts,
+                                  row.r3.Ohms() / 1000);
+                }
+                EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+            }
+            // The plot's lines at the pressures applied, named as the steps name them.
+            EXPECT_NE(text.find("Test 1013 hPa"), std::string::npos) << text;
+            const std::size_t step = text.find("4. Apply ");
+            ASSERT_NE(step, std::string::npos) << text;
+            const std::size_t from = step + std::string("4. Apply ").size();
+            const std::string second = "Second " + text.substr(from, text.find(" (", from) - from);
+            EXPECT_NE(text.find(second), std::string::npos) << second << "\n" << text;
+            // A design of more pages says so on each, for its site.
+            const int pages = sheet.pages[i].second - sheet.pages[i].first + 1;
+            if (parts == 2) {
+                EXPECT_GT(pages, 1);
+            }
+            if (pages > 1) {
+                for (int p = 1; p <= pages; ++p) {
+                    const std::string page = PdfText(sheet.file, sheet.pages[i].first + p - 1);
+                    const std::string number = "Page " + std::to_string(p) + " of " +
+                                               std::to_string(pages) + " for " + records[i].site +
+                                               ".";
+                    EXPECT_NE(page.find(number), std::string::npos) << number << "\n" << page;
+                    if (p > 1) {
+                        EXPECT_EQ(
+                            page.rfind(records[i].site + " – Velmarq edition " +
+                                           std::to_string(EditionNumber(edition)) + " (continued)",
+                                       0),
+                            0U)
+                            << page;
+                    }
+                }
+            }
+            EXPECT_EQ(text.find("do not fit"), std::string::npos) << text;
         }
     }
 }
