@@ -164,7 +164,9 @@ void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const Design
         }
         // A sweep may fault on most of its rows: they cost no more than good ones this way.
         record.fault =
-            CalculateOrFault(record.state, record.read, model, [](const DesignState&) {});
+            record.numbers
+                ? CalculateOrFault(record.state, *record.numbers, model, [](const DesignState&) {})
+                : CalculateOrFault(record.state, record.read, model, [](const DesignState&) {});
         if (record.fault) return;
         record.settled = Settled(record.state);
         if (withResultsText) AppendResultsText(record.resultsText, record.state);

@@ -29,7 +29,10 @@ struct DesignRecord {
     std::string site;
     std::uint64_t boards = 0;  // the boards to build of the site (its `boards`); 0 when not said
     EntryTexts typed;
-    EntryTexts read;        // what Initialize read: the typed texts with their units converted
+    EntryTexts read;  // what Initialize read: the typed texts with their units converted
+    // The same as numbers, when the run made its entries from numbers (Sweep::NumbersAt):
+    // Initialize then takes them as they are, the texts only written. Set with `typed`.
+    std::optional<EntryNumbers> numbers;
     std::string malformed;  // a site-list line that gave no entries, and why
     std::optional<DesignFault> fault;
     DesignState state;

@@ -167,6 +167,7 @@ RunCounts RunSweep(const Sweep& sweep, const CircuitModel& model, const DesignRe
         },
         [&](const Batch& batch, std::size_t i, DesignRecord& record) {
             record.typed = sweep.RowAt(batch.first + i);
+            record.numbers = sweep.NumbersAt(batch.first + i);
         });
 }
 
@@ -201,6 +202,7 @@ RunCounts RunSiteList(const NextSiteRow& nextRow, const CircuitModel& model,
             record.site = row.site;
             record.boards = row.boards;
             record.typed = row.typed;
+            record.numbers.reset();  // read from its texts
             record.malformed = row.malformed;
             record.shared = nullptr;
             if (prepareRow) prepareRow(batch.first + i, record);
