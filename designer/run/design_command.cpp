@@ -61,13 +61,15 @@ class RunProducts {
     // `servicePlots`: the files of the pictures in service beside --plot's (ServicePlotFiles).
     RunProducts(const DesignCommand& command, const CircuitModel& model,
                 const PictureWriter* pictures, bool single, bool siteList, std::uint64_t designs,
-                std::vector<ServicePlot> servicePlots = {})
+                std::vector<ServicePlot> servicePlots = {},
+                std::optional<std::string> boardsPlot = std::nullopt)
         : command_(command),
           model_(model),
           pictures_(pictures),
           single_(single),
           designs_(designs),
-          servicePlots_(std::move(servicePlots)) {
+          servicePlots_(std::move(servicePlots)),
+          boardsPlot_(std::move(boardsPlot)) {
         if (!command.plot.empty() && !single) {
             figure_.emplace(model.edition(), command.request.standard.series, siteList);
         }
@@ -86,6 +88,7 @@ class RunProducts {
                 servicePictures_.push_back(plot.band ? ServiceBandFigure(record, model_.edition())
                                                      : ErrorBudgetFigure(record, model_.edition()));
             }
+            if (boardsPlot_) boardsPicture_ = CalibratedErrorFigure(record);
         }
         // A site list's picture keeps each site until the end; a list longer than a picture can
         // show is said so at the end.
@@ -137,6 +140,7 @@ class RunProducts {
                 say(*why);
             } else {
                 DrawServicePictures(err, say);
+                DrawBoardsPicture(err, say);
             }
         }
         if (sheet_) {
@@ -171,12 +175,27 @@ class RunProducts {
         }
     }
 
+    // The calibrated boards' histogram beside --plot's; a design whose boards were not
+    // calibrated (no R3 to fit, none trimmed at the test pressure) has none, and the user is told.
+    template <typename Say>
+    void DrawBoardsPicture(std::ostream& err, const Say& say) const {
+        if (!boardsPlot_) return;
+        if (!boardsPicture_) {
+            err << kProgram << ": the design has no calibrated boards to draw, so "
+                << Shown(*boardsPlot_) << " is not drawn.\n";
+        } else if (const auto why = pictures_->Draw(*boardsPicture_, *boardsPlot_)) {
+            say(*why);
+        }
+    }
+
     const DesignCommand& command_;
     const CircuitModel& model_;
     const PictureWriter* pictures_;
     bool single_;
     std::uint64_t designs_;
     std::vector<ServicePlot> servicePlots_;
+    std::optional<std::string> boardsPlot_;
+    std::optional<plot::Figure> boardsPicture_;
     // In the order of servicePlots_: the band against temperature, the budget's bars.
     std::vector<std::optional<plot::Figure>> servicePictures_;
     std::string source_;
@@ -344,7 +363,7 @@ class CommandRun {
 
     int RunSingle(const Sweep& sweep, RecordWriter& writer) const {
         RunProducts products(command_, model_, pictures_, true, false, 1,
-                             ServicePlotFiles(command_, sweep));
+                             ServicePlotFiles(command_, sweep), BoardsPlotFile(command_, sweep));
         DesignRecord record;
         record.typed = sweep.RowAt(0);
         // A long Monte Carlo says how far it has come on a terminal.
