@@ -132,6 +132,8 @@ std::string Hectopascals(double hectopascals, bool signed_) {
 }  // namespace
 
 std::string ErrorLeftText(const ErrorFigures& error) {
+    // Exactly 0 only at the pressure the board is trimmed at, where the trim sets the output.
+    if (error.millivolts == 0) return "nothing (the trim sets it)";
     if (std::fabs(error.millivolts) < kLeastMillivolts) return "within 0.01 mV";
     return SignedFigure(error.millivolts, 2) + " mV (" + Hectopascals(error.hectopascals, true) +
            ")";

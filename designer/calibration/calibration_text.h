@@ -24,7 +24,8 @@ std::string RemainingBandText(const SelectOnTest& table);
 std::string RemainingRangeText(const SelectOnTestRow& row);
 
 // An error a trim leaves, as engineers write it: to 0.01 mV, with what it costs in hPa beside it
-// ("+19.40 mV (+0.282 hPa)"), or "within 0.01 mV" below it, which no bench can act on. The
+// ("+19.40 mV (+0.282 hPa)"), or "within 0.01 mV" below it, which no bench can act on, or
+// "nothing (the trim sets it)" at the end the board is trimmed at. The
 // largest of two as a magnitude: "at most 15.25 mV (0.221 hPa)", or "within 0.01 mV".
 std::string ErrorLeftText(const ErrorFigures& error);
 std::string LargestLeftText(const ErrorFigures& error);

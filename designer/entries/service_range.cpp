@@ -41,6 +41,8 @@ std::string_view UnitLetters(std::string_view unit) {
     return TrimmedBlanks(unit);
 }
 
+double CelsiusOfFahrenheit(double fahrenheit) { return (fahrenheit - 32) * 5 / 9; }
+
 // The sentence for a number written with a decimal comma ("0,5"), or nothing.
 std::optional<std::string> DecimalComma(std::string_view number, std::string_view rest) {
     if (!rest.starts_with(',') || rest.size() < 2 ||
@@ -82,7 +84,8 @@ double CelsiusOf(std::string_view option, std::string_view whole, std::string_vi
                       std::string(example));
     }
     if (SameName(unit, "F")) {
-        throw problem(typed + " is in degrees Fahrenheit (" + Rounded((number - 32) * 5 / 9, 4) +
+        throw problem(typed + " is in degrees Fahrenheit (" +
+                      Rounded(CelsiusOfFahrenheit(number), 4) +
                       " degrees C): give degrees Celsius, such as " + std::string(example));
     }
     if (SameName(unit, "K")) {
@@ -99,6 +102,19 @@ double CelsiusOf(std::string_view option, std::string_view whole, std::string_vi
                       Shortest(kMostServiceCelsius) +
                       " degrees C, the temperatures a board is analysed at");
     }
+    return number;
+}
+
+// The degrees Fahrenheit of an end typed in them ("32F", "104 °F"), or nothing.
+std::optional<double> FahrenheitOf(std::string_view end) {
+    std::string_view text = TrimmedBlanks(end);
+    if (text.starts_with('+')) text.remove_prefix(1);
+    double number = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc{} || !std::isfinite(number)) return std::nullopt;
+    const std::string_view unit =
+        UnitLetters(text.substr(static_cast<std::size_t>(stop - text.data())));
+    if (!SameName(unit, "F")) return std::nullopt;
     return number;
 }
 
@@ -120,8 +136,16 @@ CelsiusRange ParseServiceRange(std::string_view text) {
     if (loText.empty() || hiText.empty()) {
         throw Refusal(kOption, text, "give both ends of the range, LO:HI, such as -20:50");
     }
-    const CelsiusRange range{CelsiusOf(kOption, text, loText, kExample),
-                             CelsiusOf(kOption, text, hiText, kExample)};
+    // A range typed in degrees Fahrenheit is refused with the same range in degrees Celsius.
+    std::string example(kExample);
+    const std::optional<double> loF = FahrenheitOf(loText);
+    const std::optional<double> hiF = FahrenheitOf(hiText);
+    if (loF && hiF) {
+        example =
+            Rounded(CelsiusOfFahrenheit(*loF), 4) + ":" + Rounded(CelsiusOfFahrenheit(*hiF), 4);
+    }
+    const CelsiusRange range{CelsiusOf(kOption, text, loText, example),
+                             CelsiusOf(kOption, text, hiText, example)};
     if (range.lo > range.hi) {
         throw Refusal(
             kOption, text,

@@ -20,6 +20,7 @@
 #include "designer/parts/fitted_r3.h"
 #include "designer/sheet/board_parts.h"
 #include "designer/sheet/figures.h"
+#include "designer/sheet/in_service_sheet.h"
 #include "designer/sheet/sheet_text.h"
 #include "designer/text/number_text.h"
 #include "designer/tolerance/tolerance_report.h"
@@ -673,6 +674,10 @@ plot::SheetPage DesignSheetPage(const DesignRecord& record, const SheetContext& 
         }
         if (const std::optional<plot::Figure> boards = CalibratedErrorFigure(record)) {
             page.further.push_back({BoardsSection(record, *boards), boards});
+        }
+        // The board in service on pages of its own after these: the first has no room for it.
+        for (plot::SheetItem& item : InServiceItems(record, context.model.edition())) {
+            page.further.push_back(std::move(item));
         }
     }
     // The tolerance figures and the select-on-test table take the room of the output panel,

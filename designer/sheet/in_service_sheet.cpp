@@ -131,4 +131,15 @@ std::vector<SheetSection> InServiceSections(const DesignRecord& record) {
     return sections;
 }
 
+std::vector<plot::SheetItem> InServiceItems(const DesignRecord& record, Edition edition) {
+    std::vector<SheetSection> sections = InServiceSections(record);
+    std::vector<plot::SheetItem> items;
+    if (sections.empty()) return items;
+    items.push_back({std::move(sections.front()), ServiceBandFigure(record, edition), true});
+    if (sections.size() > 1) {
+        items.push_back({std::move(sections[1]), ErrorBudgetFigure(record, edition), false});
+    }
+    return items;
+}
+
 }  // namespace velmarq::designer

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/edition.h"
 #include "designer/record/design_record.h"
 #include "plot/sheet.h"
 
@@ -15,5 +16,9 @@ namespace velmarq::designer {
 // first, its total and the sentence that names the part whose better grade helps most. Nothing
 // when the record has no figures in service.
 std::vector<plot::SheetSection> InServiceSections(const DesignRecord& record);
+
+// The same as the items of the pages after the design's: the first on a page of its own with the
+// band against temperature under it, the budget with its bars. Nothing without figures in service.
+std::vector<plot::SheetItem> InServiceItems(const DesignRecord& record, Edition edition);
 
 }  // namespace velmarq::designer

@@ -458,8 +458,8 @@ const std::vector<EntryTexts> kCalibrated = {
     Entries("2500", "27", "30.5", "0.5", "5"),
 };
 
-// An error left as engineers write it: to 0.01 mV with what it costs in hPa, and "within 0.01 mV"
-// below 0.01 mV, just either side of each edge.
+// An error left as engineers write it: to 0.01 mV with what it costs in hPa, "within 0.01 mV"
+// below 0.01 mV, just either side of each edge, and none at all where the board is trimmed.
 TEST(ErrorLeftText, GivesTheFigureToWhatABenchCanActOn) {
     struct Written {
         double millivolts, hectopascals;
@@ -467,6 +467,7 @@ TEST(ErrorLeftText, GivesTheFigureToWhatABenchCanActOn) {
         const char* largest;
     };
     for (const Written& c : {
+             Written{0, 0, "nothing (the trim sets it)", "within 0.01 mV"},
              Written{-0.006, -0.0001, "within 0.01 mV", "within 0.01 mV"},
              Written{0.0099, 0.00014, "within 0.01 mV", "within 0.01 mV"},
              Written{0.0101, 0.00015, "+0.01 mV (under 0.001 hPa)",

@@ -274,7 +274,7 @@ TEST(Cli, TheInServiceOptionsSayWhatIsWrongAndWhatToType) {
          "the colder end first: 0:40\n"},
         {{"--temperature", "32F:104F"},
          "velmarq-design: --temperature \"32F:104F\": \"32F\" is in degrees Fahrenheit (0 "
-         "degrees C): give degrees Celsius, such as -20:50\n"},
+         "degrees C): give degrees Celsius, such as 0:40\n"},
         {{"--temperature", "0:40", "--years", "-1"},
          "velmarq-design: --years \"-1\": the years since the calibration cannot be negative: "
          "give a number from 0 to 100, such as 2\n"},

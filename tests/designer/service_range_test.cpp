@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"BeyondADouble", "0:1e999", std::nullopt, "far outside"},
         RangeCase{"Reversed", "40:0", std::nullopt, "give the colder end first: 0:40"},
         RangeCase{"Fahrenheit", "32F:104F", std::nullopt,
-                  "\"32F\" is in degrees Fahrenheit (0 degrees C)"},
+                  "\"32F\" is in degrees Fahrenheit (0 degrees C): give degrees Celsius, such "
+                  "as 0:40"},
         RangeCase{"FahrenheitWithDegreeSign", "0:104\xC2\xB0\x46", std::nullopt, "(40 degrees C)"},
         RangeCase{"Kelvin", "273.15K:300K", std::nullopt, "is in kelvin (0 degrees C)"},
         RangeCase{"NotANumber", "nan:40", std::nullopt, "\"nan\" is not a number of degrees"},

@@ -225,6 +225,73 @@ DesignRequest LayoutRequest(Asked asked) {
     return request;
 }
 
+// The pages of one design painted on A4 at two device units to the point, a fresh image each.
+std::vector<plot::SheetPageLayout> PaintedPages(const plot::SheetPage& page) {
+    std::vector<QImage> images(1, QImage(1191, 1684, QImage::Format_RGB32));
+    QPainter painter(&images.back());
+    std::vector<plot::SheetPageLayout> layouts =
+        plot::PaintSheetPages(painter, page, 1191, 1684, 2, [&] {
+            painter.end();
+            images.emplace_back(1191, 1684, QImage::Format_RGB32);
+            painter.begin(&images.back());
+        });
+    painter.end();
+    EXPECT_EQ(layouts.size(), images.size());
+    return layouts;
+}
+
+// The figures of a design's pages in the order they are drawn: the page's own, then its items'.
+std::vector<const plot::Figure*> FiguresOf(const plot::SheetPage& page) {
+    std::vector<const plot::Figure*> figures;
+    if (page.figure) figures.push_back(&*page.figure);
+    for (const plot::SheetItem& item : page.further) {
+        if (item.figure) figures.push_back(&*item.figure);
+    }
+    return figures;
+}
+
+// Every text and every figure of the pages inside the margins and clear of each other, each
+// figure above the footer and with room to be read: an eighth of the page at the least for each
+// of its panels. Returns how many figures the pages drew.
+std::size_t ExpectOnThePaperAndClear(const std::vector<plot::SheetPageLayout>& layouts,
+                                     const std::vector<const plot::Figure*>& drawn) {
+    const plot::PixelRect inMargins{60, 50, 1191 - 120, 1684 - 90};
+    std::size_t figures = 0;
+    for (std::size_t p = 0; p < layouts.size(); ++p) {
+        const plot::SheetPageLayout& layout = layouts[p];
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        EXPECT_FALSE(layout.blocks.empty());
+        for (std::size_t a = 0; a < layout.blocks.size(); ++a) {
+            const plot::PixelRect& block = layout.blocks[a];
+            EXPECT_TRUE(Inside(block, inMargins))
+                << "block " << a << " at " << block.left << ", " << block.top << " size "
+                << block.width << " x " << block.height;
+            for (std::size_t b = a + 1; b < layout.blocks.size(); ++b) {
+                EXPECT_FALSE(Overlap(block, layout.blocks[b])) << "blocks " << a << ", " << b;
+            }
+            for (const plot::PixelRect& figure : layout.figures) {
+                EXPECT_FALSE(Overlap(block, figure)) << "block " << a;
+            }
+        }
+        for (std::size_t f = 0; f < layout.figures.size(); ++f) {
+            const plot::PixelRect& figure = layout.figures[f];
+            EXPECT_TRUE(Inside(figure, inMargins));
+            EXPECT_LE(figure.bottom(), layout.footer.top);
+            for (std::size_t g = f + 1; g < layout.figures.size(); ++g) {
+                EXPECT_FALSE(Overlap(figure, layout.figures[g])) << "figures " << f << ", " << g;
+            }
+            if (figures < drawn.size()) {
+                EXPECT_GT(figure.height,
+                          1684 / 8.0 * static_cast<double>(drawn[figures]->panels.size()))
+                    << "figure " << figures + 1;
+            }
+            ++figures;
+        }
+        EXPECT_GT(layout.footer.height, 0);
+    }
+    return figures;
+}
+
 class SheetLayoutOf : public ::testing::TestWithParam<std::tuple<Edition, bool, bool>> {};
 
 TEST_P(SheetLayoutOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
@@ -236,56 +303,13 @@ TEST_P(SheetLayoutOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const plot::SheetPage page = DesignSheetPage(
             records[i], {ModelOf(edition), request.standard, "sites.csv", i + 1, records.size()});
-        // A4 at two device units to the point, a fresh image for each page of the design
-        std::vector<QImage> images(1, QImage(1191, 1684, QImage::Format_RGB32));
-        QPainter painter(&images.back());
-        const std::vector<plot::SheetPageLayout> layouts =
-            plot::PaintSheetPages(painter, page, 1191, 1684, 2, [&] {
-                painter.end();
-                images.emplace_back(1191, 1684, QImage::Format_RGB32);
-                painter.begin(&images.back());
-            });
-        painter.end();
-        ASSERT_EQ(layouts.size(), images.size());
+        SCOPED_TRACE("design " + std::to_string(i + 1));
+        const std::vector<plot::SheetPageLayout> layouts = PaintedPages(page);
         // Without a calibration the design's page is the one page it always was.
         if (!calibration) {
             EXPECT_EQ(layouts.size(), 1U) << "design " << i + 1;
         }
-        const plot::PixelRect inMargins{60, 50, 1191 - 120, 1684 - 90};
-        std::size_t figures = 0;
-        for (std::size_t p = 0; p < layouts.size(); ++p) {
-            const plot::SheetPageLayout& layout = layouts[p];
-            SCOPED_TRACE("design " + std::to_string(i + 1) + " page " + std::to_string(p + 1));
-            ASSERT_FALSE(layout.blocks.empty());
-            for (std::size_t a = 0; a < layout.blocks.size(); ++a) {
-                const plot::PixelRect& block = layout.blocks[a];
-                EXPECT_TRUE(Inside(block, inMargins))
-                    << "block " << a << " at " << block.left << ", " << block.top << " size "
-                    << block.width << " x " << block.height;
-                for (std::size_t b = a + 1; b < layout.blocks.size(); ++b) {
-                    EXPECT_FALSE(Overlap(block, layout.blocks[b])) << "blocks " << a << ", " << b;
-                }
-                for (const plot::PixelRect& figure : layout.figures) {
-                    EXPECT_FALSE(Overlap(block, figure)) << "block " << a;
-                }
-            }
-            for (std::size_t f = 0; f < layout.figures.size(); ++f) {
-                const plot::PixelRect& figure = layout.figures[f];
-                EXPECT_TRUE(Inside(figure, inMargins));
-                EXPECT_LE(figure.bottom(), layout.footer.top);
-                for (std::size_t g = f + 1; g < layout.figures.size(); ++g) {
-                    EXPECT_FALSE(Overlap(figure, layout.figures[g]))
-                        << "figures " << f << ", " << g;
-                }
-                // room enough to read: an eighth of the page at the least for each panel
-                const plot::Figure& drawn =
-                    figures == 0 ? *page.figure : *page.further.back().figure;
-                EXPECT_GT(figure.height, 1684 / 8.0 * static_cast<double>(drawn.panels.size()))
-                    << "figure " << figures + 1;
-                ++figures;
-            }
-            EXPECT_GT(layout.footer.height, 0);
-        }
+        const std::size_t figures = ExpectOnThePaperAndClear(layouts, FiguresOf(page));
         // The plots of the design are on its pages, each once: the transfer, and with a
         // calibration and the boards the histogram of their error.
         const std::size_t wanted =
@@ -526,6 +550,113 @@ INSTANTIATE_TEST_SUITE_P(Editions, SheetOf, ::testing::ValuesIn(kEditions),
                          [](const auto& edition) {
                              return "edition" + std::to_string(EditionNumber(edition.param));
                          });
+
+// --- The board in service ---------------------------------------------------------------------
+
+// The sites over 0 to 40 °C a year after the calibration, with the boards and a limit or with the
+// worst case alone, each with or without a calibration at a test pressure.
+struct ServiceSheetCase {
+    std::string name;
+    Edition edition;
+    bool boards;
+    bool calibration;
+};
+void PrintTo(const ServiceSheetCase& c, std::ostream* os) { *os << c.name; }
+
+DesignRequest ServiceSheetRequest(const ServiceSheetCase& c) {
+    DesignRequest request = LayoutRequest({true, c.calibration});
+    if (!c.boards) request.tolerance.monteCarlo.reset();
+    request.tolerance.inService = ServiceConditions{.loCelsius = 0, .hiCelsius = 40, .years = 1};
+    request.tolerance.serviceBand = true;  // as --sheet asks
+    return request;
+}
+
+class ServiceSheetOf : public ::testing::TestWithParam<ServiceSheetCase> {};
+
+// The in-service items on pages of their own after the design's: every text and every plot on
+// the paper and clear of each other, each plot with room to be read, the band and the bars each
+// once.
+TEST_P(ServiceSheetOf, PagesStayOnThePaperAndClearWithTheBandAndTheBars) {
+    const ServiceSheetCase& c = GetParam();
+    const DesignRequest request = ServiceSheetRequest(c);
+    const std::vector<DesignRecord> records = SiteRecords(c.edition, request);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const plot::SheetPage page = DesignSheetPage(
+            records[i], {ModelOf(c.edition), request.standard, "sites.csv", i + 1, records.size()});
+        SCOPED_TRACE("design " + std::to_string(i + 1));
+        const std::vector<plot::SheetPageLayout> layouts = PaintedPages(page);
+        if (records[i].Faulted()) {
+            EXPECT_EQ(layouts.size(), 1U);
+            continue;
+        }
+        const std::vector<const plot::Figure*> drawn = FiguresOf(page);
+        bool band = false, bars = false;
+        for (const plot::Figure* figure : drawn) {
+            band = band || figure->xLabel == "Temperature in service (°C)";
+            bars = bars || !figure->xCategories.empty();
+        }
+        EXPECT_TRUE(band && bars) << "design " << i + 1;
+        const std::size_t figures = ExpectOnThePaperAndClear(layouts, drawn);
+        EXPECT_EQ(figures, drawn.size()) << "design " << i + 1;
+    }
+}
+
+// What the technician's viewer reads on the in-service pages: the yield in service over the
+// range with its interval, the worst case at each end of the range, the budget's largest row and
+// the sentence that names it, as the record has them.
+TEST_P(ServiceSheetOf, TextHoldsTheYieldTheRangeAndTheBudgetsLargestRow) {
+    const ServiceSheetCase& c = GetParam();
+    const DesignRequest request = ServiceSheetRequest(c);
+    const std::vector<DesignRecord> records = SiteRecords(c.edition, request);
+    const WrittenPages sheet = WrittenSheet(c.edition, request, records, "in-service-" + c.name);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].Faulted()) continue;
+        const std::string text = sheet.Text(i);
+        const ToleranceReport& report = *records[i].tolerance;
+        char expected[512];
+        if (c.boards) {
+            const std::uint64_t within = *report.serviceMonteCarlo->withinLimit;
+            const YieldInterval interval = WilsonInterval95(within, 500);
+            std::snprintf(expected, sizeof expected,
+                          "In service, 0 °C to 40 °C, after 1 year: %.1f %% (%.1f–%.1f %%) of "
+                          "boards within ±0.5 hPa at both ends and every temperature",
+                          100.0 * static_cast<double>(within) / 500, 100 * interval.lo,
+                          100 * interval.hi);
+        } else {
+            std::snprintf(expected, sizeof expected, "In service, 0 °C to 40 °C, after 1 year");
+            const ServiceExtremes& hi = *report.serviceWorstCase->ends[1].hi;
+            char worst[160];
+            std::snprintf(worst, sizeof worst, "Worst case at 40 °C %+.3f to %+.3f",
+                          report.serviceWorstCase->ends[1].lo->min.millivolts,
+                          report.serviceWorstCase->ends[1].lo->max.millivolts);
+            EXPECT_NE(text.find(worst), std::string::npos) << worst << "\n" << text;
+            std::snprintf(worst, sizeof worst, "%+.3f to %+.3f", hi.min.millivolts,
+                          hi.max.millivolts);
+            EXPECT_NE(text.find(worst), std::string::npos) << worst;
+        }
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        const BudgetRow& largest = report.budget->rows.front();
+        std::snprintf(
+            expected, sizeof expected, "%s %.3f %.3f", largest.source.c_str(),
+            largest.toleranceLeft + largest.temperature + largest.drift,
+            std::sqrt(largest.toleranceLeft * largest.toleranceLeft +
+                      largest.temperature * largest.temperature + largest.drift * largest.drift));
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        EXPECT_NE(text.find("The largest is " + largest.source), std::string::npos);
+        // On a page of its own: not the design's first.
+        const std::string first = PdfText(sheet.file, sheet.pages.at(i).first);
+        EXPECT_EQ(first.find("In service, 0 °C"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, ServiceSheetOf,
+    ::testing::Values(ServiceSheetCase{"edition20_boards", Edition::E20, true, false},
+                      ServiceSheetCase{"edition20_worst_case_calibrated", Edition::E20, false,
+                                       true},
+                      ServiceSheetCase{"edition30_boards_calibrated", Edition::E30, true, true},
+                      ServiceSheetCase{"edition30_worst_case", Edition::E30, false, false}),
+    [](const auto& named) { return named.param.name; });
 
 }  // namespace
 }  // namespace velmarq::designer
