@@ -302,11 +302,7 @@ bool ElevationSweepFigure::Add(const Row& row) {
     if (siteList_ && (overfull_ || sites_ >= kMostSites)) {
         // Not pictured: what was kept is let go.
         overfull_ = true;
-        siteBlocks_ = {};
-        sites_ = 0;
-        names_ = {};
-        spans_ = {};
-        spanAt_ = {};
+        LetGoOfSites();
         return false;
     }
     if (!unit_) {
@@ -481,12 +477,16 @@ ElevationSweepFigure::SiteCurves ElevationSweepFigure::ReducedSites(double perDe
 
 plot::Figure ElevationSweepFigure::TakeFigure() {
     plot::Figure figure = Figure();
+    LetGoOfSites();
+    return figure;
+}
+
+void ElevationSweepFigure::LetGoOfSites() {
     siteBlocks_ = {};
     sites_ = 0;
     names_ = {};
     spans_ = {};
     spanAt_ = {};
-    return figure;
 }
 
 plot::Figure ElevationSweepFigure::Figure() const {

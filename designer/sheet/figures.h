@@ -119,6 +119,7 @@ class ElevationSweepFigure {
     };
     static constexpr std::uint8_t kHasNearestR3 = 1, kHasNearestR4 = 2, kHasNearestError = 4;
     static Point PointOf(const Site& site);
+    void LetGoOfSites();
     std::string NameOf(const Site& site) const;
     // A site list's curves of one span: its points in the order of elevation, reduced as a
     // sweep's are; named by the span when there are several.
