@@ -169,6 +169,16 @@ std::vector<ServicePlot> ServicePlotFiles(const DesignCommand& command,
     return plots;
 }
 
+std::optional<std::string> BoardsPlotFile(const DesignCommand& command,
+                                          const std::optional<Sweep>& sweep) {
+    const std::optional<MonteCarloAsked>& boards = command.request.tolerance.monteCarlo;
+    if (command.plot.empty() || !sweep || !sweep->IsSingle() ||
+        !command.request.calibration.Asked() || !boards || !boards->limit) {
+        return std::nullopt;
+    }
+    return PlotFileBeside(command.plot, kBoardsPlotWord);
+}
+
 std::optional<std::string> OutputFileProblem(const DesignCommand& command,
                                              const PictureWriter* pictures,
                                              const std::optional<Sweep>& sweep) {
@@ -177,6 +187,9 @@ std::optional<std::string> OutputFileProblem(const DesignCommand& command,
     }
     for (const ServicePlot& plot : ServicePlotFiles(command, sweep)) {
         if (auto why = pictures->CannotWrite(plot.file)) return why;
+    }
+    if (const std::optional<std::string> file = BoardsPlotFile(command, sweep)) {
+        if (auto why = pictures->CannotWrite(*file)) return why;
     }
     if (!command.sheet.empty()) {
         if (auto why = CannotWriteFile(command.sheet, kSheetContents)) return why;

@@ -40,6 +40,13 @@ struct ServicePlot {
 std::vector<ServicePlot> ServicePlotFiles(const DesignCommand& command,
                                           const std::optional<Sweep>& sweep);
 
+// The histogram of the calibrated boards' error that --plot of one design draws beside its own
+// when the boards are calibrated (--test-pressure, --select-on-test) and counted against a limit
+// (--boards, --limit): "transfer.png" gives "transfer-boards.png". Nothing for any other command.
+inline constexpr std::string_view kBoardsPlotWord = "-boards";
+std::optional<std::string> BoardsPlotFile(const DesignCommand& command,
+                                          const std::optional<Sweep>& sweep);
+
 // Why one of the files `command` writes cannot be written as things stand, or nothing. Makes,
 // opens and changes nothing.
 std::optional<std::string> OutputFileProblem(const DesignCommand& command,

@@ -101,10 +101,8 @@ std::vector<Drawn> DistinctTrimmed(const StandardValueReport& report) {
     return drawn;
 }
 
-// Joined parts as a parts list writes them, "3.65k//100k"; one part as its ohms.
-std::string R3Text(const R3Combination& r3) {
-    return r3.partsOhms.size() > 1 ? CombinationText(r3, OhmsWritten) : OhmsText(r3.Ohms());
-}
+// R3's parts as a parts list writes them, "3.65k//100k", one part alike: "2.26k".
+std::string R3Text(const R3Combination& r3) { return CombinationText(r3, OhmsWritten); }
 
 // A reading in the unit shown, "1013 hPa".
 std::string ReadingValue(double inHg, const ShownUnit& unit) {
