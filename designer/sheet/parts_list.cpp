@@ -324,14 +324,15 @@ std::string PartsList::Csv() const {
         AppendCsvField(out, Joined(designators, ", "));
         out += ',';
         out += Rounded(value, kValueDigits);
-        number(CountAtLevel(shares, kReplacementLevel));
+        const std::uint64_t toOrder = CountAtLevel(shares, kReplacementLevel);
+        number(toOrder);
         number(perBoard);
         number(kitBoards_);
         field("");
         field("Resistor");
-        field(
-            "replacement R3 for the select-on-test table; enough for the run's boards with 99 % "
-            "probability");
+        // A value the table names but the run's boards need with less than 1 % probability
+        // stays listed, so that the bench knows it, with none to order and why.
+        field(toOrder > 0 ? std::string(kKitDescription) : std::string(kKitNoneDescription));
         const std::optional<Series> series = SeriesOf(value);
         field(series ? SeriesName(*series) : "");
         field(tolerance);
