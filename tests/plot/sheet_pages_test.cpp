@@ -38,7 +38,7 @@ SheetPage LongDesign(std::size_t rows, bool figureOnFirst) {
     for (std::size_t r = 0; r < rows; ++r) {
         table.table.rows.push_back({"row-" + std::to_string(r + 1) + "-cell", std::to_string(r)});
     }
-    table.notes.push_back("The note under the last row.");
+    table.notes.emplace_back("The note under the last row.");
     page.further.push_back({table});
     page.further.push_back({SheetSection{"The boards' error"}, testing::HistogramFigure()});
     page.further.push_back({SheetSection{"Last", {"On a page of its own."}}, std::nullopt, true});
