@@ -135,8 +135,8 @@ class RunProducts {
                 say("--plot draws a site list of at most " +
                     std::to_string(ElevationSweepFigure::kMostSites) + " sites, so " +
                     Shown(command_.plot) + " is not drawn");
-            } else if (const auto why = pictures_->Draw(figure_ ? figure_->Figure() : *transfer_,
-                                                        command_.plot)) {
+            } else if (const auto why = pictures_->Draw(
+                           figure_ ? figure_->TakeFigure() : *transfer_, command_.plot)) {
                 say(*why);
             } else {
                 DrawServicePictures(err, say);
