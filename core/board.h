@@ -90,7 +90,9 @@ struct ShownTrims {
 };
 
 struct BoardDescription {
-    std::vector<BoardPart> parts;  // in the order of kPartRoles
+    // Every role, in the order of kPartRoles: a board described for each design of a long run
+    // costs no allocation.
+    std::array<BoardPart, kPartRoleCount> parts;
     DesignPoint designPoint;
     ShownTrims trims;
 

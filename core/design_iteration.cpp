@@ -11,7 +11,8 @@ namespace {
 
 // Runs passes until the convergence test ends the iteration, or until a step faults: with no
 // `trap` the fault is thrown from the step, with one the step springs it and the passes stop.
-void RunPasses(DesignState& s, const EntryTexts& entries, const CircuitModel& model,
+template <class Entries>
+void RunPasses(DesignState& s, const Entries& entries, const CircuitModel& model,
                const DisplayStep& display, const FaultTrap* trap) {
     const auto faulted = [trap] { return trap != nullptr && trap->Sprung(); };
     for (;;) {
@@ -48,7 +49,8 @@ void RunPasses(DesignState& s, const EntryTexts& entries, const CircuitModel& mo
 
 // RunPasses, leaving the record stale when anything is thrown, so that the next Calculate starts
 // again from the entries.
-void RunPassesOrInvalidate(DesignState& s, const EntryTexts& entries, const CircuitModel& model,
+template <class Entries>
+void RunPassesOrInvalidate(DesignState& s, const Entries& entries, const CircuitModel& model,
                            const DisplayStep& display, const FaultTrap* trap) {
     try {
         RunPasses(s, entries, model, display, trap);
@@ -58,9 +60,8 @@ void RunPassesOrInvalidate(DesignState& s, const EntryTexts& entries, const Circ
     }
 }
 
-}  // namespace
-
-std::optional<DesignFault> CalculateOrFault(DesignState& state, const EntryTexts& entries,
+template <class Entries>
+std::optional<DesignFault> TrappedCalculate(DesignState& state, const Entries& entries,
                                             const CircuitModel& model, const DisplayStep& display) {
     FaultTrap trap(state);
     RunPassesOrInvalidate(state, entries, model, display, &trap);
@@ -68,6 +69,18 @@ std::optional<DesignFault> CalculateOrFault(DesignState& state, const EntryTexts
     DesignFault fault = trap.Release();
     Invalidate(state);
     return fault;
+}
+
+}  // namespace
+
+std::optional<DesignFault> CalculateOrFault(DesignState& state, const EntryTexts& entries,
+                                            const CircuitModel& model, const DisplayStep& display) {
+    return TrappedCalculate(state, entries, model, display);
+}
+
+std::optional<DesignFault> CalculateOrFault(DesignState& state, const EntryNumbers& entries,
+                                            const CircuitModel& model, const DisplayStep& display) {
+    return TrappedCalculate(state, entries, model, display);
 }
 
 void Calculate(DesignState& state, const EntryTexts& entries, const CircuitModel& model,

@@ -35,5 +35,9 @@ void Calculate(DesignState& state, const EntryTexts& entries, const CircuitModel
 // throw (fault_trap.h). For runs of many designs. What `display` throws is thrown.
 std::optional<DesignFault> CalculateOrFault(DesignState& state, const EntryTexts& entries,
                                             const CircuitModel& model, const DisplayStep& display);
+// The same from entries that are numbers already (design_state.h's EntryNumbers): the same
+// passes and record, without converting texts.
+std::optional<DesignFault> CalculateOrFault(DesignState& state, const EntryNumbers& entries,
+                                            const CircuitModel& model, const DisplayStep& display);
 
 }  // namespace velmarq

@@ -18,6 +18,9 @@ double ReadEntry(std::string_view text, std::string_view label) {
     return converted.value;
 }
 
+// The rest of Initialize once the five entries are stored as numbers.
+void InitializeRead(DesignState& s, Edition edition);
+
 void SetComponentValues(DesignState& s, const ComponentValues& values) {
     s.SupplyVolts = values.SupplyVolts;
     s.ChainA = values.ChainA;
@@ -38,11 +41,27 @@ double LoVoltNumber(const DesignState& state) { return state.LoVolts; }
 double HiVoltNumber(const DesignState& state) { return state.HiVolts; }
 
 void Initialize(DesignState& s, const EntryTexts& entries, Edition edition) {
+    // Each entry is stored as it is read, so that a fault leaves those before it stored.
     s.SiteInputs[0] = ReadEntry(entries.Elevation, kElevationLabel);
     s.SiteInputs[1] = ReadEntry(entries.LoBaro, kLoBaroLabel);
     s.SiteInputs[2] = ReadEntry(entries.HiBaro, kHiBaroLabel);
     s.LoVolts = ReadEntry(entries.LoVolt, kLoVoltLabel);
     s.HiVolts = ReadEntry(entries.HiVolt, kHiVoltLabel);
+    InitializeRead(s, edition);
+}
+
+void Initialize(DesignState& s, const EntryNumbers& entries, Edition edition) {
+    s.SiteInputs[0] = entries.Elevation;
+    s.SiteInputs[1] = entries.LoBaro;
+    s.SiteInputs[2] = entries.HiBaro;
+    s.LoVolts = entries.LoVolt;
+    s.HiVolts = entries.HiVolt;
+    InitializeRead(s, edition);
+}
+
+namespace {
+
+void InitializeRead(DesignState& s, Edition edition) {
     s.Wiper = 0.34;
 
     const Checked elev = s.SiteInputs[0];
@@ -66,5 +85,7 @@ void Initialize(DesignState& s, const EntryTexts& entries, Edition edition) {
     });
     if (const ComponentValues* values = ComponentValuesOf(edition)) SetComponentValues(s, *values);
 }
+
+}  // namespace
 
 }  // namespace velmarq

@@ -56,6 +56,15 @@ struct DesignState {
 // results.
 void Initialize(DesignState& state, const EntryTexts& entries, Edition edition);
 
+// The five entries as numbers, in the window's order: what Initialize reads from their texts.
+struct EntryNumbers {
+    double Elevation = 0, LoBaro = 0, HiBaro = 0, LoVolt = 0, HiVolt = 0;
+};
+// The same Initialize from entries that are numbers already (a run of many designs made from
+// numbers): the same record, bit for bit, as from texts that convert to these numbers, without
+// the conversion.
+void Initialize(DesignState& state, const EntryNumbers& entries, Edition edition);
+
 // Marks the record stale, so that the next Calculate starts again from the entries.
 // Changes nothing else.
 inline void Invalidate(DesignState& state) { state.IsInitialized = false; }

@@ -74,6 +74,10 @@ struct Figure {
     std::string title;
     std::string xLabel;         // with its unit, e.g. "Barometric reading (inHg)"
     std::vector<Panel> panels;  // at least one
+    // When not empty, the x axis names these instead of numbers: category i stands at x = i + 1,
+    // its name under it on up to two lines within its share of the width (an error budget's
+    // parts, each with its bars from i + 0.6 to i + 1.4).
+    std::vector<std::string> xCategories{};
 };
 
 }  // namespace velmarq::plot

@@ -41,8 +41,17 @@ AxisLayout YAxis(AxisRange range, int maxSteps, int mostSteps) {
     return axis;
 }
 
-// The x axis with as many ticks as fit the plot width without their labels touching.
+// The x axis with as many ticks as fit the plot width without their labels touching; for
+// categories, one tick at each, half a step of room either side.
 AxisLayout XAxis(const Figure& figure, double plotWidth) {
+    if (!figure.xCategories.empty()) {
+        AxisLayout axis;
+        axis.range = {0.5, static_cast<double>(figure.xCategories.size()) + 0.5};
+        for (std::size_t i = 1; i <= figure.xCategories.size(); ++i) {
+            axis.ticks.push_back(static_cast<double>(i));
+        }
+        return axis;
+    }
     const Extent extent = XExtent(figure);
     const AxisRange range = ShownRange(extent.lo, extent.hi, kXMargin);
     const QFontMetricsF metrics(TickFont());
@@ -151,8 +160,9 @@ FigureLayout LayOut(const Figure& figure, PictureSize size) {
         top += QFontMetricsF(TickFont()).height() / 2;  // room for the top tick label
     }
 
-    // From the bottom: the x title, then the x tick labels.
-    const double tickHeight = QFontMetricsF(TickFont()).height();
+    // From the bottom: the x title, then the x tick labels (categories' names on two lines).
+    const double tickHeight =
+        QFontMetricsF(TickFont()).height() * (figure.xCategories.empty() ? 1 : kCategoryLines);
     const double xTitleHeight = figure.xLabel.empty() ? 0 : QFontMetricsF(AxisTitleFont()).height();
     double bottom = layout.height - kPadding - xTitleHeight;
     layout.xTitle = {0, bottom, 0, xTitleHeight};

@@ -59,9 +59,19 @@ void PaintAxes(QPainter& painter, const Figure& figure, const FigureLayout& layo
         painter.setPen(QPen(kFrame, 1));
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTickLength));
         if (!bottomPanel) continue;
+        painter.setPen(kText);
+        if (!figure.xCategories.empty()) {
+            // The category's name within its own share of the width, wrapped, cut below.
+            const std::size_t i = static_cast<std::size_t>(std::lround(tick)) - 1;
+            const double pitch = At(layout, index, tick + 1, 0).x() - x;
+            painter.drawText(QRectF(x - pitch / 2 + 1, layout.xTickLabelTop, pitch - 2,
+                                    metrics.height() * kCategoryLines),
+                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                             Text(figure.xCategories.at(i)));
+            continue;
+        }
         const QString label = Text(TickLabel(tick, layout.x.step));
         const double width = metrics.horizontalAdvance(label);
-        painter.setPen(kText);
         painter.drawText(
             QRectF(x - width / 2 - 2, layout.xTickLabelTop, width + 4, metrics.height()),
             Qt::AlignHCenter | Qt::AlignTop, label);
@@ -212,12 +222,14 @@ void PaintBars(QPainter& painter, const Figure& figure, const FigureLayout& layo
 }
 
 // Each vertical line dashed across the plot area, its label at the top beside it on a white ground
-// (right of it, else left), where the label stays inside the plot area and clear of the labels
-// placed before it.
-void PaintRules(QPainter& painter, const Figure& figure, const FigureLayout& layout,
-                std::size_t index) {
+// (right of it, else left; a row lower, down to the third, where those are taken), where the label
+// stays inside the plot area and clear of the labels placed before it.
+// Returns where the labels went, for the markers' labels to keep clear of.
+RectsByPlace PaintRules(QPainter& painter, const Figure& figure, const FigureLayout& layout,
+                        std::size_t index) {
     const Panel& panel = figure.panels[index];
-    if (panel.rules.empty()) return;
+    RectsByPlace placed;
+    if (panel.rules.empty()) return placed;
     const QRectF plot = Rect(layout.panels[index].plot);
     painter.save();
     painter.setClipRect(plot);
@@ -231,35 +243,44 @@ void PaintRules(QPainter& painter, const Figure& figure, const FigureLayout& lay
     }
     painter.setFont(MarkerFont());
     const QFontMetricsF metrics(MarkerFont());
-    RectsByPlace placed;
     for (const XRule& rule : panel.rules) {
         if (rule.label.empty()) continue;
         const double x = At(layout, index, rule.x, layout.panels[index].y.range.min).x();
         const QString label = Text(rule.label);
         const QSizeF size(metrics.horizontalAdvance(label) + 6, metrics.height() + 2);
-        for (const double left : {x + 3, x - 3 - size.width()}) {
-            const QRectF box(QPointF(left, plot.top() + 3), size);
-            if (!plot.contains(box) || placed.AnyIntersects(box)) continue;
-            placed.Add(box);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(255, 255, 255, 225));
-            painter.drawRoundedRect(box, 3, 3);
-            painter.setPen(kText);
-            painter.drawText(box, Qt::AlignCenter, label);
-            break;
+        // Down a row where the labels of lines close by take the top.
+        std::optional<QRectF> box;
+        for (int row = 0; row < kRuleLabelRows && !box; ++row) {
+            for (const double left : {x + 3, x - 3 - size.width()}) {
+                const QRectF candidate(QPointF(left, plot.top() + 3 + row * (size.height() + 2)),
+                                       size);
+                if (plot.contains(candidate) && !placed.AnyIntersects(candidate)) {
+                    box = candidate;
+                    break;
+                }
+            }
         }
+        if (!box) continue;
+        placed.Add(*box);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 225));
+        painter.drawRoundedRect(*box, 3, 3);
+        painter.setPen(kText);
+        painter.drawText(*box, Qt::AlignCenter, label);
     }
     painter.restore();
+    return placed;
 }
 
 // Each marker as a dark dot ringed in white, its label beside it on a white ground: up and to
 // the right, else at the first other corner (or level with it, right or left) where it stays
-// inside the plot area and clear of the other dots and of the labels placed before it; a label with
+// inside the plot area and clear of the other dots, of the lines' labels and of the labels placed
+// before it; a label with
 // no such place is left out, so that none hides another. Of the markers in one square of the
 // dot's size, only the first is drawn, with its label: a thousand markers in a few pixels cost the
 // picture one dot, and their rings do not pile up over each other's dots.
 void PaintMarkers(QPainter& painter, const Figure& figure, const FigureLayout& layout,
-                  std::size_t index) {
+                  std::size_t index, RectsByPlace placed) {
     const QRectF plot = Rect(layout.panels[index].plot);
     const QFontMetricsF metrics(MarkerFont());
     painter.setFont(MarkerFont());
@@ -287,7 +308,6 @@ void PaintMarkers(QPainter& painter, const Figure& figure, const FigureLayout& l
                               QSizeF(2 * kMarkerRadius, 2 * kMarkerRadius));
     }
     const RectsByPlace dots(std::move(dotRects));
-    RectsByPlace placed;
     for (const Marker* marker : markers) {
         if (marker->label.empty()) continue;
         const QPointF at = At(layout, index, marker->x, marker->y);
@@ -396,10 +416,10 @@ void PaintFigure(QPainter& painter, const Figure& figure, const FigureLayout& la
     for (std::size_t i = 0; i < layout.panels.size(); ++i) {
         PaintAxes(painter, figure, layout, i);
         PaintBars(painter, figure, layout, i);
-        PaintRules(painter, figure, layout, i);
+        RectsByPlace ruleLabels = PaintRules(painter, figure, layout, i);
         PaintCurves(painter, figure, layout, i);
         PaintFrame(painter, layout, i);
-        PaintMarkers(painter, figure, layout, i);
+        PaintMarkers(painter, figure, layout, i, std::move(ruleLabels));
         PaintLegend(painter, figure, layout, i);
     }
 }

@@ -30,6 +30,7 @@ inline constexpr double kLegendRowGap = 5;
 inline constexpr double kSwatchLength = 30;
 inline constexpr double kSwatchGap = 6;
 inline constexpr double kLegendMaxShare = 0.3;  // of the picture's width, long labels wrapped
+inline constexpr double kCategoryLines = 2;     // an x category's name wraps to this many lines
 inline constexpr double kMinXTickPitch = 60;    // pixels per x interval at the least
 inline constexpr double kMinYTickPitch = 45;    // pixels per y interval at the least
 inline constexpr double kLeastYTickPitch = 24;  // ... in a panel too low for three at that
@@ -89,6 +90,7 @@ inline constexpr double kBarLabelGap = 2;  // between a bar's end and its label
 // A vertical line across a panel (XRule), dashed, in the markers' colour.
 inline constexpr double kRuleWidth = 1.5;
 inline const QVector<qreal> kRuleDashes = {4, 3};  // in line widths
+inline constexpr int kRuleLabelRows = 3;
 
 // The k-th dashed curve of a panel takes the k-th pattern (in line widths), so that dashed
 // curves keep apart in grey print as well.

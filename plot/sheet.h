@@ -29,14 +29,31 @@ struct SheetSection {
     std::vector<std::string> notes{};  // lines under the table
 };
 
+// A piece of what follows a design's first page, on pages of its own: a section across the page,
+// then a figure across it. A table too long for the room left runs on over the next page, under
+// its heading marked "(continued)" and its header row again; a figure takes the height of its
+// picture on its own, or less where a page has less room but enough to read it in.
+struct SheetItem {
+    SheetSection section{};          // nothing drawn when it is empty
+    std::optional<Figure> figure{};  // its own title is not drawn either: say it in the section
+    bool newPage = false;            // begins a page of its own
+};
+
 struct SheetPage {
     std::string title;     // e.g. the site and the edition
     std::string subtitle;  // e.g. where the design comes from
     // Under the title in two columns side by side, then across the whole page.
     std::vector<SheetSection> left{}, right{}, across{};
-    // In the room left above the footer; its own title is not drawn (the page's says it).
+    // In the room left above the footer; its own title is not drawn (the page's says it). With
+    // less room than it can be read in, it goes on the pages that follow, under its title: after
+    // the further items without a figure, before the first with one.
     std::optional<Figure> figure{};
-    std::string footer{};
+    std::string footer{};  // on every page of the design
+    // What follows on further pages of the same design, each headed by the title and
+    // "(continued)". A design of more than one page says on each "Page 2 of 3 for <board>."
+    // (the subtitle's last sentence), `board` being e.g. the site's name.
+    std::vector<SheetItem> further{};
+    std::string board{};
 };
 
 }  // namespace velmarq::plot

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
+#include <utility>
 
 #include "plot/plot_painter.h"
 #include "plot/plot_style.h"
@@ -126,6 +128,16 @@ class PagePainter {
     }
 
     void SetDrawing(bool draw) { draw_ = draw; }
+    void SetLayout(SheetPageLayout* layout) { layout_ = layout; }
+
+    // The height of `section` at `width`, nothing drawn.
+    double MeasureSection(const SheetSection& section, double left, double width) {
+        const bool drawing = draw_;
+        draw_ = false;
+        const double height = Section(section, left, 0, width);
+        draw_ = drawing;
+        return height;
+    }
 
   private:
     double Section(const SheetSection& section, double left, double top, double width) {
@@ -236,62 +248,307 @@ class PagePainter {
     bool draw_ = false;
 };
 
-}  // namespace
+// What one further page holds, in order: sections (a long table's rows cut to what the page has
+// room for) and figures at the heights given them.
+struct Block {
+    std::optional<SheetSection> section;
+    const Figure* figure = nullptr;
+    double height = 0;  // the figure's, in device units
+};
 
-SheetPageLayout PaintSheetPage(QPainter& painter, const SheetPage& page, double width,
-                               double height, double unitsPerPoint) {
-    SheetPageLayout layout;
-    layout.page = {0, 0, width, height};
-    PagePainter pen(painter, unitsPerPoint, &layout);
-    const double left = pen.Pt(kMarginSide);
-    const double across = width - 2 * left;
-    const double columnWidth = (across - pen.Pt(kColumnGap)) / 2;
+// The pages of a design as they fall: the first page's figure, when it has room for it, and the
+// blocks of each further page.
+struct Plan {
+    std::string firstSubtitle;
+    bool figureOnFirst = false;
+    double firstFigureTop = 0, firstFigureRoom = 0;
+    std::vector<std::vector<Block>> further;
+    std::size_t Pages() const { return 1 + further.size(); }
+};
 
-    // Measured first, then drawn at the same places.
-    double sectionsBottom = 0;
-    double footerTop = 0;
-    for (const bool draw : {false, true}) {
-        pen.SetDrawing(draw);
-        if (draw) {
-            painter.fillRect(QRectF(0, 0, width, height), Qt::white);
-        }
-        double y = pen.Head(page, left, pen.Pt(kMarginTop), across);
-        const double leftBottom = pen.Sections(page.left, left, y, columnWidth);
-        const double rightBottom =
-            pen.Sections(page.right, left + columnWidth + pen.Pt(kColumnGap), y, columnWidth);
-        if (!page.left.empty() || !page.right.empty()) {
-            y = std::max(leftBottom, rightBottom) + pen.Pt(kSectionGap);
-        }
-        sectionsBottom = pen.Sections(page.across, left, y, across);
-        footerTop = pen.Footer(page.footer, left, across, height);
+std::string PageOf(const SheetPage& page, std::size_t index, std::size_t pages) {
+    return "Page " + std::to_string(index) + " of " + std::to_string(pages) + " for " +
+           (page.board.empty() ? std::string("this design") : page.board) + ".";
+}
+
+std::string WithSentence(const std::string& text, const std::string& sentence) {
+    return text.empty() ? sentence : text + " " + sentence;
+}
+
+SheetPage ContinuedHead(const SheetPage& page, std::size_t index, std::size_t pages) {
+    SheetPage head;
+    head.title = page.title + " (continued)";
+    head.subtitle = PageOf(page, index, pages);
+    return head;
+}
+
+bool Empty(const SheetSection& section) {
+    return section.heading.empty() && section.lines.empty() && section.table.columns.empty() &&
+           section.table.rows.empty() && section.notes.empty();
+}
+
+// The first of a section's rows, from `from`, that `count` rows of it stand for; the notes only
+// with the last of its rows, the heading and lines only with the first.
+SheetSection Piece(const SheetSection& section, std::size_t from, std::size_t count) {
+    SheetSection piece = section;
+    const auto& rows = section.table.rows;
+    piece.table.rows.assign(rows.begin() + static_cast<std::ptrdiff_t>(from),
+                            rows.begin() + static_cast<std::ptrdiff_t>(from + count));
+    if (from > 0) {
+        piece.heading += " (continued)";
+        piece.lines.clear();
     }
-    if (!page.figure) return layout;
+    if (from + count < rows.size()) piece.notes.clear();
+    return piece;
+}
 
-    const double top = sectionsBottom + pen.Pt(kFigureGap);
-    const double room = footerTop - pen.Pt(kFigureGap) - top;
+// The figure of a page of its own takes its picture's height at the page's width, or, where a
+// page has less room left but enough to read it in, that room.
+struct FigureHeights {
+    double preferred, least;
+};
+
+FigureHeights HeightsOf(const PagePainter& pen, const Figure& figure, double across) {
+    const PictureSize size = DefaultSize(figure);
+    const double preferred = across * size.height / size.width;
     const double least =
-        page.figure->panels.size() == 1 ? kLeastOnePanelFigureHeight : kLeastFigureHeight;
-    if (room < pen.Pt(least)) {
-        // Said where there is a line's room for it, above the footer.
-        const QFont font = pen.Font(kBodyPoints);
-        if (top + pen.Metrics(font).height() <= footerTop - pen.Pt(kFigureGap)) {
-            pen.Paragraph("(The plots do not fit on this page.)", font, kQuiet, left, top, across);
-        }
-        return layout;
+        pen.Pt(figure.panels.size() == 1 ? kLeastOnePanelFigureHeight : kLeastFigureHeight);
+    // Never shrunk below three fifths of its own height on a page that already holds something.
+    return {preferred, std::max(least, 0.6 * preferred)};
+}
+
+class Flow {
+  public:
+    Flow(PagePainter& pen, double left, double across, double top, double bottom)
+        : pen_(pen), left_(left), across_(across), top_(top), bottom_(bottom), y_(top) {
+        pages_.emplace_back();
     }
-    // The figure laid out in its own units, then scaled onto its room on the page.
+
+    void Add(const SheetItem& item) {
+        Add(item.section, item.figure ? &*item.figure : nullptr, item.newPage);
+    }
+
+    // A section and the figure under it, kept together: a section that would leave the figure
+    // too little room goes on the next page with it.
+    void Add(const SheetSection& section, const Figure* figure, bool newPage = false) {
+        if (newPage && !pages_.back().empty()) Break();
+        if (!Empty(section)) {
+            if (figure && !pages_.back().empty() &&
+                y_ + Gap() + Height(section) + pen_.Pt(kFigureGap) +
+                        HeightsOf(pen_, *figure, across_).least >
+                    bottom_) {
+                Break();
+            }
+            AddSection(section);
+        }
+        if (figure) AddFigure(*figure);
+    }
+
+    std::vector<std::vector<Block>> Pages() {
+        if (pages_.back().empty()) pages_.pop_back();
+        return std::move(pages_);
+    }
+
+    void AddFigure(const Figure& figure) {
+        const FigureHeights heights = HeightsOf(pen_, figure, across_);
+        double room = bottom_ - y_ - (pages_.back().empty() ? 0 : pen_.Pt(kFigureGap));
+        if (room < heights.least && !pages_.back().empty()) {
+            Break();
+            room = bottom_ - y_;
+        }
+        const double height = std::min(room, heights.preferred);
+        y_ += (pages_.back().empty() ? 0 : pen_.Pt(kFigureGap)) + height;
+        pages_.back().push_back({std::nullopt, &figure, height});
+    }
+
+  private:
+    double Gap() const { return pages_.back().empty() ? 0 : pen_.Pt(kSectionGap); }
+
+    double Height(const SheetSection& section) {
+        return pen_.MeasureSection(section, left_, across_);
+    }
+
+    void Break() {
+        pages_.emplace_back();
+        y_ = top_;
+    }
+
+    void Place(SheetSection section, double height) {
+        y_ += Gap() + height;
+        pages_.back().push_back({std::move(section), nullptr, 0});
+    }
+
+    void AddSection(const SheetSection& section) {
+        const std::size_t rows = section.table.rows.size();
+        for (std::size_t from = 0;;) {
+            const SheetSection rest = Piece(section, from, rows - from);
+            const double height = Height(rest);
+            if (y_ + Gap() + height <= bottom_) {
+                Place(rest, height);
+                return;
+            }
+            // As many rows as the room left holds; none on a page that holds something already
+            // sends the section on to the next page, and a fresh page takes one row at least.
+            std::size_t fit = 0;
+            double fitHeight = 0;
+            for (std::size_t count = 1; from + count < rows; ++count) {
+                const double h = Height(Piece(section, from, count));
+                if (y_ + Gap() + h > bottom_) break;
+                fit = count;
+                fitHeight = h;
+            }
+            if (fit == 0 && !pages_.back().empty()) {
+                Break();
+                continue;
+            }
+            if (fit == 0) {  // too tall for a page of its own: drawn as it is, cut by the page
+                fit = std::min<std::size_t>(rows - from, 1);
+                if (fit == 0) {
+                    Place(rest, height);
+                    return;
+                }
+                fitHeight = Height(Piece(section, from, fit));
+            }
+            Place(Piece(section, from, fit), fitHeight);
+            from += fit;
+            if (from >= rows) return;
+            Break();
+        }
+    }
+
+    PagePainter& pen_;
+    double left_, across_, top_, bottom_, y_;
+    std::vector<std::vector<Block>> pages_;
+};
+
+// Lays out `figure` in its own units and draws it scaled onto its room on the page.
+PixelRect DrawFigure(QPainter& painter, const Figure& source, double left, double top,
+                     double across, double height) {
     const double scale = across / kFigureUnitsAcross;
-    Figure figure = *page.figure;
+    Figure figure = source;
     figure.title.clear();
     const FigureLayout figureLayout =
-        LayOut(figure, {static_cast<int>(kFigureUnitsAcross), static_cast<int>(room / scale)});
+        LayOut(figure, {static_cast<int>(kFigureUnitsAcross), static_cast<int>(height / scale)});
     painter.save();
     painter.translate(left, top);
     painter.scale(scale, scale);
     PaintFigure(painter, figure, figureLayout);
     painter.restore();
-    layout.figure = PixelRect{left, top, across, figureLayout.height * scale};
-    return layout;
+    return PixelRect{left, top, across, figureLayout.height * scale};
+}
+
+struct Geometry {
+    double width, height, left, across, columnWidth;
+};
+
+// The first page's sections from the top, measured or drawn; returns where they end and where
+// the footer begins.
+std::pair<double, double> FirstPage(PagePainter& pen, const SheetPage& page, const Geometry& g) {
+    double y = pen.Head(page, g.left, pen.Pt(kMarginTop), g.across);
+    const double leftBottom = pen.Sections(page.left, g.left, y, g.columnWidth);
+    const double rightBottom =
+        pen.Sections(page.right, g.left + g.columnWidth + pen.Pt(kColumnGap), y, g.columnWidth);
+    if (!page.left.empty() || !page.right.empty()) {
+        y = std::max(leftBottom, rightBottom) + pen.Pt(kSectionGap);
+    }
+    const double sectionsBottom = pen.Sections(page.across, g.left, y, g.across);
+    return {sectionsBottom, pen.Footer(page.footer, g.left, g.across, g.height)};
+}
+
+Plan PlanPages(PagePainter& pen, const SheetPage& page, const Geometry& g, std::size_t pages) {
+    Plan plan;
+    plan.firstSubtitle =
+        pages > 1 ? WithSentence(page.subtitle, PageOf(page, 1, pages)) : page.subtitle;
+    SheetPage first = page;
+    first.subtitle = plan.firstSubtitle;
+    pen.SetDrawing(false);
+    const auto [sectionsBottom, footerTop] = FirstPage(pen, first, g);
+    plan.firstFigureTop = sectionsBottom + pen.Pt(kFigureGap);
+    plan.firstFigureRoom = footerTop - pen.Pt(kFigureGap) - plan.firstFigureTop;
+    bool figureMoves = false;
+    if (page.figure) {
+        const double least = pen.Pt(page.figure->panels.size() == 1 ? kLeastOnePanelFigureHeight
+                                                                    : kLeastFigureHeight);
+        plan.figureOnFirst = plan.firstFigureRoom >= least;
+        figureMoves = !plan.figureOnFirst;
+    }
+    if (!figureMoves && page.further.empty()) return plan;
+    const double top = pen.Head(ContinuedHead(page, 2, std::max<std::size_t>(pages, 2)), g.left,
+                                pen.Pt(kMarginTop), g.across);
+    // The blocks point at the page's own figures, which outlive the plan. The figure that did
+    // not fit comes after the sections that follow without a figure (the tables the steps point
+    // to), before the first that has one, headed by its own title, which a page's figure does
+    // not draw.
+    Flow flow(pen, g.left, g.across, top, footerTop - pen.Pt(kSectionGap));
+    bool moved = !figureMoves;
+    for (const SheetItem& item : page.further) {
+        if (!moved && item.figure) {
+            flow.Add(SheetSection{page.figure->title}, &*page.figure);
+            moved = true;
+        }
+        flow.Add(item);
+    }
+    if (!moved) flow.Add(SheetSection{page.figure->title}, &*page.figure);
+    plan.further = flow.Pages();
+    return plan;
+}
+
+}  // namespace
+
+std::vector<SheetPageLayout> PaintSheetPages(QPainter& painter, const SheetPage& page, double width,
+                                             double height, double unitsPerPoint,
+                                             const std::function<void()>& nextPage) {
+    std::vector<SheetPageLayout> layouts(1);
+    PagePainter pen(painter, unitsPerPoint, nullptr);
+    const double left = pen.Pt(kMarginSide);
+    const double across = width - 2 * left;
+    const Geometry g{width, height, left, across, (across - pen.Pt(kColumnGap)) / 2};
+
+    // The count of pages goes into their subtitles, which may take another line and move what
+    // follows: planned again until it holds.
+    Plan plan = PlanPages(pen, page, g, 1);
+    for (int round = 0; round < 4; ++round) {
+        Plan again = PlanPages(pen, page, g, plan.Pages());
+        const bool same = again.Pages() == plan.Pages();
+        plan = std::move(again);
+        if (same) break;
+    }
+    const std::size_t pages = plan.Pages();
+
+    SheetPage first = page;
+    first.subtitle = plan.firstSubtitle;
+    layouts[0].page = {0, 0, width, height};
+    pen.SetLayout(&layouts[0]);
+    pen.SetDrawing(true);
+    painter.fillRect(QRectF(0, 0, width, height), Qt::white);
+    FirstPage(pen, first, g);
+    if (plan.figureOnFirst) {
+        layouts[0].figures.push_back(DrawFigure(painter, *page.figure, left, plan.firstFigureTop,
+                                                across, plan.firstFigureRoom));
+    }
+    for (std::size_t p = 0; p < plan.further.size(); ++p) {
+        nextPage();
+        SheetPageLayout& layout = layouts.emplace_back();
+        layout.page = {0, 0, width, height};
+        pen.SetLayout(&layout);
+        painter.fillRect(QRectF(0, 0, width, height), Qt::white);
+        double y = pen.Head(ContinuedHead(page, p + 2, pages), left, pen.Pt(kMarginTop), across);
+        bool any = false;
+        for (const Block& block : plan.further[p]) {
+            if (block.section) {
+                y = pen.Sections({*block.section}, left, y + (any ? pen.Pt(kSectionGap) : 0),
+                                 across);
+            } else {
+                if (any) y += pen.Pt(kFigureGap);
+                layout.figures.push_back(
+                    DrawFigure(painter, *block.figure, left, y, across, block.height));
+                y += block.height;
+            }
+            any = true;
+        }
+        pen.Footer(page.footer, left, across, height);
+    }
+    return layouts;
 }
 
 }  // namespace velmarq::plot

@@ -67,23 +67,34 @@ SheetDocument::~SheetDocument() {
 
 void SheetDocument::AddPage(const SheetPage& page) {
     SheetDrawing& d = *drawing_;
-    if (page.figure) {
-        if (const auto problem = FigureProblem(*page.figure)) {
+    std::vector<const Figure*> figures;
+    if (page.figure) figures.push_back(&*page.figure);
+    for (const SheetItem& item : page.further) {
+        if (item.figure) figures.push_back(&*item.figure);
+    }
+    for (const Figure* figure : figures) {
+        if (const auto problem = FigureProblem(*figure)) {
             throw PlotError("The plots of page " + std::to_string(d.pages + 1) +
                             " of the design sheet cannot be drawn: " + *problem + ".");
         }
     }
-    if (d.pages == 0) {
-        if (!d.painter.begin(d.writer.get())) {
-            throw PlotError("The design sheet cannot be drawn: the PDF writer did not start.");
+    const auto startPage = [&d] {
+        if (!d.painter.isActive()) {
+            if (!d.painter.begin(d.writer.get())) {
+                throw PlotError("The design sheet cannot be drawn: the PDF writer did not start.");
+            }
+        } else {
+            d.writer->newPage();
         }
-    } else {
-        d.writer->newPage();
-    }
+        d.painter.setRenderHint(QPainter::Antialiasing);
+        d.painter.setRenderHint(QPainter::TextAntialiasing);
+    };
+    startPage();
     const QRect area = d.writer->pageLayout().fullRectPixels(kDotsPerInch);
-    d.painter.setRenderHint(QPainter::Antialiasing);
-    d.painter.setRenderHint(QPainter::TextAntialiasing);
-    PaintSheetPage(d.painter, page, area.width(), area.height(), kUnitsPerPoint);
+    PaintSheetPages(d.painter, page, area.width(), area.height(), kUnitsPerPoint, [&] {
+        ++d.pages;
+        startPage();
+    });
     ++d.pages;
 }
 

@@ -25,10 +25,11 @@ class SheetDocument {
     SheetDocument(const SheetDocument&) = delete;
     SheetDocument& operator=(const SheetDocument&) = delete;
 
-    // Draws `page` as the next page, its texts as text. Throws PlotError for a figure that
-    // cannot be drawn (FigureProblem says why).
+    // Draws `page` as the next page, and what follows it (its figure without room on it, its
+    // further items) on the pages after, its texts as text. Throws PlotError for a figure that
+    // cannot be drawn (FigureProblem says why), before anything of the page is drawn.
     void AddPage(const SheetPage& page);
-    std::size_t pages() const;
+    std::size_t pages() const;  // drawn so far, every design's further pages counted
 
     // Ends the document and returns its bytes. At least one page must have been added.
     std::string Finish();

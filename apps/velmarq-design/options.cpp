@@ -14,6 +14,7 @@
 #include "designer/entries/entry_units.h"
 #include "designer/entries/ohms_text.h"
 #include "designer/entries/reading_units.h"
+#include "designer/entries/service_range.h"
 #include "designer/entries/site_list.h"
 #include "designer/entries/stock_file.h"
 #include "designer/entries/sweep.h"
@@ -168,7 +169,10 @@ std::string Footer() {
                "  default) or is a supply of its own (separate). With --worst-case, each end's\n"
                "  extremes at each temperature; with --boards, the yield at every temperature\n"
                "  with its 95 % interval; always the error budget, each part's share at the\n"
-               "  worst point, largest first. --list-parts gives every coefficient.\n"
+               "  worst point, largest first. --list-parts gives every coefficient. --plot\n"
+               "  FILE.png of one design draws FILE-in-service.png beside it, the band of the\n"
+               "  error against temperature, and FILE-budget.png, the budget as bars; --sheet\n"
+               "  gives them and the figures in service a page of their own.\n"
                "\n"
                "Sheets and parts lists:\n"
                "  --sheet writes a PDF page for each design, a site's page in the list's order\n"
@@ -258,30 +262,17 @@ std::optional<std::uint64_t> HundredthsOf(const std::string& text, std::uint64_t
 // Beyond this, threads only wait for each other; a typing slip is refused instead.
 constexpr std::uint64_t kMostThreads = 1024;
 
-// A temperature in degrees Celsius within the range a board can serve in.
-constexpr double kLeastCelsius = -100;
-constexpr double kMostCelsius = 200;
-constexpr double kMostYears = 100;
-
-std::optional<double> NumberWithin(std::string_view text, double least, double most) {
-    text = designer::TrimmedBlanks(text);
-    double number = 0;
-    const auto [ptr, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc{} || ptr != text.data() + text.size()) return std::nullopt;
-    if (!(number >= least && number <= most)) return std::nullopt;
-    return number;
-}
-
 void CheckInService(const Options& o, designer::ToleranceRequest& request) {
     if (!o.sensorSupply.empty()) {
-        if (o.sensorSupply == "ratiometric") {
+        const std::string_view wiring = designer::TrimmedBlanks(o.sensorSupply);
+        if (designer::SameName(wiring, "ratiometric")) {
             request.sensorSupply = SensorSupplyWiring::Ratiometric;
-        } else if (o.sensorSupply == "separate") {
+        } else if (designer::SameName(wiring, "separate")) {
             request.sensorSupply = SensorSupplyWiring::Separate;
         } else {
-            throw CLI::ValidationError("--sensor-supply " + ShownText(o.sensorSupply) +
-                                       ": choose ratiometric (derived from the reference) or "
-                                       "separate (a supply of its own)");
+            throw CLI::ValidationError("--sensor-supply \"" + ShownText(o.sensorSupply) +
+                                       "\": choose ratiometric (derived from the reference, the "
+                                       "default) or separate (a supply of its own)");
         }
     }
     for (const std::string& setting : o.tempcos) {
@@ -303,44 +294,93 @@ void CheckInService(const Options& o, designer::ToleranceRequest& request) {
         }
         return;
     }
-    const std::string range = "from " + designer::Shortest(kLeastCelsius) + " to " +
-                              designer::Shortest(kMostCelsius) + " degrees C";
     designer::ServiceConditions at;
-    if (!o.calibrationTemperature.empty()) {
-        const auto celsius = NumberWithin(o.calibrationTemperature, kLeastCelsius, kMostCelsius);
-        if (!celsius) {
-            throw CLI::ValidationError(
-                "--calibration-temperature " + ShownText(o.calibrationTemperature) +
-                ": give the temperature of the calibration " + range + ", such as 25");
+    try {
+        if (!o.calibrationTemperature.empty()) {
+            at.calibrationCelsius = designer::ParseCalibrationCelsius(o.calibrationTemperature);
         }
-        at.calibrationCelsius = *celsius;
-    }
-    at.loCelsius = at.hiCelsius = at.calibrationCelsius;
-    if (!o.temperature.empty()) {
-        const std::size_t colon = o.temperature.find(':', 1);  // a leading '-' is the sign
-        const std::string_view text = o.temperature;
-        const auto lo = NumberWithin(text.substr(0, colon), kLeastCelsius, kMostCelsius);
-        const auto hi = colon == std::string::npos
-                            ? lo
-                            : NumberWithin(text.substr(colon + 1), kLeastCelsius, kMostCelsius);
-        if (!lo || !hi || *lo > *hi) {
-            throw CLI::ValidationError("--temperature " + ShownText(o.temperature) +
-                                       ": give the range in service as LO:HI, each " + range +
-                                       " and LO not above HI, such as -20:50");
+        at.loCelsius = at.hiCelsius = at.calibrationCelsius;
+        if (!o.temperature.empty()) {
+            const designer::CelsiusRange range = designer::ParseServiceRange(o.temperature);
+            at.loCelsius = range.lo;
+            at.hiCelsius = range.hi;
         }
-        at.loCelsius = *lo;
-        at.hiCelsius = *hi;
-    }
-    if (!o.years.empty()) {
-        const auto years = NumberWithin(o.years, 0, kMostYears);
-        if (!years) {
-            throw CLI::ValidationError("--years " + ShownText(o.years) +
-                                       ": give the years since the calibration, from 0 to " +
-                                       designer::Shortest(kMostYears) + ", such as 2");
-        }
-        at.years = *years;
+        if (!o.years.empty()) at.years = designer::ParseServiceYears(o.years);
+    } catch (const designer::ServiceRangeError& error) {
+        throw CLI::ValidationError(error.what());
     }
     request.inService = at;
+}
+
+// --share-values and what it needs: a site list, a limit, values to choose from, at most two
+// parts; --min-yield with a Monte Carlo.
+void CheckSharing(const Options& o, designer::DesignCommand& command) {
+    if (!o.limit.empty() && o.boards.empty() && !o.shareValues) {
+        throw CLI::ValidationError(
+            "--limit requires --boards (the yield within it) or --share-values (every site "
+            "within it)");
+    }
+    if (!o.minYield.empty() && !o.shareValues) {
+        throw CLI::ValidationError(
+            "--min-yield is the yield each site's shared R3 must reach: give --share-values "
+            "and --boards N as well");
+    }
+    if (!o.shareValues) return;
+    if (o.sites.empty()) {
+        throw CLI::ValidationError(
+            "--share-values shares R3 values over a site list: give --sites FILE");
+    }
+    if (o.limit.empty()) {
+        throw CLI::ValidationError(
+            "--share-values needs --limit VALUE, the error every site must stay within at both "
+            "ends, such as 0.5hPa or 20mV");
+    }
+    if (o.series.empty() && o.stock.empty()) {
+        throw CLI::ValidationError(
+            "--share-values chooses from values you can order: give --series (E12 to E192), or "
+            "--stock FILE with --r3-parts N");
+    }
+    if (!o.r3.empty()) {
+        throw CLI::ValidationError(
+            "--share-values chooses each site's R3: leave out --r3, or leave out "
+            "--share-values to fit one R3 to every site");
+    }
+    if (command.request.standard.r3Parts > 2) {
+        throw CLI::ValidationError(
+            "--share-values joins at most two parts: with three, each site has tens of "
+            "thousands of ways to make R3 within the limit; give --r3-parts 1 or 2");
+    }
+    if (!o.minYield.empty() && o.boards.empty()) {
+        throw CLI::ValidationError(
+            "--min-yield is the yield of a Monte Carlo: give --boards N as well (without it "
+            "each site's nominal board must meet --limit)");
+    }
+    designer::ShareRequest share;
+    try {
+        share.limit = designer::ParseErrorLimit(o.limit);
+    } catch (const designer::ToleranceError& error) {
+        throw CLI::ValidationError(error.what());
+    }
+    if (!o.boards.empty()) {
+        share.minYieldPercent = designer::kDefaultMinYieldPercent;
+        if (!o.minYield.empty()) {
+            std::string_view text = designer::TrimmedBlanks(o.minYield);
+            if (!text.empty() && text.back() == '%')
+                text = designer::TrimmedBlanks(text.substr(0, text.size() - 1));
+            double percent = 0;
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), percent);
+            if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+                !(percent > 0) || !(percent < 100)) {
+                throw CLI::ValidationError(
+                    "--min-yield " + ShownText(o.minYield) +
+                    ": give the least yield in % of the boards, above 0 and below 100, such as "
+                    "95");
+            }
+            share.minYieldPercent = percent;
+        }
+    }
+    command.share = share;
 }
 
 void CheckTolerances(const Options& o, designer::DesignCommand& command) {
@@ -527,9 +567,20 @@ void DescribeOptions(CLI::App& app, Options& o) {
                    "sigma")
         ->type_name("uniform|normal")
         ->needs(boards);
-    app.add_option("--limit", o.limit, "The yield: the share of boards within +-VALUE at both ends")
-        ->type_name("VALUE[mV|hPa|%]")
-        ->needs(boards);
+    app.add_option("--limit", o.limit,
+                   "The yield: the share of boards within +-VALUE at both ends; with "
+                   "--share-values, what every site must meet")
+        ->type_name("VALUE[mV|hPa|%]");
+    app.add_flag("--share-values", o.shareValues,
+                 "For a site list: the fewest R3 values (of --series or --stock, up to "
+                 "--r3-parts 2 joined) with which every site stays within --limit, each site "
+                 "designed, sheeted and ordered with its share");
+    app.add_option("--min-yield", o.minYield,
+                   "With --share-values and --boards: each site's shared R3 must reach this "
+                   "Monte Carlo yield within --limit, by the low end of its 95 % interval "
+                   "(default " +
+                       designer::Shortest(designer::kDefaultMinYieldPercent) + ")")
+        ->type_name("PCT");
     app.add_option("--temperature", o.temperature,
                    "The board in service from LO to HI degrees C, calibrated at "
                    "--calibration-temperature")
@@ -723,6 +774,17 @@ CheckedOptions CheckOptions(const Options& o) {
     // What the bench and the order need of the chain: its parts, sized over the tolerances.
     checked.command.request.sizeTrimmer =
         !o.bom.empty() || !o.sheet.empty() || o.worstCase || !o.boards.empty();
+    // How the sensor is supplied sets its supply's tolerance and coefficients: a design alone
+    // reads neither, and would pass the option over in silence.
+    const bool readsTheBoardsParts = checked.command.request.tolerance.any() || o.listParts ||
+                                     o.selectOnTest || checked.command.request.sizeTrimmer;
+    if (!o.sensorSupply.empty() && !readsTheBoardsParts) {
+        throw CLI::ValidationError(
+            "--sensor-supply sets the tolerance and the coefficients of the sensor's supply, "
+            "which only the analyses of the board's parts read: give --worst-case, --boards, "
+            "--temperature, --years, --select-on-test, --sheet, --bom or --list-parts too, or "
+            "leave it out");
+    }
     if (!o.spares.empty()) {
         const auto spares = HundredthsOf(o.spares, designer::kMostSparesHundredthsPercent);
         if (!spares) {
@@ -744,6 +806,7 @@ CheckedOptions CheckOptions(const Options& o) {
         }
         checked.command.order.boardsPerDesign = *quantity;
     }
+    CheckSharing(o, checked.command);
     checked.command.strict = o.strict;
     return checked;
 }

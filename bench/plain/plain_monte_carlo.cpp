@@ -76,11 +76,18 @@ int main(int argc, char** argv) {
         (s.HiVolts - s.LoVolts) * 1000 /
         ((s.SiteInputs[2] - s.SiteInputs[1]) * kHectopascalPerInchOfMercury);
     const double limit = 0.5 * perHectopascal;
-    // Slots 0 to 4 the board's resistors by role, 5 R3, 6 the span, 7 the offset; each a third of
-    // its tolerance times a standard normal.
-    const std::array<double, 8> sigma = {0.01 / 3,  0.01 / 3, 0.10 / 3,
-                                         0.01 / 3,  0.01 / 3, designer::SeriesTolerance(series) / 3,
-                                         0.015 / 3, 0.070 / 3};
+    // Slots 0 to 4 the board's resistors by role, 5 R3, 6 the span, 7 the offset, then (8 to 10
+    // the other parts of R3 and the supply, none varied here) 11 the reference, 12 the sensor's
+    // supply, 13 and 14 the amplifiers' input offsets; each a third of its tolerance (volts for
+    // an offset) times a standard normal, of the Box-Muller pair of slots 2k and 2k + 1.
+    constexpr std::size_t kSlots = 16;
+    const std::array<double, kSlots> sigma = {
+        0.01 / 3,  0.01 / 3,   0.10 / 3,
+        0.01 / 3,  0.01 / 3,   designer::SeriesTolerance(series) / 3,
+        0.015 / 3, 0.070 / 3,  0,
+        0,         0,          0.001 / 3,
+        0.001 / 3, 0.0005 / 3, 0.0005 / 3,
+        0};
     const r123::Philox4x64 philox;
     const r123::Philox4x64::key_type key = {{1, kKeyDomain}};
     std::array<End, 2> ends;
@@ -88,22 +95,34 @@ int main(int argc, char** argv) {
     ends[1].errors.reserve(boards);
     std::uint64_t untrimmable = 0, within = 0;
     for (std::uint64_t number = 0; number < boards; ++number) {
-        std::array<double, 8> d{};
-        for (std::uint64_t call = 0; call < 2; ++call) {
+        std::array<double, kSlots> d{};
+        for (std::uint64_t call = 0; call < kSlots / 4; ++call) {
             const auto words = philox({{number, call, 0, 0}}, key);
-            const r123::double2 z0 = r123::boxmuller(words.v[0], words.v[1]);
-            const r123::double2 z1 = r123::boxmuller(words.v[2], words.v[3]);
-            d[4 * call] = sigma[4 * call] * z0.x;
-            d[4 * call + 1] = sigma[4 * call + 1] * z0.y;
-            d[4 * call + 2] = sigma[4 * call + 2] * z1.x;
-            d[4 * call + 3] = sigma[4 * call + 3] * z1.y;
+            for (std::size_t pair = 0; pair < 2; ++pair) {
+                const std::size_t slot = 4 * call + 2 * pair;
+                // No pair for slots none of whose parts is varied (8 and 9: R3 is one part).
+                if (sigma[slot] == 0 && sigma[slot + 1] == 0) continue;
+                const r123::double2 z = r123::boxmuller(words.v[2 * pair], words.v[2 * pair + 1]);
+                d[slot] = sigma[slot] * z.x;
+                d[slot + 1] = sigma[slot + 1] * z.y;
+            }
         }
         PartValues values = nominal;
         for (std::size_t role = 0; role < 5; ++role) {
             values[kPartRoles[role]] = values[kPartRoles[role]] * (1 + d[role]);
         }
+        values[PartRole::Reference] = values[PartRole::Reference] * (1 + d[11]);
+        values[PartRole::SensorSupply] = values[PartRole::SensorSupply] * (1 + d[12]);
+        values[PartRole::Stage1AmpOffset] = values[PartRole::Stage1AmpOffset] + d[13];
+        values[PartRole::Stage2AmpOffset] = values[PartRole::Stage2AmpOffset] + d[14];
+        // The sensor is ratiometric to its own supply, which follows the reference.
+        const double supplied = values[PartRole::SensorSupply] *
+                                (values[PartRole::Reference] / nominal[PartRole::Reference]);
+        const double share = 1 * (supplied / nominal[PartRole::SensorSupply]);
         const double r3Kilohm = (r3 * (1 + d[5]) + board.trims.r3Ohms) / 1000;
-        const auto sensor = [&](double vin) { return vin + ((vin - datum) * d[6] + d[7]); };
+        const auto sensor = [&](double vin) {
+            return (vin + ((vin - datum) * d[6] + d[7])) * share;
+        };
         const StageConstants stages = model.Stages(values);
         const double designVin = sensor(board.designPoint.sensorVolts);
         const std::optional<double> wiper = bench::PlainTrim(

@@ -48,16 +48,16 @@ void Edition20Model::EvaluatePass(DesignState& s) const {
 
 BoardDescription Edition20Model::DescribeBoard(const DesignState& design) const {
     return {
-        .parts = {{PartRole::Stage1Feedback, kStage1Feedback},
-                  {PartRole::Stage1Base, kStage1Base},
-                  {PartRole::Chain, kChain},
-                  {PartRole::Stage2LegA, kStage2LegA},
-                  {PartRole::Stage2LegB, kStage2LegB},
-                  {PartRole::Supply, kSupplyVolts},
-                  {PartRole::Reference, kReferenceVolts},
-                  {PartRole::SensorSupply, kSensorSupplyVolts},
-                  {PartRole::Stage1AmpOffset, 0},
-                  {PartRole::Stage2AmpOffset, 0}},
+        .parts = {{{PartRole::Stage1Feedback, kStage1Feedback},
+                   {PartRole::Stage1Base, kStage1Base},
+                   {PartRole::Chain, kChain},
+                   {PartRole::Stage2LegA, kStage2LegA},
+                   {PartRole::Stage2LegB, kStage2LegB},
+                   {PartRole::Supply, kSupplyVolts},
+                   {PartRole::Reference, kReferenceVolts},
+                   {PartRole::SensorSupply, kSensorSupplyVolts},
+                   {PartRole::Stage1AmpOffset, 0},
+                   {PartRole::Stage2AmpOffset, 0}}},
         .designPoint = {designEnd(), design.DesignVin, design.DesignVout},
         .trims = kTrims,
     };

@@ -50,16 +50,16 @@ void Edition30Model::EvaluatePass(DesignState& s) const {
 
 BoardDescription Edition30Model::DescribeBoard(const DesignState& s) const {
     return {
-        .parts = {{PartRole::Stage1Feedback, static_cast<double>(s.Stage1Feedback)},
-                  {PartRole::Stage1Base, s.Stage1Base},
-                  {PartRole::Chain, ChainSum(s)},
-                  {PartRole::Stage2LegA, s.Stage2LegA},
-                  {PartRole::Stage2LegB, s.Stage2LegB},
-                  {PartRole::Supply, s.SupplyVolts},
-                  {PartRole::Reference, kReferenceVolts},
-                  {PartRole::SensorSupply, kSensorSupplyVolts},
-                  {PartRole::Stage1AmpOffset, 0},
-                  {PartRole::Stage2AmpOffset, 0}},
+        .parts = {{{PartRole::Stage1Feedback, static_cast<double>(s.Stage1Feedback)},
+                   {PartRole::Stage1Base, s.Stage1Base},
+                   {PartRole::Chain, ChainSum(s)},
+                   {PartRole::Stage2LegA, s.Stage2LegA},
+                   {PartRole::Stage2LegB, s.Stage2LegB},
+                   {PartRole::Supply, s.SupplyVolts},
+                   {PartRole::Reference, kReferenceVolts},
+                   {PartRole::SensorSupply, kSensorSupplyVolts},
+                   {PartRole::Stage1AmpOffset, 0},
+                   {PartRole::Stage2AmpOffset, 0}}},
         .designPoint = {designEnd(), s.LoVin, s.LoVolts},
         .trims = kTrims,
     };

@@ -181,7 +181,6 @@ std::vector<SelectOnTestRow> ByMeasuredError(std::vector<SelectOnTestRow> rows) 
     for (SelectOnTestRow& row : rows) {
         if (row.measuredFromMillivolts > row.measuredToMillivolts) {
             std::swap(row.measuredFromMillivolts, row.measuredToMillivolts);
-            std::swap(row.remainingFromMillivolts, row.remainingToMillivolts);
         }
     }
     std::sort(rows.begin(), rows.end(), [](const SelectOnTestRow& a, const SelectOnTestRow& b) {
@@ -199,13 +198,21 @@ void AddRow(std::vector<SelectOnTestRow>& rows, const Remaining& remaining, cons
     const std::optional<double> remainingFrom = remaining(from, r3.Ohms());
     const std::optional<double> remainingTo = remaining(to, r3.Ohms());
     if (!measuredFrom || !measuredTo || !remainingFrom || !remainingTo) return;
+    // Until boards are drawn for it (remaining_bands.h), the row's band is that of the sensor off
+    // in span alone, at the second reading.
     if (!rows.empty() && rows.back().r3.Ohms() == r3.Ohms()) {
-        rows.back().measuredToMillivolts = *measuredTo;
-        rows.back().remainingToMillivolts = *remainingTo;
+        SelectOnTestRow& row = rows.back();
+        row.measuredToMillivolts = *measuredTo;
+        row.remainingLowMillivolts = std::min(row.remainingLowMillivolts, *remainingTo);
+        row.remainingHighMillivolts = std::max(row.remainingHighMillivolts, *remainingTo);
         return;
     }
-    rows.push_back({*measuredFrom, *measuredTo, r3, *remainingFrom, *remainingTo,
-                    r3.Ohms() == fitted.r3.Ohms()});
+    rows.push_back({.measuredFromMillivolts = *measuredFrom,
+                    .measuredToMillivolts = *measuredTo,
+                    .r3 = r3,
+                    .remainingLowMillivolts = std::min(*remainingFrom, *remainingTo),
+                    .remainingHighMillivolts = std::max(*remainingFrom, *remainingTo),
+                    .keep = r3.Ohms() == fitted.r3.Ohms()});
 }
 
 // The rows for R3 of one part: the values of the series either side of the one fitted, each row
@@ -398,8 +405,25 @@ SelectOnTest SelectOnTestTable(const DesignState& design, const CircuitModel& mo
 
 }  // namespace
 
+std::string_view RemainingBasisName(RemainingBasis basis) {
+    switch (basis) {
+        case RemainingBasis::SpanOnly:
+            return "span-only";
+        case RemainingBasis::Boards:
+            return "boards";
+        case RemainingBasis::WorstCase:
+            return "worst-case";
+    }
+    return "span-only";
+}
+
 const ErrorFigures& TestPressureTrim::Largest() const {
     return std::fabs(hi.millivolts) > std::fabs(lo.millivolts) ? hi : lo;
+}
+
+TestPressureTrim NominalTrimAt(const DesignState& design, const BoardModel& board,
+                               double readingInHg, double r3Ohms) {
+    return TrimAtReading(design, board, ErrorScale(design), readingInHg, r3Ohms);
 }
 
 double AbsoluteHectopascals(const DesignState& design, double readingInHg) {

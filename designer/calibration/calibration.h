@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/circuit_model.h"
@@ -40,14 +42,27 @@ struct TestPressureTrim {
     const ErrorFigures& Largest() const;
 };
 
+// How a select-on-test row's band of errors left was found (remaining_bands.h).
+enum class RemainingBasis {
+    SpanOnly,   // the sensor off in span alone, every other part exact: no boards were drawn
+    Boards,     // the boards drawn that reached the row, with a margin for their sampling
+    WorstCase,  // too few boards reached the row to estimate it: the row's worst case instead
+};
+
+// "span-only", "boards", "worst-case": as the JSON names it.
+std::string_view RemainingBasisName(RemainingBasis basis);
+
 // One row of the select-on-test table: for an error measured at the second reading within
-// [from, to], fit `r3` instead and trim again at the test pressure; the error then left at either
-// end is within `remaining` (its values at the two ends of the row, in the same order).
+// [from, to], fit `r3` instead and trim again at the test pressure; the error then left at both
+// ends, LoBaro and HiBaro, is within [remainingLow, remainingHigh] for 99.73 % of the boards
+// that reach the row (as `remainingBasis` says; remaining_bands.h).
 struct SelectOnTestRow {
     double measuredFromMillivolts = 0, measuredToMillivolts = 0;
     R3Combination r3;
-    double remainingFromMillivolts = 0, remainingToMillivolts = 0;
+    double remainingLowMillivolts = 0, remainingHighMillivolts = 0;
     bool keep = false;  // the row's R3 is the one fitted: the board stays as it is
+    RemainingBasis remainingBasis = RemainingBasis::SpanOnly;
+    std::uint64_t remainingBoards = 0;  // of the boards drawn for the bands, those read here
 };
 
 struct SelectOnTest {
@@ -61,6 +76,9 @@ struct SelectOnTest {
     std::vector<SelectOnTestRow> rows;  // by the measured error, rising
     // The span errors of the sensor the rows read the error as, either way (a fraction).
     double spanCovered = 0.05;
+    // The boards drawn for the rows' bands, and how their parts were drawn.
+    std::uint64_t bandBoards = 0;
+    bool bandNormal = false;  // normal with the tolerance at 3 sigma; else flat
 };
 
 // The output to set for a reading of a station nearby in place of the test pressure.
@@ -112,6 +130,14 @@ Calibration Calibrate(const DesignState& design, const EntryTexts& typed, const 
                       const FittedR3& fitted, const StandardValueRequest& standard,
                       const CalibrationRequest& request,
                       const std::optional<ReadingsToSpan>& mustSpan = std::nullopt);
+
+class BoardModel;
+
+// The nominal board fitted with an R3 of `r3Ohms` (as fitted, as shown) trimmed at the sea-level
+// corrected reading `readingInHg`, as step 3 of the calibration trims it, and the errors it
+// leaves at both ends; `board` is the design's (a record after a Calculate).
+TestPressureTrim NominalTrimAt(const DesignState& design, const BoardModel& board,
+                               double readingInHg, double r3Ohms);
 
 // The pressure at the sensor's port, absolute, in hPa, of the sea-level corrected reading
 // `readingInHg`: as the sensor reads it, the reading times the pressure ratio.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <span>
 
 #include "core/sensor.h"
@@ -16,10 +17,10 @@ namespace velmarq::designer {
 namespace {
 
 // Where each of a procedure's draws stands among ProcedureDraws (board_calibration.h).
-constexpr std::size_t kFirstTrim = 0;    // pressure, meter, wiper
-constexpr std::size_t kReading = 3;      // pressure, meter
-constexpr std::size_t kReplacement = 5;  // each part of the replacement R3
-constexpr std::size_t kSecondTrim = 8;   // pressure, meter, wiper
+constexpr std::size_t kFirstTrim = 0;  // pressure, meter, wiper
+constexpr std::size_t kReading = 3;    // pressure, meter
+constexpr std::size_t kReplacement = CalibrationProcedure::kFirstReplacementDraw;
+constexpr std::size_t kSecondTrim = 8;  // pressure, meter, wiper
 static_assert(kReplacement + static_cast<std::size_t>(kMostR3Parts) == kSecondTrim);
 static_assert(kSecondTrim + 3 == kProcedureDraws);
 
@@ -113,33 +114,67 @@ double CalibrationProcedure::BenchReadingMargin() const {
                 std::fabs(millivoltsPerOhm_) * bench_.trimStepOhms / 2);
 }
 
-std::optional<ReadingsToSpan> CornerReadings(const DrawnBoardTrimmer& boards,
-                                             const CalibrationProcedure& procedure) {
+double CalibrationProcedure::BenchLeftMargin() const {
+    // The first trim's error and the reading's move the error read, and so what the row's R3
+    // is fitted against; the second trim's adds to what is left. Each trim's error is the
+    // meter's, the pressure's through the line's slope and half a step through the trim; it moves
+    // the output alike at both ends.
+    const double pressure =
+        std::fabs(lineMillivoltsPerHectopascal_) * bench_.pressureErrorHectopascals;
+    const double trim = bench_.meterErrorMillivolts + pressure +
+                        std::fabs(millivoltsPerOhm_) * bench_.trimStepOhms / 2;
+    return 2 * trim + bench_.meterErrorMillivolts + pressure;
+}
+
+void ForEachCorner(const DrawnBoardTrimmer& boards,
+                   const std::function<void(const DrawnBoard& corner)>& visit) {
     const std::vector<ToleratedPart>& parts = boards.Parts();
     std::vector<std::size_t> varied;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (parts[i].tolerance != 0) varied.push_back(i);
     }
-    if (varied.size() > kMostCornerParts) return std::nullopt;
-    std::optional<ReadingsToSpan> span;
+    if (varied.size() > kMostCornerParts) return;
     std::vector<double> deviations(parts.size(), 0.0);
     for (std::size_t mask = 0; mask < (std::size_t{1} << varied.size()); ++mask) {
         for (std::size_t j = 0; j < varied.size(); ++j) {
             const std::size_t i = varied[j];
             deviations[i] = ((mask >> j) & 1U) != 0 ? parts[i].tolerance : -parts[i].tolerance;
         }
-        const std::optional<double> read = procedure.ReadAtSecond(boards.Draw(deviations));
-        if (!read) continue;
+        visit(boards.Draw(deviations));
+    }
+}
+
+std::optional<ReadingsToSpan> CornerReadings(const DrawnBoardTrimmer& boards,
+                                             const CalibrationProcedure& procedure) {
+    std::optional<ReadingsToSpan> span;
+    ForEachCorner(boards, [&](const DrawnBoard& corner) {
+        const std::optional<double> read = procedure.ReadAtSecond(corner);
+        if (!read) return;
         if (!span) span = ReadingsToSpan{*read, *read};
         span->lowMillivolts = std::min(span->lowMillivolts, *read);
         span->highMillivolts = std::max(span->highMillivolts, *read);
-    }
+    });
     if (span) {
         const double margin = procedure.BenchReadingMargin();
         span->lowMillivolts -= margin;
         span->highMillivolts += margin;
     }
     return span;
+}
+
+std::optional<std::size_t> CalibrationProcedure::RowRead(const BoardModel& model,
+                                                         const DrawnBoard& board, double wiper,
+                                                         const ProcedureDraws& draws) const {
+    const double secondVolts = board.SensorVolts(NominalSensorVolts(secondInHg_, draws[kReading]));
+    const double read = model.OutputVolts(secondVolts, wiper, board.r3Ohms) +
+                        (draws[kReading + 1] * bench_.meterErrorMillivolts) / 1000;
+    const double readMillivolts = (read - secondSetVolts_) * 1000;
+    const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const SelectOnTestRow& r) {
+        return readMillivolts >= r.measuredFromMillivolts &&
+               readMillivolts <= r.measuredToMillivolts;
+    });
+    if (row == rows_.end()) return std::nullopt;
+    return static_cast<std::size_t>(row - rows_.begin());
 }
 
 DrawnBoardTrim CalibrationProcedure::Calibrate(const DrawnBoard& board,
@@ -149,34 +184,61 @@ DrawnBoardTrim CalibrationProcedure::Calibrate(const DrawnBoard& board,
     const std::optional<double> wiper = TrimAtTest(model, board, board.r3Ohms, &draws[kFirstTrim]);
     if (!wiper) return {};
     if (procedure_ == Procedure::TestPressure) return Left(model, board, *wiper, board.r3Ohms);
+    const std::optional<std::size_t> row = RowRead(model, board, *wiper, draws);
+    if (!row) return {.trimmable = true, .outsideTable = true};
+    return Mend(model, board, *wiper, *row, draws);
+}
 
-    const double secondVolts = board.SensorVolts(NominalSensorVolts(secondInHg_, draws[kReading]));
-    const double read = model.OutputVolts(secondVolts, *wiper, board.r3Ohms) +
-                        (draws[kReading + 1] * bench_.meterErrorMillivolts) / 1000;
-    const double readMillivolts = (read - secondSetVolts_) * 1000;
-    const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const SelectOnTestRow& r) {
-        return readMillivolts >= r.measuredFromMillivolts &&
-               readMillivolts <= r.measuredToMillivolts;
-    });
-    if (row == rows_.end()) return {.trimmable = true, .outsideTable = true};
-    const int rowIndex = static_cast<int>(row - rows_.begin());
+KeptOrMended CalibrationProcedure::CalibrateBoth(const DrawnBoard& board,
+                                                 const ProcedureDraws& draws) const {
+    const BoardModel model(design_, model_, board.parts);
+    const std::optional<double> wiper = TrimAtTest(model, board, board.r3Ohms, &draws[kFirstTrim]);
+    if (!wiper) return {};
+    if (procedure_ == Procedure::TestPressure) {
+        const DrawnBoardTrim left = Left(model, board, *wiper, board.r3Ohms);
+        return {left, left};
+    }
+    const std::optional<std::size_t> row = RowRead(model, board, *wiper, draws);
+    if (!row) {
+        const DrawnBoardTrim outside{.trimmable = true, .outsideTable = true};
+        return {outside, outside};
+    }
+    KeptOrMended both{Left(model, board, *wiper, board.r3Ohms),
+                      Mend(model, board, *wiper, *row, draws)};
+    both.kept.row = static_cast<int>(*row);
+    return both;
+}
+
+DrawnBoardTrim CalibrationProcedure::CalibrateInRow(const DrawnBoard& board, std::size_t row,
+                                                    const ProcedureDraws& draws) const {
+    const BoardModel model(design_, model_, board.parts);
+    const std::optional<double> wiper = TrimAtTest(model, board, board.r3Ohms, &draws[kFirstTrim]);
+    if (!wiper) return {};
+    return Mend(model, board, *wiper, row, draws);
+}
+
+DrawnBoardTrim CalibrationProcedure::Mend(const BoardModel& model, const DrawnBoard& board,
+                                          double wiper, std::size_t rowIndex,
+                                          const ProcedureDraws& draws) const {
+    const SelectOnTestRow& row = rows_.at(rowIndex);
+    const int index = static_cast<int>(rowIndex);
     // In a row of the R3 fitted the board stays as it is: there is nothing to do again.
-    if (row->r3.Ohms() == fittedOhms_) {
-        DrawnBoardTrim kept = Left(model, board, *wiper, board.r3Ohms);
-        kept.row = rowIndex;
+    if (row.r3.Ohms() == fittedOhms_) {
+        DrawnBoardTrim kept = Left(model, board, wiper, board.r3Ohms);
+        kept.row = index;
         return kept;
     }
     std::array<double, kMostR3Parts> parts{};
-    const std::size_t count = row->r3.partsOhms.size();
+    const std::size_t count = row.r3.partsOhms.size();
     for (std::size_t i = 0; i < count; ++i) {
         parts.at(i) =
-            row->r3.partsOhms[i] * (1 + draws.at(kReplacement + i) * replacementTolerance_);
+            row.r3.partsOhms[i] * (1 + draws.at(kReplacement + i) * replacementTolerance_);
     }
-    const double r3Ohms = JoinedOhms(row->r3.connection, std::span(parts.data(), count));
+    const double r3Ohms = JoinedOhms(row.r3.connection, std::span(parts.data(), count));
     const std::optional<double> again = TrimAtTest(model, board, r3Ohms, &draws[kSecondTrim]);
-    if (!again) return {.row = rowIndex};
+    if (!again) return {.row = index};
     DrawnBoardTrim mended = Left(model, board, *again, r3Ohms);
-    mended.row = rowIndex;
+    mended.row = index;
     return mended;
 }
 

@@ -28,16 +28,6 @@ std::string Ohms(const R3Combination& r3, bool total = true) {
     return text + " Ohms";
 }
 
-std::string Error(const ErrorFigures& error) {
-    return SignedFigure(error.millivolts, 3) + " mV (" + SignedFigure(error.hectopascals, 3) +
-           " hPa)";
-}
-
-std::string Magnitude(const ErrorFigures& error) {
-    return Readable(std::fabs(error.millivolts), 3) + " mV (" +
-           Readable(std::fabs(error.hectopascals), 3) + " hPa)";
-}
-
 // Pads `text` to `width` characters, for the table's columns, and at least two blanks apart.
 std::string Column(std::string text, std::size_t width) {
     text.append(text.size() + 2 < width ? width - text.size() : 2, ' ');
@@ -98,10 +88,9 @@ void AppendSelectOnTest(std::string& out, const Calibration& c, std::string_view
            right + " there, and the error is the reading less " + right + ".\n";
     out +=
         "  5. Find the error in the table, fit the R3 it names instead and trim again as in "
-        "step 3.\n     The error then left at either end is within the last column. The "
-        "table's R3s are\n     " +
-        SelectOnTestPartsText(table) +
-        ". It reads the error as the sensor's span off,\n     by up to " +
+        "step 3.\n" +
+        RemainingBandText(table) + "\n     The table's R3s are " + SelectOnTestPartsText(table) +
+        ". It reads the error as the\n     sensor's span off, by up to " +
         Readable(table.spanCovered * 100, 1) +
         " % either way; the fixed parts off their values act alike.\n";
     if (table.rows.empty()) {
@@ -110,15 +99,18 @@ void AppendSelectOnTest(std::string& out, const Calibration& c, std::string_view
     }
     constexpr std::size_t kErrorWidth = 22;
     constexpr std::size_t kR3Width = 30;
+    constexpr std::size_t kLeftWidth = 20;
+    const bool drawn = table.bandBoards > 0;
     out += "     " + Column("Error read (mV)", kErrorWidth) + Column("Fit R3", kR3Width) +
-           "Then left (mV)\n";
+           (drawn ? Column("Then left (mV)", kLeftWidth) + "Boards" : "Then left (mV)") + '\n';
     for (const SelectOnTestRow& row : table.rows) {
         std::string r3 = Ohms(row.r3, false);
         if (row.r3.Ohms() == c.fitted.r3.Ohms()) r3 += ", as fitted";
+        std::string left = RemainingRangeText(row);
+        if (drawn) left = Column(left, kLeftWidth) + std::to_string(row.remainingBoards);
         out += "     " +
                Column(Range(row.measuredFromMillivolts, row.measuredToMillivolts), kErrorWidth) +
-               Column(r3, kR3Width) +
-               Range(row.remainingFromMillivolts, row.remainingToMillivolts) + '\n';
+               Column(r3, kR3Width) + left + '\n';
     }
     out +=
         "     An error outside the table is more than the span errors it covers: check the "
@@ -126,6 +118,52 @@ void AppendSelectOnTest(std::string& out, const Calibration& c, std::string_view
 }
 
 }  // namespace
+
+namespace {
+
+constexpr double kLeastMillivolts = 0.01;  // the least error left a figure is given for
+
+std::string Hectopascals(double hectopascals, bool signed_) {
+    if (std::fabs(hectopascals) < 0.0005) return "under 0.001 hPa";
+    return (signed_ ? SignedFigure(hectopascals, 3) : Readable(std::fabs(hectopascals), 3)) +
+           " hPa";
+}
+
+}  // namespace
+
+std::string ErrorLeftText(const ErrorFigures& error) {
+    // Exactly 0 only at the pressure the board is trimmed at, where the trim sets the output.
+    if (error.millivolts == 0) return "nothing (the trim sets it)";
+    if (std::fabs(error.millivolts) < kLeastMillivolts) return "within 0.01 mV";
+    return SignedFigure(error.millivolts, 2) + " mV (" + Hectopascals(error.hectopascals, true) +
+           ")";
+}
+
+std::string LargestLeftText(const ErrorFigures& error) {
+    if (std::fabs(error.millivolts) < kLeastMillivolts) return "within 0.01 mV";
+    return "at most " + Readable(std::fabs(error.millivolts), 2) + " mV (" +
+           Hectopascals(error.hectopascals, false) + ")";
+}
+
+std::string RemainingBandText(const SelectOnTest& table) {
+    if (table.bandBoards == 0) {
+        return "     The error then left is within the last column for a board off in span "
+               "alone;\n     boards off elsewhere too keep more.";
+    }
+    return "     The error then left at both ends is within the last column for 99.73 % of the\n"
+           "     boards that find the row (with 95 % confidence), from " +
+           std::to_string(table.bandBoards) + " boards drawn " +
+           (table.bandNormal ? "normal" : "flat") +
+           "\n     within their tolerances and calibrated so, the bench's errors and the new R3's\n"
+           "     tolerance included; a row too few of them find gives its worst case, marked *.";
+}
+
+std::string RemainingRangeText(const SelectOnTestRow& row) {
+    std::string text = SignedFigure(row.remainingLowMillivolts, 1) + " to " +
+                       SignedFigure(row.remainingHighMillivolts, 1);
+    if (row.remainingBasis == RemainingBasis::WorstCase) text += " *";
+    return text;
+}
 
 std::string SelectOnTestPartsText(const SelectOnTest& table) {
     const std::string from =
@@ -162,10 +200,11 @@ std::string CalibrationText(const Calibration& c) {
         "     No figure per degree of the trimmer: the board's description gives the chain\n"
         "     R4 + R9 + R8 only as its total, so neither which part is the trimmer nor its\n"
         "     turns are known.\n";
-    out += "     Then left: at LoBaro " + Error(t.lo) + ", at HiBaro " + Error(t.hi) + ".\n";
+    out += "     Then left: at LoBaro " + ErrorLeftText(t.lo) + ", at HiBaro " +
+           ErrorLeftText(t.hi) + ".\n";
     if (c.best) {
         out += "     The best test point for this R3 is " + ReadingText(c.best->readingInHg, unit) +
-               ":\n     trimmed there, it leaves at most " + Magnitude(c.best->Largest()) +
+               ":\n     trimmed there, it leaves " + LargestLeftText(c.best->Largest()) +
                " at either end.\n";
     }
     if (!c.atDesignPoint) AppendStationReadings(out, c, unit);

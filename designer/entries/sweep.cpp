@@ -1,7 +1,9 @@
 #include "designer/entries/sweep.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "core/entry_conversion.h"
 #include "core/fault.h"
@@ -121,9 +123,23 @@ std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& f
 Sweep::Sweep(const EntryTexts& typed) {
     entries_.reserve(std::size(kEntryFields));
     for (const EntryField& field : kEntryFields) {
-        Entry& entry = entries_.emplace_back(Entry{&field, typed.*field.text, std::nullopt, 1});
+        Entry& entry = entries_.emplace_back(
+            Entry{&field, typed.*field.text, std::nullopt, 1, std::nullopt, 1});
         entry.range = ParseRange(entry.typed, field);
-        if (!entry.range) continue;
+        if (!entry.range) {
+            try {
+                entry.number = ParseEntry(EntryTextFor(entry.typed, field), field.label);
+            } catch (const DesignFault&) {
+                entry.number.reset();  // each row's texts fault, as the window would
+            }
+            continue;
+        }
+        const std::string_view unit = SplitUnit(entry.range->TypedAt(0), field).unit;
+        // A unit not found (none is: SplitUnit found it) gives no numbers, only texts.
+        if (!unit.empty()) {
+            entry.perWindowUnit = UnitsPerWindowUnit(field.unit, unit)
+                                      .value_or(std::numeric_limits<double>::quiet_NaN());
+        }
         anyRange_ = true;
         const std::uint64_t count = entry.range->count;
         if (size_ > kMostDesigns / count) {
@@ -146,6 +162,23 @@ bool Sweep::SweepsOnlyElevation() const {
     return std::ranges::all_of(entries_, [](const Entry& entry) {
         return entry.range.has_value() == (entry.field->text == &EntryTexts::Elevation);
     });
+}
+
+std::optional<EntryNumbers> Sweep::NumbersAt(std::uint64_t index) const {
+    std::array<double, std::size(kEntryFields)> numbers{};
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& entry = entries_[i];
+        if (!entry.range) {
+            if (!entry.number) return std::nullopt;
+            numbers.at(i) = *entry.number;
+            continue;
+        }
+        double value = entry.range->ValueAt(index / entry.stride % entry.range->count);
+        if (!(entry.perWindowUnit == 1)) value = value / entry.perWindowUnit;
+        if (!std::isfinite(value)) return std::nullopt;
+        numbers.at(i) = value;
+    }
+    return EntryNumbers{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]};
 }
 
 EntryTexts Sweep::RowAt(std::uint64_t index) const {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/design_state.h"
 #include "core/entry_texts.h"
 #include "designer/entries/entry_units.h"
 
@@ -59,6 +60,12 @@ class Sweep {
 
     // The entries of row `index` (0 <= index < size()) as typed.
     EntryTexts RowAt(std::uint64_t index) const;
+    // The numbers that Initialize reads from that row's texts once their units are converted
+    // (EntryTextFor), made from the ranges' values without writing and reading them back: a
+    // range's value is written in its shortest form, which reads back as the same double, and a
+    // unit's conversion is written the same way. Nothing for a row whose texts would fault or
+    // hold a value that is no double (the texts then say what the window would make of them).
+    std::optional<EntryNumbers> NumbersAt(std::uint64_t index) const;
 
   private:
     struct Entry {
@@ -66,6 +73,10 @@ class Sweep {
         std::string typed;
         std::optional<EntryRange> range;
         std::uint64_t stride;  // the rows between two of its values
+        // What Initialize reads from it: a single value's number (nothing when it faults); a
+        // range's values divided by this, its unit's share of the window's unit.
+        std::optional<double> number;
+        double perWindowUnit = 1;
     };
     std::vector<Entry> entries_;  // one for each of kEntryFields, in its order
     std::uint64_t size_ = 1;

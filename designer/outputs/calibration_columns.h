@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "designer/calibration/calibration.h"
@@ -34,6 +36,18 @@ template <double ErrorFigures::*Unit>
 OutputValue BestLargest(const Calibration& c, std::size_t /*index*/) {
     if (!c.best) return {};
     return std::fabs(c.best->Largest().*Unit);
+}
+
+// The lowest of the rows' low ends, or the highest of their high ends.
+template <double SelectOnTestRow::*End>
+OutputValue WidestBand(const Calibration& c, std::size_t /*index*/) {
+    if (!c.selectOnTest || c.selectOnTest->rows.empty()) return {};
+    constexpr bool kLow = End == &SelectOnTestRow::remainingLowMillivolts;
+    double widest = c.selectOnTest->rows.front().*End;
+    for (const SelectOnTestRow& row : c.selectOnTest->rows) {
+        widest = kLow ? std::min(widest, row.*End) : std::max(widest, row.*End);
+    }
+    return widest;
 }
 
 }  // namespace calibration_columns
@@ -98,6 +112,22 @@ inline constexpr CalibrationColumn kCalibrationColumns[] = {
      [](const Calibration& c, std::size_t) -> OutputValue {
          return c.lineMillivoltsPerHectopascal;
      }},
+    // The select-on-test table in one row of a CSV: the widest band of its rows, what a board
+    // that finds any row keeps at both ends (99.73 % of them), and how many rows give their
+    // worst case for too few boards.
+    {"SelectOnTestRemainingLowMillivolts", "mV",
+     calibration_columns::WidestBand<&SelectOnTestRow::remainingLowMillivolts>},
+    {"SelectOnTestRemainingHighMillivolts", "mV",
+     calibration_columns::WidestBand<&SelectOnTestRow::remainingHighMillivolts>},
+    {"SelectOnTestWorstCaseRows", "",
+     [](const Calibration& c, std::size_t) -> OutputValue {
+         if (!c.selectOnTest) return {};
+         std::uint64_t rows = 0;
+         for (const SelectOnTestRow& row : c.selectOnTest->rows) {
+             if (row.remainingBasis == RemainingBasis::WorstCase) ++rows;
+         }
+         return rows;
+     }},
 };
 
 // A row of the select-on-test table, beside its parts and their connection.
@@ -111,9 +141,15 @@ inline constexpr SelectOnTestColumn kSelectOnTestColumns[] = {
      [](const SelectOnTestRow& row, std::size_t) -> OutputValue { return row.r3.Ohms(); }},
     {"RemainingErrorMillivolts", "mV",
      [](const SelectOnTestRow& row, std::size_t i) -> OutputValue {
-         return i == 0 ? row.remainingFromMillivolts : row.remainingToMillivolts;
+         return i == 0 ? row.remainingLowMillivolts : row.remainingHighMillivolts;
      },
      2},
+    {"RemainingErrorBasis", "",
+     [](const SelectOnTestRow& row, std::size_t) -> OutputValue {
+         return RemainingBasisName(row.remainingBasis);
+     }},
+    {"RemainingErrorBoards", "",
+     [](const SelectOnTestRow& row, std::size_t) -> OutputValue { return row.remainingBoards; }},
     {"Keep", "", [](const SelectOnTestRow& row, std::size_t) -> OutputValue { return row.keep; }},
 };
 

@@ -7,6 +7,7 @@
 #include "core/entry_conversion.h"
 #include "core/results_text.h"
 #include "designer/calibration/calibration_procedure.h"
+#include "designer/calibration/remaining_bands.h"
 #include "designer/entries/entry_units.h"
 #include "designer/entries/ohms_text.h"
 #include "designer/parts/r3_combination.h"
@@ -70,31 +71,72 @@ ReplacementDraws DrawnReplacements(const DesignRecord& record, const CircuitMode
                             MonteCarloOf(request.tolerance).value_or(flat));
 }
 
-// A select-on-test table that spans what every in-tolerance board reads: its span errors widened
-// to the readings of every corner of the tolerances (bench margin included), and the calibration
-// made again with it.
-void WidenSelectOnTest(DesignRecord& record, const CircuitModel& model,
-                       const DesignRequest& request) {
+// A select-on-test table that holds: its span errors widened to the readings of every corner of
+// the tolerances (bench margin included) and the calibration made again with it; then the band
+// each of its rows leaves (remaining_bands.h), from the boards of the Monte Carlo asked for and
+// more of the same draw up to kBandBoards (at most kMostBandBoards of them), or kBandBoards drawn
+// flat without one.
+void SettleSelectOnTest(DesignRecord& record, const CircuitModel& model,
+                        const DesignRequest& request) {
     if (!record.calibration || !record.calibration->selectOnTest) return;
     const std::optional<TolerancedBoard> board =
         TolerancedBoardOf(record.state, model, request.standard, record.standard,
                           request.tolerance.settings, request.tolerance.sensorSupply);
     if (!board) return;
-    const CalibrationProcedure procedure(record.state, model, *record.calibration,
-                                         request.calibration.bench,
-                                         ReplacementTolerance(board->parts));
+    const auto procedure = [&] {
+        return CalibrationProcedure(record.state, model, *record.calibration,
+                                    request.calibration.bench, ReplacementTolerance(board->parts));
+    };
     const DrawnBoardTrimmer boards(record.state, model, board->fitted.r3, board->parts,
                                    board->wiring);
-    if (const std::optional<ReadingsToSpan> readings = CornerReadings(boards, procedure)) {
+    if (const std::optional<ReadingsToSpan> readings = CornerReadings(boards, procedure())) {
         record.calibration = Calibrate(record.state, record.typed, model, board->fitted,
                                        request.standard, request.calibration, readings);
     }
+    MonteCarloRequest draw;
+    draw.boards = kBandBoards;
+    draw.threads = request.tolerance.threads;
+    if (const std::optional<MonteCarloRequest> run = MonteCarloOf(request.tolerance)) {
+        draw = *run;
+        draw.boards = std::clamp(run->boards, kBandBoards, kMostBandBoards);
+    }
+    DrawRemainingBands(*record.calibration->selectOnTest, boards, procedure(), draw);
 }
 
 }  // namespace
 
+namespace {
+
+void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
+                   bool withResultsText);
+
+}  // namespace
+
+StandardValueRequest StandardRequestOf(const DesignRecord& record,
+                                       const StandardValueRequest& request) {
+    StandardValueRequest asked = request;
+    if (record.shared != nullptr && record.shared->assigned) {
+        asked.givenR3 = record.shared->assigned->r3;
+        asked.givenIsShared = true;
+    }
+    return asked;
+}
+
 void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
                bool withResultsText) {
+    if (record.shared != nullptr && record.shared->assigned) {
+        DesignRequest shared = request;
+        shared.standard = StandardRequestOf(record, request.standard);
+        DesignAsAsked(record, model, shared, withResultsText);
+        return;
+    }
+    DesignAsAsked(record, model, request, withResultsText);
+}
+
+namespace {
+
+void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
+                   bool withResultsText) {
     record.fault.reset();
     record.state = DesignState{};
     record.settled = false;
@@ -122,7 +164,9 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
         }
         // A sweep may fault on most of its rows: they cost no more than good ones this way.
         record.fault =
-            CalculateOrFault(record.state, record.read, model, [](const DesignState&) {});
+            record.numbers
+                ? CalculateOrFault(record.state, *record.numbers, model, [](const DesignState&) {})
+                : CalculateOrFault(record.state, record.read, model, [](const DesignState&) {});
         if (record.fault) return;
         record.settled = Settled(record.state);
         if (withResultsText) AppendResultsText(record.resultsText, record.state);
@@ -132,11 +176,11 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
                     ChooseFittedR3(record.state, request.standard, record.standard)) {
                 record.calibration = Calibrate(record.state, record.typed, model, *fitted,
                                                request.standard, request.calibration);
-                WidenSelectOnTest(record, model, request);
+                SettleSelectOnTest(record, model, request);
             }
         }
         // Whether the tolerance analysis' Monte Carlo trimmed its boards as the chain's sizing
-        // trims them: at the design point, the sensor on its ratiometric supply.
+        // trims them: at the design point, not calibrated at a test pressure.
         bool monteCarloAsSized = false;
         if (request.tolerance.any()) {
             // The boards calibrated as the calibration asked for prints its steps, else trimmed
@@ -154,8 +198,7 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
             record.tolerance =
                 AnalyseTolerances(record.state, model, request.standard, record.standard,
                                   request.tolerance, procedure ? &*procedure : nullptr);
-            monteCarloAsSized = !procedure && record.tolerance && record.tolerance->monteCarlo &&
-                                request.tolerance.sensorSupply == SensorSupplyWiring::Ratiometric;
+            monteCarloAsSized = !procedure && record.tolerance && record.tolerance->monteCarlo;
         }
         if (request.sizeTrimmer) {
             if (const std::optional<TolerancedBoard> board =
@@ -218,5 +261,7 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
         }
     }
 }
+
+}  // namespace
 
 }  // namespace velmarq::designer

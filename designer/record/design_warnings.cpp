@@ -135,8 +135,9 @@ void StageOutputWarnings(const DesignState& d, bool sensorWarned, std::vector<De
     const auto reachable = [](double volts) {
         return volts >= kStageOutputLowVolts && volts <= kStageOutputHighVolts;
     };
-    const std::string range = "outside the " + Shortest(kStageOutputLowVolts) + " to " +
-                              Shortest(kStageOutputHighVolts) + " V the board can reach";
+    // Made once: a sweep's row that warns of nothing allocates nothing for it.
+    static const std::string range = "outside the " + Shortest(kStageOutputLowVolts) + " to " +
+                                     Shortest(kStageOutputHighVolts) + " V the board can reach";
     const char* const ends[2] = {kLoBaroLabel, kHiBaroLabel};
     const double sensorVolts[2] = {d.LoVin, d.HiVin};
     for (int end = 0; end < 2; ++end) {

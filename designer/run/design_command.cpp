@@ -1,5 +1,7 @@
 #include "designer/run/design_command.h"
 
+#include <oneapi/tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "designer/entries/stock_file.h"
 #include "designer/entries/sweep.h"
 #include "designer/outputs/list_parts.h"
+#include "designer/outputs/shared_values_output.h"
 #include "designer/outputs/writer_for_format.h"
 #include "designer/record/design_warnings.h"
 #include "designer/run/preflight.h"
@@ -25,7 +28,9 @@
 #include "designer/sheet/design_sheet.h"
 #include "designer/sheet/figures.h"
 #include "designer/sheet/parts_list.h"
+#include "designer/sheet/service_figures.h"
 #include "designer/text/typed_text.h"
+#include "designer/tolerance/in_arena.h"
 #include "files/safe_file.h"
 #include "files/write_failure.h"
 
@@ -53,13 +58,18 @@ std::optional<std::string> WriteFile(const std::string& file, std::string_view b
 class RunProducts {
   public:
     // `designs`: how many the run makes, when known (the sheet numbers its pages by it).
+    // `servicePlots`: the files of the pictures in service beside --plot's (ServicePlotFiles).
     RunProducts(const DesignCommand& command, const CircuitModel& model,
-                const PictureWriter* pictures, bool single, bool siteList, std::uint64_t designs)
+                const PictureWriter* pictures, bool single, bool siteList, std::uint64_t designs,
+                std::vector<ServicePlot> servicePlots = {},
+                std::optional<std::string> boardsPlot = std::nullopt)
         : command_(command),
           model_(model),
           pictures_(pictures),
           single_(single),
-          designs_(designs) {
+          designs_(designs),
+          servicePlots_(std::move(servicePlots)),
+          boardsPlot_(std::move(boardsPlot)) {
         if (!command.plot.empty() && !single) {
             figure_.emplace(model.edition(), command.request.standard.series, siteList);
         }
@@ -74,6 +84,11 @@ class RunProducts {
         if (!record.Faulted()) ++designed_;
         if (!command_.plot.empty() && single_ && !record.Faulted()) {
             transfer_ = TransferFigure(record, model_.edition());
+            for (const ServicePlot& plot : servicePlots_) {
+                servicePictures_.push_back(plot.band ? ServiceBandFigure(record, model_.edition())
+                                                     : ErrorBudgetFigure(record, model_.edition()));
+            }
+            if (boardsPlot_) boardsPicture_ = CalibratedErrorFigure(record);
         }
         // A site list's picture keeps each site until the end; a list longer than a picture can
         // show is said so at the end.
@@ -120,9 +135,12 @@ class RunProducts {
                 say("--plot draws a site list of at most " +
                     std::to_string(ElevationSweepFigure::kMostSites) + " sites, so " +
                     Shown(command_.plot) + " is not drawn");
-            } else if (const auto why = pictures_->Draw(figure_ ? figure_->Figure() : *transfer_,
-                                                        command_.plot)) {
+            } else if (const auto why = pictures_->Draw(
+                           figure_ ? figure_->TakeFigure() : *transfer_, command_.plot)) {
                 say(*why);
+            } else {
+                DrawServicePictures(err, say);
+                DrawBoardsPicture(err, say);
             }
         }
         if (sheet_) {
@@ -142,11 +160,44 @@ class RunProducts {
     }
 
   private:
+    // The pictures in service beside --plot's, each into its file; a design without figures in
+    // service (no R3 to fit, no board calibrated) has none, and the user is told.
+    template <typename Say>
+    void DrawServicePictures(std::ostream& err, const Say& say) const {
+        for (std::size_t i = 0; i < servicePlots_.size(); ++i) {
+            const std::string& file = servicePlots_[i].file;
+            if (i >= servicePictures_.size() || !servicePictures_[i]) {
+                err << kProgram << ": the design has no figures in service to draw, so "
+                    << Shown(file) << " is not drawn.\n";
+            } else if (const auto why = pictures_->Draw(*servicePictures_[i], file)) {
+                say(*why);
+            }
+        }
+    }
+
+    // The calibrated boards' histogram beside --plot's; a design whose boards were not
+    // calibrated (no R3 to fit, none trimmed at the test pressure) has none, and the user is told.
+    template <typename Say>
+    void DrawBoardsPicture(std::ostream& err, const Say& say) const {
+        if (!boardsPlot_) return;
+        if (!boardsPicture_) {
+            err << kProgram << ": the design has no calibrated boards to draw, so "
+                << Shown(*boardsPlot_) << " is not drawn.\n";
+        } else if (const auto why = pictures_->Draw(*boardsPicture_, *boardsPlot_)) {
+            say(*why);
+        }
+    }
+
     const DesignCommand& command_;
     const CircuitModel& model_;
     const PictureWriter* pictures_;
     bool single_;
     std::uint64_t designs_;
+    std::vector<ServicePlot> servicePlots_;
+    std::optional<std::string> boardsPlot_;
+    std::optional<plot::Figure> boardsPicture_;
+    // In the order of servicePlots_: the band against temperature, the budget's bars.
+    std::vector<std::optional<plot::Figure>> servicePictures_;
     std::string source_;
     std::uint64_t seen_ = 0;
     std::uint64_t designed_ = 0;
@@ -231,7 +282,7 @@ class CommandRun {
         if (const auto problem = CommandProblem(command_, pictures_, sweep)) {
             return UsageError(streams_.err, *problem);
         }
-        if (const auto why = OutputFileProblem(command_, pictures_)) {
+        if (const auto why = OutputFileProblem(command_, pictures_, sweep)) {
             Message() << *why << '\n';
             return kExitUsage;
         }
@@ -311,7 +362,8 @@ class CommandRun {
     }
 
     int RunSingle(const Sweep& sweep, RecordWriter& writer) const {
-        RunProducts products(command_, model_, pictures_, true, false, 1);
+        RunProducts products(command_, model_, pictures_, true, false, 1,
+                             ServicePlotFiles(command_, sweep), BoardsPlotFile(command_, sweep));
         DesignRecord record;
         record.typed = sweep.RowAt(0);
         // A long Monte Carlo says how far it has come on a terminal.
@@ -321,6 +373,8 @@ class CommandRun {
         };
         DesignRequest request = command_.request;
         request.tolerance.progress = &progress;
+        // The band against temperature is for the pictures of one design and its sheet.
+        request.tolerance.serviceBand = !command_.plot.empty() || !command_.sheet.empty();
         RunDesign(record, model_, request, true);
         line.Finish();
         // A fault leaves nothing to show in text; JSON and CSV keep the row with its error.
@@ -365,6 +419,7 @@ class CommandRun {
     DesignRequest RowRequest(const RecordWriter& writer) const {
         DesignRequest request = command_.request;
         request.standard.neighbours = writer.NeedsNeighbours() || !command_.sheet.empty();
+        request.tolerance.serviceBand = !command_.sheet.empty();
         return request;
     }
 
@@ -384,8 +439,9 @@ class CommandRun {
     // Ends the output, says how many designs faulted and writes the run's files. `more`: the
     // run's own warnings beside those of its designs (a site list's entries without units).
     int Ended(const RunCounts& counts, RecordWriter& writer, RunProducts& products,
-              ProgressLine& progress, const std::vector<std::string>& more = {}) const {
-        writer.End();
+              ProgressLine& progress, const std::vector<std::string>& more = {},
+              bool endWriter = true) const {
+        if (endWriter) writer.End();
         streams_.out.Finish();
         progress.Finish();
         const int status = ReportCounts(counts);
@@ -417,35 +473,51 @@ class CommandRun {
         try {
             SiteListReader sites(fromInput ? streams_.in : file, name);
             layout.units = command_.units.value_or(sites.HeaderUnits());
-            writer = MakeRecordWriter(command_.format, layout, streams_.out);
-            RunOutput output{*writer, streams_.out, [&](OutputSink& sink) {
-                                 return MakeRecordWriter(command_.format, layout, sink);
-                             }};
             UnitTally units;
-            // The sheet has a page per site and is refused beyond its most: the list is read
-            // whole before the first design, so that nothing is designed in vain. Without a
-            // sheet the sites are designed as they are read.
+            // The sheet has a page per site and is refused beyond its most, and the sharing of
+            // R3 values needs every site before the first is written: the list is read whole
+            // before the first design, so that nothing is designed in vain (standard input as
+            // well, within the same most). Otherwise the sites are designed as they are read.
+            const bool readWhole = !command_.sheet.empty() || command_.share;
             std::vector<SiteRow> rows;
-            if (!command_.sheet.empty()) {
+            if (readWhole) {
                 SiteRow row;
                 while (sites.Next(row)) {
-                    if (rows.size() == kMostSheetPages) {
+                    if (!command_.sheet.empty() && rows.size() == kMostSheetPages) {
                         return UsageError(streams_.err,
                                           "--sheet draws at most " +
                                               std::to_string(kMostSheetPages) +
                                               " pages, one per site, and the site list " +
                                               shownName + " has more; split the list");
                     }
+                    if (command_.share && rows.size() == kMostSharedSites) {
+                        return UsageError(streams_.err,
+                                          "--share-values shares the values of at most " +
+                                              std::to_string(kMostSharedSites) +
+                                              " sites, read whole before the first design, and "
+                                              "the site list " +
+                                              shownName + " has more; split the list");
+                    }
                     rows.push_back(std::move(row));
                 }
             }
+            std::optional<SharedValues> shared;
+            if (command_.share) {
+                shared = ShareSites(rows);
+                layout.shared = &*shared;
+                SayLeftOut(*shared, shownName);
+            }
+            writer = MakeRecordWriter(command_.format, layout, streams_.out);
+            RunOutput output{*writer, streams_.out, [&](OutputSink& sink) {
+                                 return MakeRecordWriter(command_.format, layout, sink);
+                             }};
             // The list's length is known when it was read first.
             const std::optional<std::uint64_t> designs =
-                command_.sheet.empty() ? std::nullopt : std::optional<std::uint64_t>(rows.size());
+                readWhole ? std::optional<std::uint64_t>(rows.size()) : std::nullopt;
             output.written = [&](std::uint64_t written) { line.ShowDesigns(written, designs); };
             std::size_t next = 0;
             const NextSiteRow nextRow = [&](SiteRow& row) {
-                if (command_.sheet.empty()) {
+                if (!readWhole) {
                     if (!sites.Next(row)) return false;
                 } else {
                     if (next == rows.size()) return false;
@@ -455,6 +527,7 @@ class CommandRun {
                 return true;
             };
             RunProducts products(command_, model_, pictures_, false, true, rows.size());
+            if (shared) BeginShared(*shared);
             writer->Begin();
             begun = true;
             const RunCounts counts = RunSiteList(
@@ -463,7 +536,17 @@ class CommandRun {
                     line.Finish();
                     Message() << shownName << ':' << at << ": malformed line: " << why << '\n';
                 },
-                products.Keeper());
+                products.Keeper(),
+                [&](std::uint64_t index, DesignRecord& record) {
+                    if (shared && index < shared->sites.size()) {
+                        record.shared = &shared->sites[index];
+                    }
+                });
+            if (shared && command_.format == OutputFormat::Json) {
+                writer->End();
+                streams_.out.text() += "}\n";
+                return Ended(counts, *writer, products, line, units.Warnings(), false);
+            }
             return Ended(counts, *writer, products, line, units.Warnings());
         } catch (const SiteListError& error) {
             // The rows designed before the list broke off are written out whole, and the
@@ -475,6 +558,64 @@ class CommandRun {
             line.Finish();
             Message() << error.what() << '\n';
             return kExitUsage;
+        }
+    }
+
+    // The fewest R3 values for the sites of `rows`: each site designed on the run's threads and
+    // its ways to make R3 found, then the sharing of them (shared_r3.h).
+    SharedValues ShareSites(const std::vector<SiteRow>& rows) const {
+        std::vector<SiteWays> ways(rows.size());
+        InArena(command_.threads, [&] {
+            tbb::parallel_for(std::size_t{0}, rows.size(), [&](std::size_t i) {
+                DesignRecord record;
+                record.line = rows[i].line;
+                record.site = rows[i].site;
+                record.typed = rows[i].typed;
+                record.malformed = rows[i].malformed;
+                RunDesign(record, model_, DesignRequest{}, false);
+                ways[i] = AdmissibleWays(record, model_, command_.request, command_.share->limit);
+            });
+        });
+        return ShareR3Values(std::move(ways), model_, command_.request, *command_.share);
+    }
+
+    // Names each site that the sharing leaves out, and why, on the error stream: the first
+    // kMostLeftOutSaid of them, and how many more the output's sharing names.
+    void SayLeftOut(const SharedValues& shared, const std::string& shownName) const {
+        constexpr std::size_t kMostLeftOutSaid = 20;
+        std::size_t said = 0, more = 0;
+        for (const SharedSite& site : shared.sites) {
+            if (site.assigned) continue;
+            if (said == kMostLeftOutSaid) {
+                ++more;
+                continue;
+            }
+            ++said;
+            Message() << shownName << ':' << site.line << ": site " << Shown(site.site)
+                      << " is left out of --share-values: " << site.leftOut
+                      << "; it is designed with its own R3.\n";
+        }
+        if (more > 0) {
+            Message() << "and " << more << " more sites are left out of --share-values; the "
+                      << "output's shared values name each, with why.\n";
+        }
+    }
+
+    // What stands before the designs of a shared run: the sharing's section, object or line.
+    void BeginShared(const SharedValues& shared) const {
+        std::string& out = streams_.out.text();
+        switch (command_.format) {
+            case OutputFormat::Text:
+                out += SharedValuesText(shared);
+                break;
+            case OutputFormat::Json:
+                out += "{\"SharedValues\": " + SharedValuesJson(shared) + ",\n\"Designs\": ";
+                break;
+            case OutputFormat::JsonLines:
+                out += "{\"SharedValues\": " + SharedValuesJson(shared) + "}\n";
+                break;
+            case OutputFormat::Csv:
+                break;  // the rows carry it
         }
     }
 

@@ -149,10 +149,47 @@ std::optional<std::string> CommandProblem(const DesignCommand& command,
     return std::nullopt;
 }
 
+std::string PlotFileBeside(const std::string& plot, std::string_view word) {
+    const std::filesystem::path path(plot);
+    std::string name = path.stem().string();
+    name += word;
+    name += path.extension().string();
+    return (path.parent_path() / name).string();
+}
+
+std::vector<ServicePlot> ServicePlotFiles(const DesignCommand& command,
+                                          const std::optional<Sweep>& sweep) {
+    const std::optional<ServiceConditions>& at = command.request.tolerance.inService;
+    if (command.plot.empty() || !sweep || !sweep->IsSingle() || !at) return {};
+    std::vector<ServicePlot> plots;
+    if (at->hiCelsius > at->loCelsius) {
+        plots.push_back({PlotFileBeside(command.plot, kServiceBandPlotWord), true});
+    }
+    plots.push_back({PlotFileBeside(command.plot, kBudgetPlotWord), false});
+    return plots;
+}
+
+std::optional<std::string> BoardsPlotFile(const DesignCommand& command,
+                                          const std::optional<Sweep>& sweep) {
+    const std::optional<MonteCarloAsked>& boards = command.request.tolerance.monteCarlo;
+    if (command.plot.empty() || !sweep || !sweep->IsSingle() ||
+        !command.request.calibration.Asked() || !boards || !boards->limit) {
+        return std::nullopt;
+    }
+    return PlotFileBeside(command.plot, kBoardsPlotWord);
+}
+
 std::optional<std::string> OutputFileProblem(const DesignCommand& command,
-                                             const PictureWriter* pictures) {
+                                             const PictureWriter* pictures,
+                                             const std::optional<Sweep>& sweep) {
     if (!command.plot.empty()) {
         if (auto why = pictures->CannotWrite(command.plot)) return why;
+    }
+    for (const ServicePlot& plot : ServicePlotFiles(command, sweep)) {
+        if (auto why = pictures->CannotWrite(plot.file)) return why;
+    }
+    if (const std::optional<std::string> file = BoardsPlotFile(command, sweep)) {
+        if (auto why = pictures->CannotWrite(*file)) return why;
     }
     if (!command.sheet.empty()) {
         if (auto why = CannotWriteFile(command.sheet, kSheetContents)) return why;

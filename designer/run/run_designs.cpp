@@ -167,13 +167,14 @@ RunCounts RunSweep(const Sweep& sweep, const CircuitModel& model, const DesignRe
         },
         [&](const Batch& batch, std::size_t i, DesignRecord& record) {
             record.typed = sweep.RowAt(batch.first + i);
+            record.numbers = sweep.NumbersAt(batch.first + i);
         });
 }
 
 RunCounts RunSiteList(const NextSiteRow& nextRow, const CircuitModel& model,
                       const DesignRequest& request, const RunOutput& output, unsigned threads,
                       const std::function<void(std::uint64_t, const std::string&)>& malformedLine,
-                      const MakeBatchKeeper& keeper) {
+                      const MakeBatchKeeper& keeper, const PrepareSiteRow& prepareRow) {
     std::uint64_t next = 0;
     // A list that cannot be read on stops the run after the rows read before it, which are
     // designed and written first: the error is held until then.
@@ -201,7 +202,10 @@ RunCounts RunSiteList(const NextSiteRow& nextRow, const CircuitModel& model,
             record.site = row.site;
             record.boards = row.boards;
             record.typed = row.typed;
+            record.numbers.reset();  // read from its texts
             record.malformed = row.malformed;
+            record.shared = nullptr;
+            if (prepareRow) prepareRow(batch.first + i, record);
         },
         [&](const Batch& batch, std::size_t i) {
             const SiteRow& row = batch.sites[i];

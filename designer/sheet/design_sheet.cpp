@@ -20,9 +20,10 @@
 #include "designer/parts/fitted_r3.h"
 #include "designer/sheet/board_parts.h"
 #include "designer/sheet/figures.h"
+#include "designer/sheet/in_service_sheet.h"
+#include "designer/sheet/sheet_text.h"
 #include "designer/text/number_text.h"
 #include "designer/tolerance/tolerance_report.h"
-#include "designer/tolerance/yield_interval.h"
 
 namespace velmarq::designer {
 
@@ -35,10 +36,9 @@ using plot::SheetSection;
 constexpr std::size_t kShownNameCharacters = 60;
 constexpr std::size_t kShownEntryCharacters = 24;
 
-constexpr const char* kNone = "–";
-// An error's places on the page, the same in every section.
-constexpr int kMillivoltPlaces = 3;
-constexpr int kHectopascalPlaces = 2;
+constexpr const char* kNone = kSheetNone;
+constexpr int kMillivoltPlaces = kSheetMillivoltPlaces;
+constexpr int kHectopascalPlaces = kSheetHectopascalPlaces;
 constexpr const char* kModelCaveat =
     "Figures of the program's circuit model, not of a measured board.";
 
@@ -138,7 +138,7 @@ struct Fitting {
 
 std::optional<Fitting> FittingOf(const DesignRecord& record, const SheetContext& context) {
     const std::optional<FittedR3> fitted =
-        ChooseFittedR3(record.state, context.request, record.standard);
+        ChooseFittedR3(record.state, StandardRequestOf(record, context.request), record.standard);
     if (!fitted) return std::nullopt;
     Fitting fitting{*fitted, fitted->r3.Ohms(), {}, {}};
     const BoardModel board(record.state, context.model);
@@ -327,19 +327,6 @@ SheetSection CalibrationSection(const DesignRecord& record, const SheetContext& 
 // The tolerance figures of the board with the R3 fitted, when --worst-case or --boards asked
 // for them: a row per end, each range of its error in mV and in hPa.
 
-// "-437.949 to +535.212" in mV, then the same range in hPa, each the lower first whichever way
-// the unit runs.
-void AppendRanges(std::vector<std::string>& row, const ErrorScale& scale, double fromMillivolts,
-                  double toMillivolts) {
-    for (const ErrorUnit unit : {ErrorUnit::Millivolts, ErrorUnit::Hectopascals}) {
-        const int places = unit == ErrorUnit::Hectopascals ? kHectopascalPlaces : kMillivoltPlaces;
-        double from = scale.In(unit, fromMillivolts);
-        double to = scale.In(unit, toMillivolts);
-        if (to < from) std::swap(from, to);
-        row.push_back(Signed(from, places) + " to " + Signed(to, places));
-    }
-}
-
 std::string ShareText(std::uint64_t count, std::uint64_t whole) {
     return Fixed(100.0 * static_cast<double>(count) / static_cast<double>(whole), 3) + " %";
 }
@@ -423,13 +410,8 @@ SheetSection ToleranceSection(const DesignRecord& record, const ToleranceReport&
         // The figure a board is passed by, where the eye lands first, with how sure it is and
         // what it is of.
         if (mc.withinLimit && asked.limit) {
-            const YieldInterval interval = WilsonInterval95(*mc.withinLimit, mc.boards);
             section.heading +=
-                ": " +
-                Fixed(100.0 * static_cast<double>(*mc.withinLimit) / static_cast<double>(mc.boards),
-                      1) +
-                " % (" + Fixed(100 * interval.lo, 1) + "–" + Fixed(100 * interval.hi, 1) +
-                " %) of boards within ±" + asked.limit->Text() +
+                ": " + YieldText(*mc.withinLimit, mc.boards, asked.limit->Text()) +
                 (report.procedure == Procedure::DesignPoint ? " after a trim at the design point"
                                                             : " after the calibration below");
         }
@@ -443,7 +425,7 @@ SheetSection ToleranceSection(const DesignRecord& record, const ToleranceReport&
 // The steps of a calibration asked for (--test-pressure, --select-on-test): the trim at the test
 // pressure with its sensitivity and what it leaves, the better test point, and the table of the
 // R3 to fit instead for the error read at the second reading.
-SheetSection TestPressureSection(const Calibration& c) {
+SheetSection TestPressureSection(const Calibration& c, bool tableFollows) {
     SheetSection section{"Calibration at " +
                          std::string(c.atDesignPoint ? "the design point" : "a test pressure")};
     section.numbered = true;
@@ -474,14 +456,11 @@ SheetSection TestPressureSection(const Calibration& c) {
         " hPa) for each ohm of the wiper's resistance to ground; no figure per degree: the "
         "board's description gives the chain only as its total.");
     // What the trim leaves, and where it would leave least, in one line.
-    std::string left = "Then left: " + Signed(t.lo.millivolts, kMillivoltPlaces) + " mV (" +
-                       Signed(t.lo.hectopascals, kHectopascalPlaces) + " hPa) at LoBaro, " +
-                       Signed(t.hi.millivolts, kMillivoltPlaces) + " mV (" +
-                       Signed(t.hi.hectopascals, kHectopascalPlaces) + " hPa) at HiBaro.";
+    std::string left =
+        "Then left: " + ErrorLeftText(t.lo) + " at LoBaro, " + ErrorLeftText(t.hi) + " at HiBaro.";
     if (c.best) {
-        left += " Best test point " + ReadingText(c.best->readingInHg, unit) + ": at most " +
-                Fixed(std::fabs(c.best->Largest().millivolts), kMillivoltPlaces) + " mV (" +
-                Fixed(std::fabs(c.best->Largest().hectopascals), kHectopascalPlaces) + " hPa).";
+        left += " Best test point " + ReadingText(c.best->readingInHg, unit) + ": " +
+                LargestLeftText(c.best->Largest()) + ".";
     }
     section.notes.push_back(left);
     if (!c.atDesignPoint) {
@@ -502,9 +481,9 @@ SheetSection TestPressureSection(const Calibration& c) {
             Fixed(table.secondAbsoluteHectopascals, 2) +
             " hPa absolute, from a pressure source, and read the output; the error is the reading "
             "less " +
-            VoltsText(table.setOutputVolts) +
-            ". Find it under Select on test, fit the R3 it names instead and trim again as in "
-            "step 3.");
+            VoltsText(table.setOutputVolts) + ". Find it under Select on test" +
+            std::string(tableFollows ? " (on a page of its own, after this one)" : "") +
+            ", fit the R3 it names instead and trim again as in step 3.");
         check += " and " + VoltsText(table.setOutputVolts);
     }
     section.lines.push_back(
@@ -515,23 +494,17 @@ SheetSection TestPressureSection(const Calibration& c) {
     return section;
 }
 
-// The select-on-test table, beside the parts: the R3 to fit for the error read at the second
-// reading, and the error then left. A table longer than kMostSelectRowsBeside stands across the
-// page instead, its rows in two halves side by side, the errors rising down the left half and on
-// down the right. Beyond the rows a page has room for (24 of the 20 mV steps of two or three
-// parts over the span errors it covers; sixteen beside the tolerance figures and their bench) the
-// page keeps those about the R3 fitted and says what it leaves out.
+// The select-on-test table: the R3 to fit for the error read at the second reading, and the
+// error then left, every row. A table of kMostSelectRowsBeside rows or fewer stands beside the
+// parts; a longer one on a page of its own, its rows in two halves side by side, the errors
+// rising down the left half and on down the right.
 constexpr std::size_t kMostSelectRowsBeside = 8;
-constexpr std::size_t kMostSelectRowsOnPage = 24;
-constexpr std::size_t kMostSelectRowsBesideTolerances = 2;
 
 bool SelectOnTestBeside(const Calibration& c) {
     return c.selectOnTest->rows.size() <= kMostSelectRowsBeside;
 }
 
-SheetSection SelectOnTestSection(const Calibration& c, bool besideTolerances) {
-    const std::size_t most =
-        besideTolerances ? kMostSelectRowsBesideTolerances : kMostSelectRowsOnPage;
+SheetSection SelectOnTestSection(const Calibration& c) {
     SheetSection section{"Select on test"};
     const SelectOnTest& table = *c.selectOnTest;
     const std::vector<std::string> columns = {"Error read (mV)", "Fit R3", "Then left (mV)"};
@@ -544,26 +517,7 @@ SheetSection SelectOnTestSection(const Calibration& c, bool besideTolerances) {
         if (row.r3.Ohms() == c.fitted.r3.Ohms()) r3 += ", as fitted";
         rows.push_back(
             {Signed(row.measuredFromMillivolts, 1) + " to " + Signed(row.measuredToMillivolts, 1),
-             r3,
-             Signed(row.remainingFromMillivolts, 1) + " to " +
-                 Signed(row.remainingToMillivolts, 1)});
-    }
-    if (rows.size() > most) {
-        std::size_t fitted = 0;
-        while (fitted + 1 < table.rows.size() &&
-               table.rows[fitted].r3.Ohms() != c.fitted.r3.Ohms()) {
-            ++fitted;
-        }
-        if (table.rows[fitted].r3.Ohms() != c.fitted.r3.Ohms()) fitted = rows.size() / 2;
-        const std::size_t first = std::min(fitted - std::min(fitted, most / 2), rows.size() - most);
-        const std::size_t last = first + most - 1;
-        section.notes.push_back("The page keeps the errors read from " +
-                                Signed(table.rows[first].measuredFromMillivolts, 1) + " to " +
-                                Signed(table.rows[last].measuredToMillivolts, 1) +
-                                " mV; the text output (--select-on-test) gives all " +
-                                std::to_string(rows.size()) + " rows.");
-        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(last + 1), rows.end());
-        rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(first));
+             r3, RemainingRangeText(row)});
     }
     if (SelectOnTestBeside(c)) {
         section.table = {columns, align, rows};
@@ -589,9 +543,51 @@ SheetSection SelectOnTestSection(const Calibration& c, bool besideTolerances) {
     }
     section.notes.insert(
         section.notes.begin(),
-        "Errors at " + ReadingText(table.secondReadingInHg, c.testPressureTyped.unit) + "; R3 " +
-            SelectOnTestPartsText(table) + ", for a sensor span off by up to " +
+        "Errors read at " + ReadingText(table.secondReadingInHg, c.testPressureTyped.unit) +
+            (table.bandBoards > 0
+                 ? "; then left at both ends for 99.73 % of the boards that find the row (* its "
+                   "worst case: too few of the " +
+                       std::to_string(table.bandBoards) + " drawn find it)"
+                 : "; then left for a sensor off in span alone") +
+            "; R3 " + SelectOnTestPartsText(table) + ", for a sensor span off by up to " +
             Rounded(table.spanCovered * 100, 3) + " %.");
+    return section;
+}
+
+// What the histogram of the calibrated boards is of, above it: the boards, how they were drawn
+// and calibrated, the bins, and the boards beyond them.
+SheetSection BoardsSection(const DesignRecord& record, const plot::Figure& figure) {
+    const ToleranceReport& report = *record.tolerance;
+    const ErrorStatistics& mc = *report.monteCarlo;
+    const ErrorHistogram& histogram = *mc.histogram;
+    const ErrorScale scale(record.state);
+    SheetSection section{figure.title};
+    const double width = histogram.bins.Edge(1) - histogram.bins.Edge(0);
+    std::string line = "The boards of the tolerance analysis (" +
+                       std::string(DistributionName(report.monteCarloAsked->distribution)) +
+                       ", seed " + std::to_string(report.monteCarloAsked->seed) +
+                       "), each calibrated as the steps say on the bench given (" +
+                       BenchText(report.bench, "±") + "), counted in bins of " + Fixed(width, 3) +
+                       " mV (" +
+                       Fixed(std::fabs(scale.Of(width).hectopascals), kHectopascalPlaces) +
+                       " hPa); the dashed lines are the limit they pass by, ±" +
+                       report.monteCarloAsked->limit->Text() + " (" +
+                       Fixed(*report.limitMillivolts, kMillivoltPlaces) + " mV).";
+    section.lines.push_back(line);
+    std::string beyond;
+    for (const int end : {0, 1}) {
+        beyond += std::string(end == 0 ? "At " : "; at ") +
+                  (end == 0 ? kLoBaroLabel : kHiBaroLabel) + " " +
+                  std::to_string(histogram.below.at(end)) + " below " +
+                  Signed(histogram.bins.Edge(0), kMillivoltPlaces) + " mV and " +
+                  std::to_string(histogram.above.at(end)) + " above " +
+                  Signed(histogram.bins.Edge(histogram.bins.bins), kMillivoltPlaces) + " mV";
+    }
+    std::string left = "Left out: " + std::to_string(mc.untrimmable) + " untrimmable";
+    if (report.procedure == Procedure::SelectOnTest) {
+        left += ", " + std::to_string(mc.outsideTable) + " read outside the table";
+    }
+    section.lines.push_back(beyond + ". " + left + ".");
     return section;
 }
 
@@ -619,8 +615,15 @@ std::string DesignSheetTitle(const CircuitModel& model, const std::string& sourc
 plot::SheetPage DesignSheetPage(const DesignRecord& record, const SheetContext& context) {
     plot::SheetPage page;
     const std::string edition = EditionName(context.model);
-    const std::string count =
+    // A calibration's design may take more than one page, which number themselves: the footer
+    // counts the designs then.
+    std::string count =
         "page " + std::to_string(context.page) + " of " + std::to_string(context.pages);
+    if (record.calibration) {
+        count = context.pages > 1 ? "design " + std::to_string(context.page) + " of " +
+                                        std::to_string(context.pages)
+                                  : "";
+    }
     std::string name;
     if (record.line > 0) {
         name = record.site.empty() ? "Line " + std::to_string(record.line)
@@ -636,7 +639,9 @@ plot::SheetPage DesignSheetPage(const DesignRecord& record, const SheetContext& 
         page.title = edition + " design";
         page.subtitle = kModelCaveat;
     }
-    page.footer = (name.empty() ? "" : name + " · ") + count + " · velmarq-design, " + edition;
+    page.footer = (name.empty() ? "" : name + " · ") + (count.empty() ? "" : count + " · ") +
+                  "velmarq-design, " + edition;
+    page.board = name;
 
     page.left.push_back(EntriesSection(record));
     if (record.Faulted()) {
@@ -653,16 +658,31 @@ plot::SheetPage DesignSheetPage(const DesignRecord& record, const SheetContext& 
             page.across.push_back(ErrorsSection(record, *fitting));
         }
         if (record.tolerance) page.across.push_back(ToleranceSection(record, *record.tolerance));
-        page.across.push_back(record.calibration ? TestPressureSection(*record.calibration)
-                                                 : CalibrationSection(record, context, *fitting));
-        if (record.calibration && record.calibration->selectOnTest &&
-            record.calibration->test.wiper) {
-            (SelectOnTestBeside(*record.calibration) ? page.right : page.across)
-                .push_back(SelectOnTestSection(*record.calibration, record.tolerance.has_value()));
+        const bool table = record.calibration && record.calibration->selectOnTest &&
+                           record.calibration->test.wiper;
+        const bool tableFollows = table && !SelectOnTestBeside(*record.calibration);
+        page.across.push_back(record.calibration
+                                  ? TestPressureSection(*record.calibration, tableFollows)
+                                  : CalibrationSection(record, context, *fitting));
+        if (table) {
+            const SheetSection section = SelectOnTestSection(*record.calibration);
+            if (tableFollows) {
+                page.further.push_back({section});
+            } else {
+                page.right.push_back(section);
+            }
+        }
+        if (const std::optional<plot::Figure> boards = CalibratedErrorFigure(record)) {
+            page.further.push_back({BoardsSection(record, *boards), boards});
+        }
+        // The board in service on pages of its own after these: the first has no room for it.
+        for (plot::SheetItem& item : InServiceItems(record, context.model.edition())) {
+            page.further.push_back(std::move(item));
         }
     }
     // The tolerance figures and the select-on-test table take the room of the output panel,
-    // whose lines lie on each other at a page's scale; the error panel shows what differs.
+    // whose lines lie on each other at a page's scale; the error panel shows what differs. Where
+    // the page has no room left for it, it goes on the next.
     const bool fuller =
         record.tolerance || (record.calibration && record.calibration->selectOnTest);
     page.figure =

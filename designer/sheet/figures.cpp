@@ -14,8 +14,11 @@
 #include "designer/board/board_model.h"
 #include "designer/entries/entry_units.h"
 #include "designer/entries/error_units.h"
+#include "designer/entries/ohms_text.h"
 #include "designer/entries/reading_units.h"
+#include "designer/parts/r3_combination.h"
 #include "designer/text/number_text.h"
+#include "designer/tolerance/tolerance_report.h"
 
 namespace velmarq::designer {
 
@@ -45,10 +48,6 @@ constexpr std::string_view kSpanNamed = " (sites of ";
 constexpr int kPlacesAcross = 2 * plot::kPictureWidth;
 constexpr int kPlacesUp = 400;
 
-std::string EditionTitle(Edition edition) {
-    return "Velmarq edition " + std::to_string(EditionNumber(edition));
-}
-
 double Denoised(double millivolts) {
     return std::fabs(millivolts) < kNoiseMillivolts ? 0 : millivolts;
 }
@@ -61,14 +60,6 @@ struct ShownUnit {
 
 ShownUnit Shown(std::string_view windowUnit, std::string_view unit) {
     return {unit, UnitsPerWindowUnit(windowUnit, unit).value_or(1)};
-}
-
-// The right axis that shows an error in mV as hPa of the reading, when the scale is one.
-std::optional<plot::RightAxis> HectopascalAxis(double millivoltsPerHectopascal) {
-    if (!std::isfinite(millivoltsPerHectopascal) || millivoltsPerHectopascal == 0) {
-        return std::nullopt;
-    }
-    return plot::RightAxis{"Error (hPa)", 1 / millivoltsPerHectopascal};
 }
 
 // A candidate's role in its curve's legend, "one below the nearest E24": not "below E24", which
@@ -110,7 +101,26 @@ std::vector<Drawn> DistinctTrimmed(const StandardValueReport& report) {
     return drawn;
 }
 
+// R3's parts as a parts list writes them, "3.65k//100k", one part alike: "2.26k".
+std::string R3Text(const R3Combination& r3) { return CombinationText(r3, OhmsWritten); }
+
+// A reading in the unit shown, "1013 hPa".
+std::string ReadingValue(double inHg, const ShownUnit& unit) {
+    return Rounded(inHg * unit.perDefault) + " " + std::string(unit.name);
+}
+
 }  // namespace
+
+std::string EditionTitle(Edition edition) {
+    return "Velmarq edition " + std::to_string(EditionNumber(edition));
+}
+
+std::optional<plot::RightAxis> HectopascalAxis(double millivoltsPerHectopascal) {
+    if (!std::isfinite(millivoltsPerHectopascal) || millivoltsPerHectopascal == 0) {
+        return std::nullopt;
+    }
+    return plot::RightAxis{"Error (hPa)", 1 / millivoltsPerHectopascal};
+}
 
 plot::Figure TransferFigure(const DesignRecord& record, Edition edition, TransferPanels panels) {
     const bool errorAlone = panels == TransferPanels::ErrorAlone;
@@ -130,13 +140,27 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition, Transfe
         return s.LoVolts + (inHg - loBaro) * ((s.HiVolts - s.LoVolts) / (hiBaro - loBaro));
     };
 
+    // A calibration's plot is of the R3 fitted trimmed as its steps say, at the test pressure,
+    // and marks where the pressures are applied; its readings hold both pressures exactly.
+    const Calibration* calibration =
+        record.calibration && record.calibration->test.wiper ? &*record.calibration : nullptr;
     std::vector<double> readings;  // inHg, as the design reads them
-    std::vector<double> shown;     // in the unit typed
-    readings.reserve(kCurvePoints);
+    readings.reserve(kCurvePoints + 2);
     for (int i = 0; i < kCurvePoints; ++i) {
         readings.push_back(low - margin + (high - low + 2 * margin) * i / (kCurvePoints - 1));
-        shown.push_back(readings.back() * reading.perDefault);
     }
+    std::vector<double> applied;  // the calibration's pressures, in inHg
+    if (calibration) {
+        applied.push_back(calibration->test.readingInHg);
+        if (calibration->selectOnTest)
+            applied.push_back(calibration->selectOnTest->secondReadingInHg);
+        readings.insert(readings.end(), applied.begin(), applied.end());
+        std::sort(readings.begin(), readings.end());
+        readings.erase(std::unique(readings.begin(), readings.end()), readings.end());
+    }
+    std::vector<double> shown;  // in the unit typed
+    shown.reserve(readings.size());
+    for (const double inHg : readings) shown.push_back(inHg * reading.perDefault);
     plot::Panel output{"Output (V)", {}, {}};
     plot::Panel error{"Error (mV)", {}, {}};
     error.right = HectopascalAxis(ErrorScale(s).MillivoltsPerHectopascal());
@@ -156,7 +180,26 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition, Transfe
     add("Design, R3 = " + OhmsText(s.R3Ohms), plot::LineStyle::Solid,
         [&](double vin) { return s.Gain2 * (s.Gain1 * vin - s.Offset1) - s.Offset2; });
     const BoardModel board(s, edition);
-    for (const Drawn& drawn : DistinctTrimmed(record.standard)) {
+    if (calibration) {
+        const TestPressureTrim& trim = calibration->test;
+        const double wiper = *trim.wiper;
+        const double r3 = calibration->fitted.r3.Ohms();
+        // The pressures as the steps give them, in the unit the test pressure was typed in.
+        const ShownUnit typed = Shown(kInchesOfMercury, calibration->testPressureTyped.unit);
+        add("R3 = " + R3Text(calibration->fitted.r3) + " fitted, trimmed at " +
+                ReadingValue(trim.readingInHg, typed) +
+                (errorAlone ? "" : ", R4 wiper to GND = " + OhmsText(trim.r4WiperOhms)),
+            plot::LineStyle::Dashed, [&](double vin) { return board.OutputVolts(vin, wiper, r3); });
+        const char* names[] = {"Test ", "Second "};
+        for (std::size_t i = 0; i < applied.size(); ++i) {
+            const plot::XRule rule{names[i] + ReadingValue(applied[i], typed),
+                                   applied[i] * reading.perDefault};
+            output.rules.push_back(rule);
+            error.rules.push_back(rule);
+        }
+    }
+    for (const Drawn& drawn :
+         calibration ? std::vector<Drawn>{} : DistinctTrimmed(record.standard)) {
         const DesignPointTrim& trim = drawn.candidate->trim;
         const double wiper = *trim.wiper;
         add("R3 = " + OhmsText(trim.r3Ohms) + " (" + drawn.roles + ")" +
@@ -174,6 +217,40 @@ plot::Figure TransferFigure(const DesignRecord& record, Edition edition, Transfe
     figure.xLabel = "Barometric reading, sea-level corrected (" + std::string(reading.name) + ")";
     if (!errorAlone) figure.panels.push_back(std::move(output));
     figure.panels.push_back(std::move(error));
+    return figure;
+}
+
+std::optional<plot::Figure> CalibratedErrorFigure(const DesignRecord& record) {
+    if (!record.calibration || !record.tolerance || !record.tolerance->monteCarlo) {
+        return std::nullopt;
+    }
+    const ToleranceReport& report = *record.tolerance;
+    const ErrorStatistics& mc = *report.monteCarlo;
+    if (!mc.histogram || !report.limitMillivolts || !report.monteCarloAsked ||
+        !report.monteCarloAsked->limit) {
+        return std::nullopt;
+    }
+    const ErrorHistogram& histogram = *mc.histogram;
+    const HistogramBins& bins = histogram.bins;
+    const double width = bins.Edge(1) - bins.Edge(0);
+    const std::string limit = report.monteCarloAsked->limit->Text();
+    plot::Figure figure;
+    figure.title = std::to_string(mc.boards) + " boards' error after the calibration";
+    figure.xLabel = "Error after the calibration (mV)";
+    for (const int end : {0, 1}) {
+        plot::Panel panel{
+            std::string("Boards at ") + (end == 0 ? kLoBaroLabel : kHiBaroLabel), {}, {}};
+        plot::BarSeries bars{"Boards in each bin of " + Fixed(width, 3) + " mV", {}};
+        for (std::size_t k = 0; k < bins.bins; ++k) {
+            bars.bars.push_back(
+                {bins.Edge(k), bins.Edge(k + 1), static_cast<double>(histogram.counts.at(end)[k])});
+        }
+        panel.bars.push_back(std::move(bars));
+        panel.rules = {{"−" + limit, -*report.limitMillivolts},
+                       {"+" + limit, *report.limitMillivolts}};
+        panel.legend = end == 0;
+        figure.panels.push_back(std::move(panel));
+    }
     return figure;
 }
 
@@ -220,13 +297,10 @@ std::string ElevationSweepFigure::NameOf(const Site& site) const {
 bool ElevationSweepFigure::Add(const Row& row) {
     const std::uint64_t step = rows_++;
     if (!row.designed) return true;
-    if (siteList_ && (overfull_ || sites_.size() >= kMostSites)) {
+    if (siteList_ && (overfull_ || sites_ >= kMostSites)) {
         // Not pictured: what was kept is let go.
         overfull_ = true;
-        sites_ = {};
-        names_ = {};
-        spans_ = {};
-        spanAt_ = {};
+        LetGoOfSites();
         return false;
     }
     if (!unit_) {
@@ -247,7 +321,9 @@ bool ElevationSweepFigure::Add(const Row& row) {
     }
     if (siteList_) {
         static_assert(sizeof(Site) == 64, "a site kept in 64 bytes");
-        Site& site = sites_.emplace_back();
+        if (sites_ % kSitesABlock == 0) siteBlocks_.emplace_back().reserve(kSitesABlock);
+        Site& site = siteBlocks_.back().emplace_back();
+        ++sites_;
         site.elevation = point.elevation;
         site.r3 = point.r3;
         site.r4 = point.r4;
@@ -284,8 +360,10 @@ bool ElevationSweepFigure::Add(const Row& row) {
 ElevationSweepFigure::SiteCurves ElevationSweepFigure::ReducedSites(double perDefault) const {
     SiteCurves out;
     std::vector<const Site*> sites;
-    sites.reserve(sites_.size());
-    for (const Site& site : sites_) sites.push_back(&site);
+    sites.reserve(sites_);
+    for (std::uint64_t i = 0; i < sites_; ++i) {
+        sites.push_back(&siteBlocks_[i / kSitesABlock][i % kSitesABlock]);
+    }
     std::stable_sort(sites.begin(), sites.end(),
                      [](const Site* a, const Site* b) { return a->elevation < b->elevation; });
     // The places: the elevations and each panel's values cut into equal parts.
@@ -393,6 +471,20 @@ ElevationSweepFigure::SiteCurves ElevationSweepFigure::ReducedSites(double perDe
                     " spans are marked on no curve";
     }
     return out;
+}
+
+plot::Figure ElevationSweepFigure::TakeFigure() {
+    plot::Figure figure = Figure();
+    LetGoOfSites();
+    return figure;
+}
+
+void ElevationSweepFigure::LetGoOfSites() {
+    siteBlocks_ = {};
+    sites_ = 0;
+    names_ = {};
+    spans_ = {};
+    spanAt_ = {};
 }
 
 plot::Figure ElevationSweepFigure::Figure() const {

@@ -510,6 +510,7 @@ class StatisticsPasses {
         result.highestWiper = total.highestWiper;
         result.withoutWiper = total.withoutWiper;
         if (options_.limitMillivolts) result.withinLimit = total.within;
+        result.histogram = MergedHistogram();
         const std::uint64_t n = boards_ - total.untrimmable - total.outsideTable;
         if (n == 0) return result;
         std::vector<Bucket> pending = BucketsOfWantedRanks(RanksNoWindowHolds(WantedRanks(n)));
@@ -532,10 +533,20 @@ class StatisticsPasses {
         counts_.assign(runner_.threads(), {});
         const double limit = options_.limitMillivolts.value_or(0);
         std::vector<std::vector<WindowTally>> tallies;  // by window, then by thread
+        const std::size_t bins = options_.histogram ? options_.histogram->bins : 0;
+        // The bins' edges, each worked out once; a bin is found among them by bisection.
+        std::vector<double> edges;
+        for (std::size_t k = 0; options_.histogram && k <= bins; ++k) {
+            edges.push_back(options_.histogram->Edge(k));
+        }
+        binned_.assign(runner_.threads(), {});
         const auto runBlock = [&](unsigned thread, std::uint64_t block, std::uint64_t first,
                                   std::uint64_t end) {
             std::vector<std::uint64_t>& counts = counts_[thread];
             if (counts.empty()) counts.assign(kEnds * kFirstBuckets, 0);
+            // by end: below the first edge, each bin, from the last edge on
+            std::vector<std::uint64_t>& binned = binned_[thread];
+            if (bins > 0 && binned.empty()) binned.assign(kEnds * (bins + 2), 0);
             BlockSummary summary;
             summary.rows.assign(options_.rows, 0);
             for (std::uint64_t number = first; number < end; ++number) {
@@ -562,6 +573,11 @@ class StatisticsPasses {
                 }
                 std::array<std::uint64_t, kEnds> keys{};
                 for (int e = 0; e < kEnds; ++e) {
+                    if (bins > 0) {
+                        const auto above =
+                            std::upper_bound(edges.begin(), edges.end(), errors.millivolts[e]);
+                        ++binned[e * (bins + 2) + static_cast<std::size_t>(above - edges.begin())];
+                    }
                     summary.ends[e].Add(errors.millivolts[e]);
                     keys[e] = OrderKey(errors.millivolts[e]);
                     ++counts[e * kFirstBuckets + (keys[e] >> (kKeyBits - kFirstBits))];
@@ -752,6 +768,25 @@ class StatisticsPasses {
         return pending;
     }
 
+    // Every thread's counts of the bins summed, when bins were asked for.
+    std::optional<ErrorHistogram> MergedHistogram() const {
+        if (!options_.histogram) return std::nullopt;
+        ErrorHistogram histogram;
+        histogram.bins = *options_.histogram;
+        const std::size_t bins = histogram.bins.bins;
+        for (int e = 0; e < kEnds; ++e) {
+            std::vector<std::uint64_t> all(bins + 2, 0);
+            for (const std::vector<std::uint64_t>& thread : binned_) {
+                if (thread.empty()) continue;  // a thread that ran no block
+                for (std::size_t k = 0; k < bins + 2; ++k) all[k] += thread[e * (bins + 2) + k];
+            }
+            histogram.below.at(e) = all.front();
+            histogram.above.at(e) = all.back();
+            histogram.counts.at(e).assign(all.begin() + 1, all.end() - 1);
+        }
+        return histogram;
+    }
+
     // One end's statistics from its moments and the keys found at the wanted ranks.
     static EndStatistics EndOf(const Moments& moments, std::uint64_t n,
                                const std::vector<std::pair<std::uint64_t, std::uint64_t>>& found) {
@@ -775,6 +810,7 @@ class StatisticsPasses {
     std::vector<Window> windows_;
     std::unique_ptr<std::array<std::uint64_t, kEnds>[]> kept_;
     std::vector<std::vector<std::uint64_t>> counts_;
+    std::vector<std::vector<std::uint64_t>> binned_;  // by thread: the histogram's counts
     std::array<std::vector<std::pair<std::uint64_t, std::uint64_t>>, kEnds> found_;
 };
 

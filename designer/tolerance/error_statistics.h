@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "designer/tolerance/drawn_board_trim.h"
+#include "designer/tolerance/error_histogram.h"
 
 namespace velmarq::designer {
 
@@ -54,6 +55,7 @@ struct ErrorStatistics {
     std::vector<std::uint64_t> rowBoards;
     std::optional<std::uint64_t> withinLimit;  // within the limit at both ends, with a limit
     std::optional<EndStatistics> lo, hi;       // nothing when no board is trimmable
+    std::optional<ErrorHistogram> histogram;   // with StatisticsOptions::histogram
     int runs = 0;                              // how often the boards were run
     // Where the boards left the wiper: the lowest and the highest fraction over the boards that
     // a wiper position trims (DrawnBoardTrim::trimmable, whether or not their errors are
@@ -76,6 +78,7 @@ struct StatisticsOptions {
     std::size_t mostKept = std::size_t{1} << 20;
     StatisticsProgress progress;
     std::size_t rows = 0;  // of a select-on-test table, whose boards are counted by row
+    std::optional<HistogramBins> histogram;  // the boards counted in these bins, at each end
 };
 
 // Blocks of this many boards are summed in order; a block is also the unit of work of a thread.

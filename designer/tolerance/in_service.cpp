@@ -75,6 +75,13 @@ void Consider(std::optional<ServiceExtremes>& extremes, double millivolts, const
 ServiceWorstCase FindServiceWorstCase(const DrawnBoardTrimmer& boards,
                                       const BoardCalibration* calibration,
                                       const ServiceConditions& at) {
+    return FindServiceWorstCaseAt(boards, calibration, at, Ends(at));
+}
+
+ServiceWorstCase FindServiceWorstCaseAt(const DrawnBoardTrimmer& boards,
+                                        const BoardCalibration* calibration,
+                                        const ServiceConditions& at,
+                                        std::span<const double> celsius) {
     const std::vector<ToleratedPart>& parts = boards.Parts();
     const std::size_t n = parts.size();
     std::vector<std::size_t> varied;
@@ -86,7 +93,6 @@ ServiceWorstCase FindServiceWorstCase(const DrawnBoardTrimmer& boards,
     }
     ServiceWorstCase worst;
     worst.corners = std::size_t{1} << varied.size();
-    const std::array<double, 2> celsius = Ends(at);
     for (const double c : celsius) worst.ends.push_back({c, std::nullopt, std::nullopt});
     std::vector<double> initial(n, 0.0);
     std::vector<double> moved(n, 0.0);
@@ -145,6 +151,16 @@ ServiceWorstCase FindServiceWorstCase(const DrawnBoardTrimmer& boards,
 ErrorStatistics RunServiceMonteCarlo(const DrawnBoardTrimmer& boards, const ServiceConditions& at,
                                      const MonteCarloRequest& request,
                                      const StatisticsProgress& progress) {
+    return RunServiceMonteCarloAt(boards, at, Ends(at), request, progress);
+}
+
+ErrorStatistics RunServiceMonteCarloAt(const DrawnBoardTrimmer& boards, const ServiceConditions& at,
+                                       std::span<const double> celsius,
+                                       const MonteCarloRequest& request,
+                                       const StatisticsProgress& progress) {
+    if (celsius.empty()) {
+        throw std::invalid_argument("RunServiceMonteCarloAt: no temperature to read the boards at");
+    }
     if (request.boards > kMostBoards) {
         throw std::invalid_argument("RunServiceMonteCarlo: more boards than kMostBoards");
     }
@@ -161,7 +177,6 @@ ErrorStatistics RunServiceMonteCarlo(const DrawnBoardTrimmer& boards, const Serv
     options.limitMillivolts = request.limitMillivolts;
     options.progress = progress;
     options.rows = request.calibration != nullptr ? request.calibration->Rows() : 0;
-    const std::array<double, 2> celsius = Ends(at);
     const BoardOfNumber board = [&](std::uint64_t number) {
         const std::size_t n = parts.size();
         std::vector<double> initial(n), coefficient(n), drift(n), moved(n);
@@ -215,6 +230,13 @@ double ErrorBudget::RssMillivolts() const {
     double squares = 0;
     for (const BudgetRow& row : rows) squares += row.Rss() * row.Rss();
     return std::sqrt(squares);
+}
+
+std::optional<double> ErrorBudget::LargestShare() const {
+    if (rows.empty() || !(rows.front().rangeWeight > 0)) return std::nullopt;
+    double weight = 0;
+    for (const BudgetRow& row : rows) weight += row.rangeWeight;
+    return rows.front().rangeWeight / weight;
 }
 
 ErrorBudget FindErrorBudget(const DrawnBoardTrimmer& boards, const BoardCalibration* calibration,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,12 @@ struct ServiceWorstCase {
 ServiceWorstCase FindServiceWorstCase(const DrawnBoardTrimmer& boards,
                                       const BoardCalibration* calibration,
                                       const ServiceConditions& at);
+// The same at each temperature of `celsius` (its ends, one a temperature, in that order), each
+// corner calibrated once: the band against temperature (service_band.h) reads the range inside.
+ServiceWorstCase FindServiceWorstCaseAt(const DrawnBoardTrimmer& boards,
+                                        const BoardCalibration* calibration,
+                                        const ServiceConditions& at,
+                                        std::span<const double> celsius);
 
 // The Monte Carlo in service: each board's parts and bench drawn as the Monte Carlo draws them
 // (the same boards, bit for bit), each coefficient and drift drawn within its own limit by the
@@ -72,6 +79,12 @@ ServiceWorstCase FindServiceWorstCase(const DrawnBoardTrimmer& boards,
 ErrorStatistics RunServiceMonteCarlo(const DrawnBoardTrimmer& boards, const ServiceConditions& at,
                                      const MonteCarloRequest& request,
                                      const StatisticsProgress& progress = {});
+// The same with each end's error the larger in size of those at the temperatures `celsius` (not
+// empty): at one temperature, the boards' statistics there.
+ErrorStatistics RunServiceMonteCarloAt(const DrawnBoardTrimmer& boards, const ServiceConditions& at,
+                                       std::span<const double> celsius,
+                                       const MonteCarloRequest& request,
+                                       const StatisticsProgress& progress = {});
 
 // One row of the error budget: what one part leaves of the error at the budget's point, in
 // millivolts, as sizes, each at its limit: its tolerance after the calibration (and before it,
@@ -104,6 +117,9 @@ struct ErrorBudget {
 
     double WorstMillivolts() const;  // the sum of the rows' worst
     double RssMillivolts() const;    // the root of the rows' squares
+    // The first row's share of the rows' weight over the whole range, 0 to 1: how much of the
+    // error a better grade of it can take away. Nothing when no row weighs anything.
+    std::optional<double> LargestShare() const;
 };
 
 ErrorBudget FindErrorBudget(const DrawnBoardTrimmer& boards, const BoardCalibration* calibration,

@@ -34,7 +34,8 @@ struct MonteCarloRequest {
     std::uint64_t boards = 0;
     std::uint64_t seed = kDefaultSeed;
     Distribution distribution = Distribution::Uniform;
-    std::optional<double> limitMillivolts;  // the yield's limit on |error| at both ends
+    std::optional<double> limitMillivolts;   // the yield's limit on |error| at both ends
+    std::optional<HistogramBins> histogram;  // the boards' errors counted in these bins
     unsigned threads = 1;
     // How each board is calibrated; none: trimmed at the design point, as DrawnBoardTrimmer::Trim.
     const BoardCalibration* calibration = nullptr;

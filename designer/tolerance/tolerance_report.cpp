@@ -125,6 +125,8 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
         if (asked.limit) {
             report.limitMillivolts = asked.limit->Millivolts(ErrorScale(design));
             run.limitMillivolts = report.limitMillivolts;
+            if (*report.limitMillivolts > 0)
+                run.histogram = BinsAroundLimit(*report.limitMillivolts);
         }
         report.monteCarlo =
             RunMonteCarlo(boards, run, request.progress ? *request.progress : StatisticsProgress{});
@@ -132,6 +134,11 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
             report.serviceMonteCarlo =
                 RunServiceMonteCarlo(boards, *request.inService, run,
                                      request.progress ? *request.progress : StatisticsProgress{});
+            if (request.serviceBand) {
+                report.serviceBand = RunServiceMonteCarloBand(
+                    boards, *request.inService, run,
+                    request.progress ? *request.progress : StatisticsProgress{});
+            }
         }
     }
     if (request.inService) {
@@ -140,6 +147,9 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
             report.serviceWorstCase = FindServiceWorstCase(boards, calibration, *request.inService);
         }
         report.budget = FindErrorBudget(boards, calibration, *request.inService);
+        if (request.serviceBand && !report.serviceBand) {
+            report.serviceBand = FindServiceWorstCaseBand(boards, calibration, *request.inService);
+        }
     }
     return report;
 }

@@ -17,6 +17,7 @@
 #include "designer/tolerance/error_statistics.h"
 #include "designer/tolerance/in_service.h"
 #include "designer/tolerance/monte_carlo.h"
+#include "designer/tolerance/service_band.h"
 #include "designer/tolerance/tolerance_request.h"
 #include "designer/tolerance/tolerances.h"
 #include "designer/tolerance/worst_case.h"
@@ -47,6 +48,7 @@ struct ToleranceReport {
     std::optional<ServiceWorstCase> serviceWorstCase;
     std::optional<ErrorStatistics> serviceMonteCarlo;
     std::optional<ErrorBudget> budget;
+    std::optional<ServiceBand> serviceBand;  // when the pictures ask for it
 };
 
 // An end's statistics in `unit`: each figure converted, the standard deviation as a size, and for

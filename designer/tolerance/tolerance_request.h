@@ -51,6 +51,9 @@ struct ToleranceRequest {
     SensorSupplyWiring sensorSupply = SensorSupplyWiring::Ratiometric;
     std::optional<ServiceConditions> inService{};
     std::vector<ToleranceSetting> tempcos{}, drifts{};
+    // The band of the error in service against temperature (service_band.h), for the pictures:
+    // of the boards with a Monte Carlo, else of the worst case.
+    bool serviceBand = false;
 
     bool any() const { return worstCase || monteCarlo.has_value() || inService.has_value(); }
 };

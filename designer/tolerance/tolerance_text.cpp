@@ -314,28 +314,28 @@ void AppendBudget(std::string& out, const ErrorBudget& budget, const ErrorScale&
            Right(Fixed(budget.RssMillivolts(), 3), kNumber) +
            Right(Fixed(hpa(budget.WorstMillivolts()), 3), kNumber) +
            Right(Fixed(hpa(budget.RssMillivolts()), 3), kNumber) + '\n';
-    if (!budget.rows.empty() && budget.rows.front().rangeWeight > 0) {
-        double weight = 0;
-        for (const BudgetRow& row : budget.rows) weight += row.rangeWeight;
-        const BudgetRow& largest = budget.rows.front();
+    if (const std::optional<double> share = budget.LargestShare()) {
         out +=
             "  The rows come largest first over both ends of the range and of the span; the\n"
             "  largest is " +
-            largest.source + ", " + Fixed(100 * largest.rangeWeight / weight, 1) +
+            budget.rows.front().source + ", " + Fixed(100 * *share, 1) +
             " % of the squares: a better grade of it helps the yield most.\n";
     }
 }
 
 void AppendInService(std::string& out, const ToleranceReport& report, const ErrorScale& scale) {
     const ServiceConditions& at = *report.inService;
-    out += "\nIn service from " + Celsius(at.loCelsius) + " to " + Celsius(at.hiCelsius) +
-           ", calibrated at " + Celsius(at.calibrationCelsius) +
+    // One temperature (--temperature T, or --years alone at the calibration's) is no range.
+    out += at.loCelsius == at.hiCelsius
+               ? "\nIn service at " + Celsius(at.loCelsius)
+               : "\nIn service from " + Celsius(at.loCelsius) + " to " + Celsius(at.hiCelsius);
+    out += ", calibrated at " + Celsius(at.calibrationCelsius) +
            (at.years > 0 ? ", after " + Shortest(at.years) + (at.years == 1 ? " year" : " years")
                          : std::string()) +
            ", the sensor's supply " +
            (report.sensorSupply == SensorSupplyWiring::Ratiometric
                 ? "derived from the reference (ratiometric)"
-                : "a supply of its own (separate)") +
+                : "a regulator of its own (separate)") +
            ":\n  each board calibrated as above, then every part moved by its temperature\n"
            "  coefficient over the difference and by its drift over the years; the coefficients\n"
            "  are linear, so the ends of the range bound the error, and the figures are at them.\n";

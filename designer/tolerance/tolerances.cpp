@@ -228,12 +228,83 @@ void CheckR3PartNamed(const ToleranceSetting& setting, std::size_t mostParts) {
 
 namespace {
 
+// What a --tempco or a --drift is per: a kelvin (also written C or degree C, the same step) or a
+// year; and the ways of writing it after the unit of the part's value.
+struct CoefficientPer {
+    std::string_view unit;             // "K", "yr": as the coefficient's unit is shown
+    std::vector<std::string_view> as;  // "/K", "/C", ...; "" alone (the unit of the value only)
+    std::string_view otherOption;      // the option for the other kind: "--drift", "--tempco"
+    std::vector<std::string_view> other;
+};
+
+// "/°C": per degree Celsius, the same step as a kelvin.
+constexpr std::string_view kPerDegreeCelsius = "/\xC2\xB0\x43";
+
+const CoefficientPer kPerKelvin = {
+    "K", {"/K", "/C", kPerDegreeCelsius, "/degC", ""}, "--drift", {"/yr", "/year", "/a"}};
+const CoefficientPer kPerYear = {
+    "yr", {"/yr", "/year", "/a", ""}, "--tempco", {"/K", "/C", kPerDegreeCelsius, "/degC"}};
+
+// The value's unit and its size in the coefficient's own (ppm, or mV for an offset): "uV" is a
+// thousandth of a mV.
+struct ValueUnit {
+    std::string_view name;
+    double inOwn;
+    bool volts;
+};
+constexpr ValueUnit kValueUnits[] = {
+    {"ppm", 1, false}, {"mV", 1, true}, {"uV", 0.001, true}, {"\xC2\xB5V", 0.001, true}};
+
+// The size of one unit of `unit` in the coefficient's own, when `unit` is one of the ways of
+// writing a value unit per `per` of a part in volts (`volts`) or not; else what is wrong with it.
+struct UnitReading {
+    std::optional<double> inOwn;
+    std::string problem;
+};
+
+UnitReading ReadCoefficientUnit(std::string_view unit, bool volts, const CoefficientPer& per,
+                                std::string_view name, std::string_view option) {
+    const std::string own = std::string(volts ? "mV/" : "ppm/") + std::string(per.unit);
+    if (unit.empty()) return {1.0, {}};
+    for (const ValueUnit& value : kValueUnits) {
+        if (unit.size() < value.name.size() ||
+            !SameName(unit.substr(0, value.name.size()), value.name)) {
+            continue;
+        }
+        const std::string_view rest = TrimmedBlanks(unit.substr(value.name.size()));
+        for (const std::string_view other : per.other) {
+            if (SameName(rest, other)) {
+                return {std::nullopt, std::string(option) + " gives a part's move per " +
+                                          std::string(per.unit) + "; one per " +
+                                          std::string(other.substr(1)) + " is for " +
+                                          std::string(per.otherOption)};
+            }
+        }
+        bool known = false;
+        for (const std::string_view as : per.as) known = known || SameName(rest, as);
+        if (!known) break;
+        if (value.volts != volts) {
+            return {std::nullopt, std::string(name) +
+                                      (volts ? " is an offset, in volts: its coefficient is in "
+                                             : " moves by a share of its value: its "
+                                               "coefficient is in ") +
+                                      own + ", not " + std::string(unit)};
+        }
+        return {value.inOwn, {}};
+    }
+    std::string what = "\"";
+    what += ShownText(unit);
+    what += "\" is not a unit of " + std::string(name) + "'s coefficient: give it in " + own +
+            ", or the number alone";
+    return {std::nullopt, what};
+}
+
 // Reads NAME=VALUE for `option` (--tempco, --drift): a part's name as --tolerance takes it and a
-// number from 0 to `mostRelative` (ppm) or `mostVolts` (mV), its unit optional.
+// number from 0 to `mostRelative` (ppm) or `mostMillivolts` (mV) per `per`, its unit optional
+// (uV for a thousandth of a mV, C for K).
 ToleranceSetting ParseCoefficient(std::string_view option, std::string_view text,
-                                  std::string_view relativeUnit, std::string_view voltsUnit,
-                                  double mostRelative, double mostMillivolts,
-                                  std::string_view example) {
+                                  const CoefficientPer& per, double mostRelative,
+                                  double mostMillivolts, std::string_view example) {
     const auto problem = [&](std::string_view what) { return Refusal(option, text, what); };
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos) {
@@ -249,14 +320,31 @@ ToleranceSetting ParseCoefficient(std::string_view option, std::string_view text
                       ToleranceNames());
     }
     const bool volts = InVoltsByName(*name);
-    const std::string_view unit = volts ? voltsUnit : relativeUnit;
+    const std::string own = std::string(volts ? "mV/" : "ppm/") + std::string(per.unit);
     const double most = volts ? mostMillivolts : mostRelative;
-    const std::optional<double> given = NumberInUnit(text.substr(equals + 1), unit);
-    const double number = given.value_or(-1);
-    if (!(number >= 0 && number <= most)) {
-        throw problem("give " + *name + "'s coefficient in " + std::string(unit) + ", from 0 to " +
-                      Shortest(most) + " (0 holds it still)");
+    const std::string range = "from 0 to " + Shortest(most) + " " + own + " (0 holds it still)";
+    const std::string_view value = TrimmedBlanks(text.substr(equals + 1));
+    double number = 0;
+    const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc{} || !std::isfinite(number)) {
+        throw problem("give " + *name + "'s coefficient as a number " + range);
     }
+    const std::string_view unit =
+        TrimmedBlanks(value.substr(static_cast<std::size_t>(stop - value.data())));
+    if (unit.starts_with(',') && unit.size() > 1 &&
+        unit.find_first_not_of("0123456789", 1) == std::string_view::npos) {
+        throw problem("the decimal separator is a point: write " +
+                      std::string(value.substr(0, value.size() - unit.size())) + "." +
+                      std::string(unit.substr(1)));
+    }
+    const UnitReading reading = ReadCoefficientUnit(unit, volts, per, *name, option);
+    if (!reading.inOwn) throw problem(reading.problem);
+    number *= *reading.inOwn;
+    if (number < 0) {
+        throw problem("a coefficient is a limit either way: give " + *name + "'s without a sign, " +
+                      range);
+    }
+    if (number > most) throw problem("give " + *name + "'s coefficient " + range);
     return {*name, number};
 }
 
@@ -278,12 +366,12 @@ void Apply(std::vector<ToleratedPart>& parts, const ToleranceSetting& setting, b
 }  // namespace
 
 ToleranceSetting ParseTempcoSetting(std::string_view text) {
-    return ParseCoefficient("--tempco", text, "ppm/K", "mV/K", 10000, 10,
+    return ParseCoefficient("--tempco", text, kPerKelvin, 10000, 10,
                             "chain=100 or sensor-offset=0.1mV/K");
 }
 
 ToleranceSetting ParseDriftSetting(std::string_view text) {
-    return ParseCoefficient("--drift", text, "ppm/yr", "mV/yr", 10000, 10,
+    return ParseCoefficient("--drift", text, kPerYear, 10000, 10,
                             "reference=25 or sensor-offset=0.5mV/yr");
 }
 

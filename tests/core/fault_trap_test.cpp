@@ -15,6 +15,7 @@
 #include "core/checked.h"
 #include "core/design_iteration.h"
 #include "core/edition_models.h"
+#include "core/entry_conversion.h"
 #include "tests/core/test_support.h"
 
 namespace velmarq {
@@ -146,6 +147,65 @@ TEST_P(BothWays, GiveTheSameFaultPassesAndRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEveryPlace, BothWays, ::testing::ValuesIn(FaultCases()));
+
+// Entries that are numbers already design as their texts do: the same fault where the design
+// faults, the same passes and the same record, bit for bit, for every case above whose texts
+// convert (a text that does not has no number) and for designs that do not fault, a zero of
+// either sign, a subnormal and readings of every digit among them.
+std::vector<FaultCase> NumberCases() {
+    std::vector<FaultCase> cases;
+    for (const FaultCase& c : FaultCases()) {
+        if (c.kind == FaultKind::ConversionFailure || c.name == std::string("huge")) continue;
+        cases.push_back(c);
+    }
+    for (const Edition edition : kEditions) {
+        const auto add = [&](const char* name, EntryTexts entries) {
+            cases.push_back({name, edition, std::move(entries), FaultKind::Overflow, ""});
+        };
+        add("initial entries", InitialEntryTexts());
+        add("1000 ft", Entries("1000", "28", "31", "1.25", "8.25"));
+        add("below sea level, minus zero volts", Entries("-350.5", "27.5", "31.25", "-0", "7"));
+        add("subnormal elevation", Entries("4.9e-324", "28", "31", "1.25", "8.25"));
+        add("readings of every digit",
+            Entries("0.1", "28.123456789012345", "31.000000000000004", "1.25", "8.25"));
+    }
+    return cases;
+}
+
+class FromNumbers : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FromNumbers, DesignAsTheirTexts) {
+    const FaultCase& c = GetParam();
+    const CircuitModel& model = ModelOf(c.edition);
+    EntryNumbers numbers;
+    double* const fields[] = {&numbers.Elevation, &numbers.LoBaro, &numbers.HiBaro, &numbers.LoVolt,
+                              &numbers.HiVolt};
+    for (std::size_t i = 0; i < std::size(kEntryFields); ++i) {
+        *fields[i] = ParseEntry(c.entries.*kEntryFields[i].text, kEntryFields[i].label);
+    }
+    DesignState fromTexts = Earlier(c.edition);
+    std::vector<DesignState> shownTexts;
+    const std::optional<DesignFault> textFault = CalculateOrFault(
+        fromTexts, c.entries, model, [&](const DesignState& s) { shownTexts.push_back(s); });
+    DesignState fromNumbers = Earlier(c.edition);
+    std::vector<DesignState> shownNumbers;
+    const std::optional<DesignFault> numberFault = CalculateOrFault(
+        fromNumbers, numbers, model, [&](const DesignState& s) { shownNumbers.push_back(s); });
+    ASSERT_EQ(numberFault.has_value(), textFault.has_value());
+    EXPECT_EQ(textFault.has_value(), *c.where != 0) << "the case says whether it faults";
+    if (textFault) {
+        EXPECT_EQ(numberFault->kind(), textFault->kind());
+        EXPECT_EQ(numberFault->where(), textFault->where());
+        EXPECT_STREQ(numberFault->what(), textFault->what());
+    }
+    EXPECT_TRUE(SameRecord(fromNumbers, fromTexts));
+    ASSERT_EQ(shownNumbers.size(), shownTexts.size());
+    for (std::size_t pass = 0; pass < shownTexts.size(); ++pass) {
+        EXPECT_TRUE(SameRecord(shownNumbers[pass], shownTexts[pass])) << "pass " << pass + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEveryPlace, FromNumbers, ::testing::ValuesIn(NumberCases()));
 
 TEST(CalculateOrFault, WithoutAFaultDesignsAsCalculateDoes) {
     for (const Edition edition : kEditions) {

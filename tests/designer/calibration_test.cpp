@@ -270,20 +270,25 @@ TEST_P(Calibrating, EachSelectOnTestRowLeavesTheErrorItStates) {
                 EXPECT_EQ(row.r3.Ohms(), nearest.r3.Ohms()) << "a right board keeps its R3";
             }
             const double middle = (row.measuredFromMillivolts + row.measuredToMillivolts) / 2;
-            for (const auto& [measured, stated] :
-                 {std::pair{row.measuredFromMillivolts, row.remainingFromMillivolts},
-                  std::pair{row.measuredToMillivolts, row.remainingToMillivolts}}) {
+            // Before boards are drawn for it, the band is that of the sensor off in span alone:
+            // from the lower to the higher of what the row's R3 leaves at its two ends.
+            EXPECT_EQ(row.remainingBasis, RemainingBasis::SpanOnly);
+            std::vector<double> atEnds;
+            for (const double measured : {row.measuredFromMillivolts, row.measuredToMillivolts}) {
                 const double span =
                     SpanForMeasured(r, edition, p1, p2, nearest.r3.Ohms(), measured);
                 const BenchErrors mended = TrimmedBench(r, edition, p1, row.r3.Ohms(), span);
-                EXPECT_NEAR(mended.At(r.state, p2), stated, 1e-6) << "measured " << measured;
-                EXPECT_LE(std::fabs(mended.Other(r.state, p2)), std::fabs(stated) + 1e-6);
+                atEnds.push_back(mended.At(r.state, p2));
+                EXPECT_LE(std::fabs(mended.Other(r.state, p2)),
+                          std::fabs(mended.At(r.state, p2)) + 1e-6);
             }
+            EXPECT_NEAR(row.remainingLowMillivolts, std::min(atEnds[0], atEnds[1]), 1e-6);
+            EXPECT_NEAR(row.remainingHighMillivolts, std::max(atEnds[0], atEnds[1]), 1e-6);
             const double span = SpanForMeasured(r, edition, p1, p2, nearest.r3.Ohms(), middle);
             const double left =
                 std::fabs(TrimmedBench(r, edition, p1, row.r3.Ohms(), span).At(r.state, p2));
-            EXPECT_LE(left, std::max(std::fabs(row.remainingFromMillivolts),
-                                     std::fabs(row.remainingToMillivolts)));
+            EXPECT_LE(left, std::max(std::fabs(row.remainingLowMillivolts),
+                                     std::fabs(row.remainingHighMillivolts)));
             const auto value = NearestByRatio(Series::E96, row.r3.Ohms());
             ASSERT_TRUE(value.has_value());
             StandardValue other = *value;
@@ -371,8 +376,12 @@ TEST(SelectOnTest, AgreesWithTheToleranceAnalysesDrawnSensor) {
             }
             const DrawnBoardTrim drawn = trimmer.Trim(deviations);
             ASSERT_TRUE(drawn.trimmable);
-            EXPECT_NEAR(p2 == r.state.SiteInputs[1] ? drawn.loMillivolts : drawn.hiMillivolts,
-                        row.remainingFromMillivolts, 1e-6)
+            // The row's first reading leaves one end of its band, the lower or the higher.
+            const double left =
+                p2 == r.state.SiteInputs[1] ? drawn.loMillivolts : drawn.hiMillivolts;
+            EXPECT_NEAR(std::min(std::fabs(left - row.remainingLowMillivolts),
+                                 std::fabs(left - row.remainingHighMillivolts)),
+                        0, 1e-6)
                 << ::testing::PrintToString(edition) << ", " << CombinationText(row.r3);
         }
     }
@@ -396,8 +405,8 @@ TEST(SelectOnTest, MendsASensorOffInSpan) {
         ASSERT_NE(row, table.rows.end()) << measured;
         const double mended = TrimmedBench(r, edition, c.test.readingInHg, row->r3.Ohms(), 0.015)
                                   .At(r.state, table.secondReadingInHg);
-        EXPECT_LE(std::fabs(mended), std::max(std::fabs(row->remainingFromMillivolts),
-                                              std::fabs(row->remainingToMillivolts)));
+        EXPECT_LE(std::fabs(mended), std::max(std::fabs(row->remainingLowMillivolts),
+                                              std::fabs(row->remainingHighMillivolts)));
         EXPECT_LT(std::fabs(mended), std::fabs(measured)) << ::testing::PrintToString(edition);
         EXPECT_NE(row->r3.Ohms(), nearest.r3.Ohms());
     }
@@ -419,7 +428,7 @@ TEST(CalibrationText, GivesTheStepsWithTheirFigures) {
          {std::string("1. Fit R3 = 1820 Ohms."), std::string("2. Apply 1013.00 hPa (29.914 inHg)"),
           "3. Turn the trimmer until the output reads " + Fixed(c.test.setOutputVolts, 4) + " V",
           "falls " + Fixed(-c.test.millivoltsPerOhm, 3) + " mV",
-          "at LoBaro " + Signed(c.test.lo.millivolts, 3) + " mV",
+          "at LoBaro " + Signed(c.test.lo.millivolts, 2) + " mV",
           "The best test point for this R3 is " + ReadingText(c.best->readingInHg, "hPa"),
           std::string("4. Apply 948.19 hPa (28.000 inHg)"), std::string("5. Find the error")}) {
         const std::size_t found = text.find(step, at);
@@ -448,6 +457,31 @@ const std::vector<EntryTexts> kCalibrated = {
     Entries("10000", "24", "31", "1", "9"),
     Entries("2500", "27", "30.5", "0.5", "5"),
 };
+
+// An error left as engineers write it: to 0.01 mV with what it costs in hPa, "within 0.01 mV"
+// below 0.01 mV, just either side of each edge, and none at all where the board is trimmed.
+TEST(ErrorLeftText, GivesTheFigureToWhatABenchCanActOn) {
+    struct Written {
+        double millivolts, hectopascals;
+        const char* signed_;
+        const char* largest;
+    };
+    for (const Written& c : {
+             Written{0, 0, "nothing (the trim sets it)", "within 0.01 mV"},
+             Written{-0.006, -0.0001, "within 0.01 mV", "within 0.01 mV"},
+             Written{0.0099, 0.00014, "within 0.01 mV", "within 0.01 mV"},
+             Written{0.0101, 0.00015, "+0.01 mV (under 0.001 hPa)",
+                     "at most 0.01 mV (under 0.001 hPa)"},
+             Written{-0.066, -0.00096, "-0.07 mV (-0.001 hPa)", "at most 0.07 mV (0.001 hPa)"},
+             Written{0.02, 0.00049, "+0.02 mV (under 0.001 hPa)",
+                     "at most 0.02 mV (under 0.001 hPa)"},
+             Written{-27.866, -0.4044, "-27.87 mV (-0.404 hPa)", "at most 27.87 mV (0.404 hPa)"},
+         }) {
+        const ErrorFigures error{.millivolts = c.millivolts, .hectopascals = c.hectopascals};
+        EXPECT_EQ(ErrorLeftText(error), c.signed_) << c.millivolts;
+        EXPECT_EQ(LargestLeftText(error), c.largest) << c.millivolts;
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Spread, Calibrating,
                          ::testing::Combine(::testing::ValuesIn(kEditions),

@@ -247,6 +247,59 @@ TEST(Cli, AFaultInOneDesignIsTheWindowsMessage) {
               "separator is a point: write 8.25.");
 }
 
+// The in-service options as a user types them: units of degrees Celsius and a wiring in any case
+// taken; a reversed range, degrees Fahrenheit or a negative age refused with what to type, the
+// status 2 and nothing on standard output.
+TEST(Cli, TheInServiceOptionsSayWhatIsWrongAndWhatToType) {
+    Sandbox box;
+    const std::string degrees = "0 \xC2\xB0\x43:40C";  // 0 °C:40C
+    const Outcome taken =
+        box.Run({"--edition", "20", "--series", "E96", "--worst-case", "--temperature", degrees,
+                 "--sensor-supply", "Separate", "--years", "1"});
+    ASSERT_EQ(taken.status, 0) << taken.err;
+    EXPECT_NE(taken.out.find("\nIn service from 0 C to 40 C, calibrated at 25 C, after 1 year, "
+                             "the sensor's supply a regulator of its own (separate):\n"),
+              std::string::npos)
+        << taken.out;
+    const Outcome alone = box.Run({"--edition", "20", "--series", "E96", "--years", "2"});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_NE(alone.out.find("\nIn service at 25 C, calibrated at 25 C, after 2 years,"),
+              std::string::npos);
+    const struct {
+        std::vector<std::string> options;
+        const char* says;
+    } refused[] = {
+        {{"--temperature", "40:0"},
+         "velmarq-design: --temperature \"40:0\": the low end 40 is above the high end 0; give "
+         "the colder end first: 0:40\n"},
+        {{"--temperature", "32F:104F"},
+         "velmarq-design: --temperature \"32F:104F\": \"32F\" is in degrees Fahrenheit (0 "
+         "degrees C): give degrees Celsius, such as 0:40\n"},
+        {{"--temperature", "0:40", "--years", "-1"},
+         "velmarq-design: --years \"-1\": the years since the calibration cannot be negative: "
+         "give a number from 0 to 100, such as 2\n"},
+        {{"--years", "1", "--sensor-supply", "seperate"},
+         "velmarq-design: --sensor-supply \"seperate\": choose ratiometric (derived from the "
+         "reference, the default) or separate (a supply of its own)\n"},
+        {{"--sensor-supply", "separate"},
+         "velmarq-design: --sensor-supply sets the tolerance and the coefficients of the "
+         "sensor's supply, which only the analyses of the board's parts read: give --worst-case, "
+         "--boards, --temperature, --years, --select-on-test, --sheet, --bom or --list-parts "
+         "too, or leave it out\n"},
+        {{"--years", "1", "--tempco", "chain=10ppm/yr"},
+         "velmarq-design: --tempco \"chain=10ppm/yr\": --tempco gives a part's move per K; one "
+         "per yr is for --drift\n"},
+    };
+    for (const auto& c : refused) {
+        std::vector<std::string> arguments = {"--edition", "20"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Outcome outcome = box.Run(arguments);
+        EXPECT_EQ(outcome.status, 2) << c.says;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(Lines(outcome.err).at(0) + "\n", c.says);
+    }
+}
+
 TEST(Cli, ConvertsUnitSuffixesAndEchoesTheConvertedValues) {
     Sandbox box;
     const Outcome json = box.Run(
@@ -464,6 +517,51 @@ INSTANTIATE_TEST_SUITE_P(
                    "a whole number from 1 to 1000000"},
         BadCommand{
             "SeedWithoutBoards", {"--edition", "20", "--seed", "5"}, "--seed requires --boards"},
+        BadCommand{"LimitWithoutBoardsOrSharing",
+                   {"--edition", "20", "--limit", "0.5hPa"},
+                   "--limit requires --boards (the yield within it) or --share-values"},
+        BadCommand{"ShareValuesWithoutASiteList",
+                   {"--edition", "20", "--series", "E96", "--share-values", "--limit", "0.5hPa"},
+                   "--share-values shares R3 values over a site list: give --sites FILE"},
+        BadCommand{"ShareValuesWithoutALimit",
+                   {"--edition", "20", "--sites", "s.csv", "--series", "E96", "--share-values"},
+                   "--share-values needs --limit VALUE, the error every site must stay within"},
+        BadCommand{"ShareValuesWithoutValues",
+                   {"--edition", "20", "--sites", "s.csv", "--share-values", "--limit", "20mV"},
+                   "--share-values chooses from values you can order: give --series"},
+        BadCommand{"ShareValuesWithAGivenR3",
+                   {"--edition", "20", "--sites", "s.csv", "--series", "E96", "--r3", "3k4",
+                    "--share-values", "--limit", "20mV"},
+                   "--share-values chooses each site's R3: leave out --r3"},
+        BadCommand{"ShareValuesOfThreeParts",
+                   {"--edition", "20", "--sites", "s.csv", "--series", "E96", "--r3-parts", "3",
+                    "--share-values", "--limit", "20mV"},
+                   "--share-values joins at most two parts"},
+        BadCommand{"ShareValuesWithALimitWithoutAUnit",
+                   {"--edition", "20", "--sites", "s.csv", "--series", "E96", "--share-values",
+                    "--limit", "20"},
+                   "--limit \"20\": give the limit of the error at both ends"},
+        BadCommand{"MinYieldWithoutSharing",
+                   {"--edition", "20", "--boards", "10", "--limit", "20mV", "--min-yield", "95"},
+                   "--min-yield is the yield each site's shared R3 must reach: give "
+                   "--share-values"},
+        BadCommand{"MinYieldWithoutBoards",
+                   {"--edition", "20", "--sites", "s.csv", "--series", "E96", "--share-values",
+                    "--limit", "20mV", "--min-yield", "95"},
+                   "--min-yield is the yield of a Monte Carlo: give --boards N as well"},
+        BadCommand{"MinYieldOfAHundred",
+                   {"--edition", "20", "--sites", "s.csv", "--series", "E96", "--share-values",
+                    "--limit", "20mV", "--boards", "10", "--min-yield", "100"},
+                   "--min-yield 100: give the least yield in % of the boards, above 0 and below "
+                   "100"},
+        BadCommand{"MinYieldOfNothing",
+                   {"--edition", "20", "--sites", "s.csv", "--series", "E96", "--share-values",
+                    "--limit", "20mV", "--boards", "10", "--min-yield", "0"},
+                   "--min-yield 0: give the least yield"},
+        BadCommand{"MinYieldNotANumber",
+                   {"--edition", "20", "--sites", "s.csv", "--series", "E96", "--share-values",
+                    "--limit", "20mV", "--boards", "10", "--min-yield", "95x"},
+                   "--min-yield 95x: give the least yield"},
         BadCommand{"LimitWithoutAUnit",
                    {"--edition", "20", "--boards", "10", "--limit", "0.5"},
                    "--limit \"0.5\": give the limit of the error at both ends as a number above 0 "

@@ -233,8 +233,23 @@ TEST(RunCommand, JsonCarriesTheCalibrationTheTableAndTheWarnings) {
         EXPECT_EQ(rows[i].at("Connection"), "single");
         EXPECT_EQ(rows[i].at("Ohms"), row.r3.Ohms());
         EXPECT_EQ(rows[i].at("RemainingErrorMillivolts"),
-                  nlohmann::json::array({row.remainingFromMillivolts, row.remainingToMillivolts}));
+                  nlohmann::json::array({row.remainingLowMillivolts, row.remainingHighMillivolts}));
+        EXPECT_EQ(rows[i].at("RemainingErrorBasis"), RemainingBasisName(row.remainingBasis));
+        EXPECT_EQ(rows[i].at("RemainingErrorBoards"), row.remainingBoards);
     }
+    // The table in one row: the widest of its rows' bands, and the rows given as worst case.
+    double low = rows.at(0).at("RemainingErrorMillivolts").at(0);
+    double high = rows.at(0).at("RemainingErrorMillivolts").at(1);
+    int worst = 0;
+    for (const auto& row : rows) {
+        low = std::min(low, row.at("RemainingErrorMillivolts").at(0).get<double>());
+        high = std::max(high, row.at("RemainingErrorMillivolts").at(1).get<double>());
+        worst += row.at("RemainingErrorBasis") == "worst-case" ? 1 : 0;
+    }
+    EXPECT_EQ(json.at("SelectOnTestRemainingLowMillivolts"), low);
+    EXPECT_EQ(json.at("SelectOnTestRemainingHighMillivolts"), high);
+    EXPECT_EQ(json.at("SelectOnTestWorstCaseRows"), worst);
+    EXPECT_GT(worst, 0) << "the table's far rows, which few boards find";
     EXPECT_EQ(object.at("Warnings"), nlohmann::json::array());
 
     const Outcome slipped =

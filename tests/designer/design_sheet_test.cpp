@@ -38,6 +38,13 @@ const plot::SheetSection& Section(const std::vector<plot::SheetSection>& section
     return none;
 }
 
+// The sections of what follows a page on pages of its own.
+std::vector<plot::SheetSection> FurtherSections(const plot::SheetPage& page) {
+    std::vector<plot::SheetSection> sections;
+    for (const plot::SheetItem& item : page.further) sections.push_back(item.section);
+    return sections;
+}
+
 plot::SheetPage PageOf(const DesignRecord& record, Edition edition,
                        const StandardValueRequest& request, std::uint64_t page = 1,
                        std::uint64_t pages = 1) {
@@ -285,12 +292,12 @@ TEST_P(PageOfEdition, GivesTheCalibrationAtTheTestPressureAndTheSelectOnTestTabl
               0U)
         << steps.lines[3];
     EXPECT_EQ(steps.lines[4].find("Check: apply the pressures again"), 0U) << steps.lines[4];
-    // Beside the parts when short, across the page in two halves when longer: either way every
-    // row, in order, its error read and its R3.
+    // Beside the parts when short, on a page of its own in two halves when longer: either way
+    // every row, in order, its error read and its R3.
     const bool beside = std::any_of(page.right.begin(), page.right.end(),
                                     [](const auto& s) { return s.heading == "Select on test"; });
-    const plot::SheetTable& table =
-        Section(beside ? page.right : page.across, "Select on test").table;
+    const std::vector<plot::SheetSection> further = FurtherSections(page);
+    const plot::SheetTable& table = Section(beside ? page.right : further, "Select on test").table;
     std::vector<std::vector<std::string>> shown;
     for (const std::vector<std::string>& cells : table.rows) shown.push_back(cells);
     if (!beside) {
@@ -309,12 +316,12 @@ TEST_P(PageOfEdition, GivesTheCalibrationAtTheTestPressureAndTheSelectOnTestTabl
     }
 }
 
-// A table of many steps (two-part R3s correct 20 mV) stands across the page in two halves, the
-// errors rising down the left half and on down the right, each joined R3 as a parts list writes
-// it; beside the tolerance figures the page keeps twenty rows, about the R3 fitted, saying which.
+// A table of many steps (two-part R3s correct 20 mV) stands on a page of its own in two halves,
+// every row, the errors rising down the left half and on down the right, each joined R3 as a
+// parts list writes it; with the boards' Monte Carlo and its limit, their histogram follows it.
 class LongSelectOnTest : public ::testing::TestWithParam<std::tuple<Edition, bool>> {};
 
-TEST_P(LongSelectOnTest, StandsAcrossThePageInTwoHalvesOfBuildableParts) {
+TEST_P(LongSelectOnTest, StandsOnAPageOfItsOwnInTwoHalvesOfBuildableParts) {
     const auto [edition, tolerances] = GetParam();
     DesignRequest request{.standard = {Series::E96, {}}};
     request.standard.r3Parts = 2;
@@ -326,27 +333,22 @@ TEST_P(LongSelectOnTest, StandsAcrossThePageInTwoHalvesOfBuildableParts) {
     const DesignRecord record = SiteRecord(edition, "Harbour", InitialEntryTexts(), request);
     ASSERT_TRUE(record.calibration && record.calibration->selectOnTest);
     const std::vector<SelectOnTestRow>& rows = record.calibration->selectOnTest->rows;
-    ASSERT_GT(rows.size(), 8U);
-    const plot::SheetPage page = PageOf(record, edition, request.standard);
-    for (const plot::SheetSection& section : page.right)
-        EXPECT_NE(section.heading, "Select on test");
-    const plot::SheetTable& table = Section(page.across, "Select on test").table;
-    ASSERT_EQ(table.columns.size(), 7U);
     ASSERT_GT(rows.size(), 20U);
-    // The page keeps two rows beside the tolerance figures, 24 without them.
-    const std::size_t kept = std::min<std::size_t>(rows.size(), tolerances ? 2 : 24);
-    const std::size_t half = (kept + 1) / 2;
-    ASSERT_EQ(table.rows.size(), half);
-    // the rows kept: all, or two in a run
-    std::size_t first = 0;
-    while (first < rows.size() &&
-           table.rows[0][0] != Signed(rows[first].measuredFromMillivolts, 1) + " to " +
-                                   Signed(rows[first].measuredToMillivolts, 1)) {
-        ++first;
+    const plot::SheetPage page = PageOf(record, edition, request.standard);
+    for (const auto* sections : {&page.left, &page.right, &page.across}) {
+        for (const plot::SheetSection& section : *sections)
+            EXPECT_NE(section.heading, "Select on test");
     }
-    ASSERT_LE(first + kept, rows.size());
-    for (std::size_t k = 0; k < kept; ++k) {
-        const SelectOnTestRow& row = rows[first + k];
+    ASSERT_EQ(page.further.size(), tolerances ? 2U : 1U);
+    const plot::SheetItem& item = page.further[0];
+    EXPECT_EQ(item.section.heading, "Select on test");
+    EXPECT_FALSE(item.figure.has_value());
+    const plot::SheetTable& table = item.section.table;
+    ASSERT_EQ(table.columns.size(), 7U);
+    const std::size_t half = (rows.size() + 1) / 2;
+    ASSERT_EQ(table.rows.size(), half);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const SelectOnTestRow& row = rows[k];
         const std::vector<std::string>& cells = table.rows[k % half];
         const std::size_t at = k < half ? 0 : 4;
         EXPECT_EQ(cells[at], Signed(row.measuredFromMillivolts, 1) + " to " +
@@ -355,17 +357,29 @@ TEST_P(LongSelectOnTest, StandsAcrossThePageInTwoHalvesOfBuildableParts) {
             EXPECT_EQ(cells[at + 1].find(CombinationText(row.r3, OhmsWritten)), 0U)
                 << cells[at + 1];
         }
-        EXPECT_EQ(cells[at + 2], Signed(row.remainingFromMillivolts, 1) + " to " +
-                                     Signed(row.remainingToMillivolts, 1));
+        EXPECT_EQ(cells[at + 2], Signed(row.remainingLowMillivolts, 1) + " to " +
+                                     Signed(row.remainingHighMillivolts, 1) +
+                                     (row.remainingBasis == RemainingBasis::WorstCase ? " *" : ""));
     }
-    const std::vector<std::string>& notes = Section(page.across, "Select on test").notes;
-    ASSERT_EQ(notes.size(), kept < rows.size() ? 2U : 1U);
-    if (kept < rows.size()) {
-        EXPECT_EQ(notes[1], "The page keeps the errors read from " +
-                                Signed(rows[first].measuredFromMillivolts, 1) + " to " +
-                                Signed(rows[first + kept - 1].measuredToMillivolts, 1) +
-                                " mV; the text output (--select-on-test) gives all " +
-                                std::to_string(rows.size()) + " rows.");
+    // An odd count leaves the right half's last row empty.
+    if (rows.size() % 2 == 1) {
+        EXPECT_EQ(table.rows.back()[4], "");
+    }
+    ASSERT_EQ(item.section.notes.size(), 1U);
+    // The step that reads the table says where it is.
+    const plot::SheetSection& steps = Section(page.across, "Calibration at");
+    EXPECT_NE(steps.lines.at(3).find("Find it under Select on test (on a page of its own, after "
+                                     "this one)"),
+              std::string::npos)
+        << steps.lines.at(3);
+    if (tolerances) {
+        const plot::SheetItem& boards = page.further[1];
+        ASSERT_TRUE(boards.figure.has_value());
+        EXPECT_EQ(boards.section.heading, "100 boards' error after the calibration");
+        EXPECT_EQ(boards.figure->panels.size(), 2U);
+        EXPECT_NE(boards.section.lines.at(0).find("the limit they pass by, ±0.5 hPa"),
+                  std::string::npos)
+            << boards.section.lines.at(0);
     }
 }
 

@@ -13,7 +13,9 @@
 #include "core/edition_models.h"
 #include "designer/board/board_model.h"
 #include "designer/entries/error_units.h"
+#include "designer/entries/reading_units.h"
 #include "designer/entries/sweep.h"
+#include "designer/tolerance/tolerance_report.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 #include "tests/designer/reduced_sweep_checks.h"
@@ -121,6 +123,151 @@ INSTANTIATE_TEST_SUITE_P(Editions, TransferOf, ::testing::ValuesIn(kEditions),
                          [](const auto& edition) {
                              return "edition" + std::to_string(EditionNumber(edition.param));
                          });
+
+// --- A calibration's pictures -------------------------------------------------------------------
+
+struct CalibratedCase {
+    const char* name;
+    Edition edition;
+    const char* testPressure;
+    bool selectOnTest;
+    int r3Parts;
+};
+
+void PrintTo(const CalibratedCase& c, std::ostream* out) { *out << c.name; }
+
+DesignRecord CalibratedRecord(const CalibratedCase& c, std::uint64_t boards = 0) {
+    DesignRequest request{.standard = {Series::E96, {}}};
+    request.standard.r3Parts = c.r3Parts;
+    request.calibration.testPressure = ReadTyped(c.testPressure, "test pressure");
+    request.calibration.selectOnTest = c.selectOnTest;
+    if (boards > 0) {
+        request.tolerance.monteCarlo =
+            MonteCarloAsked{.boards = boards,
+                            .distribution = Distribution::Normal,
+                            .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+    }
+    return Designed(c.edition, velmarq::testing::Entries("350", "28", "31", "1.25", "8.25"),
+                    request);
+}
+
+class CalibratedTransfer : public ::testing::TestWithParam<CalibratedCase> {};
+
+// The plot is of the board the steps leave: the R3 fitted, its wiper trimmed so that the output is
+// the designed line's at the test pressure; the pressures applied marked across both panels.
+TEST_P(CalibratedTransfer, IsOfTheR3FittedTrimmedAtTheTestPressure) {
+    const CalibratedCase& c = GetParam();
+    const DesignRecord record = CalibratedRecord(c);
+    ASSERT_TRUE(record.calibration && record.calibration->test.wiper);
+    const Calibration& calibration = *record.calibration;
+    const plot::Figure figure = TransferFigure(record, c.edition);
+    ASSERT_EQ(figure.panels.size(), 2U);
+    const plot::Panel& output = figure.panels[0];
+    const plot::Panel& error = figure.panels[1];
+    // the design and the R3 fitted, no candidates trimmed at the design point
+    ASSERT_EQ(output.curves.size(), 2U);
+    const plot::Curve& fitted = output.curves[1];
+    EXPECT_NE(fitted.label.find("fitted, trimmed at " + std::string(c.testPressure)),
+              std::string::npos)
+        << fitted.label;
+    // The designed line, worked out here from its ends: LoVolt at LoBaro to HiVolt at HiBaro.
+    const DesignState& s = record.state;
+    const auto line = [&](double inHg) { return 1.25 + (inHg - 28) * (8.25 - 1.25) / (31.0 - 28); };
+    const double test = calibration.test.readingInHg;
+    const double perHectopascal = 1013.25 / 29.9213;  // hPa per inHg, to the rounding shown
+    EXPECT_NEAR(test * perHectopascal, std::stod(c.testPressure), 0.01);
+    // On the curve exactly at the test pressure: the line's volts there, as trimmed.
+    const auto at = std::find(fitted.x.begin(), fitted.x.end(), test);
+    ASSERT_NE(at, fitted.x.end()) << "no point at the test pressure";
+    const double volts = fitted.y[static_cast<std::size_t>(at - fitted.x.begin())];
+    EXPECT_NEAR(volts, line(test), 1e-6);
+    EXPECT_NEAR(YAt(error.curves[1], test), 0, 1e-3);
+    // At the ends, what the trim leaves there.
+    EXPECT_NEAR(YAt(error.curves[1], s.SiteInputs[1]), calibration.test.lo.millivolts, 1e-6);
+    EXPECT_NEAR(YAt(error.curves[1], s.SiteInputs[2]), calibration.test.hi.millivolts, 1e-6);
+    // The lines across: at the test pressure, and at the second reading with a table.
+    std::vector<double> marked;
+    for (const plot::XRule& rule : output.rules) marked.push_back(rule.x);
+    std::vector<double> wanted{test};
+    if (c.selectOnTest) wanted.push_back(calibration.selectOnTest->secondReadingInHg);
+    EXPECT_EQ(marked, wanted);
+    EXPECT_EQ(error.rules.size(), output.rules.size());
+    ASSERT_FALSE(output.rules.empty());
+    EXPECT_EQ(output.rules[0].label, "Test " + std::string(c.testPressure));
+    if (c.selectOnTest) {
+        EXPECT_EQ(output.rules[1].label.rfind("Second ", 0), 0U) << output.rules[1].label;
+        EXPECT_NE(std::find(fitted.x.begin(), fitted.x.end(), wanted[1]), fitted.x.end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalibratedTransfer,
+    ::testing::Values(
+        CalibratedCase{"edition20_TestPressure", Edition::E20, "1013 hPa", false, 1},
+        CalibratedCase{"edition20_SelectOnTestTwoParts", Edition::E20, "1013 hPa", true, 2},
+        CalibratedCase{"edition30_SelectOnTest", Edition::E30, "1040 hPa", true, 1},
+        CalibratedCase{"edition30_TestPressureAtTheLowEnd", Edition::E30, "948.2 hPa", false, 1}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// The histogram of the calibrated boards: every board the statistics count, once, in the bins
+// the run counted; the limit either side in mV as the limit in hPa gives it.
+TEST(CalibratedErrors, CountEveryCalibratedBoardOnceAndDrawTheLimit) {
+    for (const CalibratedCase& c : {CalibratedCase{"e20", Edition::E20, "1013 hPa", true, 2},
+                                    CalibratedCase{"e30", Edition::E30, "1040 hPa", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t boards = 3000;
+        const DesignRecord record = CalibratedRecord(c, boards);
+        ASSERT_TRUE(record.tolerance && record.tolerance->monteCarlo);
+        const ErrorStatistics& mc = *record.tolerance->monteCarlo;
+        const std::optional<plot::Figure> figure = CalibratedErrorFigure(record);
+        ASSERT_TRUE(figure.has_value());
+        ASSERT_EQ(figure->panels.size(), 2U);
+        const double limit = 0.5 * ErrorScale(record.state).MillivoltsPerHectopascal();
+        for (std::size_t end = 0; end < 2; ++end) {
+            const plot::Panel& panel = figure->panels[end];
+            ASSERT_EQ(panel.bars.size(), 1U);
+            double counted = 0;
+            for (const plot::Bar& bar : panel.bars[0].bars) counted += bar.value;
+            counted +=
+                static_cast<double>(mc.histogram->below.at(end) + mc.histogram->above.at(end));
+            EXPECT_EQ(counted, static_cast<double>(boards - mc.untrimmable - mc.outsideTable));
+            // bins of a tenth of the limit, touching, from twice the limit below to above
+            const std::vector<plot::Bar>& bars = panel.bars[0].bars;
+            ASSERT_EQ(bars.size(), 40U);
+            EXPECT_NEAR(bars.front().left, -2 * std::fabs(limit), 1e-9);
+            EXPECT_NEAR(bars.back().right, 2 * std::fabs(limit), 1e-9);
+            for (std::size_t k = 1; k < bars.size(); ++k)
+                EXPECT_EQ(bars[k].left, bars[k - 1].right);
+            ASSERT_EQ(panel.rules.size(), 2U);
+            EXPECT_NEAR(panel.rules[0].x, -std::fabs(limit), 1e-9);
+            EXPECT_NEAR(panel.rules[1].x, std::fabs(limit), 1e-9);
+            EXPECT_EQ(panel.rules[1].label, "+0.5 hPa");
+        }
+        // the boards within the limit at both ends are no more than those within it at each
+        double within = 0;
+        for (const plot::Bar& bar : figure->panels[0].bars[0].bars) {
+            if (bar.left >= -std::fabs(limit) - 1e-9 && bar.right <= std::fabs(limit) + 1e-9)
+                within += bar.value;
+        }
+        EXPECT_GE(within, static_cast<double>(*mc.withinLimit));
+    }
+}
+
+TEST(CalibratedErrors, NeedACalibrationAMonteCarloAndALimit) {
+    const CalibratedCase c{"e20", Edition::E20, "1013 hPa", true, 1};
+    EXPECT_FALSE(CalibratedErrorFigure(CalibratedRecord(c)).has_value()) << "no boards";
+    DesignRequest request{.standard = {Series::E96, {}}};
+    request.tolerance.monteCarlo =
+        MonteCarloAsked{.boards = 500, .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+    const DesignRecord designPoint = Designed(
+        Edition::E20, velmarq::testing::Entries("350", "28", "31", "1.25", "8.25"), request);
+    EXPECT_FALSE(CalibratedErrorFigure(designPoint).has_value()) << "no calibration";
+    request.calibration.selectOnTest = true;
+    request.tolerance.monteCarlo->limit.reset();
+    const DesignRecord noLimit = Designed(
+        Edition::E20, velmarq::testing::Entries("350", "28", "31", "1.25", "8.25"), request);
+    EXPECT_FALSE(CalibratedErrorFigure(noLimit).has_value()) << "no limit";
+}
 
 TEST(Transfer, ShowsTheReadingsAndTheElevationInTheUnitsTyped) {
     const DesignRecord record =

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/edition_models.h"
@@ -16,6 +17,7 @@
 #include "designer/tolerance/worst_case.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
+#include "tests/designer/service_brute_force.h"
 
 namespace velmarq::designer {
 namespace {
@@ -155,58 +157,167 @@ TEST(InService, AnOffsetsCoefficientAloneMovesTheOutputByTheGainsAfterIt) {
     }
 }
 
+// The board worked out apart from the program's trimmer: R3 as fitted, every part nominal but
+// the ones moved, each by its own share (R3's part, not the model's trim of its shown value).
+// Stage 2 gives gain2 (V3 + vos2) - ref R3 / B with
+// gain2 = 1 + R3 / (A || B); stage 1 V3 = g(w) v - o1(w) at the wiper w, with
+// g(w) = 1 + feedback / (base + w (1 - w) chain) and o1(w) = +-ref w (g(w) - 1); the sensor gives
+// (0.2 + (v - 0.2)(1 + span)) p for a nominal v, its supply's share p = 1 + supply, times the
+// reference's 1 + reference when it is derived from the reference.
+struct Moves {
+    double feedback = 0, r3 = 0, reference = 0, supply = 0, span = 0;  // shares off nominal
+    bool ratiometric = true;
+};
+
+class IndependentBoard {
+  public:
+    IndependentBoard(const DesignState& d, Edition edition, double r3ShownOhms) : d_(d) {
+        const CircuitModel& model = ModelOf(edition);
+        const BoardDescription board = model.DescribeBoard(d);
+        k_ = model.Stages(board.Nominal());
+        r3Ohms_ = r3ShownOhms;
+        r3TrimOhms_ = board.trims.r3Ohms;
+        sign_ = d.Offset1 < 0 ? -1 : 1;
+        vd_ = board.designPoint.sensorVolts;
+        outd_ = board.designPoint.outputVolts;
+    }
+
+    double Output(const Moves& m, double w, double v) const {
+        const double ref = 10 * (1 + m.reference);
+        // The part moves; the model's fixed trim of the shown value does not.
+        const double r3 = (r3Ohms_ * (1 + m.r3) + r3TrimOhms_) / 1000;
+        const double gain2 = 1 + r3 / k_.legsParallel;
+        const double g = 1 + k_.feedback * (1 + m.feedback) / (k_.base + w * (1 - w) * k_.chain);
+        const double o1 = sign_ * ref * w * (g - 1);
+        const double p = (1 + m.supply) * (m.ratiometric ? 1 + m.reference : 1);
+        const double sensor = (0.2 + (v - 0.2) * (1 + m.span)) * p;
+        return gain2 * (g * sensor - o1) - ref * r3 / k_.legB;
+    }
+
+    // The wiper that trims the nominal board at the design point: bisection from the design's
+    // wiper out to the first change of sign.
+    double TrimmedWiper() const {
+        const auto miss = [&](double w) { return Output({}, w, vd_) - outd_; };
+        double a = d_.NextWiper, b = d_.NextWiper;
+        const bool sign0 = std::signbit(miss(a));
+        for (double step = 1e-4; step < 1; step *= 1.5) {
+            if (std::signbit(miss(d_.NextWiper - step)) != sign0) {
+                a = d_.NextWiper - step;
+                break;
+            }
+            if (std::signbit(miss(d_.NextWiper + step)) != sign0) {
+                b = d_.NextWiper + step;
+                break;
+            }
+        }
+        for (int i = 0; i < 200; ++i) {
+            const double mid = (a + b) / 2;
+            (std::signbit(miss(mid)) == std::signbit(miss(a)) ? a : b) = mid;
+        }
+        return (a + b) / 2;
+    }
+
+    // Each end's error, mV, at the wiper `w` with the parts moved by `m`.
+    std::pair<double, double> Errors(const Moves& m, double w) const {
+        return {(Output(m, w, d_.LoVin) - d_.LoVolts) * 1000,
+                (Output(m, w, d_.HiVin) - d_.HiVolts) * 1000};
+    }
+
+  private:
+    const DesignState& d_;
+    StageConstants k_{};
+    double r3Ohms_ = 0, r3TrimOhms_ = 0, sign_ = 1, vd_ = 0, outd_ = 0;
+};
+
+// Each source alone moving in service, every tolerance 0: the board trimmed at the design point
+// at 25 degrees C and read at each end of the range after the years, against the board worked
+// out above. One part moving, its error is linear in the move: the worst case at each end of the
+// range is the board with the part at either limit of its move.
+TEST(InService, EachSourceAloneMovesAsTheIndependentBoardSays) {
+    struct Case {
+        const char* name;
+        const char* part;
+        SensorSupplyWiring wiring;
+        double tempco, drift;  // per kelvin, per year, as shares
+        double Moves::*moved;  // where the move lands on the independent board
+    };
+    const SensorSupplyWiring ratiometric = SensorSupplyWiring::Ratiometric;
+    const SensorSupplyWiring separate = SensorSupplyWiring::Separate;
+    const Case cases[] = {
+        {"reference, ratiometric", "reference", ratiometric, 20e-6, 0, &Moves::reference},
+        {"reference, separate", "reference", separate, 20e-6, 0, &Moves::reference},
+        {"reference's drift", "reference", ratiometric, 0, 50e-6, &Moves::reference},
+        {"supply, ratiometric", "sensor-supply", ratiometric, 10e-6, 0, &Moves::supply},
+        {"supply, separate", "sensor-supply", separate, 100e-6, 100e-6, &Moves::supply},
+        {"stage-1 feedback", "stage1-feedback", ratiometric, 50e-6, 0, &Moves::feedback},
+        {"R3", "R3", ratiometric, 50e-6, 0, &Moves::r3},
+        {"sensor span", "sensor-span", separate, 100e-6, 0, &Moves::span},
+    };
+    const ServiceConditions at{.loCelsius = -20, .hiCelsius = 55, .years = 3};
+    for (const Edition edition : kEditions) {
+        const DesignRecord record = Designed(edition, InitialEntryTexts(), kE96);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", edition " +
+                         std::to_string(EditionNumber(edition)));
+            std::vector<ToleratedPart> parts = ServiceParts(record, edition);
+            for (ToleratedPart& part : parts) {
+                const bool it = part.name == c.part;
+                part.tolerance = 0;
+                part.tempco = it ? c.tempco : 0;
+                part.driftPerYear = it ? c.drift : 0;
+            }
+            const DrawnBoardTrimmer boards(record.state, ModelOf(edition),
+                                           testing::TrimmerOf(record, edition, kE96, parts).R3(),
+                                           parts, c.wiring);
+            const IndependentBoard board(record.state, edition, boards.R3().Ohms());
+            const double wiper = board.TrimmedWiper();
+            const ServiceWorstCase worst = FindServiceWorstCase(boards, nullptr, at);
+            ASSERT_EQ(worst.ends.size(), 2U);
+            for (const ServiceEnd& end : worst.ends) {
+                ASSERT_TRUE(end.lo && end.hi);
+                const double limit = c.tempco * std::fabs(end.celsius - 25) + c.drift * at.years;
+                Moves down, up;
+                down.ratiometric = up.ratiometric = c.wiring == ratiometric;
+                down.*c.moved = -limit;
+                up.*c.moved = limit;
+                const auto [loDown, hiDown] = board.Errors(down, wiper);
+                const auto [loUp, hiUp] = board.Errors(up, wiper);
+                EXPECT_NEAR(end.lo->min.millivolts, std::min(loDown, loUp), 1e-6) << end.celsius;
+                EXPECT_NEAR(end.lo->max.millivolts, std::max(loDown, loUp), 1e-6) << end.celsius;
+                EXPECT_NEAR(end.hi->min.millivolts, std::min(hiDown, hiUp), 1e-6) << end.celsius;
+                EXPECT_NEAR(end.hi->max.millivolts, std::max(hiDown, hiUp), 1e-6) << end.celsius;
+                // It moves something: a check that could not fail otherwise.
+                EXPECT_GT(std::max(std::fabs(loUp - loDown), std::fabs(hiUp - hiDown)), 1e-3);
+            }
+        }
+    }
+}
+
 // The worst case in service against every corner of the tolerances and of the moves in
 // service, each board calibrated and read here.
 TEST(InService, WorstCaseIsTheExtremeOfEveryCornerSolvedOneByOne) {
     for (const Edition edition : kEditions) {
         const DesignRecord record = Designed(edition, InitialEntryTexts(), kE96);
         std::vector<ToleratedPart> parts = ServiceParts(record, edition);
-        std::vector<std::size_t> varied, moving;
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            const std::string& n = parts[i].name;
-            if (n != "sensor-span" && n != "chain" && n != "stage1-feedback")
-                parts[i].tolerance = 0;
+        for (ToleratedPart& part : parts) {
+            const std::string& n = part.name;
+            if (n != "sensor-span" && n != "chain" && n != "stage1-feedback") part.tolerance = 0;
             if (n != "chain" && n != "reference" && n != "sensor-offset" && n != "stage2-leg-b") {
-                parts[i].tempco = 0;
+                part.tempco = 0;
             }
-            if (n == "reference") parts[i].tolerance = 0.001;
-            parts[i].driftPerYear = n == "sensor-offset" ? 0.0005 : 0.0;
-            if (parts[i].tolerance != 0) varied.push_back(i);
-            if (parts[i].tempco != 0 || parts[i].driftPerYear != 0) moving.push_back(i);
+            if (n == "reference") part.tolerance = 0.001;
+            part.driftPerYear = n == "sensor-offset" ? 0.0005 : 0.0;
         }
         const DrawnBoardTrimmer boards = Trimmer(record, edition, parts);
         const ServiceConditions at{.loCelsius = -25, .hiCelsius = 60, .years = 2};
         const ServiceWorstCase worst = FindServiceWorstCase(boards, nullptr, at);
         for (const ServiceEnd& end : worst.ends) {
-            constexpr double kInf = std::numeric_limits<double>::infinity();
-            double loMin = kInf, loMax = -kInf, hiMin = kInf, hiMax = -kInf;
-            for (std::size_t a = 0; a < std::size_t{1} << varied.size(); ++a) {
-                std::vector<double> initial(parts.size(), 0.0);
-                for (std::size_t j = 0; j < varied.size(); ++j) {
-                    const ToleratedPart& p = parts[varied[j]];
-                    initial[varied[j]] = (a >> j & 1U) != 0 ? p.tolerance : -p.tolerance;
-                }
-                const DrawnBoardTrim calibrated = boards.Trim(initial);
-                ASSERT_TRUE(calibrated.trimmable);
-                for (std::size_t b = 0; b < std::size_t{1} << moving.size(); ++b) {
-                    std::vector<double> moved = initial;
-                    for (std::size_t j = 0; j < moving.size(); ++j) {
-                        const ToleratedPart& p = parts[moving[j]];
-                        const double limit =
-                            p.tempco * std::fabs(end.celsius - 25) + p.driftPerYear * 2;
-                        moved[moving[j]] += (b >> j & 1U) != 0 ? limit : -limit;
-                    }
-                    const DrawnBoardTrim read = boards.ReadAt(moved, calibrated.wiper);
-                    loMin = std::min(loMin, read.loMillivolts);
-                    loMax = std::max(loMax, read.loMillivolts);
-                    hiMin = std::min(hiMin, read.hiMillivolts);
-                    hiMax = std::max(hiMax, read.hiMillivolts);
-                }
-            }
-            EXPECT_NEAR(end.lo->min.millivolts, loMin, 1e-9) << end.celsius;
-            EXPECT_NEAR(end.lo->max.millivolts, loMax, 1e-9) << end.celsius;
-            EXPECT_NEAR(end.hi->min.millivolts, hiMin, 1e-9) << end.celsius;
-            EXPECT_NEAR(end.hi->max.millivolts, hiMax, 1e-9) << end.celsius;
+            const testing::BruteForceExtremes x =
+                testing::ServiceExtremesOfEveryCorner(boards, parts, end.celsius, at.years);
+            EXPECT_NEAR(end.lo->min.millivolts, x.loMin, 1e-9) << end.celsius;
+            EXPECT_NEAR(end.lo->max.millivolts, x.loMax, 1e-9) << end.celsius;
+            EXPECT_NEAR(end.hi->min.millivolts, x.hiMin, 1e-9) << end.celsius;
+            EXPECT_NEAR(end.hi->max.millivolts, x.hiMax, 1e-9) << end.celsius;
         }
     }
 }
@@ -262,7 +373,7 @@ TEST(InService, MonteCarloAgreesWithAPlainSimulation) {
 
 // The budget's root-sum-square is the root of its rows' squares, each row's the root of its
 // sources'; its rows come heaviest first over the whole range; and taking its largest source away
-// improves the yield in service more than taking away either of the next two.
+// improves the yield in service more than taking away any other.
 TEST(InService, BudgetAddsUpAndItsLargestRowHelpsTheYieldMost) {
     const Edition edition = Edition::E20;
     const DesignRecord record = Designed(edition, InitialEntryTexts(), kE96);
@@ -295,8 +406,10 @@ TEST(InService, BudgetAddsUpAndItsLargestRowHelpsTheYieldMost) {
         return *RunServiceMonteCarlo(Trimmer(record, edition, less), at, run).withinLimit;
     };
     const std::uint64_t largest = yieldWithout(budget.rows[0].source);
-    EXPECT_GT(largest, yieldWithout(budget.rows[1].source)) << budget.rows[0].source;
-    EXPECT_GT(largest, yieldWithout(budget.rows[2].source)) << budget.rows[0].source;
+    for (std::size_t i = 1; i < budget.rows.size(); ++i) {
+        EXPECT_GT(largest, yieldWithout(budget.rows[i].source))
+            << budget.rows[0].source << " against " << budget.rows[i].source;
+    }
 }
 
 // --tempco and --drift: ppm/K or mV/K by the part, set in order, "R3" every part of R3.

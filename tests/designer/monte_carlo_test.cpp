@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -49,7 +50,30 @@ void PrintTo(const Population& p, std::ostream* os) { *os << p.name; }
 struct Brute {
     std::uint64_t untrimmable = 0, within = 0;
     std::vector<double> lo, hi;
+    // Counted in kBrute bins of a quarter from -2 to 2, by a plain scan of the edges; and below
+    // and above them.
+    std::array<std::vector<std::uint64_t>, 2> bins{std::vector<std::uint64_t>(16, 0),
+                                                   std::vector<std::uint64_t>(16, 0)};
+    std::array<std::uint64_t, 2> below{}, above{};
 };
+
+// -2 to 2 in bins of 0.25, every edge exact in binary: the populations below have errors on the
+// edges -1, 0 and 2 (and -0).
+const HistogramBins kQuarterBins{-2, 2, 16};
+
+void Count(Brute& brute, int end, double x) {
+    if (x < -2) {
+        ++brute.below.at(end);
+        return;
+    }
+    for (int k = 0; k < 16; ++k) {
+        if (-2 + 0.25 * k <= x && x < -2 + 0.25 * (k + 1)) {
+            ++brute.bins.at(end)[k];
+            return;
+        }
+    }
+    ++brute.above.at(end);
+}
 
 Brute BruteForce(std::uint64_t boards, const BoardOfNumber& board, double limit) {
     Brute brute;
@@ -62,6 +86,8 @@ Brute BruteForce(std::uint64_t boards, const BoardOfNumber& board, double limit)
         }
         brute.lo.push_back(e.loMillivolts);
         brute.hi.push_back(e.hiMillivolts);
+        Count(brute, 0, e.loMillivolts);
+        Count(brute, 1, e.hiMillivolts);
         if (std::fabs(e.loMillivolts) <= limit && std::fabs(e.hiMillivolts) <= limit)
             ++brute.within;
     }
@@ -146,11 +172,22 @@ TEST_P(Statistics, AreTheBruteForcesOnAnyThreadsAndAnyMethod) {
             options.limitMillivolts = limit;
             options.firstStageBlocks = method.firstStageBlocks;
             options.mostKept = method.mostKept;
+            options.histogram = kQuarterBins;
             const ErrorStatistics s = RunErrorStatistics(boards, board, options);
             SCOPED_TRACE(std::string(method.name) + ", " + std::to_string(threads) + " threads");
             EXPECT_EQ(s.boards, boards);
             EXPECT_EQ(s.untrimmable, brute.untrimmable);
             EXPECT_EQ(s.withinLimit, brute.within);
+            // Every board counted once in its bin, however many runs the ranks took.
+            ASSERT_TRUE(s.histogram.has_value());
+            for (const int end : {0, 1}) {
+                EXPECT_EQ(s.histogram->counts.at(end), brute.bins.at(end)) << "end " << end;
+                EXPECT_EQ(s.histogram->below.at(end), brute.below.at(end)) << "end " << end;
+                EXPECT_EQ(s.histogram->above.at(end), brute.above.at(end)) << "end " << end;
+                std::uint64_t total = s.histogram->below.at(end) + s.histogram->above.at(end);
+                for (const std::uint64_t n : s.histogram->counts.at(end)) total += n;
+                EXPECT_EQ(total, boards - s.untrimmable - s.outsideTable);
+            }
             ASSERT_EQ(s.lo.has_value(), !brute.lo.empty());
             if (brute.lo.empty()) continue;
             ExpectEnd(*s.lo, brute.lo);
@@ -234,6 +271,21 @@ TEST(Statistics, OfOneBoardAreItsErrors) {
     for (const double p : s.lo->percentiles) EXPECT_EQ(p, -3.25);
     for (const double p : s.hi->percentiles) EXPECT_EQ(p, 7);
     EXPECT_FALSE(s.withinLimit.has_value());
+    EXPECT_FALSE(s.histogram.has_value());
+}
+
+// The bins a calibrated batch is pictured in: twice the limit either side in tenths of it, the
+// limit on an edge.
+TEST(Statistics, BinsAroundALimitPutItOnAnEdge) {
+    for (const double limit : {34.4516, 20.0, 0.1}) {
+        const HistogramBins bins = BinsAroundLimit(limit);
+        ASSERT_EQ(bins.bins, 40U);
+        EXPECT_EQ(bins.Edge(0), -2 * limit);
+        EXPECT_EQ(bins.Edge(40), 2 * limit);
+        EXPECT_NEAR(bins.Edge(10), -limit, 1e-15 * limit);
+        EXPECT_NEAR(bins.Edge(30), limit, 1e-15 * limit);
+        EXPECT_EQ(bins.Edge(20), 0);
+    }
 }
 
 // --- The draws --------------------------------------------------------------------------------

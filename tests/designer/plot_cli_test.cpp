@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "core/edition_models.h"
+#include "designer/entries/reading_units.h"
 #include "designer/entries/sweep.h"
 #include "designer/sheet/figures.h"
+#include "designer/sheet/service_figures.h"
 #include "plot/plot_layout.h"
 #include "plot/plot_painter.h"
 #include "plot/plot_style.h"
@@ -155,15 +157,146 @@ TEST(PlotCli, DrawsAnElevationSweepWithTheStandardStaircaseIntoAnSvg) {
     fs::remove(svg);
 }
 
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One design in service: beside the transfer picture, the band against temperature where the
+// record's numbers say, and the budget's bars; none of them of a range of one temperature, and
+// neither for a sweep.
+TEST(PlotCli, DrawsTheBoardInServiceBesideTheTransfer) {
+    const fs::path folder = Picture("in-service");
+    fs::create_directories(folder);
+    const std::string service = "--edition 20 --series E96 --boards 2000 --limit 0.5hPa --years 1";
+    ASSERT_EQ(
+        RunProgram(service + " --temperature 0:40 --plot '" + (folder / "t.png").string() + "'"),
+        0);
+    const QImage band(QString::fromStdString((folder / "t-in-service.png").string()));
+    ASSERT_FALSE(band.isNull());
+    DesignRequest request{.standard = {Series::E96, {}}};
+    request.tolerance.monteCarlo =
+        MonteCarloAsked{.boards = 2000, .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+    request.tolerance.inService = ServiceConditions{.loCelsius = 0, .hiCelsius = 40, .years = 1};
+    request.tolerance.serviceBand = true;
+    const DesignRecord record = testing::Designed(Edition::E20, InitialEntryTexts(), request);
+    const std::optional<plot::Figure> figure = ServiceBandFigure(record, Edition::E20);
+    ASSERT_TRUE(figure);
+    EXPECT_GE(ExpectCurvesWhereTheNumbersSay(band, *figure, 0) +
+                  ExpectCurvesWhereTheNumbersSay(band, *figure, 1),
+              30);
+    const QImage bars(QString::fromStdString((folder / "t-budget.png").string()));
+    ASSERT_FALSE(bars.isNull());
+    const std::optional<plot::Figure> budget = ErrorBudgetFigure(record, Edition::E20);
+    ASSERT_TRUE(budget);
+    const plot::FigureLayout layout = plot::LayOut(*budget);
+    for (std::size_t s = 0; s < 2; ++s) {
+        const plot::Bar& first = budget->panels[0].bars[s].bars.front();
+        const plot::PixelPoint inside =
+            plot::PixelOf(layout, 0, (first.left + first.right) / 2, first.value / 2);
+        EXPECT_TRUE(ColourNear(bars, inside, plot::style::BarFill(s), 1)) << s;
+    }
+    EXPECT_TRUE(fs::exists(folder / "t.png"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+    fs::remove_all(folder);
+
+    fs::create_directories(folder);
+    ASSERT_EQ(RunProgram(service + " --plot '" + (folder / "y.png").string() + "'"), 0);
+    EXPECT_TRUE(fs::exists(folder / "y-budget.png"));
+    EXPECT_FALSE(fs::exists(folder / "y-in-service.png"));
+    ASSERT_EQ(
+        RunProgram(service + " --elevation 0:1000:500 --format csv --temperature 0:40 --plot '" +
+                   (folder / "s.png").string() + "'"),
+        0);
+    EXPECT_FALSE(fs::exists(folder / "s-budget.png"));
+    EXPECT_FALSE(fs::exists(folder / "s-in-service.png"));
+    fs::remove_all(folder);
+}
+
+// One calibrated design with its boards counted against a limit: beside the transfer picture, now
+// of the R3 fitted trimmed at the test pressure, the histogram of the boards' error where the
+// record's counts put its bars; none without a calibration, without a limit, or for a sweep.
+TEST(PlotCli, DrawsTheCalibratedBoardsBesideTheTransfer) {
+    const fs::path folder = Picture("boards");
+    fs::create_directories(folder);
+    const std::string boards = "--edition 20 --series E96 --boards 2000 --limit 0.5hPa";
+    const std::string calibrated = boards + " --test-pressure 1013hPa --select-on-test";
+    ASSERT_EQ(RunProgram(calibrated + " --plot '" + (folder / "t.png").string() + "'"), 0);
+    const QImage histogram(QString::fromStdString((folder / "t-boards.png").string()));
+    ASSERT_FALSE(histogram.isNull());
+    DesignRequest request{.standard = {Series::E96, {}}};
+    request.tolerance.monteCarlo =
+        MonteCarloAsked{.boards = 2000, .limit = ErrorLimit{0.5, ErrorUnit::Hectopascals}};
+    request.calibration.testPressure = ReadTyped("1013hPa", "test pressure");
+    request.calibration.selectOnTest = true;
+    const DesignRecord record = testing::Designed(Edition::E20, InitialEntryTexts(), request);
+    const std::optional<plot::Figure> figure = CalibratedErrorFigure(record);
+    ASSERT_TRUE(figure);
+    const plot::FigureLayout layout = plot::LayOut(*figure);
+    int tall = 0;
+    for (std::size_t end = 0; end < 2; ++end) {
+        for (const plot::Bar& bar : figure->panels[end].bars[0].bars) {
+            // bars of a few pixels' height or more, away from the limit's lines
+            if (bar.value < 40 || std::fabs(bar.left) > 30) continue;
+            const plot::PixelPoint inside =
+                plot::PixelOf(layout, end, (bar.left + bar.right) / 2, bar.value / 2);
+            EXPECT_TRUE(ColourNear(histogram, inside, plot::style::BarFill(0), 1))
+                << "end " << end << " bar at " << bar.left;
+            ++tall;
+        }
+    }
+    EXPECT_GT(tall, 10);
+    // The transfer picture marks the test pressure with a dark line across its panels.
+    const QImage transfer(QString::fromStdString((folder / "t.png").string()));
+    const plot::Figure transferFigure = TransferFigure(record, Edition::E20);
+    ASSERT_FALSE(transferFigure.panels[0].rules.empty());
+    const plot::FigureLayout transferLayout = plot::LayOut(transferFigure);
+    const double x = transferFigure.panels[0].rules[0].x;
+    const plot::PanelLayout& output = transferLayout.panels[0];
+    int dark = 0;
+    for (double y = output.plot.top + 40; y < output.plot.bottom() - 2; y += 3) {
+        dark += ColourNear(transfer, {plot::PixelOf(transferLayout, 0, x, 0).x, y},
+                           QColor(0x10, 0x10, 0x10), 1)
+                    ? 1
+                    : 0;
+    }
+    EXPECT_GT(dark, 10);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+    fs::remove_all(folder);
+
+    fs::create_directories(folder);
+    ASSERT_EQ(RunProgram(boards + " --plot '" + (folder / "n.png").string() + "'"), 0);
+    EXPECT_FALSE(fs::exists(folder / "n-boards.png")) << "no calibration";
+    ASSERT_EQ(RunProgram("--edition 20 --series E96 --boards 2000 --test-pressure 1013hPa "
+                         "--plot '" +
+                         (folder / "l.png").string() + "'"),
+              0);
+    EXPECT_FALSE(fs::exists(folder / "l-boards.png")) << "no limit";
+    ASSERT_EQ(RunProgram(calibrated + " --elevation 0:1000:500 --format csv --plot '" +
+                         (folder / "s.png").string() + "'"),
+              0);
+    EXPECT_FALSE(fs::exists(folder / "s-boards.png")) << "a sweep";
+    fs::remove_all(folder);
+}
+
+// The pictures beside --plot's are asked before the design, as its own is.
+TEST(PlotCli, ABoardInServicePictureThatCannotBeWrittenIsRefusedFirst) {
+    const fs::path folder = Picture("in-service-refused");
+    fs::create_directories(folder / "t-budget.png");  // a folder where the picture would go
+    const fs::path err = Picture("in-service-refused.err");
+    EXPECT_EQ(RunProgram("--edition 20 --series E96 --temperature 0:40 --plot '" +
+                         (folder / "t.png").string() + "' 2> '" + err.string() + "'"),
+              2);
+    EXPECT_NE(Slurp(err).find("t-budget.png"), std::string::npos) << Slurp(err);
+    EXPECT_FALSE(fs::exists(folder / "t.png"));
+    fs::remove_all(folder);
+    fs::remove(err);
+}
+
 TEST(PlotCli, RefusesAPictureItCannotDraw) {
     EXPECT_EQ(RunProgram("--edition 20 --plot picture.gif 2> /dev/null"), 2);
     EXPECT_EQ(RunProgram("--edition 20 --lo-volt 1:2:0.5 --plot picture.png 2> /dev/null"), 2);
     EXPECT_EQ(RunProgram("--edition 20 --plot /nonexistent/folder/picture.png 2> /dev/null"), 2);
-}
-
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A million elevations for a picture that cannot be written: refused before the first design,

@@ -21,7 +21,9 @@
 #include "core/edition_models.h"
 #include "core/results_text.h"
 #include "designer/calibration/calibration.h"
+#include "designer/entries/ohms_text.h"
 #include "designer/entries/reading_units.h"
+#include "designer/parts/r3_combination.h"
 #include "designer/parts/standard_values.h"
 #include "designer/sheet/design_sheet.h"
 #include "designer/tolerance/tolerance_report.h"
@@ -50,11 +52,14 @@ std::string Output(const std::string& command) {
     return text;
 }
 
-// The text of `file` as pdftotext reads it (of page `page` alone when given), every run of white
-// space made one space, so that a sentence wrapped across lines is found whole.
-std::string PdfText(const fs::path& file, int page = 0) {
+// The text of `file` as pdftotext reads it (of pages `page` to `last` alone when given, `page`
+// alone without `last`), every run of white space made one space, so that a sentence wrapped
+// across lines is found whole.
+std::string PdfText(const fs::path& file, int page = 0, int last = 0) {
     std::string range;
-    if (page > 0) range = "-f " + std::to_string(page) + " -l " + std::to_string(page) + " ";
+    if (page > 0) {
+        range = "-f " + std::to_string(page) + " -l " + std::to_string(std::max(page, last)) + " ";
+    }
     const std::string raw = Output("pdftotext " + range + "'" + file.string() + "' -");
     std::string text;
     for (const char c : raw) {
@@ -109,18 +114,30 @@ fs::path SheetFolder() {
     return folder;
 }
 
+// A sheet written, and the pages each design took: the first and the last, from 1.
+struct WrittenPages {
+    fs::path file;
+    std::vector<std::pair<int, int>> pages;
+    std::string Text(std::size_t design) const {
+        return PdfText(file, pages.at(design).first, pages.at(design).second);
+    }
+};
+
 // The sheet of `records` written into the build's sheet folder as NAME-editionN.pdf, for a look.
-fs::path WrittenSheet(Edition edition, const DesignRequest& request,
-                      const std::vector<DesignRecord>& records, const std::string& name) {
+WrittenPages WrittenSheet(Edition edition, const DesignRequest& request,
+                          const std::vector<DesignRecord>& records, const std::string& name) {
     plot::SheetDocument document(DesignSheetTitle(ModelOf(edition), "sites.csv"));
+    WrittenPages written;
     for (std::size_t i = 0; i < records.size(); ++i) {
+        const int first = static_cast<int>(document.pages()) + 1;
         document.AddPage(DesignSheetPage(
             records[i], {ModelOf(edition), request.standard, "sites.csv", i + 1, records.size()}));
+        written.pages.emplace_back(first, static_cast<int>(document.pages()));
     }
-    fs::path file =
+    written.file =
         SheetFolder() / (name + "-edition" + std::to_string(EditionNumber(edition)) + ".pdf");
-    std::ofstream(file, std::ios::binary) << document.Finish();
-    return file;
+    std::ofstream(written.file, std::ios::binary) << document.Finish();
+    return written;
 }
 
 class SheetOf : public ::testing::TestWithParam<Edition> {};
@@ -208,6 +225,73 @@ DesignRequest LayoutRequest(Asked asked) {
     return request;
 }
 
+// The pages of one design painted on A4 at two device units to the point, a fresh image each.
+std::vector<plot::SheetPageLayout> PaintedPages(const plot::SheetPage& page) {
+    std::vector<QImage> images(1, QImage(1191, 1684, QImage::Format_RGB32));
+    QPainter painter(&images.back());
+    std::vector<plot::SheetPageLayout> layouts =
+        plot::PaintSheetPages(painter, page, 1191, 1684, 2, [&] {
+            painter.end();
+            images.emplace_back(1191, 1684, QImage::Format_RGB32);
+            painter.begin(&images.back());
+        });
+    painter.end();
+    EXPECT_EQ(layouts.size(), images.size());
+    return layouts;
+}
+
+// The figures of a design's pages in the order they are drawn: the page's own, then its items'.
+std::vector<const plot::Figure*> FiguresOf(const plot::SheetPage& page) {
+    std::vector<const plot::Figure*> figures;
+    if (page.figure) figures.push_back(&*page.figure);
+    for (const plot::SheetItem& item : page.further) {
+        if (item.figure) figures.push_back(&*item.figure);
+    }
+    return figures;
+}
+
+// Every text and every figure of the pages inside the margins and clear of each other, each
+// figure above the footer and with room to be read: an eighth of the page at the least for each
+// of its panels. Returns how many figures the pages drew.
+std::size_t ExpectOnThePaperAndClear(const std::vector<plot::SheetPageLayout>& layouts,
+                                     const std::vector<const plot::Figure*>& drawn) {
+    const plot::PixelRect inMargins{60, 50, 1191 - 120, 1684 - 90};
+    std::size_t figures = 0;
+    for (std::size_t p = 0; p < layouts.size(); ++p) {
+        const plot::SheetPageLayout& layout = layouts[p];
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        EXPECT_FALSE(layout.blocks.empty());
+        for (std::size_t a = 0; a < layout.blocks.size(); ++a) {
+            const plot::PixelRect& block = layout.blocks[a];
+            EXPECT_TRUE(Inside(block, inMargins))
+                << "block " << a << " at " << block.left << ", " << block.top << " size "
+                << block.width << " x " << block.height;
+            for (std::size_t b = a + 1; b < layout.blocks.size(); ++b) {
+                EXPECT_FALSE(Overlap(block, layout.blocks[b])) << "blocks " << a << ", " << b;
+            }
+            for (const plot::PixelRect& figure : layout.figures) {
+                EXPECT_FALSE(Overlap(block, figure)) << "block " << a;
+            }
+        }
+        for (std::size_t f = 0; f < layout.figures.size(); ++f) {
+            const plot::PixelRect& figure = layout.figures[f];
+            EXPECT_TRUE(Inside(figure, inMargins));
+            EXPECT_LE(figure.bottom(), layout.footer.top);
+            for (std::size_t g = f + 1; g < layout.figures.size(); ++g) {
+                EXPECT_FALSE(Overlap(figure, layout.figures[g])) << "figures " << f << ", " << g;
+            }
+            if (figures < drawn.size()) {
+                EXPECT_GT(figure.height,
+                          1684 / 8.0 * static_cast<double>(drawn[figures]->panels.size()))
+                    << "figure " << figures + 1;
+            }
+            ++figures;
+        }
+        EXPECT_GT(layout.footer.height, 0);
+    }
+    return figures;
+}
+
 class SheetLayoutOf : public ::testing::TestWithParam<std::tuple<Edition, bool, bool>> {};
 
 TEST_P(SheetLayoutOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
@@ -219,41 +303,20 @@ TEST_P(SheetLayoutOf, EveryTextAndThePlotsStayOnThePageAndClearOfEachOther) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const plot::SheetPage page = DesignSheetPage(
             records[i], {ModelOf(edition), request.standard, "sites.csv", i + 1, records.size()});
-        // A4 at two device units to the point
-        QImage image(1191, 1684, QImage::Format_RGB32);
-        QPainter painter(&image);
-        const plot::SheetPageLayout layout =
-            plot::PaintSheetPage(painter, page, image.width(), image.height(), 2);
-        painter.end();
-        const plot::PixelRect inMargins{60, 50, 1191 - 120, 1684 - 90};
-        ASSERT_FALSE(layout.blocks.empty());
-        for (std::size_t a = 0; a < layout.blocks.size(); ++a) {
-            const plot::PixelRect& block = layout.blocks[a];
-            EXPECT_TRUE(Inside(block, inMargins))
-                << "page " << i + 1 << " block " << a << " at " << block.left << ", " << block.top
-                << " size " << block.width << " x " << block.height;
-            for (std::size_t b = a + 1; b < layout.blocks.size(); ++b) {
-                EXPECT_FALSE(Overlap(block, layout.blocks[b]))
-                    << "page " << i + 1 << " blocks " << a << " and " << b;
-            }
-            if (layout.figure) {
-                EXPECT_FALSE(Overlap(block, *layout.figure)) << "page " << i + 1 << " block " << a;
-            }
+        SCOPED_TRACE("design " + std::to_string(i + 1));
+        const std::vector<plot::SheetPageLayout> layouts = PaintedPages(page);
+        // Without a calibration the design's page is the one page it always was.
+        if (!calibration) {
+            EXPECT_EQ(layouts.size(), 1U) << "design " << i + 1;
         }
-        // a select-on-test table of 20 mV steps may leave the plots no room; nothing else does
-        if (!calibration || layout.figure) {
-            EXPECT_EQ(layout.figure.has_value(), !records[i].Faulted()) << "page " << i + 1;
-        }
-        if (layout.figure) {
-            EXPECT_TRUE(Inside(*layout.figure, inMargins));
-            EXPECT_LE(layout.figure->bottom(), layout.footer.top);
-            // room enough to read: a quarter of the page at the least for the two panels, an
-            // eighth for the error panel that a page with the tolerance analysis or the
-            // select-on-test table keeps
-            const std::size_t panels = page.figure->panels.size();
-            EXPECT_EQ(panels, tolerances || calibration ? 1U : 2U);
-            EXPECT_GT(layout.figure->height, 1684 / 8.0 * static_cast<double>(panels))
-                << "page " << i + 1;
+        const std::size_t figures = ExpectOnThePaperAndClear(layouts, FiguresOf(page));
+        // The plots of the design are on its pages, each once: the transfer, and with a
+        // calibration and the boards the histogram of their error.
+        const std::size_t wanted =
+            records[i].Faulted() ? 0 : 1 + (tolerances && calibration ? 1 : 0);
+        EXPECT_EQ(figures, wanted) << "design " << i + 1;
+        if (!records[i].Faulted()) {
+            EXPECT_EQ(page.figure->panels.size(), tolerances || calibration ? 1U : 2U);
         }
     }
 }
@@ -274,10 +337,10 @@ TEST_P(SheetOf, HoldsTheYieldAndTheWorstCaseOfTheRecordsToleranceReport) {
     const Edition edition = GetParam();
     const DesignRequest request = LayoutRequest({.tolerances = true});
     const std::vector<DesignRecord> records = SiteRecords(edition, request);
-    const fs::path file = WrittenSheet(edition, request, records, "tolerances");
-    EXPECT_EQ(PdfInfo(file, "Pages"), std::to_string(records.size()));
+    const WrittenPages sheet = WrittenSheet(edition, request, records, "tolerances");
+    EXPECT_EQ(PdfInfo(sheet.file, "Pages"), std::to_string(records.size()));
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const std::string text = PdfText(file, static_cast<int>(i + 1));
+        const std::string text = PdfText(sheet.file, static_cast<int>(i + 1));
         if (records[i].Faulted()) {
             EXPECT_EQ(text.find("Tolerances"), std::string::npos) << text;
             continue;
@@ -317,49 +380,102 @@ TEST_P(SheetOf, HoldsTheYieldAndTheWorstCaseOfTheRecordsToleranceReport) {
 // select-on-test table, as the record's own calibration has them.
 TEST_P(SheetOf, HoldsTheCalibrationAtATestPressureAndItsSelectOnTestTable) {
     const Edition edition = GetParam();
-    DesignRequest request{.standard = {Series::E96, {}}};
-    request.calibration.testPressure = ReadTyped("1013 hPa", "test pressure");
-    request.calibration.selectOnTest = true;
-    const std::vector<DesignRecord> records = SiteRecords(edition, request);
-    const fs::path file = WrittenSheet(edition, request, records, "calibration");
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (records[i].Faulted()) continue;
-        const std::string text = PdfText(file, static_cast<int>(i + 1));
-        ASSERT_TRUE(records[i].calibration && records[i].calibration->selectOnTest);
-        const Calibration& c = *records[i].calibration;
-        ASSERT_TRUE(c.test.wiper && c.best);
-        char figure[512];
-        // The pressure at the port beside the sea-level corrected reading, the station readings
-        // on the line's slope, and the last step's pass limit.
-        std::snprintf(figure, sizeof figure,
-                      "Apply 1013 hPa (29.9139 inHg), sea-level corrected, %.2f hPa absolute at "
-                      "the port (or a station's reading: see below), and turn the trimmer until "
-                      "the output reads %.4f V.",
-                      // the port's pressure in the sensor's own kPa per inHg, 3.3863
-                      1013 / 33.8639 * 33.863 * records[i].state.PressureRatio,
-                      c.test.setOutputVolts);
-        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-        std::snprintf(figure, sizeof figure,
-                      "For a station's reading, on the line's %.3f mV per hPa, set 1009 hPa %.4f V",
-                      c.lineMillivoltsPerHectopascal, c.stationReadings.front().setOutputVolts);
-        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-        std::snprintf(figure, sizeof figure,
-                      "Check: apply the pressures again and read %.4f V and %.4f V; pass the board",
-                      c.test.setOutputVolts, c.selectOnTest->setOutputVolts);
-        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-        std::snprintf(figure, sizeof figure, "%.3f mV (%.4f hPa) for each ohm",
-                      std::fabs(c.test.millivoltsPerOhm), std::fabs(c.test.hectopascalsPerOhm));
-        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-        std::snprintf(figure, sizeof figure, "Then left: %+.3f mV (%+.2f hPa) at LoBaro",
-                      c.test.lo.millivolts, c.test.lo.hectopascals);
-        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-        std::snprintf(figure, sizeof figure, ": at most %.3f mV",
-                      std::fabs(c.best->Largest().millivolts));
-        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
-        for (const SelectOnTestRow& row : c.selectOnTest->rows) {
-            std::snprintf(figure, sizeof figure, "%+.1f to %+.1f %g kΩ", row.measuredFromMillivolts,
-                          row.measuredToMillivolts, row.r3.Ohms() / 1000);
+    // one part a row (a short table, beside the parts) and up to two (a long one, on a page of
+    // its own)
+    for (const int parts : {1, 2}) {
+        SCOPED_TRACE(std::to_string(parts) + " parts");
+        DesignRequest request{.standard = {Series::E96, {}}};
+        request.standard.r3Parts = parts;
+        request.calibration.testPressure = ReadTyped("1013 hPa", "test pressure");
+        request.calibration.selectOnTest = true;
+        const std::vector<DesignRecord> records = SiteRecords(edition, request);
+        const WrittenPages sheet = WrittenSheet(edition, request, records,
+                                                "calibration-" + std::to_string(parts) + "-parts");
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (records[i].Faulted()) continue;
+            const std::string text = sheet.Text(i);
+            ASSERT_TRUE(records[i].calibration && records[i].calibration->selectOnTest);
+            const Calibration& c = *records[i].calibration;
+            ASSERT_TRUE(c.test.wiper && c.best);
+            char figure[512];
+            // The pressure at the port beside the sea-level corrected reading, the station readings
+            // on the line's slope, and the last step's pass limit.
+            std::snprintf(
+                figure, sizeof figure,
+                "Apply 1013 hPa (29.9139 inHg), sea-level corrected, %.2f hPa absolute at "
+                "the port (or a station's reading: see below), and turn the trimmer until "
+                "the output reads %.4f V.",
+                // the port's pressure in the sensor's own kPa per inHg, 3.3863
+                1013 / 33.8639 * 33.863 * records[i].state.PressureRatio, c.test.setOutputVolts);
             EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+            std::snprintf(
+                figure, sizeof figure,
+                "For a station's reading, on the line's %.3f mV per hPa, set 1009 hPa %.4f V",
+                c.lineMillivoltsPerHectopascal, c.stationReadings.front().setOutputVolts);
+            EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+            std::snprintf(
+                figure, sizeof figure,
+                "Check: apply the pressures again and read %.4f V and %.4f V; pass the board",
+                c.test.setOutputVolts, c.selectOnTest->setOutputVolts);
+            EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+            std::snprintf(figure, sizeof figure, "%.3f mV (%.4f hPa) for each ohm",
+                          std::fabs(c.test.millivoltsPerOhm), std::fabs(c.test.hectopascalsPerOhm));
+            EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+            // a figure that rounds to zero is said to be below the last place
+            char hectopascals[32];
+            std::snprintf(hectopascals, sizeof hectopascals, "%+.3f", c.test.lo.hectopascals);
+            const std::string hPa = std::string(hectopascals).substr(1) == "0.000"
+                                        ? std::string("under 0.001")
+                                        : std::string(hectopascals);
+            std::snprintf(figure, sizeof figure, "Then left: %+.2f mV (%s hPa) at LoBaro",
+                          c.test.lo.millivolts, hPa.c_str());
+            EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+            std::snprintf(figure, sizeof figure, ": at most %.2f mV",
+                          std::fabs(c.best->Largest().millivolts));
+            EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+            // Every row of the table, as the text output gives it.
+            for (const SelectOnTestRow& row : c.selectOnTest->rows) {
+                if (row.r3.partsOhms.size() > 1) {
+                    std::snprintf(figure, sizeof figure, "%+.1f to %+.1f %s",
+                                  row.measuredFromMillivolts, row.measuredToMillivolts,
+                                  CombinationText(row.r3, OhmsWritten).c_str());
+                } else {
+                    std::snprintf(figure, sizeof figure, "%+.1f to %+.1f %g kΩ",
+                                  row.measuredFromMillivolts, row.measuredToMillivolts,
+                                  row.r3.Ohms() / 1000);
+                }
+                EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+            }
+            // The plot's lines at the pressures applied, named as the steps name them.
+            EXPECT_NE(text.find("Test 1013 hPa"), std::string::npos) << text;
+            const std::size_t step = text.find("4. Apply ");
+            ASSERT_NE(step, std::string::npos) << text;
+            const std::size_t from = step + std::string("4. Apply ").size();
+            const std::string second = "Second " + text.substr(from, text.find(" (", from) - from);
+            EXPECT_NE(text.find(second), std::string::npos) << second << "\n" << text;
+            // A design of more pages says so on each, for its site.
+            const int pages = sheet.pages[i].second - sheet.pages[i].first + 1;
+            if (parts == 2) {
+                EXPECT_GT(pages, 1);
+            }
+            if (pages > 1) {
+                for (int p = 1; p <= pages; ++p) {
+                    const std::string page = PdfText(sheet.file, sheet.pages[i].first + p - 1);
+                    const std::string number = "Page " + std::to_string(p) + " of " +
+                                               std::to_string(pages) + " for " + records[i].site +
+                                               ".";
+                    EXPECT_NE(page.find(number), std::string::npos) << number << "\n" << page;
+                    if (p > 1) {
+                        EXPECT_EQ(
+                            page.rfind(records[i].site + " – Velmarq edition " +
+                                           std::to_string(EditionNumber(edition)) + " (continued)",
+                                       0),
+                            0U)
+                            << page;
+                    }
+                }
+            }
+            EXPECT_EQ(text.find("do not fit"), std::string::npos) << text;
         }
     }
 }
@@ -434,6 +550,113 @@ INSTANTIATE_TEST_SUITE_P(Editions, SheetOf, ::testing::ValuesIn(kEditions),
                          [](const auto& edition) {
                              return "edition" + std::to_string(EditionNumber(edition.param));
                          });
+
+// --- The board in service ---------------------------------------------------------------------
+
+// The sites over 0 to 40 °C a year after the calibration, with the boards and a limit or with the
+// worst case alone, each with or without a calibration at a test pressure.
+struct ServiceSheetCase {
+    std::string name;
+    Edition edition;
+    bool boards;
+    bool calibration;
+};
+void PrintTo(const ServiceSheetCase& c, std::ostream* os) { *os << c.name; }
+
+DesignRequest ServiceSheetRequest(const ServiceSheetCase& c) {
+    DesignRequest request = LayoutRequest({true, c.calibration});
+    if (!c.boards) request.tolerance.monteCarlo.reset();
+    request.tolerance.inService = ServiceConditions{.loCelsius = 0, .hiCelsius = 40, .years = 1};
+    request.tolerance.serviceBand = true;  // as --sheet asks
+    return request;
+}
+
+class ServiceSheetOf : public ::testing::TestWithParam<ServiceSheetCase> {};
+
+// The in-service items on pages of their own after the design's: every text and every plot on
+// the paper and clear of each other, each plot with room to be read, the band and the bars each
+// once.
+TEST_P(ServiceSheetOf, PagesStayOnThePaperAndClearWithTheBandAndTheBars) {
+    const ServiceSheetCase& c = GetParam();
+    const DesignRequest request = ServiceSheetRequest(c);
+    const std::vector<DesignRecord> records = SiteRecords(c.edition, request);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const plot::SheetPage page = DesignSheetPage(
+            records[i], {ModelOf(c.edition), request.standard, "sites.csv", i + 1, records.size()});
+        SCOPED_TRACE("design " + std::to_string(i + 1));
+        const std::vector<plot::SheetPageLayout> layouts = PaintedPages(page);
+        if (records[i].Faulted()) {
+            EXPECT_EQ(layouts.size(), 1U);
+            continue;
+        }
+        const std::vector<const plot::Figure*> drawn = FiguresOf(page);
+        bool band = false, bars = false;
+        for (const plot::Figure* figure : drawn) {
+            band = band || figure->xLabel == "Temperature in service (°C)";
+            bars = bars || !figure->xCategories.empty();
+        }
+        EXPECT_TRUE(band && bars) << "design " << i + 1;
+        const std::size_t figures = ExpectOnThePaperAndClear(layouts, drawn);
+        EXPECT_EQ(figures, drawn.size()) << "design " << i + 1;
+    }
+}
+
+// What the technician's viewer reads on the in-service pages: the yield in service over the
+// range with its interval, the worst case at each end of the range, the budget's largest row and
+// the sentence that names it, as the record has them.
+TEST_P(ServiceSheetOf, TextHoldsTheYieldTheRangeAndTheBudgetsLargestRow) {
+    const ServiceSheetCase& c = GetParam();
+    const DesignRequest request = ServiceSheetRequest(c);
+    const std::vector<DesignRecord> records = SiteRecords(c.edition, request);
+    const WrittenPages sheet = WrittenSheet(c.edition, request, records, "in-service-" + c.name);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].Faulted()) continue;
+        const std::string text = sheet.Text(i);
+        const ToleranceReport& report = *records[i].tolerance;
+        char expected[512];
+        if (c.boards) {
+            const std::uint64_t within = *report.serviceMonteCarlo->withinLimit;
+            const YieldInterval interval = WilsonInterval95(within, 500);
+            std::snprintf(expected, sizeof expected,
+                          "In service, 0 °C to 40 °C, after 1 year: %.1f %% (%.1f–%.1f %%) of "
+                          "boards within ±0.5 hPa at both ends and every temperature",
+                          100.0 * static_cast<double>(within) / 500, 100 * interval.lo,
+                          100 * interval.hi);
+        } else {
+            std::snprintf(expected, sizeof expected, "In service, 0 °C to 40 °C, after 1 year");
+            const ServiceExtremes& hi = *report.serviceWorstCase->ends[1].hi;
+            char worst[160];
+            std::snprintf(worst, sizeof worst, "Worst case at 40 °C %+.3f to %+.3f",
+                          report.serviceWorstCase->ends[1].lo->min.millivolts,
+                          report.serviceWorstCase->ends[1].lo->max.millivolts);
+            EXPECT_NE(text.find(worst), std::string::npos) << worst << "\n" << text;
+            std::snprintf(worst, sizeof worst, "%+.3f to %+.3f", hi.min.millivolts,
+                          hi.max.millivolts);
+            EXPECT_NE(text.find(worst), std::string::npos) << worst;
+        }
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        const BudgetRow& largest = report.budget->rows.front();
+        std::snprintf(
+            expected, sizeof expected, "%s %.3f %.3f", largest.source.c_str(),
+            largest.toleranceLeft + largest.temperature + largest.drift,
+            std::sqrt(largest.toleranceLeft * largest.toleranceLeft +
+                      largest.temperature * largest.temperature + largest.drift * largest.drift));
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        EXPECT_NE(text.find("The largest is " + largest.source), std::string::npos);
+        // On a page of its own: not the design's first.
+        const std::string first = PdfText(sheet.file, sheet.pages.at(i).first);
+        EXPECT_EQ(first.find("In service, 0 °C"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, ServiceSheetOf,
+    ::testing::Values(ServiceSheetCase{"edition20_boards", Edition::E20, true, false},
+                      ServiceSheetCase{"edition20_worst_case_calibrated", Edition::E20, false,
+                                       true},
+                      ServiceSheetCase{"edition30_boards_calibrated", Edition::E30, true, true},
+                      ServiceSheetCase{"edition30_worst_case", Edition::E30, false, false}),
+    [](const auto& named) { return named.param.name; });
 
 }  // namespace
 }  // namespace velmarq::designer

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <optional>
 #include <ostream>
 
+#include "core/entry_conversion.h"
 #include "core/fault.h"
 #include "designer/entries/entry_units.h"
 #include "designer/text/number_text.h"
@@ -206,6 +210,71 @@ INSTANTIATE_TEST_SUITE_P(
                       RunSize{"TwoRangesAtTheLimit", "1:10000:1", "5:9.9995:0.0005", true},
                       RunSize{"TwoRangesBeyond", "0:10000:1", "5:9.9995:0.0005", false}),
     [](const auto& size) { return std::string(size.param.name); });
+
+// A sweep's numbers are what Initialize would read from its rows' texts: each entry's text with
+// its unit converted (EntryTextFor) and read as the window reads it (ParseEntry), bit for bit;
+// and nothing for a row whose texts would fault, so that the texts say how.
+struct NumberSweep {
+    const char* name;
+    EntryTexts typed;
+    bool everyRowHasNumbers;
+};
+
+void PrintTo(const NumberSweep& c, std::ostream* os) { *os << c.name; }
+
+class NumbersOfARow : public ::testing::TestWithParam<NumberSweep> {};
+
+TEST_P(NumbersOfARow, AreWhatInitializeReadsFromItsTexts) {
+    const NumberSweep& c = GetParam();
+    const Sweep sweep(c.typed);
+    std::uint64_t withNumbers = 0;
+    for (std::uint64_t row = 0; row < sweep.size(); ++row) {
+        const EntryTexts texts = sweep.RowAt(row);
+        std::optional<EntryNumbers> read = EntryNumbers{};
+        double* const fields[] = {&read->Elevation, &read->LoBaro, &read->HiBaro, &read->LoVolt,
+                                  &read->HiVolt};
+        for (std::size_t i = 0; i < std::size(kEntryFields); ++i) {
+            const EntryField& field = kEntryFields[i];
+            try {
+                *fields[i] = ParseEntry(EntryTextFor(texts.*field.text, field), field.label);
+            } catch (const DesignFault&) {
+                read.reset();
+                break;
+            }
+        }
+        const std::optional<EntryNumbers> numbers = sweep.NumbersAt(row);
+        ASSERT_EQ(numbers.has_value(), read.has_value()) << "row " << row;
+        if (!numbers) continue;
+        ++withNumbers;
+        const double got[] = {numbers->Elevation, numbers->LoBaro, numbers->HiBaro, numbers->LoVolt,
+                              numbers->HiVolt};
+        for (std::size_t i = 0; i < std::size(kEntryFields); ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(got[i]),
+                      std::bit_cast<std::uint64_t>(*fields[i]))
+                << kEntryFields[i].label << " of row " << row << ": " << got[i] << " against "
+                << *fields[i];
+        }
+    }
+    EXPECT_EQ(withNumbers == sweep.size(), c.everyRowHasNumbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweeps, NumbersOfARow,
+    ::testing::Values(
+        NumberSweep{"FeetAndVolts", Entries("0:9990:370", "28", "31", "1.25", "5:9.995:0.005"),
+                    true},
+        NumberSweep{"MetresAndHectopascals",
+                    Entries("0:3000:0.7m", "950:990:3.3hPa", "1050 hPa", "1.25", "8.25"), true},
+        NumberSweep{"FeetTypedAsFeet", Entries("-100:100:0.1ft", "28 inHg", "31", "-0", "8.25"),
+                    true},
+        NumberSweep{"MinusZeroAndSubnormals",
+                    Entries("-0:5e-323:4.9e-324", "28", "31", "1.25", "8.25"), true},
+        // Metres of 1e308 are no double of feet: those rows fault, as typed into the window.
+        NumberSweep{"BeyondTheDoublesInFeet",
+                    Entries("0:1.5e308:5e307m", "28", "31", "1.25", "8.25"), false},
+        NumberSweep{"AFixedEntryThatFaults", Entries("0:100:10", "28", "31", "1e400", "8.25"),
+                    false}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace velmarq::designer

@@ -299,8 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReadWipersCase>& param) { return param.param.name; });
 
 // A design's chain, whichever way its Monte Carlo treats the boards: read from that run only when
-// it trims them as the sizing does (at the design point, the sensor on its ratiometric supply),
-// else sized from boards trimmed for it; either way the chain of the sizing's own run.
+// it trims them as the sizing does (at the design point, on either supply of the sensor), else
+// sized from boards trimmed for it; either way the chain of the sizing's own run.
 struct RecordChainCase {
     std::string name;
     bool testPressure;

@@ -182,7 +182,10 @@ TEST(Csv, HeaderNamesEveryColumnInItsPlace) {
                   "calibration_SecondPressure,calibration_SecondSetOutputVolts,"
                   "calibration_TestPressureAbsoluteHectopascals,"
                   "calibration_SecondPressureAbsoluteHectopascals,"
-                  "calibration_LineMillivoltsPerHectopascal,elevation_typed,"),
+                  "calibration_LineMillivoltsPerHectopascal,"
+                  "calibration_SelectOnTestRemainingLowMillivolts,"
+                  "calibration_SelectOnTestRemainingHighMillivolts,"
+                  "calibration_SelectOnTestWorstCaseRows,elevation_typed,"),
               std::string::npos)
         << withCalibration;
 }
@@ -240,9 +243,12 @@ TEST(Json, KeepsItsKeysInTheRecordsOrder) {
               "HiErrorMillivolts LoErrorHectopascals HiErrorHectopascals BestTestPressure "
               "BestLargestErrorMillivolts BestLargestErrorHectopascals SecondPressure "
               "SecondSetOutputVolts TestPressureAbsoluteHectopascals "
-              "SecondPressureAbsoluteHectopascals LineMillivoltsPerHectopascal Model ");
+              "SecondPressureAbsoluteHectopascals LineMillivoltsPerHectopascal "
+              "SelectOnTestRemainingLowMillivolts SelectOnTestRemainingHighMillivolts "
+              "SelectOnTestWorstCaseRows Model ");
     EXPECT_EQ(keys(calibratedJson.at("SelectOnTest").at(0)),
-              "MeasuredErrorMillivolts Parts Connection Ohms RemainingErrorMillivolts Keep ");
+              "MeasuredErrorMillivolts Parts Connection Ohms RemainingErrorMillivolts "
+              "RemainingErrorBasis RemainingErrorBoards Keep ");
 }
 
 TEST(Text, ShowsTheStandardValuesAndSaysWhenNoWiperTrims) {

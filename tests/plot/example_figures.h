@@ -119,4 +119,25 @@ inline Figure HistogramFigure() {
     return figure;
 }
 
+// An error budget: a pair of bars for each part, named under them on the x axis.
+inline Figure BudgetFigure() {
+    Figure figure;
+    figure.title = "Error budget in service";
+    figure.xLabel = "Source";
+    figure.xCategories = {"sensor-span", "sensor-offset", "R3a", "stage1-feedback", "3 others"};
+    const std::vector<double> rss = {154.7, 39.7, 23.3, 7.4, 6.1};
+    const std::vector<double> worst = {157.8, 49.7, 26.4, 10.3, 9.9};
+    Panel panel{"Contribution (mV)", {}, {}};
+    panel.right = RightAxis{"Contribution (hPa)", 1 / 68.9};
+    BarSeries r{"Root-sum-square", {}}, w{"Worst (the sum)", {}};
+    for (std::size_t i = 0; i < rss.size(); ++i) {
+        const double at = static_cast<double>(i) + 1;
+        r.bars.push_back({at - 0.4, at, rss[i]});
+        w.bars.push_back({at, at + 0.4, worst[i]});
+    }
+    panel.bars = {r, w};
+    figure.panels.push_back(panel);
+    return figure;
+}
+
 }  // namespace velmarq::plot::testing

@@ -337,8 +337,26 @@ INSTANTIATE_TEST_SUITE_P(Examples, LayoutOf,
                          ::testing::Values(NamedFigure{"Transfer", &testing::TransferFigure},
                                            NamedFigure{"Sweep", &testing::SweepFigure},
                                            NamedFigure{"Error", &testing::ErrorFigure},
-                                           NamedFigure{"Histogram", &testing::HistogramFigure}),
+                                           NamedFigure{"Histogram", &testing::HistogramFigure},
+                                           NamedFigure{"Budget", &testing::BudgetFigure}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Named categories: one tick at each, at 1, 2, ..., half a step of room either side, and two
+// lines for their names between the bottom panel and the x title.
+TEST(Categories, StandAtOneTwoAndSoOnWithTwoLinesForTheirNames) {
+    const Figure figure = testing::BudgetFigure();
+    const FigureLayout layout = LayOut(figure);
+    EXPECT_EQ(layout.x.ticks, (std::vector<double>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(layout.x.range.min, 0.5);
+    EXPECT_EQ(layout.x.range.max, 5.5);
+    Figure numbered = figure;
+    numbered.xCategories.clear();
+    const FigureLayout plain = LayOut(numbered);
+    const double labelRow = layout.xTitle.top - layout.xTickLabelTop;
+    const double plainRow = plain.xTitle.top - plain.xTickLabelTop;
+    EXPECT_GT(labelRow, 1.8 * (plainRow - style::kAxisTitleGap) + style::kAxisTitleGap - 1e-9);
+    EXPECT_LT(layout.panels[0].plot.height, plain.panels[0].plot.height);
+}
 
 TEST(Legend, WrapsLongLabelsAndCountsWhatDoesNotFit) {
     Panel panel{"Output (V)", {}, {}};
@@ -419,6 +437,7 @@ TEST(ExamplePictures, OpenInRealReaders) {
         {"sweep", testing::SweepFigure()},
         {"error", testing::ErrorFigure()},
         {"histogram", testing::HistogramFigure()},
+        {"budget", testing::BudgetFigure()},
         {"flat",
          {"A flat series", "Time (s)", {{"Output (V)", {{"flat", {0, 10}, {2.5, 2.5}}}, {}}}}},
         {"point",
