@@ -312,6 +312,77 @@ void CheckInService(const Options& o, designer::ToleranceRequest& request) {
     request.inService = at;
 }
 
+// --share-values and what it needs: a site list, a limit, values to choose from, at most two
+// parts; --min-yield with a Monte Carlo.
+void CheckSharing(const Options& o, designer::DesignCommand& command) {
+    if (!o.limit.empty() && o.boards.empty() && !o.shareValues) {
+        throw CLI::ValidationError(
+            "--limit requires --boards (the yield within it) or --share-values (every site "
+            "within it)");
+    }
+    if (!o.minYield.empty() && !o.shareValues) {
+        throw CLI::ValidationError(
+            "--min-yield is the yield each site's shared R3 must reach: give --share-values "
+            "and --boards N as well");
+    }
+    if (!o.shareValues) return;
+    if (o.sites.empty()) {
+        throw CLI::ValidationError(
+            "--share-values shares R3 values over a site list: give --sites FILE");
+    }
+    if (o.limit.empty()) {
+        throw CLI::ValidationError(
+            "--share-values needs --limit VALUE, the error every site must stay within at both "
+            "ends, such as 0.5hPa or 20mV");
+    }
+    if (o.series.empty() && o.stock.empty()) {
+        throw CLI::ValidationError(
+            "--share-values chooses from values you can order: give --series (E12 to E192), or "
+            "--stock FILE with --r3-parts N");
+    }
+    if (!o.r3.empty()) {
+        throw CLI::ValidationError(
+            "--share-values chooses each site's R3: leave out --r3, or leave out "
+            "--share-values to fit one R3 to every site");
+    }
+    if (command.request.standard.r3Parts > 2) {
+        throw CLI::ValidationError(
+            "--share-values joins at most two parts: with three, each site has tens of "
+            "thousands of ways to make R3 within the limit; give --r3-parts 1 or 2");
+    }
+    if (!o.minYield.empty() && o.boards.empty()) {
+        throw CLI::ValidationError(
+            "--min-yield is the yield of a Monte Carlo: give --boards N as well (without it "
+            "each site's nominal board must meet --limit)");
+    }
+    designer::ShareRequest share;
+    try {
+        share.limit = designer::ParseErrorLimit(o.limit);
+    } catch (const designer::ToleranceError& error) {
+        throw CLI::ValidationError(error.what());
+    }
+    if (!o.boards.empty()) {
+        share.minYieldPercent = designer::kDefaultMinYieldPercent;
+        if (!o.minYield.empty()) {
+            std::string_view text = designer::TrimmedBlanks(o.minYield);
+            if (!text.empty() && text.back() == '%')
+                text = designer::TrimmedBlanks(text.substr(0, text.size() - 1));
+            double percent = 0;
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), percent);
+            if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+                !(percent > 0) || !(percent < 100)) {
+                throw CLI::ValidationError(
+                    "--min-yield " + ShownText(o.minYield) +
+                    ": give the least yield in % of the boards, above 0 and below 100, such as "
+                    "95");
+            }
+            share.minYieldPercent = percent;
+        }
+    }
+    command.share = share;
+}
+
 void CheckTolerances(const Options& o, designer::DesignCommand& command) {
     designer::ToleranceRequest& request = command.request.tolerance;
     command.listParts = o.listParts;
@@ -496,9 +567,20 @@ void DescribeOptions(CLI::App& app, Options& o) {
                    "sigma")
         ->type_name("uniform|normal")
         ->needs(boards);
-    app.add_option("--limit", o.limit, "The yield: the share of boards within +-VALUE at both ends")
-        ->type_name("VALUE[mV|hPa|%]")
-        ->needs(boards);
+    app.add_option("--limit", o.limit,
+                   "The yield: the share of boards within +-VALUE at both ends; with "
+                   "--share-values, what every site must meet")
+        ->type_name("VALUE[mV|hPa|%]");
+    app.add_flag("--share-values", o.shareValues,
+                 "For a site list: the fewest R3 values (of --series or --stock, up to "
+                 "--r3-parts 2 joined) with which every site stays within --limit, each site "
+                 "designed, sheeted and ordered with its share");
+    app.add_option("--min-yield", o.minYield,
+                   "With --share-values and --boards: each site's shared R3 must reach this "
+                   "Monte Carlo yield within --limit, by the low end of its 95 % interval "
+                   "(default " +
+                       designer::Shortest(designer::kDefaultMinYieldPercent) + ")")
+        ->type_name("PCT");
     app.add_option("--temperature", o.temperature,
                    "The board in service from LO to HI degrees C, calibrated at "
                    "--calibration-temperature")
@@ -724,6 +806,7 @@ CheckedOptions CheckOptions(const Options& o) {
         }
         checked.command.order.boardsPerDesign = *quantity;
     }
+    CheckSharing(o, checked.command);
     checked.command.strict = o.strict;
     return checked;
 }

@@ -31,6 +31,9 @@ struct Options {
     std::string seed;
     std::string distribution;
     std::string limit;
+    // The fewest R3 values for a site list.
+    bool shareValues = false;
+    std::string minYield;
     // The board in service.
     std::string temperature;
     std::string calibrationTemperature;

@@ -421,6 +421,11 @@ const ErrorFigures& TestPressureTrim::Largest() const {
     return std::fabs(hi.millivolts) > std::fabs(lo.millivolts) ? hi : lo;
 }
 
+TestPressureTrim NominalTrimAt(const DesignState& design, const BoardModel& board,
+                               double readingInHg, double r3Ohms) {
+    return TrimAtReading(design, board, ErrorScale(design), readingInHg, r3Ohms);
+}
+
 double AbsoluteHectopascals(const DesignState& design, double readingInHg) {
     return ((readingInHg * design.PressureRatio) * kKilopascalPerInchOfMercury) * 10;
 }

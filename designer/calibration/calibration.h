@@ -131,6 +131,14 @@ Calibration Calibrate(const DesignState& design, const EntryTexts& typed, const 
                       const CalibrationRequest& request,
                       const std::optional<ReadingsToSpan>& mustSpan = std::nullopt);
 
+class BoardModel;
+
+// The nominal board fitted with an R3 of `r3Ohms` (as fitted, as shown) trimmed at the sea-level
+// corrected reading `readingInHg`, as step 3 of the calibration trims it, and the errors it
+// leaves at both ends; `board` is the design's (a record after a Calculate).
+TestPressureTrim NominalTrimAt(const DesignState& design, const BoardModel& board,
+                               double readingInHg, double r3Ohms);
+
 // The pressure at the sensor's port, absolute, in hPa, of the sea-level corrected reading
 // `readingInHg`: as the sensor reads it, the reading times the pressure ratio.
 double AbsoluteHectopascals(const DesignState& design, double readingInHg);

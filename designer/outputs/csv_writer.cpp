@@ -15,6 +15,7 @@
 #include "designer/outputs/calibration_columns.h"
 #include "designer/outputs/csv_field.h"
 #include "designer/outputs/output_columns.h"
+#include "designer/outputs/shared_values_output.h"
 #include "designer/outputs/tolerance_figures.h"
 #include "designer/outputs/trimmer_columns.h"
 #include "designer/text/number_text.h"
@@ -103,6 +104,11 @@ class CsvWriter final : public RecordWriter {
                 column(std::string(kCalibrationCsvPrefix) + std::string(c.CsvName()));
             }
         }
+        if (layout_.shared != nullptr) {
+            for (const std::string_view c : kSharedCsvColumns) {
+                column(std::string(kSharedCsvPrefix) + std::string(c));
+            }
+        }
         for (const EntryField& field : kEntryFields) column(EntryTypedColumn(field));
         column(kWarningsColumn);
         out += "error\r\n";
@@ -144,6 +150,7 @@ class CsvWriter final : public RecordWriter {
                     (layout_.request.sizeTrimmer ? std::size(kTrimmerColumns) : 0) +
                     (layout_.request.calibration.Asked() ? std::size(kCalibrationColumns) : 0));
         }
+        if (layout_.shared != nullptr) AppendSharedCsvFields(out, *layout_.shared, r.shared);
         for (const EntryField& field : kEntryFields) {
             AppendValue(out, shortest_, std::string_view(r.typed.*field.text));
         }

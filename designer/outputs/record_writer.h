@@ -23,6 +23,8 @@ struct RunLayout {
     bool single = false;    // one design from the command line, not a sweep or a list
     DesignRequest request;
     UnitSystem units = UnitSystem::Us;  // of the entries' numbers and echoes
+    // With --share-values, the run's sharing, which each row's columns tell of (CSV).
+    const SharedValues* shared = nullptr;
 };
 
 // Writes the designs of a run in one format: Begin, then Write for each design in order, then

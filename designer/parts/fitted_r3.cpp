@@ -8,6 +8,8 @@ std::string_view FittedFromText(FittedFrom from) {
     switch (from) {
         case FittedFrom::Given:
             return "as given";
+        case FittedFrom::Shared:
+            return "shared over the site list";
         case FittedFrom::BestOption:
             return "the best option";
         case FittedFrom::Nearest:
@@ -22,7 +24,10 @@ std::optional<FittedR3> ChooseFittedR3(const DesignState& design,
                                        const StandardValueRequest& request,
                                        const StandardValueReport& report) {
     const double tolerance = SeriesTolerance(request.series.value_or(Series::E96));
-    if (request.givenR3) return FittedR3{*request.givenR3, FittedFrom::Given, tolerance};
+    if (request.givenR3) {
+        return FittedR3{*request.givenR3,
+                        request.givenIsShared ? FittedFrom::Shared : FittedFrom::Given, tolerance};
+    }
     if (request.r3Parts > 0) {
         if (report.search.options.empty()) return std::nullopt;
         return FittedR3{report.search.options.front().r3, FittedFrom::BestOption, tolerance};

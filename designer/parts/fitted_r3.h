@@ -11,10 +11,11 @@ namespace velmarq::designer {
 
 // Where the R3 fitted to a board comes from, in this order of precedence: the R3 given with
 // --r3, else the best option of a search over combinations of parts, else the nearest value of
-// the series, else the design's own R3 as shown.
-enum class FittedFrom { Given, BestOption, Nearest, Design };
+// the series, else the design's own R3 as shown; the R3 that --share-values chose for a site is
+// given as --r3 is.
+enum class FittedFrom { Given, Shared, BestOption, Nearest, Design };
 
-// "as given", "the best option", "the nearest", "the design's own".
+// "as given", "shared over the site list", "the best option", "the nearest", "the design's own".
 std::string_view FittedFromText(FittedFrom from);
 
 // The R3 that the tolerance analysis, the calibration and the parts list speak of.

@@ -44,7 +44,9 @@ struct Candidate {
 struct StandardValueRequest {
     std::optional<Series> series{};          // the nearest value, one below and one above
     std::optional<R3Combination> givenR3{};  // --r3: one part, or two or three joined
-    int r3Parts = 0;                         // --r3-parts: the search's most parts; 0 for none
+    // The given R3 is the one --share-values chose for the site, of the series or the stock.
+    bool givenIsShared = false;
+    int r3Parts = 0;                  // --r3-parts: the search's most parts; 0 for none
     std::vector<double> stockOhms{};  // --stock: the values the search joins, ascending, once each
     // With the series' nearest value, the values one below and one above it; a run whose outputs
     // show the nearest alone goes without them.
@@ -58,6 +60,7 @@ struct StandardValueReport {
     int r3Parts = 0;                    // as asked; 0 when no search was
     R3Search search{};                  // the search's options, best first (r3_ranking.h)
     double rankingTolerance = 0;        // the parts' tolerance the options are ranked at
+    bool givenIsShared = false;         // the given R3 is the site's share (--share-values)
 };
 
 // The values a search of `request` joins: the stock's when there is one, else the series'.

@@ -105,8 +105,38 @@ void SettleSelectOnTest(DesignRecord& record, const CircuitModel& model,
 
 }  // namespace
 
+namespace {
+
+void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
+                   bool withResultsText);
+
+}  // namespace
+
+StandardValueRequest StandardRequestOf(const DesignRecord& record,
+                                       const StandardValueRequest& request) {
+    StandardValueRequest asked = request;
+    if (record.shared != nullptr && record.shared->assigned) {
+        asked.givenR3 = record.shared->assigned->r3;
+        asked.givenIsShared = true;
+    }
+    return asked;
+}
+
 void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
                bool withResultsText) {
+    if (record.shared != nullptr && record.shared->assigned) {
+        DesignRequest shared = request;
+        shared.standard = StandardRequestOf(record, request.standard);
+        DesignAsAsked(record, model, shared, withResultsText);
+        return;
+    }
+    DesignAsAsked(record, model, request, withResultsText);
+}
+
+namespace {
+
+void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
+                   bool withResultsText) {
     record.fault.reset();
     record.state = DesignState{};
     record.settled = false;
@@ -231,5 +261,7 @@ void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequ
         }
     }
 }
+
+}  // namespace
 
 }  // namespace velmarq::designer

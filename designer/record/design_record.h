@@ -12,6 +12,7 @@
 #include "core/fault.h"
 #include "designer/calibration/calibration.h"
 #include "designer/calibration/replacement_draws.h"
+#include "designer/parts/shared_values.h"
 #include "designer/parts/standard_value_report.h"
 #include "designer/record/design_request.h"
 #include "designer/record/design_warnings.h"
@@ -47,6 +48,9 @@ struct DesignRecord {
     // board (`trimmerSized` says it was tried).
     std::optional<Trimmer> trimmer;
     bool trimmerSized = false;
+    // With --share-values, the site's place in the sharing (the run's, which outlives the
+    // record): its R3, when it has one, is fitted in place of any the request would choose.
+    const SharedSite* shared = nullptr;
 
     bool Faulted() const { return fault.has_value() || !malformed.empty(); }
 };
@@ -68,6 +72,12 @@ std::optional<RecordError> ErrorOf(const DesignRecord& record);
 // A DesignFault is kept in the record, never thrown; a malformed record is left as it is.
 void RunDesign(DesignRecord& record, const CircuitModel& model, const DesignRequest& request,
                bool withResultsText);
+
+// The standard values that `request` asks of `record`: with a shared R3 (--share-values), that R3
+// as given, which the candidates, the calibration, the tolerance analysis, the sheet and the
+// parts list all take then.
+StandardValueRequest StandardRequestOf(const DesignRecord& record,
+                                       const StandardValueRequest& request);
 
 // Whether the iteration that left `state` settled rather than stopping at the pass cap: the
 // convergence test of the last pass, formed again.

@@ -1,5 +1,7 @@
 #include "designer/run/design_command.h"
 
+#include <oneapi/tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "designer/entries/stock_file.h"
 #include "designer/entries/sweep.h"
 #include "designer/outputs/list_parts.h"
+#include "designer/outputs/shared_values_output.h"
 #include "designer/outputs/writer_for_format.h"
 #include "designer/record/design_warnings.h"
 #include "designer/run/preflight.h"
@@ -27,6 +30,7 @@
 #include "designer/sheet/parts_list.h"
 #include "designer/sheet/service_figures.h"
 #include "designer/text/typed_text.h"
+#include "designer/tolerance/in_arena.h"
 #include "files/safe_file.h"
 #include "files/write_failure.h"
 
@@ -131,8 +135,8 @@ class RunProducts {
                 say("--plot draws a site list of at most " +
                     std::to_string(ElevationSweepFigure::kMostSites) + " sites, so " +
                     Shown(command_.plot) + " is not drawn");
-            } else if (const auto why = pictures_->Draw(figure_ ? figure_->Figure() : *transfer_,
-                                                        command_.plot)) {
+            } else if (const auto why = pictures_->Draw(
+                           figure_ ? figure_->TakeFigure() : *transfer_, command_.plot)) {
                 say(*why);
             } else {
                 DrawServicePictures(err, say);
@@ -435,8 +439,9 @@ class CommandRun {
     // Ends the output, says how many designs faulted and writes the run's files. `more`: the
     // run's own warnings beside those of its designs (a site list's entries without units).
     int Ended(const RunCounts& counts, RecordWriter& writer, RunProducts& products,
-              ProgressLine& progress, const std::vector<std::string>& more = {}) const {
-        writer.End();
+              ProgressLine& progress, const std::vector<std::string>& more = {},
+              bool endWriter = true) const {
+        if (endWriter) writer.End();
         streams_.out.Finish();
         progress.Finish();
         const int status = ReportCounts(counts);
@@ -468,35 +473,51 @@ class CommandRun {
         try {
             SiteListReader sites(fromInput ? streams_.in : file, name);
             layout.units = command_.units.value_or(sites.HeaderUnits());
-            writer = MakeRecordWriter(command_.format, layout, streams_.out);
-            RunOutput output{*writer, streams_.out, [&](OutputSink& sink) {
-                                 return MakeRecordWriter(command_.format, layout, sink);
-                             }};
             UnitTally units;
-            // The sheet has a page per site and is refused beyond its most: the list is read
-            // whole before the first design, so that nothing is designed in vain. Without a
-            // sheet the sites are designed as they are read.
+            // The sheet has a page per site and is refused beyond its most, and the sharing of
+            // R3 values needs every site before the first is written: the list is read whole
+            // before the first design, so that nothing is designed in vain (standard input as
+            // well, within the same most). Otherwise the sites are designed as they are read.
+            const bool readWhole = !command_.sheet.empty() || command_.share;
             std::vector<SiteRow> rows;
-            if (!command_.sheet.empty()) {
+            if (readWhole) {
                 SiteRow row;
                 while (sites.Next(row)) {
-                    if (rows.size() == kMostSheetPages) {
+                    if (!command_.sheet.empty() && rows.size() == kMostSheetPages) {
                         return UsageError(streams_.err,
                                           "--sheet draws at most " +
                                               std::to_string(kMostSheetPages) +
                                               " pages, one per site, and the site list " +
                                               shownName + " has more; split the list");
                     }
+                    if (command_.share && rows.size() == kMostSharedSites) {
+                        return UsageError(streams_.err,
+                                          "--share-values shares the values of at most " +
+                                              std::to_string(kMostSharedSites) +
+                                              " sites, read whole before the first design, and "
+                                              "the site list " +
+                                              shownName + " has more; split the list");
+                    }
                     rows.push_back(std::move(row));
                 }
             }
+            std::optional<SharedValues> shared;
+            if (command_.share) {
+                shared = ShareSites(rows);
+                layout.shared = &*shared;
+                SayLeftOut(*shared, shownName);
+            }
+            writer = MakeRecordWriter(command_.format, layout, streams_.out);
+            RunOutput output{*writer, streams_.out, [&](OutputSink& sink) {
+                                 return MakeRecordWriter(command_.format, layout, sink);
+                             }};
             // The list's length is known when it was read first.
             const std::optional<std::uint64_t> designs =
-                command_.sheet.empty() ? std::nullopt : std::optional<std::uint64_t>(rows.size());
+                readWhole ? std::optional<std::uint64_t>(rows.size()) : std::nullopt;
             output.written = [&](std::uint64_t written) { line.ShowDesigns(written, designs); };
             std::size_t next = 0;
             const NextSiteRow nextRow = [&](SiteRow& row) {
-                if (command_.sheet.empty()) {
+                if (!readWhole) {
                     if (!sites.Next(row)) return false;
                 } else {
                     if (next == rows.size()) return false;
@@ -506,6 +527,7 @@ class CommandRun {
                 return true;
             };
             RunProducts products(command_, model_, pictures_, false, true, rows.size());
+            if (shared) BeginShared(*shared);
             writer->Begin();
             begun = true;
             const RunCounts counts = RunSiteList(
@@ -514,7 +536,17 @@ class CommandRun {
                     line.Finish();
                     Message() << shownName << ':' << at << ": malformed line: " << why << '\n';
                 },
-                products.Keeper());
+                products.Keeper(),
+                [&](std::uint64_t index, DesignRecord& record) {
+                    if (shared && index < shared->sites.size()) {
+                        record.shared = &shared->sites[index];
+                    }
+                });
+            if (shared && command_.format == OutputFormat::Json) {
+                writer->End();
+                streams_.out.text() += "}\n";
+                return Ended(counts, *writer, products, line, units.Warnings(), false);
+            }
             return Ended(counts, *writer, products, line, units.Warnings());
         } catch (const SiteListError& error) {
             // The rows designed before the list broke off are written out whole, and the
@@ -526,6 +558,64 @@ class CommandRun {
             line.Finish();
             Message() << error.what() << '\n';
             return kExitUsage;
+        }
+    }
+
+    // The fewest R3 values for the sites of `rows`: each site designed on the run's threads and
+    // its ways to make R3 found, then the sharing of them (shared_r3.h).
+    SharedValues ShareSites(const std::vector<SiteRow>& rows) const {
+        std::vector<SiteWays> ways(rows.size());
+        InArena(command_.threads, [&] {
+            tbb::parallel_for(std::size_t{0}, rows.size(), [&](std::size_t i) {
+                DesignRecord record;
+                record.line = rows[i].line;
+                record.site = rows[i].site;
+                record.typed = rows[i].typed;
+                record.malformed = rows[i].malformed;
+                RunDesign(record, model_, DesignRequest{}, false);
+                ways[i] = AdmissibleWays(record, model_, command_.request, command_.share->limit);
+            });
+        });
+        return ShareR3Values(std::move(ways), model_, command_.request, *command_.share);
+    }
+
+    // Names each site that the sharing leaves out, and why, on the error stream: the first
+    // kMostLeftOutSaid of them, and how many more the output's sharing names.
+    void SayLeftOut(const SharedValues& shared, const std::string& shownName) const {
+        constexpr std::size_t kMostLeftOutSaid = 20;
+        std::size_t said = 0, more = 0;
+        for (const SharedSite& site : shared.sites) {
+            if (site.assigned) continue;
+            if (said == kMostLeftOutSaid) {
+                ++more;
+                continue;
+            }
+            ++said;
+            Message() << shownName << ':' << site.line << ": site " << Shown(site.site)
+                      << " is left out of --share-values: " << site.leftOut
+                      << "; it is designed with its own R3.\n";
+        }
+        if (more > 0) {
+            Message() << "and " << more << " more sites are left out of --share-values; the "
+                      << "output's shared values name each, with why.\n";
+        }
+    }
+
+    // What stands before the designs of a shared run: the sharing's section, object or line.
+    void BeginShared(const SharedValues& shared) const {
+        std::string& out = streams_.out.text();
+        switch (command_.format) {
+            case OutputFormat::Text:
+                out += SharedValuesText(shared);
+                break;
+            case OutputFormat::Json:
+                out += "{\"SharedValues\": " + SharedValuesJson(shared) + ",\n\"Designs\": ";
+                break;
+            case OutputFormat::JsonLines:
+                out += "{\"SharedValues\": " + SharedValuesJson(shared) + "}\n";
+                break;
+            case OutputFormat::Csv:
+                break;  // the rows carry it
         }
     }
 

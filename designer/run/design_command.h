@@ -12,6 +12,7 @@
 #include "designer/outputs/output_sink.h"
 #include "designer/outputs/record_writer.h"
 #include "designer/parts/standard_value_report.h"
+#include "designer/record/shared_r3.h"
 #include "designer/run/program_name.h"
 #include "designer/sheet/parts_list.h"
 #include "plot/figure.h"
@@ -38,9 +39,11 @@ struct DesignCommand {
     std::string sheet{};       // the design sheet's file (PDF), or empty
     std::string bom{};         // the parts list's file (CSV), or empty
     PartsListRequest order{};  // its spares and the boards of a design without a site's
-    bool listParts = false;    // list the parts the tolerance analysis varies, instead of the run
-    bool strict = false;       // a warning makes the exit status kExitFault
-    unsigned threads = 1;      // the most threads that design a sweep's or a site list's rows
+    // --share-values: the fewest R3 values for the site list, each site fitted with its share.
+    std::optional<ShareRequest> share{};
+    bool listParts = false;  // list the parts the tolerance analysis varies, instead of the run
+    bool strict = false;     // a warning makes the exit status kExitFault
+    unsigned threads = 1;    // the most threads that design a sweep's or a site list's rows
     // The units of the entries' numbers and echoes in the outputs; none: as the entries are
     // typed (a site list's as its header names them), else the window's.
     std::optional<UnitSystem> units{};

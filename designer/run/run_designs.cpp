@@ -174,7 +174,7 @@ RunCounts RunSweep(const Sweep& sweep, const CircuitModel& model, const DesignRe
 RunCounts RunSiteList(const NextSiteRow& nextRow, const CircuitModel& model,
                       const DesignRequest& request, const RunOutput& output, unsigned threads,
                       const std::function<void(std::uint64_t, const std::string&)>& malformedLine,
-                      const MakeBatchKeeper& keeper) {
+                      const MakeBatchKeeper& keeper, const PrepareSiteRow& prepareRow) {
     std::uint64_t next = 0;
     // A list that cannot be read on stops the run after the rows read before it, which are
     // designed and written first: the error is held until then.
@@ -204,6 +204,8 @@ RunCounts RunSiteList(const NextSiteRow& nextRow, const CircuitModel& model,
             record.typed = row.typed;
             record.numbers.reset();  // read from its texts
             record.malformed = row.malformed;
+            record.shared = nullptr;
+            if (prepareRow) prepareRow(batch.first + i, record);
         },
         [&](const Batch& batch, std::size_t i) {
             const SiteRow& row = batch.sites[i];

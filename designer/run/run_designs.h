@@ -62,11 +62,15 @@ RunCounts RunSweep(const Sweep& sweep, const CircuitModel& model, const DesignRe
 // were read before the run.
 using NextSiteRow = std::function<bool(SiteRow&)>;
 
+// What a row of a site list learns before it is designed, beyond its entries: `record` of the
+// list's row `index` (from 0), on the thread that designs it.
+using PrepareSiteRow = std::function<void(std::uint64_t index, DesignRecord& record)>;
+
 // The same for every row of a site list; `malformedLine` hears of each line that gave no entries
 // (its line number and why), in order.
 RunCounts RunSiteList(const NextSiteRow& next, const CircuitModel& model,
                       const DesignRequest& request, const RunOutput& output, unsigned threads,
                       const std::function<void(std::uint64_t, const std::string&)>& malformedLine,
-                      const MakeBatchKeeper& keeper);
+                      const MakeBatchKeeper& keeper, const PrepareSiteRow& prepareRow = {});
 
 }  // namespace velmarq::designer

@@ -10,10 +10,11 @@ std::vector<BoardPartToFit> BoardPartsToFit(const DesignState& design, const Cir
                                             const StandardValueRequest& request,
                                             const std::optional<Trimmer>& trimmer) {
     std::vector<BoardPartToFit> parts;
-    // A value from a search of the series, or its nearest value, is the series'; a given R3 and
-    // the design's own are no series' values.
-    const bool fromSeries =
-        fitted.from == FittedFrom::Nearest || fitted.from == FittedFrom::BestOption;
+    // A value from a search of the series, its nearest value or a value shared over a site list
+    // is the series'; a given R3 and the design's own are no series' values.
+    const bool fromSeries = fitted.from == FittedFrom::Nearest ||
+                            fitted.from == FittedFrom::BestOption ||
+                            fitted.from == FittedFrom::Shared;
     const std::vector<double>& r3 = fitted.r3.partsOhms;
     for (std::size_t i = 0; i < r3.size(); ++i) {
         std::string name = "R3";

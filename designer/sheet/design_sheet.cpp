@@ -139,7 +139,7 @@ struct Fitting {
 
 std::optional<Fitting> FittingOf(const DesignRecord& record, const SheetContext& context) {
     const std::optional<FittedR3> fitted =
-        ChooseFittedR3(record.state, context.request, record.standard);
+        ChooseFittedR3(record.state, StandardRequestOf(record, context.request), record.standard);
     if (!fitted) return std::nullopt;
     Fitting fitting{*fitted, fitted->r3.Ohms(), {}, {}};
     const BoardModel board(record.state, context.model);

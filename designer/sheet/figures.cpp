@@ -297,13 +297,10 @@ std::string ElevationSweepFigure::NameOf(const Site& site) const {
 bool ElevationSweepFigure::Add(const Row& row) {
     const std::uint64_t step = rows_++;
     if (!row.designed) return true;
-    if (siteList_ && (overfull_ || sites_.size() >= kMostSites)) {
+    if (siteList_ && (overfull_ || sites_ >= kMostSites)) {
         // Not pictured: what was kept is let go.
         overfull_ = true;
-        sites_ = {};
-        names_ = {};
-        spans_ = {};
-        spanAt_ = {};
+        LetGoOfSites();
         return false;
     }
     if (!unit_) {
@@ -324,7 +321,9 @@ bool ElevationSweepFigure::Add(const Row& row) {
     }
     if (siteList_) {
         static_assert(sizeof(Site) == 64, "a site kept in 64 bytes");
-        Site& site = sites_.emplace_back();
+        if (sites_ % kSitesABlock == 0) siteBlocks_.emplace_back().reserve(kSitesABlock);
+        Site& site = siteBlocks_.back().emplace_back();
+        ++sites_;
         site.elevation = point.elevation;
         site.r3 = point.r3;
         site.r4 = point.r4;
@@ -361,8 +360,10 @@ bool ElevationSweepFigure::Add(const Row& row) {
 ElevationSweepFigure::SiteCurves ElevationSweepFigure::ReducedSites(double perDefault) const {
     SiteCurves out;
     std::vector<const Site*> sites;
-    sites.reserve(sites_.size());
-    for (const Site& site : sites_) sites.push_back(&site);
+    sites.reserve(sites_);
+    for (std::uint64_t i = 0; i < sites_; ++i) {
+        sites.push_back(&siteBlocks_[i / kSitesABlock][i % kSitesABlock]);
+    }
     std::stable_sort(sites.begin(), sites.end(),
                      [](const Site* a, const Site* b) { return a->elevation < b->elevation; });
     // The places: the elevations and each panel's values cut into equal parts.
@@ -470,6 +471,20 @@ ElevationSweepFigure::SiteCurves ElevationSweepFigure::ReducedSites(double perDe
                     " spans are marked on no curve";
     }
     return out;
+}
+
+plot::Figure ElevationSweepFigure::TakeFigure() {
+    plot::Figure figure = Figure();
+    LetGoOfSites();
+    return figure;
+}
+
+void ElevationSweepFigure::LetGoOfSites() {
+    siteBlocks_ = {};
+    sites_ = 0;
+    names_ = {};
+    spans_ = {};
+    spanAt_ = {};
 }
 
 plot::Figure ElevationSweepFigure::Figure() const {

@@ -99,12 +99,16 @@ class ElevationSweepFigure {
     // for the nearest R3; and with a series the error that the nearest R3 leaves at the end the
     // trim does not hold.
     plot::Figure Figure() const;
+    // The same figure, letting go of the sites kept for it: the memory they took is the
+    // drawing's then. Once only; a figure taken holds no sites after it.
+    plot::Figure TakeFigure();
 
   private:
     // A site as kept until it is pictured, packed in 64 bytes where its Row takes some 140: the
     // optionals by a bit each, the span by its place among the distinct spans, the name as a run
-    // of names_. Kept in a deque, which grows by blocks without moving what it holds, so that
-    // the list costs no more than its sites at any moment.
+    // of names_. Kept in blocks of kSitesABlock, so that the list grows without moving what it
+    // holds and costs no more than its sites at any moment, and blocks large enough that the
+    // allocator hands them back to the system when the sites are let go, before the drawing.
     struct Site {
         double elevation = 0, r3 = 0, r4 = 0;
         double nearestR3 = 0, nearestR4 = 0, nearestErrorMillivolts = 0;
@@ -115,6 +119,7 @@ class ElevationSweepFigure {
     };
     static constexpr std::uint8_t kHasNearestR3 = 1, kHasNearestR4 = 2, kHasNearestError = 4;
     static Point PointOf(const Site& site);
+    void LetGoOfSites();
     std::string NameOf(const Site& site) const;
     // A site list's curves of one span: its points in the order of elevation, reduced as a
     // sweep's are; named by the span when there are several.
@@ -150,7 +155,9 @@ class ElevationSweepFigure {
     bool siteList_;
     // A site list's sites, their names one after another, and their distinct spans (by the
     // spans' bits, so that each site's span is kept exactly as it came).
-    std::deque<Site> sites_;
+    static constexpr std::size_t kSitesABlock = 8192;  // 512 KiB
+    std::vector<std::vector<Site>> siteBlocks_;        // each reserved whole
+    std::uint64_t sites_ = 0;
     std::deque<char> names_;
     std::vector<std::array<double, 4>> spans_;
     std::map<std::array<std::uint64_t, 4>, std::uint32_t> spanAt_;

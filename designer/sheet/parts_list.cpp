@@ -83,8 +83,8 @@ PartsList::PartsList(const CircuitModel& model, DesignRequest request, PartsList
 
 void PartsList::Add(const DesignRecord& record, std::uint64_t number) {
     if (record.Faulted()) return;
-    const std::optional<FittedR3> fitted =
-        ChooseFittedR3(record.state, request_.standard, record.standard);
+    const StandardValueRequest standard = StandardRequestOf(record, request_.standard);
+    const std::optional<FittedR3> fitted = ChooseFittedR3(record.state, standard, record.standard);
     if (!fitted) return;
     ++designs_;
     const std::uint64_t boards = record.boards > 0 ? record.boards : order_.boardsPerDesign;
@@ -96,7 +96,7 @@ void PartsList::Add(const DesignRecord& record, std::uint64_t number) {
     // This board's parts by what is ordered, each with how many the board takes.
     std::map<Key, std::uint64_t> onBoard;
     const std::vector<BoardPartToFit> parts =
-        BoardPartsToFit(record.state, model_, *fitted, request_.standard, record.trimmer);
+        BoardPartsToFit(record.state, model_, *fitted, standard, record.trimmer);
     const std::size_t r3Parts = fitted->r3.partsOhms.size();
     // A design's own R3 is no series' value: nothing to order by value.
     const bool r3Designed = fitted->from == FittedFrom::Design;
@@ -161,8 +161,8 @@ void PartsList::AddRequirements(const DesignRecord& record) {
                                           std::fabs(perTenth / scale.MillivoltsPerHectopascal()));
     }
     if (!spanTolerance_) {
-        const std::optional<FittedR3> fitted =
-            ChooseFittedR3(record.state, request_.standard, record.standard);
+        const std::optional<FittedR3> fitted = ChooseFittedR3(
+            record.state, StandardRequestOf(record, request_.standard), record.standard);
         for (const ToleratedPart& part :
              ToleratedParts(model_.DescribeBoard(s), fitted->r3,
                             fitted->partTolerance.value_or(SeriesTolerance(Series::E96)),
@@ -324,14 +324,15 @@ std::string PartsList::Csv() const {
         AppendCsvField(out, Joined(designators, ", "));
         out += ',';
         out += Rounded(value, kValueDigits);
-        number(CountAtLevel(shares, kReplacementLevel));
+        const std::uint64_t toOrder = CountAtLevel(shares, kReplacementLevel);
+        number(toOrder);
         number(perBoard);
         number(kitBoards_);
         field("");
         field("Resistor");
-        field(
-            "replacement R3 for the select-on-test table; enough for the run's boards with 99 % "
-            "probability");
+        // A value the table names but the run's boards need with less than 1 % probability
+        // stays listed, so that the bench knows it, with none to order and why.
+        field(toOrder > 0 ? std::string(kKitDescription) : std::string(kKitNoneDescription));
         const std::optional<Series> series = SeriesOf(value);
         field(series ? SeriesName(*series) : "");
         field(tolerance);

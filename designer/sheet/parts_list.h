@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -27,6 +28,14 @@ inline constexpr std::uint64_t kMostBoardsPerDesign = 1'000'000;
 // The share of the boards that the replacement kit is ordered for: the count that suffices for
 // the run's boards with this probability.
 inline constexpr double kReplacementLevel = 0.99;
+// What a kit row says of itself: one to order, and one the run's boards are not likely to need.
+inline constexpr std::string_view kKitDescription =
+    "replacement R3 for the select-on-test table; enough for the run's boards with 99 % "
+    "probability";
+inline constexpr std::string_view kKitNoneDescription =
+    "replacement R3 that the select-on-test table names; none to order, as the run's boards "
+    "call for it with less than 1 % probability (Per 100 Boards); order one if a board reads "
+    "in its row";
 
 // The parts to order for every design of a run (one design, a sweep or a site list), so that one
 // order covers them all: one row per orderable part, however many designators and roles it

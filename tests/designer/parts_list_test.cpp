@@ -269,51 +269,60 @@ TEST(PartsList, OrdersTheReplacementKitThatTheDrawnBoardsCallFor) {
     request.calibration.selectOnTest = true;
     request.replacementKit = true;
     request.tolerance.monteCarlo = MonteCarloAsked{.boards = 3000, .seed = 7, .limit = {}};
-    PartsList list(ModelOf(Edition::E20), request);
-    const std::uint64_t boards = 40;
-    const DesignRecord site = Site(Edition::E20, 2, "Hut", boards, Entries("800"), request);
-    ASSERT_TRUE(site.calibration && site.calibration->selectOnTest && site.replacements);
-    list.Add(site, 1);
+    // 40 boards order some of every value the draws call for; 3 boards need the rarest with
+    // less than 1 % probability, and order none of them.
+    int zeros = 0;
+    for (const std::uint64_t boards : {std::uint64_t{40}, std::uint64_t{3}}) {
+        PartsList list(ModelOf(Edition::E20), request);
+        const DesignRecord site = Site(Edition::E20, 2, "Hut", boards, Entries("800"), request);
+        ASSERT_TRUE(site.calibration && site.calibration->selectOnTest && site.replacements);
+        list.Add(site, 1);
 
-    const Calibration& calibration = *site.calibration;
-    const SelectOnTest& table = *calibration.selectOnTest;
-    const DrawnBoardTrimmer trimmer(
-        site.state, ModelOf(Edition::E20), calibration.fitted.r3,
-        ToleratedParts(ModelOf(Edition::E20).DescribeBoard(site.state), calibration.fitted.r3, 0.01,
-                       SensorSupplyWiring::Ratiometric, {}),
-        SensorSupplyWiring::Ratiometric);
-    // edition 20 trims at the high end and reads the table at the low end
-    ASSERT_EQ(table.secondReadingInHg, site.state.SiteInputs[1]);
-    std::map<double, std::uint64_t> called;
-    std::vector<double> deviations(trimmer.Parts().size());
-    for (std::uint64_t b = 0; b < 3000; ++b) {
-        DrawDeviations(trimmer.Parts(), Distribution::Uniform, 7, b, deviations);
-        const DrawnBoardTrim board = trimmer.Trim(deviations);
-        if (!board.trimmable) continue;
-        for (const SelectOnTestRow& row : table.rows) {
-            if (board.loMillivolts >= row.measuredFromMillivolts - 1e-9 &&
-                board.loMillivolts <= row.measuredToMillivolts + 1e-9) {
-                if (row.r3.Ohms() != calibration.fitted.r3.Ohms()) ++called[row.r3.Ohms()];
-                break;
+        const Calibration& calibration = *site.calibration;
+        const SelectOnTest& table = *calibration.selectOnTest;
+        const DrawnBoardTrimmer trimmer(
+            site.state, ModelOf(Edition::E20), calibration.fitted.r3,
+            ToleratedParts(ModelOf(Edition::E20).DescribeBoard(site.state), calibration.fitted.r3,
+                           0.01, SensorSupplyWiring::Ratiometric, {}),
+            SensorSupplyWiring::Ratiometric);
+        // edition 20 trims at the high end and reads the table at the low end
+        ASSERT_EQ(table.secondReadingInHg, site.state.SiteInputs[1]);
+        std::map<double, std::uint64_t> called;
+        std::vector<double> deviations(trimmer.Parts().size());
+        for (std::uint64_t b = 0; b < 3000; ++b) {
+            DrawDeviations(trimmer.Parts(), Distribution::Uniform, 7, b, deviations);
+            const DrawnBoardTrim board = trimmer.Trim(deviations);
+            if (!board.trimmable) continue;
+            for (const SelectOnTestRow& row : table.rows) {
+                if (board.loMillivolts >= row.measuredFromMillivolts - 1e-9 &&
+                    board.loMillivolts <= row.measuredToMillivolts + 1e-9) {
+                    if (row.r3.Ohms() != calibration.fitted.r3.Ohms()) ++called[row.r3.Ohms()];
+                    break;
+                }
             }
         }
+        ASSERT_GT(called.size(), 1U) << "the draws call for no replacement: nothing is checked";
+        std::map<double, std::vector<std::string>> kit;
+        for (const auto& row : Rows(list)) {
+            if (row[kDesignator] == "R3 kit") kit[std::stod(row[kValue])] = row;
+        }
+        ASSERT_EQ(kit.size(), called.size());
+        for (const auto& [ohms, count] : called) {
+            const auto found = kit.find(std::stod(Rounded(ohms)));
+            ASSERT_NE(found, kit.end()) << ohms;
+            const double p = double(count) / 3000;
+            EXPECT_EQ(found->second[kPer100], Fixed(100 * p, 2)) << ohms;
+            const boost::math::binomial_distribution<double> binomial(double(boards), p);
+            const double q99 = std::ceil(boost::math::quantile(binomial, 0.99) - 1e-9);
+            EXPECT_EQ(std::stod(found->second[kQuantity]), q99) << ohms;
+            EXPECT_EQ(found->second[kBoards], std::to_string(boards));
+            // A row with none to order says why rather than stand there with a 0.
+            EXPECT_EQ(found->second[kDescription], q99 > 0 ? kKitDescription : kKitNoneDescription)
+                << ohms;
+            zeros += q99 == 0 ? 1 : 0;
+        }
     }
-    ASSERT_GT(called.size(), 1U) << "the draws call for no replacement: nothing is checked";
-    std::map<double, std::vector<std::string>> kit;
-    for (const auto& row : Rows(list)) {
-        if (row[kDesignator] == "R3 kit") kit[std::stod(row[kValue])] = row;
-    }
-    ASSERT_EQ(kit.size(), called.size());
-    for (const auto& [ohms, count] : called) {
-        const auto found = kit.find(std::stod(Rounded(ohms)));
-        ASSERT_NE(found, kit.end()) << ohms;
-        const double p = double(count) / 3000;
-        EXPECT_EQ(found->second[kPer100], Fixed(100 * p, 2)) << ohms;
-        const boost::math::binomial_distribution<double> binomial(double(boards), p);
-        const double q99 = std::ceil(boost::math::quantile(binomial, 0.99) - 1e-9);
-        EXPECT_EQ(std::stod(found->second[kQuantity]), q99) << ohms;
-        EXPECT_EQ(found->second[kBoards], std::to_string(boards));
-    }
+    EXPECT_GT(zeros, 0) << "no row with none to order: the case shows nothing of them";
 }
 
 TEST(PartsList, OrdersTheSizedChainAsItsParts) {
