@@ -300,6 +300,40 @@ TEST(Cli, TheInServiceOptionsSayWhatIsWrongAndWhatToType) {
     }
 }
 
+// The worst case in service gives each end of the range once: a range of one temperature (the
+// calibration's with --years alone, --temperature T, or LO:HI with LO = HI) is one end, not the
+// same figures twice; a range has its two ends, the colder first.
+TEST(Cli, TheWorstCaseInServiceGivesEachTemperatureOnce) {
+    Sandbox box;
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::string> ends;
+    } cases[] = {
+        {"years alone", {"--years", "2"}, {"    At 25 C:\n"}},
+        {"one temperature", {"--temperature", "5"}, {"    At 5 C:\n"}},
+        {"a range of one temperature", {"--temperature", "-10:-10"}, {"    At -10 C:\n"}},
+        {"a range", {"--temperature", "-10:40"}, {"    At -10 C:\n", "    At 40 C:\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--edition", "30", "--series", "E96", "--worst-case"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Outcome outcome = box.Run(arguments);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const std::size_t block = outcome.out.find("\nIn service ");
+        ASSERT_NE(block, std::string::npos) << outcome.out;
+        const std::size_t budget = outcome.out.find("  Error budget", block);
+        const std::string worst = outcome.out.substr(block, budget - block);
+        std::vector<std::string> shown;
+        for (std::size_t at = worst.find("    At "); at != std::string::npos;
+             at = worst.find("    At ", at + 1)) {
+            shown.push_back(worst.substr(at, worst.find('\n', at) + 1 - at));
+        }
+        EXPECT_EQ(shown, c.ends) << worst;
+    }
+}
+
 TEST(Cli, ConvertsUnitSuffixesAndEchoesTheConvertedValues) {
     Sandbox box;
     const Outcome json = box.Run(
