@@ -49,10 +49,11 @@ std::string ErrorText(std::string_view where, double volts, double millivolts, d
            Signed(hectopascals, 3) + " hPa)\n";
 }
 
-void AppendCandidate(std::string& out, const Candidate& c) {
+void AppendCandidate(std::string& out, const Candidate& c, bool givenIsShared) {
     const DesignPointTrim& t = c.trim;
     out += "R3 = " + OhmsText(t.r3Ohms) + ", ";
-    out += RoleText(c.role);
+    out += c.role == CandidateRole::Given && givenIsShared ? "shared over the site list"
+                                                           : RoleText(c.role);
     if (c.r3.connection != Connection::Single) {
         out += " (" + CombinationText(c.r3, OhmsWritten) + ")";
     }
@@ -205,7 +206,7 @@ std::string StandardValueText(const StandardValueReport& report) {
     if (report.series && report.candidates.size() < 3) {
         out += "R3 is not positive: no standard value comes near it\n";
     }
-    for (const Candidate& c : report.candidates) AppendCandidate(out, c);
+    for (const Candidate& c : report.candidates) AppendCandidate(out, c, report.givenIsShared);
     return out;
 }
 

@@ -81,6 +81,7 @@ StandardValueReport EvaluateStandardValues(const DesignState& design, Edition ed
                                            const StandardValueRequest& request) {
     StandardValueReport report;
     report.series = request.series;
+    report.givenIsShared = request.givenIsShared;
     if (!request.any()) return report;
     const BoardModel board(design, edition);
     std::optional<double> tolerance;

@@ -388,6 +388,7 @@ TEST(SharedValuesOutputs, TextAndCsvSayTheSameSharing) {
     command.format = OutputFormat::Text;
     const Ran text = RunShared(command, Edition::E20, SiteList(sites));
     EXPECT_EQ(text.out.rfind("Shared R3 values: ", 0), 0U) << text.out;
+    EXPECT_NE(text.out.find("Ohms, shared over the site list"), std::string::npos) << text.out;
     for (const json& a : shared.at("Assignment")) {
         EXPECT_NE(text.out.find(a.at("Site").get<std::string>()), std::string::npos);
     }
@@ -456,6 +457,40 @@ TEST(SharedValuesYield, EachSharedR3ReachesTheLeastYieldOfItsOwnMonteCarlo) {
         EXPECT_DOUBLE_EQ(out.at("Designs").at(i).at("MonteCarlo").at("YieldPercent").get<double>(),
                          mc.at("YieldPercent").get<double>());
     }
+}
+
+}  // namespace
+}  // namespace velmarq::designer
+
+namespace velmarq::designer {
+namespace {
+
+// The list is read whole first: its most sites are taken, one more is refused with what to do.
+TEST(SharedValuesList, TakesItsMostSitesAndRefusesOneMore) {
+    std::string list = "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n";
+    for (std::size_t i = 0; i < kMostSharedSites; ++i) {
+        // Appended piece by piece: GCC 12 warns falsely of a chain of + on strings here.
+        list += 'S';
+        list += std::to_string(i);
+        list += ',';
+        list += std::to_string(i % 3000);
+        list += " m,950 hPa,1050 hPa,0.5,4.5\n";
+    }
+    DesignCommand command = SharedCommand(Series::E24, 1, {5, ErrorUnit::Hectopascals});
+    command.format = OutputFormat::Csv;
+    command.threads = 4;
+    const Ran most = RunShared(command, Edition::E20, list);
+    EXPECT_EQ(most.status, kExitOk) << most.err.substr(0, 400);
+    EXPECT_EQ(testing::CsvRows(most.out).size(), kMostSharedSites + 1);
+    const Ran beyond =
+        RunShared(command, Edition::E20, list + "Extra,10 m,950 hPa,1050 hPa,0.5,4.5\n");
+    EXPECT_EQ(beyond.status, kExitUsage);
+    EXPECT_EQ(beyond.out, "");
+    EXPECT_NE(beyond.err.find("--share-values shares the values of at most 2000 sites, read whole "
+                              "before the first design, and the site list standard input has "
+                              "more; split the list"),
+              std::string::npos)
+        << beyond.err;
 }
 
 }  // namespace
