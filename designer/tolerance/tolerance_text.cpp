@@ -286,6 +286,17 @@ void AppendMonteCarlo(std::string& out, const ToleranceReport& report, const Err
 
 std::string Celsius(double celsius) { return Shortest(celsius) + " C"; }
 
+// What the calibration removes of a part's tolerance: a share of its error before, or none where
+// the trim leaves more at the budget's end than the uncalibrated board had (the trim at one end
+// moves a part's error to the other); "-" for a part held exact.
+std::string RemovedText(const BudgetRow& row) {
+    const std::optional<double> removed = row.RemovedByCalibration();
+    if (!removed) return "-";
+    const std::string before = Fixed(row.toleranceBefore, 3) + " mV";
+    if (row.toleranceLeft > row.toleranceBefore) return "none, " + before + " before";
+    return Fixed(100 * *removed, 1) + " % of " + before;
+}
+
 // The error budget as a table: each part's worst and root-sum-square in mV and hPa, what the
 // calibration removes of its tolerance's error and what each source leaves, largest first.
 void AppendBudget(std::string& out, const ErrorBudget& budget, const ErrorScale& scale) {
@@ -300,15 +311,12 @@ void AppendBudget(std::string& out, const ErrorBudget& budget, const ErrorScale&
            Right("temp. mV", kNumber) + Right("drift mV", kNumber) + "  calibration removes\n";
     for (const BudgetRow& row : budget.rows) {
         if (row.Worst() == 0 && row.toleranceBefore == 0) continue;
-        const std::optional<double> removed = row.RemovedByCalibration();
-        out +=
-            "  " + Left(row.source, kName) + Right(Fixed(row.Worst(), 3), kNumber) +
-            Right(Fixed(row.Rss(), 3), kNumber) + Right(Fixed(hpa(row.Worst()), 3), kNumber) +
-            Right(Fixed(hpa(row.Rss()), 3), kNumber) + Right(Fixed(row.toleranceLeft, 3), kNumber) +
-            Right(Fixed(row.temperature, 3), kNumber) + Right(Fixed(row.drift, 3), kNumber) + "  " +
-            (removed ? Fixed(100 * *removed, 1) + " % of " + Fixed(row.toleranceBefore, 3) + " mV"
-                     : std::string("-")) +
-            '\n';
+        out += "  " + Left(row.source, kName) + Right(Fixed(row.Worst(), 3), kNumber) +
+               Right(Fixed(row.Rss(), 3), kNumber) + Right(Fixed(hpa(row.Worst()), 3), kNumber) +
+               Right(Fixed(hpa(row.Rss()), 3), kNumber) +
+               Right(Fixed(row.toleranceLeft, 3), kNumber) +
+               Right(Fixed(row.temperature, 3), kNumber) + Right(Fixed(row.drift, 3), kNumber) +
+               "  " + RemovedText(row) + '\n';
     }
     out += "  " + Left("Total", kName) + Right(Fixed(budget.WorstMillivolts(), 3), kNumber) +
            Right(Fixed(budget.RssMillivolts(), 3), kNumber) +

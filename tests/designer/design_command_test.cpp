@@ -26,6 +26,7 @@
 #include "designer/sheet/design_sheet.h"
 #include "designer/sheet/figures.h"
 #include "designer/text/number_text.h"
+#include "designer/tolerance/in_service.h"
 #include "designer/tolerance/tolerance_text.h"
 #include "designer/tolerance/yield_interval.h"
 #include "tests/common/initial_results.h"
@@ -1091,6 +1092,50 @@ TEST(RunCommand, ShowsTheWorstCaseAndTheMonteCarloInEveryUnit) {
         EXPECT_NE(outcome.out.find(piece), std::string::npos) << piece << "\n" << outcome.out;
     }
     EXPECT_EQ(outcome.err, "");  // no progress line but on a terminal
+}
+
+// The budget's last column: the share of a part's error that the calibration removes, "none"
+// with the error before where the trim at one end leaves more at the budget's end than the
+// uncalibrated board had (edition 30's chain, trimmed at the low end), "-" for a part held exact.
+TEST(RunCommand, TheBudgetSaysWhatTheCalibrationRemovesAndWhereItRemovesNone) {
+    DesignCommand command = ToleranceCommand();
+    command.request.tolerance.worstCase = false;
+    command.request.tolerance.settings = {{"stage2-amp-offset", 0}};
+    command.request.tolerance.inService = ServiceConditions{.loCelsius = 0, .hiCelsius = 40};
+    const Outcome outcome = RunInMemory(command, Edition::E30);
+    ASSERT_EQ(outcome.status, kExitOk) << outcome.err;
+    const DesignRecord record =
+        testing::Designed(Edition::E30, InitialEntryTexts(), command.request);
+    const ErrorBudget& budget = record.tolerance.value().budget.value();
+    int none = 0;
+    int some = 0;
+    int exact = 0;
+    const std::size_t table = outcome.out.find("  Error budget at ");
+    ASSERT_NE(table, std::string::npos) << outcome.out;
+    for (const BudgetRow& row : budget.rows) {
+        if (row.Worst() == 0 && row.toleranceBefore == 0) continue;  // not listed
+        const std::size_t at = outcome.out.find("\n  " + row.source + " ", table);
+        ASSERT_NE(at, std::string::npos) << row.source;
+        const std::string line =
+            outcome.out.substr(at + 1, outcome.out.find('\n', at + 1) - at - 1);
+        std::string expected;
+        if (row.toleranceBefore == 0) {
+            expected = "  -";
+            ++exact;
+        } else if (row.toleranceLeft > row.toleranceBefore) {
+            expected = "  none, " + Fixed(row.toleranceBefore, 3) + " mV before";
+            ++none;
+        } else {
+            const double share = (row.toleranceBefore - row.toleranceLeft) / row.toleranceBefore;
+            expected =
+                "  " + Fixed(100 * share, 1) + " % of " + Fixed(row.toleranceBefore, 3) + " mV";
+            ++some;
+        }
+        EXPECT_TRUE(line.ends_with(expected)) << line << "\n" << expected;
+    }
+    EXPECT_GT(none, 0);
+    EXPECT_GT(some, 0);
+    EXPECT_GT(exact, 0);
 }
 
 TEST(RunCommand, WritesTheSameMonteCarloOnOneThreadAndOnMany) {
