@@ -154,7 +154,11 @@ class RunProducts {
             }
         }
         if (parts_) {
-            if (const auto why = WriteFile(command_.bom, parts_->Csv(), kPartsContents)) say(*why);
+            if (seen_ == 0) {
+                noSites(command_.bom, "written");
+            } else if (const auto why = WriteFile(command_.bom, parts_->Csv(), kPartsContents)) {
+                say(*why);
+            }
         }
         return whole;
     }
