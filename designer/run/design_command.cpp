@@ -597,7 +597,7 @@ class CommandRun {
             ++said;
             Message() << shownName << ':' << site.line << ": site " << Shown(site.site)
                       << " is left out of --share-values: " << site.leftOut
-                      << "; it is designed with its own R3.\n";
+                      << (site.faulted ? ".\n" : "; it is designed with its own R3.\n");
         }
         if (more > 0) {
             Message() << "and " << more << " more sites are left out of --share-values; the "
