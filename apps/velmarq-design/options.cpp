@@ -792,7 +792,13 @@ CheckedOptions CheckOptions(const Options& o) {
             "leave it out");
     }
     if (!o.spares.empty()) {
-        const auto spares = HundredthsOf(o.spares, designer::kMostSparesHundredthsPercent);
+        // A percentage may be typed with its sign: "10%", "10 %".
+        std::string percent(o.spares);
+        if (percent.ends_with('%')) {
+            percent.pop_back();
+            percent = std::string(designer::TrimmedBlanks(percent));
+        }
+        const auto spares = HundredthsOf(percent, designer::kMostSparesHundredthsPercent);
         if (!spares) {
             throw CLI::ValidationError(
                 "--spares " + ShownText(o.spares) +

@@ -885,6 +885,40 @@ TEST(Cli, TheSizedChainIsInTheJsonAndTheCsvAlikeItsTotalTheModels) {
     EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("Trimmer"));
 }
 
+// --spares is a percentage: typed with its sign, "10%" or "10 %", it orders as "10" does; the
+// sign alone, or twice, is refused with what to type.
+TEST(Cli, SparesTakeTheirPercentSign) {
+    Sandbox box;
+    const fs::path sites =
+        box.File("sites.csv",
+                 "site,elevation_m,lo_baro_hpa,hi_baro_hpa,lo_volt,hi_volt,boards\n"
+                 "A,4,950,1050,0.5,4.5,7\nB,900,950,1050,0.5,4.5,3\n");
+    std::string plain;
+    for (const char* spares : {"10", "10%", "10 %", " 10 %"}) {
+        SCOPED_TRACE(spares);
+        const fs::path parts = box.File("parts.csv", "");
+        const Outcome run = box.Run({"--edition", "30", "--series", "E96", "--sites",
+                                     sites.string(), "--bom", parts.string(), "--spares", spares});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string list = Slurp(parts);
+        if (plain.empty()) {
+            plain = list;
+            // 10 % of 10 boards' one stage-1 feedback resistor each: 11 to order
+            EXPECT_NE(plain.find("\r\nstage1-feedback,15000,11,1,10,10,"), std::string::npos)
+                << plain;
+        }
+        EXPECT_EQ(list, plain);
+    }
+    for (const char* spares : {"%", "10%%", "%10"}) {
+        SCOPED_TRACE(spares);
+        const Outcome refused = box.Run({"--edition", "30", "--sites", sites.string(), "--bom",
+                                         box.File("refused.csv", "").string(), "--spares", spares});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("give the spares in percent of each row"), std::string::npos)
+            << refused.err;
+    }
+}
+
 // The calibration's steps in the text say what a turn of the trimmer does once the chain is sized
 // as parts, and why there is no such figure only while it is not: never both, never the one that
 // contradicts the chain sized beside it. A turn of the 25-turn R4 is R4 / 25 ohms of the wiper's
