@@ -214,7 +214,7 @@ class CsvWriter final : public RecordWriter {
         }
         const R3Option& best = r.standard.search.options.front();
         const ErrorScale scale(r.state);
-        const OptionRow row{best, scale, CombinationText(best.r3)};
+        const OptionRow row{best, scale, CombinationText(best.r3), r.standard.rankedByYield};
         for (const OptionColumn* c : kOptionCsvColumns) {
             for (std::size_t i = 0; i < c->count; ++i) AppendValue(out, shortest_, c->read(row, i));
         }

@@ -44,7 +44,17 @@ struct OptionRow {
     const R3Option& option;
     const ErrorScale& scale;
     std::string typed;
+    bool rankedByYield = false;  // the options' order: by yield, else by the tolerance error
 };
+
+// What the options of a search are sorted by, as the JSON's R3OptionsRankedBy and the CSV's
+// best_RankedBy say it.
+inline std::string_view R3RankingName(bool byYield) {
+    return byYield ? "YieldPercent, then ToleranceErrorMillivolts, then the larger of "
+                     "LoErrorMillivolts and HiErrorMillivolts"
+                   : "ToleranceErrorMillivolts, then the larger of LoErrorMillivolts and "
+                     "HiErrorMillivolts";
+}
 
 using RecordColumn = OutputColumn<DesignRecord>;
 using CandidateColumn = OutputColumn<Candidate>;
@@ -318,6 +328,12 @@ inline constexpr OptionColumn kOptionColumns[] = {
          if (!o.option.toleranceErrorMillivolts) return {};
          return *o.option.toleranceErrorMillivolts;
      }},
+    // With a Monte Carlo and a limit, what they are ranked by first (option_yields.h).
+    {"YieldPercent", "%",
+     [](const OptionRow& o, std::size_t) -> OutputValue {
+         if (!o.option.yieldPercent) return {};
+         return *o.option.yieldPercent;
+     }},
 };
 
 // The declared column of an option named `name`; a name that none has does not compile.
@@ -334,6 +350,9 @@ consteval const OptionColumn* OptionColumnNamed(std::string_view name) {
 // the columns by their place.
 inline constexpr OptionColumn kOptionTypedColumn = {
     "R3", "", [](const OptionRow& o, std::size_t) -> OutputValue { return o.typed; }};
+inline constexpr OptionColumn kOptionRankedByColumn = {
+    "RankedBy", "",
+    [](const OptionRow& o, std::size_t) -> OutputValue { return R3RankingName(o.rankedByYield); }};
 inline constexpr const OptionColumn* kOptionCsvColumns[] = {
     &kOptionTypedColumn,
     OptionColumnNamed("Connection"),
@@ -347,6 +366,8 @@ inline constexpr const OptionColumn* kOptionCsvColumns[] = {
     OptionColumnNamed("HiErrorPercentOfSpan"),
     OptionColumnNamed("Trimmable"),
     OptionColumnNamed("Parts"),
+    OptionColumnNamed("YieldPercent"),
+    &kOptionRankedByColumn,
 };
 
 // The CSV's name of the `index`-th field of `column`: its CSV name, or for a column of several
