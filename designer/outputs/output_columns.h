@@ -352,7 +352,10 @@ inline constexpr OptionColumn kOptionTypedColumn = {
     "R3", "", [](const OptionRow& o, std::size_t) -> OutputValue { return o.typed; }};
 inline constexpr OptionColumn kOptionRankedByColumn = {
     "RankedBy", "",
-    [](const OptionRow& o, std::size_t) -> OutputValue { return R3RankingName(o.rankedByYield); }};
+    [](const OptionRow& o, std::size_t) -> OutputValue {
+        // The first key's column alone, which a spreadsheet reads without quotes.
+        return std::string_view(o.rankedByYield ? "YieldPercent" : "ToleranceErrorMillivolts");
+    }};
 inline constexpr const OptionColumn* kOptionCsvColumns[] = {
     &kOptionTypedColumn,
     OptionColumnNamed("Connection"),
@@ -366,6 +369,10 @@ inline constexpr const OptionColumn* kOptionCsvColumns[] = {
     OptionColumnNamed("HiErrorPercentOfSpan"),
     OptionColumnNamed("Trimmable"),
     OptionColumnNamed("Parts"),
+};
+// After those, when the options are ranked by their yield (option_yields.h): the best's yield
+// and what the options were sorted by.
+inline constexpr const OptionColumn* kOptionYieldCsvColumns[] = {
     OptionColumnNamed("YieldPercent"),
     &kOptionRankedByColumn,
 };

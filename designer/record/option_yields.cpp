@@ -38,12 +38,14 @@ std::optional<double> YieldWith(const DesignRecord& record, const CircuitModel& 
 
 }  // namespace
 
+bool RanksOptionsByYield(const DesignRequest& request) {
+    return request.optionsByYield && request.standard.r3Parts > 0 &&
+           request.tolerance.monteCarlo && request.tolerance.monteCarlo->limit;
+}
+
 void RankOptionsByYield(DesignRecord& record, const CircuitModel& model,
                         const DesignRequest& request) {
-    if (!request.optionsByYield || request.standard.r3Parts <= 0 || !request.tolerance.monteCarlo ||
-        !request.tolerance.monteCarlo->limit) {
-        return;
-    }
+    if (!RanksOptionsByYield(request)) return;
     std::vector<R3Option>& options = record.standard.search.options;
     for (R3Option& option : options) {
         if (option.Trimmable()) option.yieldPercent = YieldWith(record, model, request, option.r3);

@@ -12,6 +12,7 @@ namespace velmarq::designer {
 // yield first; equal yields by the tolerance error, then by the nominal error (r3_ranking.h).
 // Costs one Monte Carlo per option. Without a search, a Monte Carlo or a limit the options stay
 // as they are.
+bool RanksOptionsByYield(const DesignRequest& request);
 void RankOptionsByYield(DesignRecord& record, const CircuitModel& model,
                         const DesignRequest& request);
 
