@@ -210,8 +210,21 @@ FigureLayout LayOut(const Figure& figure, PictureSize size) {
         right -= titleHeight + kAxisTitleGap + widestRightTick + kTickTextGap + kTickLength;
     }
     layout.x = XAxis(figure, right - left);
+    // The x title is centred under the plot areas; one wider than they are (a narrow page's
+    // figure beside its legend) takes the room of the whole width below the legends rather
+    // than lose its end, its unit, to an ellipsis.
     layout.xTitle.left = left;
     layout.xTitle.width = right - left;
+    if (!figure.xLabel.empty()) {
+        const double wanted = std::min(
+            std::ceil(QFontMetricsF(AxisTitleFont()).horizontalAdvance(Text(figure.xLabel))) + 1,
+            width - 2 * kPadding);
+        if (wanted > layout.xTitle.width) {
+            layout.xTitle.left =
+                std::clamp((left + right - wanted) / 2, kPadding, width - kPadding - wanted);
+            layout.xTitle.width = wanted;
+        }
+    }
 
     const double legendLeft = legendWidth > 0 ? width - kPadding - legendWidth : width;
     for (std::size_t i = 0; i < panels; ++i) {

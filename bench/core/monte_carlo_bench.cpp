@@ -67,6 +67,22 @@ BENCHMARK(BM_MonteCarloRun)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The same run of 1,000,000 boards on one thread without (0) and with (1) the histogram the sheet
+// draws, 40 bins about the limit counted at both ends, side by side.
+void BM_MonteCarloHistogram(benchmark::State& bench) {
+    const DrawnBoardTrimmer boards = Boards();
+    MonteCarloRequest request;
+    request.boards = 1'000'000;
+    request.threads = 1;
+    request.distribution = Distribution::Normal;
+    request.limitMillivolts = 100;
+    if (bench.range(0) == 1) request.histogram = BinsAroundLimit(100);
+    for (auto _ : bench) benchmark::DoNotOptimize(RunMonteCarlo(boards, request).lo->mean);
+    bench.SetItemsProcessed(bench.iterations() * 1'000'000);
+    bench.SetLabel(bench.range(0) == 1 ? "with histogram" : "without");
+}
+BENCHMARK(BM_MonteCarloHistogram)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The README's worked example (edition 20 at 350 ft, the best two-part E96 R3, every part at its
 // default tolerance), calibrated at 1013 hPa with the select-on-test table, on the careful bench.
 struct Calibrated {

@@ -173,7 +173,7 @@ std::string SelectOnTestPartsText(const SelectOnTest& table) {
            (table.parts == 1 ? " part" : " parts") + " of " + from;
 }
 
-std::string CalibrationText(const Calibration& c) {
+std::string CalibrationText(const Calibration& c, const std::optional<Trimmer>& trimmer) {
     const std::string_view unit = c.testPressureTyped.unit;
     const TestPressureTrim& t = c.test;
     std::string out = "Calibration, by the program's circuit model (R3 = " + Ohms(c.fitted.r3) +
@@ -195,11 +195,19 @@ std::string CalibrationText(const Calibration& c) {
            Readable(std::fabs(t.millivoltsPerOhm), 3) + " mV (" +
            Readable(std::fabs(t.hectopascalsPerOhm), 4) +
            " hPa of reading) for each ohm\n     that the wiper's resistance to ground grows.\n";
-    // The board's description has the chain only as its total.
-    out +=
-        "     No figure per degree of the trimmer: the board's description gives the chain\n"
-        "     R4 + R9 + R8 only as its total, so neither which part is the trimmer nor its\n"
-        "     turns are known.\n";
+    if (trimmer) {
+        out += "     One turn of R4, the " + OhmsWritten(trimmer->r4Ohms) + " trimmer (" +
+               Readable(kTrimmerTurns, 0) + " turns) between R9 = " + OhmsWritten(trimmer->r9Ohms) +
+               " and R8 = " + OhmsWritten(trimmer->r8Ohms) + ", moves the output\n     " +
+               Readable(trimmer->millivoltsPerTurn, 3) + " mV (" +
+               Readable(trimmer->hectopascalsPerTurn, 3) + " hPa of reading).\n";
+    } else {
+        // Unsized, the board's description has the chain only as its total.
+        out +=
+            "     No figure per degree of the trimmer: the board's description gives the chain\n"
+            "     R4 + R9 + R8 only as its total, so neither which part is the trimmer nor its\n"
+            "     turns are known.\n";
+    }
     out += "     Then left: at LoBaro " + ErrorLeftText(t.lo) + ", at HiBaro " +
            ErrorLeftText(t.hi) + ".\n";
     if (c.best) {

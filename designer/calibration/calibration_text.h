@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "designer/calibration/calibration.h"
+#include "designer/tolerance/trimmer_sizing.h"
 
 namespace velmarq::designer {
 
@@ -10,8 +12,10 @@ namespace velmarq::designer {
 // to fit, the pressure to apply and the output to trim to, the trim's sensitivity, the errors
 // then left and the better test point; with select on test, the second reading and the table of
 // what to fit instead. Pressures in the unit the test pressure was typed in (the design point's
-// entry, without one) and in the other system's unit beside it.
-std::string CalibrationText(const Calibration& calibration);
+// entry, without one) and in the other system's unit beside it. With the chain sized as parts
+// (`trimmer`), what a turn of R4 moves the output by; without it, why no such figure is given.
+std::string CalibrationText(const Calibration& calibration,
+                            const std::optional<Trimmer>& trimmer = std::nullopt);
 
 // Where the select-on-test table's R3s come from: "values of E96", "the best of up to 2 parts of
 // the stock".

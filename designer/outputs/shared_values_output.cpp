@@ -90,7 +90,8 @@ std::string SharedValuesText(const SharedValues& shared) {
     for (const SharedSite& site : shared.sites) {
         if (site.assigned) continue;
         line("  Left out: " + ShownText(site.site, kShowAll) + " (line " +
-             std::to_string(site.line) + "): " + site.leftOut + "; it keeps its own R3 below.");
+             std::to_string(site.line) + "): " + site.leftOut +
+             (site.faulted ? "." : "; it keeps its own R3 below."));
     }
     line("");
     return out;

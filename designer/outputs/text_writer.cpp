@@ -159,7 +159,7 @@ class TextWriter final : public RecordWriter {
         }
         if (layout_.request.calibration.Asked()) {
             out += '\n';
-            out += r.calibration ? CalibrationText(*r.calibration) : kNoCalibration;
+            out += r.calibration ? CalibrationText(*r.calibration, r.trimmer) : kNoCalibration;
         }
     }
 

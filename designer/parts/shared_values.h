@@ -32,6 +32,7 @@ struct SharedSite {
     // `leftOut`, the nearest miss when there is one.
     std::optional<SharedWay> ownBest;
     std::string leftOut;
+    bool faulted = false;  // left out as its design faulted: it has no R3 of its own either
     std::size_t ways = 0;  // that meet the limit (before any yield was checked)
     // With --boards: the assigned R3's Monte Carlo yield and the low end of its 95 % interval.
     std::optional<double> yieldPercent, yieldLowPercent;

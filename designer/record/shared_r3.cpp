@@ -132,7 +132,10 @@ SiteWays AdmissibleWays(const DesignRecord& record, const CircuitModel& model,
     result.site.site = record.site;
     result.typed = record.typed;
     if (const std::optional<RecordError> error = ErrorOf(record)) {
-        result.site.leftOut = "its design faulted: " + error->message;
+        std::string message = error->message;
+        while (!message.empty() && message.back() == '.') message.pop_back();
+        result.site.leftOut = "its design faulted: " + message;
+        result.site.faulted = true;
         return result;
     }
     const double designOhms = record.state.R3Ohms;

@@ -154,7 +154,11 @@ class RunProducts {
             }
         }
         if (parts_) {
-            if (const auto why = WriteFile(command_.bom, parts_->Csv(), kPartsContents)) say(*why);
+            if (seen_ == 0) {
+                noSites(command_.bom, "written");
+            } else if (const auto why = WriteFile(command_.bom, parts_->Csv(), kPartsContents)) {
+                say(*why);
+            }
         }
         return whole;
     }
@@ -593,7 +597,7 @@ class CommandRun {
             ++said;
             Message() << shownName << ':' << site.line << ": site " << Shown(site.site)
                       << " is left out of --share-values: " << site.leftOut
-                      << "; it is designed with its own R3.\n";
+                      << (site.faulted ? ".\n" : "; it is designed with its own R3.\n");
         }
         if (more > 0) {
             Message() << "and " << more << " more sites are left out of --share-values; the "

@@ -24,6 +24,7 @@
 #include "designer/sheet/sheet_text.h"
 #include "designer/text/number_text.h"
 #include "designer/tolerance/tolerance_report.h"
+#include "designer/tolerance/trimmer_sizing.h"
 
 namespace velmarq::designer {
 
@@ -425,7 +426,8 @@ SheetSection ToleranceSection(const DesignRecord& record, const ToleranceReport&
 // The steps of a calibration asked for (--test-pressure, --select-on-test): the trim at the test
 // pressure with its sensitivity and what it leaves, the better test point, and the table of the
 // R3 to fit instead for the error read at the second reading.
-SheetSection TestPressureSection(const Calibration& c, bool tableFollows) {
+SheetSection TestPressureSection(const Calibration& c, const std::optional<Trimmer>& trimmer,
+                                 bool tableFollows) {
     SheetSection section{"Calibration at " +
                          std::string(c.atDesignPoint ? "the design point" : "a test pressure")};
     section.numbered = true;
@@ -444,17 +446,21 @@ SheetSection TestPressureSection(const Calibration& c, bool tableFollows) {
     section.lines.push_back(fit + " and the fixed parts listed under Parts.");
     section.lines.push_back("Set the trimmer near its place: R4 wiper to GND about " +
                             OhmsText(t.r4WiperOhms) + ", measured with the board unpowered.");
-    section.lines.push_back("Apply " + ReadingText(t.readingInHg, unit) +
-                            ", sea-level corrected, " + Fixed(c.testAbsoluteHectopascals, 2) +
-                            " hPa absolute at the port (or a station's reading: see below), and "
-                            "turn the trimmer until the output reads " +
-                            VoltsText(t.setOutputVolts) + ".");
+    // Only a test pressure has the station readings' volts below it to point to.
+    section.lines.push_back(
+        "Apply " + ReadingText(t.readingInHg, unit) + ", sea-level corrected, " +
+        Fixed(c.testAbsoluteHectopascals, 2) + " hPa absolute at the port" +
+        (c.atDesignPoint ? "" : " (or a station's reading: see below)") +
+        ", and turn the trimmer until the output reads " + VoltsText(t.setOutputVolts) + ".");
     section.notes.push_back(
         "The output " + std::string(t.millivoltsPerOhm < 0 ? "falls " : "rises ") +
         Fixed(std::fabs(t.millivoltsPerOhm), 3) + " mV (" +
         Fixed(std::fabs(t.hectopascalsPerOhm), 4) +
-        " hPa) for each ohm of the wiper's resistance to ground; no figure per degree: the "
-        "board's description gives the chain only as its total.");
+        " hPa) for each ohm of the wiper's resistance to ground" +
+        (trimmer ? "; one turn of R4 moves it " + Fixed(trimmer->millivoltsPerTurn, 3) + " mV (" +
+                       Fixed(trimmer->hectopascalsPerTurn, 3) + " hPa), as under Trimmer."
+                 : std::string("; no figure per degree: the board's description gives the chain "
+                               "only as its total.")));
     // What the trim leaves, and where it would leave least, in one line.
     std::string left =
         "Then left: " + ErrorLeftText(t.lo) + " at LoBaro, " + ErrorLeftText(t.hi) + " at HiBaro.";
@@ -661,9 +667,9 @@ plot::SheetPage DesignSheetPage(const DesignRecord& record, const SheetContext& 
         const bool table = record.calibration && record.calibration->selectOnTest &&
                            record.calibration->test.wiper;
         const bool tableFollows = table && !SelectOnTestBeside(*record.calibration);
-        page.across.push_back(record.calibration
-                                  ? TestPressureSection(*record.calibration, tableFollows)
-                                  : CalibrationSection(record, context, *fitting));
+        page.across.push_back(record.calibration ? TestPressureSection(*record.calibration,
+                                                                       record.trimmer, tableFollows)
+                                                 : CalibrationSection(record, context, *fitting));
         if (table) {
             const SheetSection section = SelectOnTestSection(*record.calibration);
             if (tableFollows) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/entry_texts.h"
 #include "designer/entries/error_units.h"
@@ -49,8 +50,11 @@ SheetSection ServiceSection(const DesignRecord& record, const ToleranceReport& r
     columns = {"At", EndLabel(true) + " mV", "hPa", EndLabel(false) + " mV", "hPa"};
     section.table.align = {Align::Left, Align::Right, Align::Right, Align::Right, Align::Right};
     if (report.serviceWorstCase) {
-        for (const ServiceEnd& end : report.serviceWorstCase->ends) {
+        const std::vector<ServiceEnd>& ends = report.serviceWorstCase->ends;
+        for (const ServiceEnd& end : ends) {
             if (!end.lo || !end.hi) continue;
+            // One temperature is both ends of its range: one row.
+            if (&end != &ends.front() && end.celsius == ends.front().celsius) break;
             std::vector<std::string> row{"Worst case at " + Celsius(end.celsius)};
             AppendRanges(row, scale, end.lo->min.millivolts, end.lo->max.millivolts);
             AppendRanges(row, scale, end.hi->min.millivolts, end.hi->max.millivolts);

@@ -358,6 +358,8 @@ void AppendInService(std::string& out, const ToleranceReport& report, const Erro
         }
         for (const ServiceEnd& end : worst.ends) {
             if (!end.lo) continue;
+            // One temperature is both ends of its range: said once.
+            if (&end != &worst.ends.front() && end.celsius == worst.ends.front().celsius) break;
             out += "    At " + Celsius(end.celsius) + ":\n";
             for (const bool low : {true, false}) {
                 const ServiceExtremes& x = low ? *end.lo : *end.hi;

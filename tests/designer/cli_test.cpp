@@ -300,6 +300,40 @@ TEST(Cli, TheInServiceOptionsSayWhatIsWrongAndWhatToType) {
     }
 }
 
+// The worst case in service gives each end of the range once: a range of one temperature (the
+// calibration's with --years alone, --temperature T, or LO:HI with LO = HI) is one end, not the
+// same figures twice; a range has its two ends, the colder first.
+TEST(Cli, TheWorstCaseInServiceGivesEachTemperatureOnce) {
+    Sandbox box;
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::string> ends;
+    } cases[] = {
+        {"years alone", {"--years", "2"}, {"    At 25 C:\n"}},
+        {"one temperature", {"--temperature", "5"}, {"    At 5 C:\n"}},
+        {"a range of one temperature", {"--temperature", "-10:-10"}, {"    At -10 C:\n"}},
+        {"a range", {"--temperature", "-10:40"}, {"    At -10 C:\n", "    At 40 C:\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--edition", "30", "--series", "E96", "--worst-case"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Outcome outcome = box.Run(arguments);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const std::size_t block = outcome.out.find("\nIn service ");
+        ASSERT_NE(block, std::string::npos) << outcome.out;
+        const std::size_t budget = outcome.out.find("  Error budget", block);
+        const std::string worst = outcome.out.substr(block, budget - block);
+        std::vector<std::string> shown;
+        for (std::size_t at = worst.find("    At "); at != std::string::npos;
+             at = worst.find("    At ", at + 1)) {
+            shown.push_back(worst.substr(at, worst.find('\n', at) + 1 - at));
+        }
+        EXPECT_EQ(shown, c.ends) << worst;
+    }
+}
+
 TEST(Cli, ConvertsUnitSuffixesAndEchoesTheConvertedValues) {
     Sandbox box;
     const Outcome json = box.Run(
@@ -836,6 +870,47 @@ TEST(Cli, TheSizedChainIsInTheJsonAndTheCsvAlikeItsTotalTheModels) {
     // Without an analysis, a sheet or a parts list the chain is not sized.
     const Outcome plain = box.Run({"--edition", "30", "--series", "E96", "--format", "json"});
     EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("Trimmer"));
+}
+
+// The calibration's steps in the text say what a turn of the trimmer does once the chain is sized
+// as parts, and why there is no such figure only while it is not: never both, never the one that
+// contradicts the chain sized beside it. A turn of the 25-turn R4 is R4 / 25 ohms of the wiper's
+// resistance to ground, so the figure per turn is near that many times the figure per ohm.
+TEST(Cli, TheCalibrationStepsGiveATurnOfTheTrimmerOnceTheChainIsSized) {
+    Sandbox box;
+    for (const char* edition : {"20", "30"}) {
+        SCOPED_TRACE(std::string("edition ") + edition);
+        const std::vector<std::string> calibrated = {"--edition", edition,           "--series",
+                                                     "E96",       "--test-pressure", "1013hPa"};
+        std::vector<std::string> sized = calibrated;
+        sized.emplace_back("--worst-case");
+        std::vector<std::string> asJson = sized;
+        asJson.insert(asJson.end(), {"--format", "json"});
+        const Outcome json = box.Run(asJson);
+        ASSERT_EQ(json.status, 0) << json.err;
+        const auto parsed = nlohmann::json::parse(json.out);
+        const auto& trimmer = parsed.at("Trimmer");
+        const double r4 = trimmer.at("R4Ohms").get<double>();
+        const double perTurn = trimmer.at("MillivoltsPerTurn").get<double>();
+        const double perOhm =
+            std::fabs(parsed.at("Calibration").at("MillivoltsPerOhm").get<double>());
+        EXPECT_NEAR(perTurn, perOhm * r4 / 25, 0.02 * perTurn);
+
+        const Outcome text = box.Run(sized);
+        ASSERT_EQ(text.status, 0) << text.err;
+        char figure[64];
+        std::snprintf(figure, sizeof figure, "%.3f mV (", perTurn);
+        const std::size_t turn = text.out.find("     One turn of R4, the ");
+        ASSERT_NE(turn, std::string::npos) << text.out;
+        EXPECT_NE(text.out.find(figure, turn), std::string::npos) << figure << "\n" << text.out;
+        EXPECT_EQ(text.out.find("No figure per degree"), std::string::npos) << text.out;
+
+        const Outcome unsized = box.Run(calibrated);
+        ASSERT_EQ(unsized.status, 0) << unsized.err;
+        EXPECT_NE(unsized.out.find("No figure per degree of the trimmer"), std::string::npos)
+            << unsized.out;
+        EXPECT_EQ(unsized.out.find("One turn of R4"), std::string::npos) << unsized.out;
+    }
 }
 
 TEST(Cli, AGivenR3OfOnePartIsShownAsBeforeAndOfSeveralWithItsParts) {

@@ -518,19 +518,25 @@ TEST_F(RunFolder, DrawsALongSweepAsItsRowsInOrderGiveItOnAnyThreads) {
     }
 }
 
-TEST_F(RunFolder, AnEmptySiteListSaysSoInsteadOfItsPictureAndItsSheet) {
+// The parts list of no sites would be a header that orders nothing: it is told of like the rest.
+TEST_F(RunFolder, AnEmptySiteListSaysSoInsteadOfItsPictureItsSheetAndItsPartsList) {
     KeptPictures pictures;
     const std::string sheet = File("empty.pdf");
+    const std::string bom = File("empty.csv");
     const Outcome outcome =
-        RunInMemory({.sites = "-", .plot = "sites.svg", .sheet = sheet}, Edition::E20, &pictures,
-                    "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n");
+        RunInMemory({.sites = "-", .plot = "sites.svg", .sheet = sheet, .bom = bom}, Edition::E20,
+                    &pictures, "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt,boards\n");
     EXPECT_EQ(outcome.status, kExitOk);
     EXPECT_EQ(outcome.err,
               "velmarq-design: the site list has no sites, so sites.svg is not drawn.\n"
               "velmarq-design: the site list has no sites, so " +
-                  sheet + " is not written.\n");
+                  sheet +
+                  " is not written.\n"
+                  "velmarq-design: the site list has no sites, so " +
+                  bom + " is not written.\n");
     EXPECT_TRUE(pictures.drawn.empty());
     EXPECT_FALSE(std::filesystem::exists(sheet));
+    EXPECT_FALSE(std::filesystem::exists(bom));
 }
 
 TEST(RunCommand, DrawsNoSweepWhenEveryDesignFaulted) {

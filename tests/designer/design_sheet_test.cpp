@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -315,6 +316,70 @@ TEST_P(PageOfEdition, GivesTheCalibrationAtTheTestPressureAndTheSelectOnTestTabl
         EXPECT_EQ(shown[i][1].find(Rounded(row.r3.Ohms() / 1000) + " kΩ"), 0U) << shown[i][1];
     }
 }
+
+// The steps point to nothing that is not on the page: the station readings' volts only follow a
+// test pressure, so only then does the trim's step offer a station's reading; and the trim's
+// sensitivity gives a turn of R4 where the chain is sized as parts, the Trimmer section's own
+// figure, instead of saying the trimmer is unknown.
+struct StepsCase {
+    const char* name;
+    bool testPressure;
+    bool sizeTrimmer;
+};
+
+void PrintTo(const StepsCase& steps, std::ostream* out) { *out << steps.name; }
+
+class StepsOfEdition : public ::testing::TestWithParam<std::tuple<Edition, StepsCase>> {};
+
+TEST_P(StepsOfEdition, PointOnlyToWhatThePageHolds) {
+    const auto [edition, asked] = GetParam();
+    DesignRequest request{.standard = {Series::E96, {}}};
+    if (asked.testPressure)
+        request.calibration.testPressure = ReadTyped("1013 hPa", "test pressure");
+    request.calibration.selectOnTest = true;
+    request.sizeTrimmer = asked.sizeTrimmer;
+    const DesignRecord record =
+        SiteRecord(edition, "Harbour", Entries("0", "950 hPa", "1050 hPa"), request);
+    ASSERT_TRUE(record.calibration && record.calibration->test.wiper);
+    ASSERT_EQ(record.trimmer.has_value(), asked.sizeTrimmer);
+    const plot::SheetPage page = PageOf(record, edition, request.standard);
+    const plot::SheetSection& steps = Section(page.across, "Calibration at");
+    std::string notes;
+    for (const std::string& note : steps.notes) notes += note + "\n";
+    const bool stationsBelow = notes.find("For a station's reading") != std::string::npos;
+    EXPECT_EQ(stationsBelow, asked.testPressure) << notes;
+    EXPECT_EQ(steps.lines.at(2).find("a station's reading: see below") != std::string::npos,
+              stationsBelow)
+        << steps.lines.at(2);
+    EXPECT_EQ(notes.find("no figure per degree") != std::string::npos, !asked.sizeTrimmer) << notes;
+    if (asked.sizeTrimmer) {
+        const std::string turn =
+            "one turn of R4 moves it " + Fixed(record.trimmer->millivoltsPerTurn, 3) + " mV";
+        EXPECT_NE(notes.find(turn), std::string::npos) << turn << "\n" << notes;
+        // the Trimmer section says the same figure
+        std::string trimmer;
+        for (const std::string& line : Section(page.right, "Trimmer").lines) trimmer += line;
+        EXPECT_NE(trimmer.find(Fixed(record.trimmer->millivoltsPerTurn, 3) + " mV"),
+                  std::string::npos)
+            << trimmer;
+    }
+}
+
+constexpr StepsCase kStepsCases[] = {
+    {"AtTheDesignPoint", false, false},
+    {"AtTheDesignPointWithTheChainSized", false, true},
+    {"AtATestPressure", true, false},
+    {"AtATestPressureWithTheChainSized", true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Editions, StepsOfEdition,
+                         ::testing::Combine(::testing::ValuesIn(kEditions),
+                                            ::testing::ValuesIn(kStepsCases)),
+                         [](const auto& named) {
+                             return "edition" +
+                                    std::to_string(EditionNumber(std::get<0>(named.param))) + "_" +
+                                    std::get<1>(named.param).name;
+                         });
 
 // A table of many steps (two-part R3s correct 20 mV) stands on a page of its own in two halves,
 // every row, the errors rising down the left half and on down the right, each joined R3 as a

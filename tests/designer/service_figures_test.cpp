@@ -271,6 +271,19 @@ TEST(InServiceSections, GiveTheYieldOverTheRangeTheWorstCaseAndTheBudgetLargestF
               std::string::npos);
 }
 
+// A range of one temperature (--years alone reads the board at the calibration's) has one end:
+// its worst case is one row, as its figures are one.
+TEST(InServiceSections, GiveTheWorstCaseOfOneTemperatureOnce) {
+    DesignRequest request = ServiceRequest(false);
+    request.tolerance.inService = ServiceConditions{.loCelsius = 25, .hiCelsius = 25, .years = 2};
+    const DesignRecord record = Designed(Edition::E20, InitialEntryTexts(), request);
+    const std::vector<plot::SheetSection> sections = InServiceSections(record);
+    const plot::SheetSection* service = Named(sections, "In service");
+    ASSERT_NE(service, nullptr);
+    ASSERT_EQ(service->table.rows.size(), 1U);
+    EXPECT_EQ(service->table.rows[0][0], "Worst case at 25 °C");
+}
+
 TEST(InServiceSections, AreNoneOnTheBench) {
     DesignRequest request = ServiceRequest(true);
     request.tolerance.inService.reset();

@@ -495,3 +495,30 @@ TEST(SharedValuesList, TakesItsMostSitesAndRefusesOneMore) {
 
 }  // namespace
 }  // namespace velmarq::designer
+
+namespace velmarq::designer {
+namespace {
+
+// A site whose design faults is left out of the sharing with its fault, and the others shared.
+TEST(SharedValuesList, ASiteThatFaultsIsLeftOutWithItsFault) {
+    const std::string list =
+        "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt\n"
+        "Broken,abc,950 hPa,1050 hPa,0.5,4.5\n"
+        "Harbour,4 m,950 hPa,1050 hPa,0.5,4.5\n";
+    const Ran ran =
+        RunShared(SharedCommand(Series::E24, 1, {3, ErrorUnit::Hectopascals}), Edition::E20, list);
+    EXPECT_EQ(ran.status, kExitFault);
+    const json shared = json::parse(ran.out).at("SharedValues");
+    ASSERT_EQ(shared.at("Assignment").size(), 1U);
+    EXPECT_EQ(shared.at("Assignment").at(0).at("Site"), "Harbour");
+    ASSERT_EQ(shared.at("LeftOut").size(), 1U);
+    EXPECT_EQ(shared.at("LeftOut").at(0).at("Reason").get<std::string>().rfind(
+                  "its design faulted: Conversion failure: Elevation \"abc\" is not a number", 0),
+              0U);
+    EXPECT_NE(ran.err.find("site Broken is left out of --share-values: its design faulted"),
+              std::string::npos)
+        << ran.err;
+}
+
+}  // namespace
+}  // namespace velmarq::designer

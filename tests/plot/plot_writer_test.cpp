@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSvgRenderer>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 
 #include "plot/figure_data.h"
 #include "plot/plot_layout.h"
@@ -781,6 +783,45 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   "directory"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The x axis' title ends in its unit, which an ellipsis would take: on a figure narrower than
+// its title (a sheet's page beside the legend) it takes the width below the legends, whole,
+// inside the picture and clear of every legend; on a wide one it stays under the plot areas.
+struct TitleRoomCase {
+    const char* name;
+    int width;
+};
+
+void PrintTo(const TitleRoomCase& room, std::ostream* out) { *out << room.name; }
+
+class XTitleRoom : public ::testing::TestWithParam<TitleRoomCase> {};
+
+TEST_P(XTitleRoom, HoldsTheWholeTitleInsideThePictureAndClearOfTheLegends) {
+    Figure figure = testing::ErrorFigure();
+    figure.xLabel = "Barometric reading, sea-level corrected (hPa)";
+    const FigureLayout layout = LayOut(figure, {GetParam().width, 700});
+    const double advance = QFontMetricsF(style::AxisTitleFont())
+                               .horizontalAdvance(QString::fromStdString(figure.xLabel));
+    EXPECT_GE(layout.xTitle.width, advance);
+    EXPECT_GE(layout.xTitle.left, 0);
+    EXPECT_LE(layout.xTitle.right(), layout.width);
+    const PixelRect& plot = layout.panels.back().plot;
+    if (advance <= plot.width) {
+        EXPECT_EQ(layout.xTitle.left, plot.left);
+        EXPECT_EQ(layout.xTitle.width, plot.width);
+    }
+    for (const PanelLayout& panel : layout.panels) {
+        EXPECT_GE(layout.xTitle.top, panel.legend.bottom());
+        for (const PixelRect& label : panel.legendLabels)
+            EXPECT_GE(layout.xTitle.top, label.bottom());
+    }
+}
+
+constexpr TitleRoomCase kTitleRooms[] = {
+    {"AloneAtItsOwnWidth", 900}, {"OnASheetsPage", 560}, {"Narrow", 430}};
+
+INSTANTIATE_TEST_SUITE_P(Widths, XTitleRoom, ::testing::ValuesIn(kTitleRooms),
+                         [](const auto& room) { return std::string(room.param.name); });
 
 }  // namespace
 }  // namespace velmarq::plot
