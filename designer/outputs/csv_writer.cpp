@@ -89,7 +89,8 @@ class CsvWriter final : public RecordWriter {
                 for (std::size_t i = 0; i < c->count; ++i) column("best_" + CsvFieldName(*c, i));
             }
             if (RanksOptionsByYield(layout_.request)) {
-                for (const OptionColumn* c : kOptionYieldCsvColumns) column("best_" + std::string(c->CsvName()));
+                for (const OptionColumn* c : kOptionYieldCsvColumns)
+                    column("best_" + std::string(c->CsvName()));
             }
         }
         toleranceColumns_ = 0;
@@ -149,8 +150,7 @@ class CsvWriter final : public RecordWriter {
                 out,
                 std::size(kEntryFields) + metricFields_.size() + std::size(kResultColumns) +
                     std::size(kRunColumns) + roles_.size() * std::size(kCandidateCsvColumns) +
-                    OptionFields() +
-                    toleranceColumns_ +
+                    OptionFields() + toleranceColumns_ +
                     (layout_.request.sizeTrimmer ? std::size(kTrimmerColumns) : 0) +
                     (layout_.request.calibration.Asked() ? std::size(kCalibrationColumns) : 0));
         }

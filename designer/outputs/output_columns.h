@@ -351,8 +351,7 @@ consteval const OptionColumn* OptionColumnNamed(std::string_view name) {
 inline constexpr OptionColumn kOptionTypedColumn = {
     "R3", "", [](const OptionRow& o, std::size_t) -> OutputValue { return o.typed; }};
 inline constexpr OptionColumn kOptionRankedByColumn = {
-    "RankedBy", "",
-    [](const OptionRow& o, std::size_t) -> OutputValue {
+    "RankedBy", "", [](const OptionRow& o, std::size_t) -> OutputValue {
         // The first key's column alone, which a spreadsheet reads without quotes.
         return std::string_view(o.rankedByYield ? "YieldPercent" : "ToleranceErrorMillivolts");
     }};

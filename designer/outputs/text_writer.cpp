@@ -221,10 +221,11 @@ std::string R3OptionsText(const StandardValueReport& report, const StandardValue
     }
     const std::string tolerance = Rounded(report.rankingTolerance * 100) + " %";
     if (report.rankedByYield) {
-        out += ", best first by the yield within the limit on the Monte Carlo's boards (each "
-               "option fitted and drawn as the design's own; equal yields by the worst error "
-               "with R3's parts off by " +
-               tolerance + ", then the error with them exact), by the program's circuit model:\n";
+        out +=
+            ", best first by the yield within the limit on the Monte Carlo's boards (each "
+            "option fitted and drawn as the design's own; equal yields by the worst error "
+            "with R3's parts off by " +
+            tolerance + ", then the error with them exact), by the program's circuit model:\n";
     } else {
         out += ", best first on parts of " + tolerance +
                " (the worst error with R3's parts at their tolerance, then the error with them "

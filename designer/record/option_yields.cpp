@@ -39,8 +39,8 @@ std::optional<double> YieldWith(const DesignRecord& record, const CircuitModel& 
 }  // namespace
 
 bool RanksOptionsByYield(const DesignRequest& request) {
-    return request.optionsByYield && request.standard.r3Parts > 0 &&
-           request.tolerance.monteCarlo && request.tolerance.monteCarlo->limit;
+    return request.optionsByYield && request.standard.r3Parts > 0 && request.tolerance.monteCarlo &&
+           request.tolerance.monteCarlo->limit;
 }
 
 void RankOptionsByYield(DesignRecord& record, const CircuitModel& model,

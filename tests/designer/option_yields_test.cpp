@@ -42,9 +42,8 @@ DesignRequest YieldRequest(Series series, int parts, const char* limit, unsigned
 std::uint64_t CountedWithin(const DesignRecord& record, Edition edition, const R3Combination& r3,
                             double tolerance, double limitMillivolts) {
     const CircuitModel& model = ModelOf(edition);
-    const std::vector<ToleratedPart> parts =
-        ToleratedParts(model.DescribeBoard(record.state), r3, tolerance,
-                       SensorSupplyWiring::Ratiometric, {});
+    const std::vector<ToleratedPart> parts = ToleratedParts(
+        model.DescribeBoard(record.state), r3, tolerance, SensorSupplyWiring::Ratiometric, {});
     const DrawnBoardTrimmer boards(record.state, model, r3, parts, SensorSupplyWiring::Ratiometric);
     std::vector<double> deviations(parts.size());
     std::uint64_t within = 0;
@@ -112,22 +111,23 @@ TEST_P(OptionsByYield, StandInTheOrderOfTheirYieldsCountedBoardByBoard) {
     const DesignRecord plain = testing::Designed(c.edition, c.typed, unranked);
     std::vector<double> ranked, offered;
     for (const R3Option& option : options) ranked.push_back(option.r3.Ohms());
-    for (const R3Option& option : plain.standard.search.options) offered.push_back(option.r3.Ohms());
+    for (const R3Option& option : plain.standard.search.options)
+        offered.push_back(option.r3.Ohms());
     std::ranges::sort(ranked);
     std::ranges::sort(offered);
     EXPECT_EQ(ranked, offered);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Designs, OptionsByYield,
-    ::testing::Values(
-        YieldCase{"edition20_350ft_E96_two_parts", Edition::E20, Entries("350"), Series::E96, 2,
-                  "0.5hPa"},
-        YieldCase{"edition30_0ft_E96_two_parts", Edition::E30, Entries("0"), Series::E96, 2,
-                  "0.5hPa"},
-        YieldCase{"edition20_1000ft_E24_two_parts", Edition::E20, Entries("1000"), Series::E24, 2,
-                  "1hPa"}),
-    [](const ::testing::TestParamInfo<YieldCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Designs, OptionsByYield,
+                         ::testing::Values(YieldCase{"edition20_350ft_E96_two_parts", Edition::E20,
+                                                     Entries("350"), Series::E96, 2, "0.5hPa"},
+                                           YieldCase{"edition30_0ft_E96_two_parts", Edition::E30,
+                                                     Entries("0"), Series::E96, 2, "0.5hPa"},
+                                           YieldCase{"edition20_1000ft_E24_two_parts", Edition::E20,
+                                                     Entries("1000"), Series::E24, 2, "1hPa"}),
+                         [](const ::testing::TestParamInfo<YieldCase>& param) {
+                             return param.param.name;
+                         });
 
 // Calibrated on test with the select-on-test table, each option's boards go through the same
 // procedure as the design's: the first option's yield is the design's own, on any thread count.
@@ -184,8 +184,8 @@ TEST(RankByYield, HigherFirstThenTheToleranceErrorThenTheNominalError) {
         return o;
     };
     std::vector<R3Option> options = {
-        option(1, std::nullopt, 1, 0),  option(2, 90, 1, 0), option(3, 95, 2, 0),
-        option(4, 95, 1.002, 0.5),      option(5, 95, 1, 0.2), option(6, std::nullopt, 0, 0),
+        option(1, std::nullopt, 1, 0), option(2, 90, 1, 0),   option(3, 95, 2, 0),
+        option(4, 95, 1.002, 0.5),     option(5, 95, 1, 0.2), option(6, std::nullopt, 0, 0),
         option(7, 95.001, 9, 9),
     };
     RankByYield(options);
