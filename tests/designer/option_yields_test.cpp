@@ -190,6 +190,7 @@ TEST(RankByYield, HigherFirstThenTheToleranceErrorThenTheNominalError) {
     };
     RankByYield(options);
     std::vector<double> order;
+    order.reserve(options.size());
     for (const R3Option& o : options) order.push_back(o.r3.Ohms());
     EXPECT_EQ(order, (std::vector<double>{7, 5, 4, 3, 2, 1, 6}));
 }
