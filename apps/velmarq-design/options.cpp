@@ -431,6 +431,12 @@ void CheckTolerances(const Options& o, designer::DesignCommand& command) {
         for (const designer::ToleranceSetting& setting : request.settings) {
             designer::CheckR3PartNamed(setting, mostParts);
         }
+        for (const designer::ToleranceSetting& setting : request.tempcos) {
+            designer::CheckR3PartNamed(setting, mostParts, "--tempco");
+        }
+        for (const designer::ToleranceSetting& setting : request.drifts) {
+            designer::CheckR3PartNamed(setting, mostParts, "--drift");
+        }
     } catch (const designer::ToleranceError& error) {
         throw CLI::ValidationError(error.what());
     }

@@ -205,11 +205,12 @@ ToleranceSetting ParseToleranceSetting(std::string_view text) {
     return {*name, number};
 }
 
-void CheckR3PartNamed(const ToleranceSetting& setting, std::size_t mostParts) {
+void CheckR3PartNamed(const ToleranceSetting& setting, std::size_t mostParts,
+                      std::string_view option) {
     for (std::size_t i = 0; i < kMostR3Parts; ++i) {
         if (setting.name != R3PartName(i, kMostR3Parts)) continue;
         if (mostParts > 1 && i < mostParts) return;
-        std::string what = "--tolerance " + setting.name + ": R3 is fitted ";
+        std::string what = std::string(option) + " " + setting.name + ": R3 is fitted ";
         if (mostParts <= 1) {
             what += "as one part here, named R3";
         } else {

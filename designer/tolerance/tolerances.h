@@ -91,9 +91,11 @@ class ToleranceError : public std::invalid_argument {
 // unit optional. Names are matched in any case and kept as listed. Throws ToleranceError.
 ToleranceSetting ParseToleranceSetting(std::string_view text);
 
-// Throws ToleranceError for a setting that names a part of R3 (R3a, R3b, R3c) that an R3 of at
-// most `mostParts` parts does not have (one part is named R3 alone), which would change nothing.
-void CheckR3PartNamed(const ToleranceSetting& setting, std::size_t mostParts);
+// Throws ToleranceError for a setting of `option` (--tolerance, --tempco, --drift) that names a
+// part of R3 (R3a, R3b, R3c) that an R3 of at most `mostParts` parts does not have (one part is
+// named R3 alone), which would change nothing.
+void CheckR3PartNamed(const ToleranceSetting& setting, std::size_t mostParts,
+                      std::string_view option = "--tolerance");
 
 // The names that --tolerance takes: "stage1-feedback, ..., R3, R3a, R3b, R3c, sensor-span,
 // sensor-offset, reference, sensor-supply, stage1-amp-offset and stage2-amp-offset".

@@ -673,6 +673,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--edition", "20", "--series", "E96", "--r3-parts", "2", "--tolerance", "R3c=7",
                     "--worst-case"},
                    "R3 is fitted with at most 2 parts here, R3a and R3b"},
+        // a coefficient or a drift for a part of R3 that the R3 fitted does not have was
+        // ignored, where the tolerance's was refused
+        BadCommand{
+            "TempcoOfAThirdPartOfASeriesValue",
+            {"--edition", "20", "--series", "E96", "--temperature", "0:40", "--tempco", "R3c=500"},
+            "--tempco R3c: R3 is fitted as one part here, named R3, so there is no R3c"},
+        BadCommand{"DriftOfASecondPartOfASeriesValue",
+                   {"--edition", "30", "--series", "E96", "--years", "2", "--drift", "r3b=100"},
+                   "--drift R3b: R3 is fitted as one part here, named R3, so there is no R3b"},
+        BadCommand{"TempcoOfAThirdPartOfASearchOfTwo",
+                   {"--edition", "20", "--series", "E96", "--r3-parts", "2", "--temperature",
+                    "0:40", "--tempco", "R3c=500"},
+                   "--tempco R3c: R3 is fitted with at most 2 parts here, R3a and R3b"},
         BadCommand{"ToleranceWithAnEscape",
                    {"--edition", "20", "--tolerance", "\x1b[2J=1"},
                    "--tolerance \"\\u001B[2J=1\": there is no part \"\\u001B[2J\""}),
