@@ -210,8 +210,9 @@ void AddChainLines(SheetSection& section, const DesignRecord& record, double wip
     const double onR4 = (wiper * total - t.r8Ohms) / t.r4Ohms;
     section.lines.push_back("The wiper at " + Fixed(onR4 * 100, 1) + " % of R4's travel (turn " +
                             Fixed(onR4 * kTrimmerTurns, 1) + " of " + Rounded(kTrimmerTurns) +
-                            "); every board of the " + std::to_string(t.needs.boards) +
-                            " of the tolerances looked at trims with " +
+                            "); every one of the " + std::to_string(t.needs.boards) +
+                            " boards looked at, nominal, at the tolerances' corners or drawn "
+                            "within them, trims with " +
                             Fixed(t.marginLowPercent, 1) + " % of the travel to spare below and " +
                             Fixed(t.marginHighPercent, 1) +
                             " % above, the chain's parts at their worst.");

@@ -362,6 +362,11 @@ TEST_P(StepsOfEdition, PointOnlyToWhatThePageHolds) {
         EXPECT_NE(trimmer.find(Fixed(record.trimmer->millivoltsPerTurn, 3) + " mV"),
                   std::string::npos)
             << trimmer;
+        // and says of how many boards its margins are, as boards
+        EXPECT_NE(trimmer.find("every one of the " + std::to_string(record.trimmer->needs.boards) +
+                               " boards looked at"),
+                  std::string::npos)
+            << trimmer;
     }
 }
 
