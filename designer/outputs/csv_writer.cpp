@@ -18,6 +18,7 @@
 #include "designer/outputs/shared_values_output.h"
 #include "designer/outputs/tolerance_figures.h"
 #include "designer/outputs/trimmer_columns.h"
+#include "designer/record/option_yields.h"
 #include "designer/text/number_text.h"
 
 namespace velmarq::designer {
@@ -87,6 +88,10 @@ class CsvWriter final : public RecordWriter {
             for (const OptionColumn* c : kOptionCsvColumns) {
                 for (std::size_t i = 0; i < c->count; ++i) column("best_" + CsvFieldName(*c, i));
             }
+            if (RanksOptionsByYield(layout_.request)) {
+                for (const OptionColumn* c : kOptionYieldCsvColumns)
+                    column("best_" + std::string(c->CsvName()));
+            }
         }
         toleranceColumns_ = 0;
         ForEachToleranceFigure(layout_.request.tolerance, nullptr, nullptr,
@@ -145,8 +150,7 @@ class CsvWriter final : public RecordWriter {
                 out,
                 std::size(kEntryFields) + metricFields_.size() + std::size(kResultColumns) +
                     std::size(kRunColumns) + roles_.size() * std::size(kCandidateCsvColumns) +
-                    (layout_.request.standard.r3Parts > 0 ? kOptionCsvFields : 0) +
-                    toleranceColumns_ +
+                    OptionFields() + toleranceColumns_ +
                     (layout_.request.sizeTrimmer ? std::size(kTrimmerColumns) : 0) +
                     (layout_.request.calibration.Asked() ? std::size(kCalibrationColumns) : 0));
         }
@@ -205,18 +209,30 @@ class CsvWriter final : public RecordWriter {
             AppendValue(out, shortest_, c->read(*found, 0));
     }
 
+    // The fields of the best option: none without a search, the yield's after the rest.
+    std::size_t OptionFields() const {
+        if (layout_.request.standard.r3Parts == 0) return 0;
+        return kOptionCsvFields +
+               (RanksOptionsByYield(layout_.request) ? std::size(kOptionYieldCsvColumns) : 0);
+    }
+
     // The best option of --r3-parts; empty for an R3 that is not positive, which has none.
     void AppendBestOption(std::string& out, const DesignRecord& r) {
         if (layout_.request.standard.r3Parts == 0) return;
         if (r.standard.search.options.empty()) {
-            AppendEmpty(out, kOptionCsvFields);
+            AppendEmpty(out, OptionFields());
             return;
         }
         const R3Option& best = r.standard.search.options.front();
         const ErrorScale scale(r.state);
-        const OptionRow row{best, scale, CombinationText(best.r3)};
+        const OptionRow row{best, scale, CombinationText(best.r3), r.standard.rankedByYield};
         for (const OptionColumn* c : kOptionCsvColumns) {
             for (std::size_t i = 0; i < c->count; ++i) AppendValue(out, shortest_, c->read(row, i));
+        }
+        if (RanksOptionsByYield(layout_.request)) {
+            for (const OptionColumn* c : kOptionYieldCsvColumns) {
+                AppendValue(out, shortest_, c->read(row, 0));
+            }
         }
     }
 

@@ -195,9 +195,7 @@ void WriteR3Options(JsonText& json, const DesignRecord& r) {
     json.EndArray();
     // What the options are sorted by, and at which tolerance of their parts.
     json.Key("R3OptionsRankedBy");
-    json.String(
-        "ToleranceErrorMillivolts, then the larger of LoErrorMillivolts and "
-        "HiErrorMillivolts");
+    json.String(std::string(R3RankingName(r.standard.rankedByYield)));
     json.Key("R3OptionsTolerancePercent");
     json.Number(r.standard.rankingTolerance * 100);
     if (!r.standard.search.complete) {

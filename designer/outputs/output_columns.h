@@ -44,7 +44,17 @@ struct OptionRow {
     const R3Option& option;
     const ErrorScale& scale;
     std::string typed;
+    bool rankedByYield = false;  // the options' order: by yield, else by the tolerance error
 };
+
+// What the options of a search are sorted by, as the JSON's R3OptionsRankedBy and the CSV's
+// best_RankedBy say it.
+inline std::string_view R3RankingName(bool byYield) {
+    return byYield ? "YieldPercent, then ToleranceErrorMillivolts, then the larger of "
+                     "LoErrorMillivolts and HiErrorMillivolts"
+                   : "ToleranceErrorMillivolts, then the larger of LoErrorMillivolts and "
+                     "HiErrorMillivolts";
+}
 
 using RecordColumn = OutputColumn<DesignRecord>;
 using CandidateColumn = OutputColumn<Candidate>;
@@ -318,6 +328,12 @@ inline constexpr OptionColumn kOptionColumns[] = {
          if (!o.option.toleranceErrorMillivolts) return {};
          return *o.option.toleranceErrorMillivolts;
      }},
+    // With a Monte Carlo and a limit, what they are ranked by first (option_yields.h).
+    {"YieldPercent", "%",
+     [](const OptionRow& o, std::size_t) -> OutputValue {
+         if (!o.option.yieldPercent) return {};
+         return *o.option.yieldPercent;
+     }},
 };
 
 // The declared column of an option named `name`; a name that none has does not compile.
@@ -334,6 +350,11 @@ consteval const OptionColumn* OptionColumnNamed(std::string_view name) {
 // the columns by their place.
 inline constexpr OptionColumn kOptionTypedColumn = {
     "R3", "", [](const OptionRow& o, std::size_t) -> OutputValue { return o.typed; }};
+inline constexpr OptionColumn kOptionRankedByColumn = {
+    "RankedBy", "", [](const OptionRow& o, std::size_t) -> OutputValue {
+        // The first key's column alone, which a spreadsheet reads without quotes.
+        return std::string_view(o.rankedByYield ? "YieldPercent" : "ToleranceErrorMillivolts");
+    }};
 inline constexpr const OptionColumn* kOptionCsvColumns[] = {
     &kOptionTypedColumn,
     OptionColumnNamed("Connection"),
@@ -347,6 +368,12 @@ inline constexpr const OptionColumn* kOptionCsvColumns[] = {
     OptionColumnNamed("HiErrorPercentOfSpan"),
     OptionColumnNamed("Trimmable"),
     OptionColumnNamed("Parts"),
+};
+// After those, when the options are ranked by their yield (option_yields.h): the best's yield
+// and what the options were sorted by.
+inline constexpr const OptionColumn* kOptionYieldCsvColumns[] = {
+    OptionColumnNamed("YieldPercent"),
+    &kOptionRankedByColumn,
 };
 
 // The CSV's name of the `index`-th field of `column`: its CSV name, or for a column of several

@@ -220,9 +220,17 @@ std::string R3OptionsText(const StandardValueReport& report, const StandardValue
         out += SeriesName(*request.series);
     }
     const std::string tolerance = Rounded(report.rankingTolerance * 100) + " %";
-    out += ", best first on parts of " + tolerance +
-           " (the worst error with R3's parts at their tolerance, then the error with them "
-           "exact), by the program's circuit model:\n";
+    if (report.rankedByYield) {
+        out +=
+            ", best first by the yield within the limit on the Monte Carlo's boards (each "
+            "option fitted and drawn as the design's own; equal yields by the worst error "
+            "with R3's parts off by " +
+            tolerance + ", then the error with them exact), by the program's circuit model:\n";
+    } else {
+        out += ", best first on parts of " + tolerance +
+               " (the worst error with R3's parts at their tolerance, then the error with them "
+               "exact), by the program's circuit model:\n";
+    }
     if (report.search.options.empty()) out += "R3 is not positive: no combination comes near it\n";
     int rank = 0;
     for (const R3Option& option : report.search.options) {
@@ -251,6 +259,11 @@ std::string R3OptionsText(const StandardValueReport& report, const StandardValue
                    Fixed(std::fabs(e.hectopascals), 5) + " hPa)\n";
         } else {
             out += "   Parts off by " + tolerance + ": a corner no wiper position trims\n";
+        }
+        if (report.rankedByYield) {
+            out += option.yieldPercent
+                       ? "   Yield within the limit: " + Fixed(*option.yieldPercent, 3) + " %\n"
+                       : std::string("   Yield within the limit: no board counted\n");
         }
     }
     const std::vector<std::size_t> alike =

@@ -31,6 +31,21 @@ R3Combination WithoutPart(const R3Combination& r3, std::size_t without) {
     return {rest, connection};
 }
 
+// Untrimmed at a corner, or not at all, after every option trimmed at all of them; the search's
+// own order among those.
+double ToleranceKey(const R3Option& option) {
+    return option.toleranceErrorMillivolts
+               ? std::round(*option.toleranceErrorMillivolts / kRankingTieMillivolts)
+               : std::numeric_limits<double>::infinity();
+}
+
+bool ToleranceErrorFirst(const R3Option& a, const R3Option& b) {
+    const double ka = ToleranceKey(a), kb = ToleranceKey(b);
+    if (ka != kb) return ka < kb;
+    if (!std::isfinite(ka)) return false;
+    return a.WorstMillivolts() < b.WorstMillivolts();
+}
+
 double Worst(const DesignPointTrim& trim) {
     return std::max(std::fabs(trim.loErrorMillivolts), std::fabs(trim.hiErrorMillivolts));
 }
@@ -76,19 +91,7 @@ std::vector<R3Option> RankForRealParts(const BoardModel& board, std::vector<R3Op
             option.toleranceErrorMillivolts = ToleranceErrorMillivolts(board, option.r3, tolerance);
         }
     }
-    // Untrimmed at a corner, or not at all, after every option trimmed at all of them; the
-    // search's own order among those.
-    const auto key = [](const R3Option& option) {
-        return option.toleranceErrorMillivolts
-                   ? std::round(*option.toleranceErrorMillivolts / kRankingTieMillivolts)
-                   : std::numeric_limits<double>::infinity();
-    };
-    std::stable_sort(options.begin(), options.end(), [&](const R3Option& a, const R3Option& b) {
-        const double ka = key(a), kb = key(b);
-        if (ka != kb) return ka < kb;
-        if (!std::isfinite(ka)) return false;
-        return a.WorstMillivolts() < b.WorstMillivolts();
-    });
+    std::stable_sort(options.begin(), options.end(), ToleranceErrorFirst);
     if (options.size() > count) options.resize(count);
     return options;
 }
@@ -127,6 +130,17 @@ R3Search SearchRankedForRealParts(const BoardModel& board, double designR3Ohms,
             return search;
         }
     }
+}
+
+void RankByYield(std::vector<R3Option>& options) {
+    std::stable_sort(options.begin(), options.end(), [](const R3Option& a, const R3Option& b) {
+        if (a.yieldPercent.has_value() != b.yieldPercent.has_value()) {
+            return a.yieldPercent.has_value();
+        }
+        if (!a.yieldPercent) return false;
+        if (*a.yieldPercent != *b.yieldPercent) return *a.yieldPercent > *b.yieldPercent;
+        return ToleranceErrorFirst(a, b);
+    });
 }
 
 std::vector<std::size_t> WithinToleranceOfTheBest(const std::vector<R3Option>& options,

@@ -50,6 +50,11 @@ R3Search SearchRankedForRealParts(const BoardModel& board, double designR3Ohms,
                                   std::span<const double> values, int maxParts, double tolerance,
                                   bool keepSubTolerance, std::size_t count = kR3OptionCount);
 
+// `options` sorted by their yield (R3Option::yieldPercent), the highest first; equal yields by the
+// tolerance error (to within kRankingTieMillivolts), then by the nominal error; those without a
+// yield last, in the order they had.
+void RankByYield(std::vector<R3Option>& options);
+
 // The options after the first whose resistance lies within `tolerance` of the first's: on parts
 // of that tolerance they are alike. Their places, from 2.
 std::vector<std::size_t> WithinToleranceOfTheBest(const std::vector<R3Option>& options,

@@ -30,6 +30,9 @@ struct R3Option {
     // every corner of R3's own parts, each at either limit, the wiper re-trimmed; nothing when a
     // corner is not trimmed or the options were not ranked so.
     std::optional<double> toleranceErrorMillivolts;
+    // With a Monte Carlo and a limit (option_yields.h): the percentage of its boards within the
+    // limit at both ends with this R3 fitted; nothing when not ranked so or no board counts.
+    std::optional<double> yieldPercent;
 };
 
 struct R3Search {

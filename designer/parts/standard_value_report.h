@@ -60,6 +60,7 @@ struct StandardValueReport {
     int r3Parts = 0;                    // as asked; 0 when no search was
     R3Search search{};                  // the search's options, best first (r3_ranking.h)
     double rankingTolerance = 0;        // the parts' tolerance the options are ranked at
+    bool rankedByYield = false;         // by their Monte Carlo yield first (option_yields.h)
     bool givenIsShared = false;         // the given R3 is the site's share (--share-values)
 };
 

@@ -11,6 +11,7 @@
 #include "designer/entries/entry_units.h"
 #include "designer/entries/ohms_text.h"
 #include "designer/parts/r3_combination.h"
+#include "designer/record/option_yields.h"
 #include "designer/text/number_text.h"
 #include "designer/tolerance/tolerances.h"
 
@@ -171,6 +172,8 @@ void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const Design
         record.settled = Settled(record.state);
         if (withResultsText) AppendResultsText(record.resultsText, record.state);
         record.standard = EvaluateStandardValues(record.state, model.edition(), request.standard);
+        // Before the R3 is fitted: the best option by yield is the one the board takes.
+        RankOptionsByYield(record, model, request);
         if (request.calibration.Asked()) {
             if (const std::optional<FittedR3> fitted =
                     ChooseFittedR3(record.state, request.standard, record.standard)) {

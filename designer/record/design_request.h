@@ -20,6 +20,9 @@ struct DesignRequest {
     // The potentiometer chain sized as parts (tolerance/trimmer_sizing.h) for the board fitted
     // with the R3 these pick, over the tolerance analysis' corners and Monte Carlo.
     bool sizeTrimmer = false;
+    // With a search, a Monte Carlo and a limit: the search's options ranked by their yield
+    // (option_yields.h); off in the runs that work out each option's yield.
+    bool optionsByYield = true;
 };
 
 }  // namespace velmarq::designer

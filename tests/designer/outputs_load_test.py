@@ -24,7 +24,7 @@ MANUAL = sys.argv[2]
 # The columns that hold text, as the man page lists them; every other column holds numbers.
 TEXT_COLUMNS = re.compile(
     r"^(site|.*_typed|warnings|error|Settled|.*_Trimmable|.*_WorstTrimmable|best_R3|"
-    r"best_Connection|MonteCarlo_Distribution|MonteCarlo_LimitUnit|MonteCarlo_Procedure|calibration_TestPressureUnit|"
+    r"best_Connection|best_RankedBy|MonteCarlo_Distribution|MonteCarlo_LimitUnit|MonteCarlo_Procedure|calibration_TestPressureUnit|"
     r"calibration_AtDesignPoint|calibration_R3FittedFrom|calibration_Trimmable)$")
 
 SITES = """site,elevation_m,lo_baro_hpa,hi_baro_hpa,lo_volt,hi_volt
@@ -101,6 +101,10 @@ def json_of_column(design, column):
         joints = {"single": "", "series": "+" * between, "parallel": "//" * between,
                   "series-parallel": "+(//)", "parallel-series": "(+)//"}[option["Connection"]]
         return ("BEST_R3", option["Parts"], joints)
+    if column == "best_RankedBy":
+        # The first of the keys the JSON says the options are sorted by.
+        ranked = design.get("R3OptionsRankedBy")
+        return ranked.split(",")[0] if ranked else None
     if column.startswith("best_"):
         return json_at(design, ["R3Options", "0", column[len("best_"):]])
     if column.startswith("trimmer_"):
