@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <utility>
 
 #include "core/sensor.h"
@@ -56,6 +58,26 @@ std::uint64_t WithSpares(std::uint64_t net, std::uint64_t hundredths) {
 }
 
 std::string Percent(double fraction) { return Rounded(fraction * 100, kValueDigits); }
+std::string PartsPerMillion(double fraction) { return Rounded(fraction * 1e6, kValueDigits); }
+
+// The temperature coefficient, a fraction per kelvin, of each resistor to order, by its name on
+// the board: the coefficients the analysis in service takes (their defaults, then --tempco), so
+// that the parts ordered are the parts analysed. The chain's fixed parts R8 and R9 are metal film
+// as the board's fixed parts are; its trimmer R4 has the chain's coefficient.
+std::map<std::string, double, std::less<>> TempcosByName(const std::vector<ToleratedPart>& parts) {
+    std::map<std::string, double, std::less<>> byName;
+    for (const ToleratedPart& part : parts) {
+        if (part.kind != ToleranceKind::BoardPart && part.kind != ToleranceKind::R3Part) continue;
+        byName[part.name] = part.tempco;
+        if (part.kind == ToleranceKind::BoardPart && part.role == PartRole::Chain) {
+            byName["R4"] = part.tempco;
+        }
+    }
+    const double fixedPart = DefaultTempco(PartRole::Stage1Base, SensorSupplyWiring::Ratiometric);
+    byName.emplace("R8", fixedPart);
+    byName.emplace("R9", fixedPart);
+    return byName;
+}
 
 // What R3, or one of its parts, does on the board.
 std::string R3Role(std::size_t index, std::size_t parts, Connection connection) {
@@ -98,6 +120,17 @@ void PartsList::Add(const DesignRecord& record, std::uint64_t number) {
     const std::vector<BoardPartToFit> parts =
         BoardPartsToFit(record.state, model_, *fitted, standard, record.trimmer);
     const std::size_t r3Parts = fitted->r3.partsOhms.size();
+    std::vector<ToleratedPart> tolerated =
+        ToleratedParts(model_.DescribeBoard(record.state), fitted->r3,
+                       fitted->partTolerance.value_or(SeriesTolerance(Series::E96)),
+                       request_.tolerance.sensorSupply, request_.tolerance.settings);
+    SetServiceCoefficients(tolerated, request_.tolerance.sensorSupply, request_.tolerance.tempcos,
+                           request_.tolerance.drifts);
+    const auto tempcos = TempcosByName(tolerated);
+    if (kitTempco_.empty()) {
+        const auto r3 = tempcos.find(r3Parts > 1 ? "R3a" : "R3");
+        if (r3 != tempcos.end()) kitTempco_ = PartsPerMillion(r3->second);
+    }
     // A design's own R3 is no series' value: nothing to order by value.
     const bool r3Designed = fitted->from == FittedFrom::Design;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -109,7 +142,9 @@ void PartsList::Add(const DesignRecord& record, std::uint64_t number) {
         const double value =
             group == Group::DesignedR3 ? 0 : ReadBack(Rounded(part.ohms, kValueDigits));
         const std::string tolerance = part.tolerance ? Percent(*part.tolerance) : "";
-        const Key key{group, value, tolerance};
+        const auto tempco = tempcos.find(part.name);
+        const Key key{group, value, tolerance,
+                      tempco == tempcos.end() ? "" : PartsPerMillion(tempco->second)};
         ++onBoard[key];
         Row& row = rows_[key];
         AddOnce(row.designators, part.name);
@@ -225,7 +260,7 @@ std::string PartsList::Csv() const {
         out += std::to_string(n);
     };
     for (const auto& [key, row] : rows_) {
-        const auto& [group, value, tolerance] = key;
+        const auto& [group, value, tolerance, tempco] = key;
         AppendCsvField(out, Joined(row.designators, ", "));
         if (group == Group::DesignedR3) {
             field("");
@@ -253,7 +288,7 @@ std::string PartsList::Csv() const {
             group == Group::Resistor ? SeriesOf(value) : std::nullopt;
         field(series ? SeriesName(*series) : "");
         field(tolerance);
-        field("");  // no temperature coefficient is stated by the board's model
+        field(tempco);
         field(Joined(row.connections, ", "));
         field("");
         std::string sites;
@@ -336,7 +371,7 @@ std::string PartsList::Csv() const {
         const std::optional<Series> series = SeriesOf(value);
         field(series ? SeriesName(*series) : "");
         field(tolerance);
-        field("");
+        field(kitTempco_);
         field("");
         out += ',';
         out += Fixed(100 * ExpectedCount(shares) / static_cast<double>(kitBoards_), 2);

@@ -70,8 +70,9 @@ class PartsList {
 
   private:
     enum class Group { Resistor, Trimmer, DesignedR3, Sensor, Amplifier, Reference };
-    // What makes a part one to order: its kind, value in ohms as listed and tolerance.
-    using Key = std::tuple<Group, double, std::string>;
+    // What makes a part one to order: its kind, value in ohms as listed, tolerance and
+    // temperature coefficient (ppm/K), each as listed.
+    using Key = std::tuple<Group, double, std::string, std::string>;
 
     // The first kShownSites names met, and how many more.
     struct SitesSeen {
@@ -108,6 +109,7 @@ class PartsList {
     std::uint64_t boards_ = 0;
     std::uint64_t kitBoards_ = 0;  // the boards whose tables the kit reads
     std::string secondReadings_;   // where the kit's tables are read, as the rows say
+    std::string kitTempco_;        // the replacements', as R3's own parts have it (ppm/K)
     // What the sensor, the amplifiers and the reference must meet, over every design.
     struct Span {
         double low = 0, high = 0;

@@ -723,7 +723,7 @@ TEST_F(RunFolder, WritesTheSheetAndThePartsListOfOneDesignAndOfASweep) {
     ASSERT_EQ(pictures.pages.size(), 1U);
     EXPECT_EQ(pictures.pages[0].title, "Velmarq edition 20 design");
     EXPECT_NE(Read(bom).find("\r\nstage1-feedback,15000,1,1,1,1,Resistor,stage-1 feedback "
-                             "resistor,E12,1,,,,#1\r\n"),
+                             "resistor,E12,1,50,,,#1\r\n"),
               std::string::npos)
         << Read(bom);
 
@@ -734,7 +734,7 @@ TEST_F(RunFolder, WritesTheSheetAndThePartsListOfOneDesignAndOfASweep) {
     ASSERT_EQ(pictures.pages.size(), 3U);
     EXPECT_EQ(pictures.pages[2].title, "Design 3 of 3 – Velmarq edition 20");
     EXPECT_NE(Read(bom).find("\r\nstage1-feedback,15000,3,1,3,3,Resistor,stage-1 feedback "
-                             "resistor,E12,1,,,,#1-#3\r\n"),
+                             "resistor,E12,1,50,,,#1-#3\r\n"),
               std::string::npos)
         << Read(bom);
 }

@@ -7,6 +7,7 @@
 #include <boost/math/distributions/binomial.hpp>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "designer/text/number_text.h"
 #include "designer/tolerance/drawn_board_trim.h"
 #include "designer/tolerance/monte_carlo.h"
+#include "designer/tolerance/tolerances.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -352,6 +354,72 @@ TEST(PartsList, OrdersTheSizedChainAsItsParts) {
         EXPECT_TRUE(found) << name;
     }
 }
+
+}  // namespace
+}  // namespace velmarq::designer
+
+namespace velmarq::designer {
+namespace {
+
+// Each resistor is ordered at the temperature coefficient the analysis in service takes of it:
+// its grade's (50 ppm/K metal film, 100 ppm/K the cermet trimmer) unless --tempco says otherwise,
+// and equal values of different coefficients are different parts to order.
+struct TempcoCase {
+    const char* name;
+    std::vector<const char*> tempcos;  // --tempco, in order
+    // The 2700 Ohm rows (stage-1 base and stage-2 leg B on edition 20): designators -> ppm/K.
+    std::map<std::string, std::string> rowsOf2700;
+    const char* r3;  // R3's coefficient, ppm/K
+};
+
+void PrintTo(const TempcoCase& c, std::ostream* os) { *os << c.name; }
+
+class PartsListTempco : public ::testing::TestWithParam<TempcoCase> {};
+
+TEST_P(PartsListTempco, IsTheCoefficientAnalysedAndSplitsEqualValuesThatDiffer) {
+    const TempcoCase& c = GetParam();
+    DesignRequest request{.standard = {Series::E96, {}}, .sizeTrimmer = true};
+    for (const char* text : c.tempcos)
+        request.tolerance.tempcos.push_back(ParseTempcoSetting(text));
+    PartsList list(ModelOf(Edition::E20), request);
+    const DesignRecord record = Site(Edition::E20, 2, "Hut", 2, Entries("350"), request);
+    ASSERT_TRUE(record.trimmer);
+    list.Add(record, 1);
+    std::map<std::string, std::string> rowsOf2700;
+    std::map<std::string, std::vector<std::string>> byDesignator;
+    for (const auto& row : Rows(list)) {
+        byDesignator[row[kDesignator]] = row;
+        if (row[kType] == "Resistor" && row[kValue] == "2700") {
+            rowsOf2700[row[kDesignator]] = row[kTempco];
+        }
+    }
+    EXPECT_EQ(rowsOf2700, c.rowsOf2700);
+    EXPECT_EQ(byDesignator["R4"][kTempco], "100") << "the cermet trimmer";
+    EXPECT_EQ(byDesignator["R3"][kTempco], c.r3);
+    for (const char* fixed : {"stage2-leg-a", "stage1-feedback"}) {
+        EXPECT_EQ(byDesignator[fixed][kTempco], "50") << fixed;
+    }
+    // The rows that are no resistor state no coefficient of their own in this column.
+    EXPECT_EQ(byDesignator["reference"][kTempco], "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PartsListTempco,
+    ::testing::Values(
+        TempcoCase{"AtTheGradesDefaults", {}, {{"stage1-base, stage2-leg-b", "50"}}, "50"},
+        TempcoCase{"OneOfTwoEqualValuesBetter",
+                   {"stage2-leg-b=25"},
+                   {{"stage1-base", "50"}, {"stage2-leg-b", "25"}},
+                   "50"},
+        TempcoCase{"TheSameCoefficientSaidAgainKeepsOneRow",
+                   {"stage1-base=50"},
+                   {{"stage1-base, stage2-leg-b", "50"}},
+                   "50"},
+        TempcoCase{"RsOwnPartsAndALaterSettingOverAnEarlier",
+                   {"R3=15", "stage2-leg-b=10", "stage2-leg-b=50"},
+                   {{"stage1-base, stage2-leg-b", "50"}},
+                   "15"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace velmarq::designer
