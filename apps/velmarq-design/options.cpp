@@ -190,8 +190,10 @@ std::string Footer() {
                "  count per 100 boards on the Monte Carlo's boards (--boards, else 10000 drawn\n"
                "  flat) and the count that suffices for the run's boards with 99 %\n"
                "  probability. Columns Designator, Value (ohms), Quantity (to order, with\n"
-               "  --spares PCT added and rounded up per row), Quantity Per Board, Boards, Net\n"
-               "  Quantity, Type, Description, Series, Tolerance (%), Tempco (ppm/K),\n"
+               "  --spares PCT added and rounded up per row; a kit row's is its 99 % count,\n"
+               "  which is its margin, without spares), Quantity Per Board (the most one board\n"
+               "  takes), Boards, Net Quantity (over every board, before spares), Type,\n"
+               "  Description, Series, Tolerance (%), Tempco (ppm/K),\n"
                "  Connection, Per 100 Boards, Sites (the first 3, then how many more).\n"
                "  Boards per site: the site list's column boards, else --quantity, else 1.\n"
                "  With --bom, --sheet, --worst-case or --boards the chain is sized as parts:\n"
@@ -650,7 +652,8 @@ void DescribeOptions(CLI::App& app, Options& o) {
                                "into a CSV file")
                     ->type_name("FILE");
     app.add_option("--spares", o.spares,
-                   "Add PCT % spares to each row of the parts list, rounded up (default 0)")
+                   "Add PCT % spares to each row of the parts list but the replacement kit's, "
+                   "rounded up (default 0)")
         ->type_name("PCT")
         ->needs(bom);
     app.add_option("--quantity", o.quantity,
