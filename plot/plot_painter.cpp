@@ -26,6 +26,15 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 QRectF Rect(const PixelRect& rect) { return {rect.left, rect.top, rect.width, rect.height}; }
 
+// A label on a white, nearly opaque backdrop, so that it reads over the grid and the curves.
+void PaintLabel(QPainter& painter, const QRectF& box, const QString& label) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 225));
+    painter.drawRoundedRect(box, 3, 3);
+    painter.setPen(kText);
+    painter.drawText(box, Qt::AlignCenter, label);
+}
+
 QPointF At(const FigureLayout& layout, std::size_t panel, double x, double y) {
     const PixelPoint pixel = PixelOf(layout, panel, x, y);
     return {pixel.x, pixel.y};
@@ -262,11 +271,7 @@ RectsByPlace PaintRules(QPainter& painter, const Figure& figure, const FigureLay
         }
         if (!box) continue;
         placed.Add(*box);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 225));
-        painter.drawRoundedRect(*box, 3, 3);
-        painter.setPen(kText);
-        painter.drawText(*box, Qt::AlignCenter, label);
+        PaintLabel(painter, *box, label);
     }
     painter.restore();
     return placed;
@@ -332,11 +337,7 @@ void PaintMarkers(QPainter& painter, const Figure& figure, const FigureLayout& l
         }
         if (!box) continue;
         placed.Add(*box);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 225));
-        painter.drawRoundedRect(*box, 3, 3);
-        painter.setPen(kText);
-        painter.drawText(*box, Qt::AlignCenter, label);
+        PaintLabel(painter, *box, label);
     }
 }
 

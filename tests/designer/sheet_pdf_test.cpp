@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +29,7 @@
 #include "designer/tolerance/yield_interval.h"
 #include "plot/sheet_painter.h"
 #include "plot/sheet_writer.h"
+#include "tests/common/command_output.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -39,19 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 using velmarq::testing::Entries;
 
-// What a command prints on its standard output.
-std::string Output(const std::string& command) {
-    std::string text;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return text;
-    std::array<char, 4096> buffer{};
-    std::size_t read = 0;
-    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        text.append(buffer.data(), read);
-    ::pclose(pipe);
-    return text;
-}
-
 // The text of `file` as pdftotext reads it (of pages `page` to `last` alone when given, `page`
 // alone without `last`), every run of white space made one space, so that a sentence wrapped
 // across lines is found whole.
@@ -60,7 +47,8 @@ std::string PdfText(const fs::path& file, int page = 0, int last = 0) {
     if (page > 0) {
         range = "-f " + std::to_string(page) + " -l " + std::to_string(std::max(page, last)) + " ";
     }
-    const std::string raw = Output("pdftotext " + range + "'" + file.string() + "' -");
+    const std::string raw =
+        velmarq::testing::CommandOutput("pdftotext " + range + "'" + file.string() + "' -");
     std::string text;
     for (const char c : raw) {
         const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r';
@@ -75,7 +63,8 @@ std::string PdfText(const fs::path& file, int page = 0, int last = 0) {
 
 // The value pdfinfo gives for `field` ("Pages"), without the padding.
 std::string PdfInfo(const fs::path& file, const std::string& field) {
-    const std::string info = "\n" + Output("pdfinfo '" + file.string() + "'");
+    const std::string info =
+        "\n" + velmarq::testing::CommandOutput("pdfinfo '" + file.string() + "'");
     const std::size_t at = info.find("\n" + field + ":");
     if (at == std::string::npos) return {};
     const std::size_t start = info.find_first_not_of(' ', at + field.size() + 2);
@@ -498,7 +487,7 @@ TEST(SheetCli, TurnsASiteListIntoASheetAndAPartsList) {
                                 "' --edition 30 --series E96 --format csv --sites '" +
                                 sites.string() + "' --sheet '" + sheet.string() + "' --bom '" +
                                 bom.string() + "' > /dev/null; echo $?";
-    EXPECT_EQ(Output(command), "0\n");
+    EXPECT_EQ(velmarq::testing::CommandOutput(command), "0\n");
     EXPECT_EQ(PdfInfo(sheet, "Pages"), "3");
     const char* names[] = {"Harbour Office", "Pass Road, km 12", "Alpine Hut"};
     const char* elevations[] = {"4 m", "1380 m", "1655 m"};

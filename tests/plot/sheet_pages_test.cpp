@@ -6,13 +6,13 @@
 
 #include <QImage>
 #include <QPainter>
-#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "plot/sheet_painter.h"
 #include "plot/sheet_writer.h"
+#include "tests/common/command_output.h"
 #include "tests/plot/example_figures.h"
 
 namespace velmarq::plot {
@@ -45,18 +45,6 @@ SheetPage LongDesign(std::size_t rows, bool figureOnFirst) {
     return page;
 }
 
-std::string Output(const std::string& command) {
-    std::string text;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return text;
-    std::array<char, 4096> buffer{};
-    std::size_t read = 0;
-    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        text.append(buffer.data(), read);
-    ::pclose(pipe);
-    return text;
-}
-
 // Every page's text, as pdftotext reads it, split at its form feeds, every run of blanks one
 // space, so that a sentence wrapped is found whole.
 std::vector<std::string> PageTexts(const std::string& pdf) {
@@ -67,7 +55,7 @@ std::vector<std::string> PageTexts(const std::string& pdf) {
     if (out == nullptr) return {};
     std::fwrite(pdf.data(), 1, pdf.size(), out);
     std::fclose(out);
-    const std::string text = Output("pdftotext -layout '" + file + "' -");
+    const std::string text = velmarq::testing::CommandOutput("pdftotext -layout '" + file + "' -");
     std::remove(file.c_str());
     std::vector<std::string> pages(1);
     for (const char c : text) {
