@@ -153,7 +153,7 @@ void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const Design
     try {
         for (const EntryField& field : kEntryFields) {
             try {
-                record.read.*field.text = EntryTextFor(record.typed.*field.text, field);
+                EntryTextFor(record.typed.*field.text, field, record.read.*field.text);
             } catch (const DesignFault&) {
                 // The window converts the entries in order: an earlier bad one is reported first.
                 for (const EntryField& earlier : kEntryFields) {
