@@ -64,12 +64,12 @@ struct StandardValueRequest {
 
 struct StandardValueReport {
     std::optional<Series> series;
-    Candidates candidates;  // empty with `series` when the design's R3 is not positive
-    int r3Parts = 0;                    // as asked; 0 when no search was
-    R3Search search{};                  // the search's options, best first (r3_ranking.h)
-    double rankingTolerance = 0;        // the parts' tolerance the options are ranked at
-    bool rankedByYield = false;         // by their Monte Carlo yield first (option_yields.h)
-    bool givenIsShared = false;         // the given R3 is the site's share (--share-values)
+    Candidates candidates;        // empty with `series` when the design's R3 is not positive
+    int r3Parts = 0;              // as asked; 0 when no search was
+    R3Search search{};            // the search's options, best first (r3_ranking.h)
+    double rankingTolerance = 0;  // the parts' tolerance the options are ranked at
+    bool rankedByYield = false;   // by their Monte Carlo yield first (option_yields.h)
+    bool givenIsShared = false;   // the given R3 is the site's share (--share-values)
 };
 
 // The values a search of `request` joins: the stock's when there is one, else the series'.

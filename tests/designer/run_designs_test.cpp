@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <sstream>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/edition_models.h"
@@ -216,17 +216,18 @@ TEST(ManyThreads, RowsThatAlternateWhatTheyHoldWriteWhatEachRowAloneWrites) {
     const EntryTexts alternating = {"0:3000:1000 m", "948 hPa", "31", "1.25:5.25:4",
                                     "1.25:15.25:0.7"};
     const DesignRequest request{
-        .standard = {.series = Series::E24, .givenR3 = ReadCombination("(1k+2k2)//4k7").combination}};
+        .standard = {.series = Series::E24,
+                     .givenR3 = ReadCombination("(1k+2k2)//4k7").combination}};
     // What the rows hold, designed alone: every kind, and next to one of another kind.
     const Sweep sweep(alternating);
     std::string kinds;  // f: faulted, w: warned, c: all the candidates and no warning
     std::size_t longAfterShort = 0;
     for (std::uint64_t i = 0; i < sweep.size(); ++i) {
         const DesignRecord alone = testing::Designed(Edition::E30, sweep.RowAt(i), request);
-        kinds += alone.Faulted()                                     ? 'f'
-                 : !alone.warnings.empty()                           ? 'w'
+        kinds += alone.Faulted()                                       ? 'f'
+                 : !alone.warnings.empty()                             ? 'w'
                  : alone.standard.candidates.size() == kMostCandidates ? 'c'
-                                                                     : '-';
+                                                                       : '-';
         if (i > 0 && sweep.RowAt(i).HiVolt.size() > sweep.RowAt(i - 1).HiVolt.size() + 10) {
             ++longAfterShort;
         }
