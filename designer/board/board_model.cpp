@@ -70,8 +70,8 @@ std::optional<double> BoardModel::TrimWiperAt(double sensorVolts, double outputV
     // the nearest of several, and is what proves none.
     const TwoStagesAtR3 stages = StagesAt(sensorVolts, r3ShownOhms);
     if (const std::optional<double> wiper = OneRootTrim(stages, outputVolts)) return wiper;
-    return NearestRoot([&](double wiper) { return stages.OutputVolts(wiper) - outputVolts; }, 0,
-                       1, kChainCells, designWiper_);
+    return NearestRoot([&](double wiper) { return stages.OutputVolts(wiper) - outputVolts; }, 0, 1,
+                       kChainCells, designWiper_);
 }
 
 std::optional<double> BoardModel::WiperBeyondChain(double r3ShownOhms) const {

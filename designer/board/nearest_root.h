@@ -31,9 +31,9 @@ inline double CellEnd(double from, double to, int cells, int i) {
 template <class Miss>
 double RootInCell(const Miss& miss, double low, double high, double missLow, double missHigh) {
     std::uintmax_t iterations = 100;
-    const auto [a, b] = boost::math::tools::toms748_solve(
-        miss, low, high, missLow, missHigh, boost::math::tools::eps_tolerance<double>(),
-        iterations);
+    const auto [a, b] =
+        boost::math::tools::toms748_solve(miss, low, high, missLow, missHigh,
+                                          boost::math::tools::eps_tolerance<double>(), iterations);
     return a + (b - a) / 2;
 }
 

@@ -53,8 +53,8 @@ std::optional<double> OneRootTrim(const TwoStagesAtR3& stages, double outputVolt
     const double guard = slack * (1 + dMost / s.base);
     const auto clear = [&](double m) { return std::fabs(m) > guard; };
 
-    const double rest = stages.gain2 * (stages.stage1Input + s.stage2InputOffset) - stages.offset2 -
-                        outputVolts;
+    const double rest =
+        stages.gain2 * (stages.stage1Input + s.stage2InputOffset) - stages.offset2 - outputVolts;
     const double b = stages.gain2 * s.feedback;
     const double atBottom = rest + b * stages.stage1Input / s.base;
     const double atTop = atBottom - stages.gain2 * stages.offset1Sign * offsetAtTop;
@@ -70,13 +70,15 @@ std::optional<double> OneRootTrim(const TwoStagesAtR3& stages, double outputVolt
     if (a2 == 0) {
         if (a1 != 0) root = -a0 / a1;
     } else {
-        const double t = -(a1 + std::copysign(std::sqrt(std::max(0.0, a1 * a1 - 4 * a2 * a0)), a1)) / 2;
+        const double t =
+            -(a1 + std::copysign(std::sqrt(std::max(0.0, a1 * a1 - 4 * a2 * a0)), a1)) / 2;
         const double one = t / a2;
         const double other = t != 0 ? a0 / t : one;
         root = std::fabs(one - 0.5) <= std::fabs(other - 0.5) ? one : other;
     }
     if (!std::isfinite(root)) root = 0.5;
-    int cell = static_cast<int>(std::clamp(std::ceil(root * kChainCells), 1.0, double{kChainCells}));
+    int cell =
+        static_cast<int>(std::clamp(std::ceil(root * kChainCells), 1.0, double{kChainCells}));
 
     // The cell's ends as the scan evaluates them, stepping to a neighbour where the estimate
     // fell a cell short or over.

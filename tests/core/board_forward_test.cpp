@@ -190,12 +190,12 @@ TEST(TwoStagesAtR3, AreTheTwoStagesOutputToTheBitAtEveryWiper) {
                         const double q = x * (1 - x);
                         const double gain1 = 1 + k.feedback / (k.base + q * k.chain);
                         const double offset1 =
-                            sign * ((((k.reference * k.feedback) / k.chain) * x) /
-                                    (k.base / k.chain + q));
+                            sign *
+                            ((((k.reference * k.feedback) / k.chain) * x) / (k.base / k.chain + q));
                         const double stage1 = gain1 * (vin + k.stage1InputOffset) - offset1;
-                        const double out = (1 + r3 / k.legsParallel) *
-                                               (stage1 + k.stage2InputOffset) -
-                                           (k.reference * r3) / k.legB;
+                        const double out =
+                            (1 + r3 / k.legsParallel) * (stage1 + k.stage2InputOffset) -
+                            (k.reference * r3) / k.legB;
                         ASSERT_EQ(stages.OutputVolts(x), out) << x;
                         ASSERT_EQ(TwoStageOutputVolts(k, vin, x, r3, sign), out) << x;
                     }

@@ -62,12 +62,13 @@ struct Tally {
 // One trim of `board`: at `sensorVolts` to `outputVolts` with R3 shown as `r3Ohms`, the trim
 // against the plain scan from the design's wiper, and the one-cell trim, where it is made, against
 // both and against the brute force of its claim.
-void CheckTrim(const BoardModel& board, double designWiper, double sensorVolts,
-               double outputVolts, double r3Ohms, Tally& tally) {
+void CheckTrim(const BoardModel& board, double designWiper, double sensorVolts, double outputVolts,
+               double r3Ohms, Tally& tally) {
     const TwoStagesAtR3 stages = board.StagesAt(sensorVolts, r3Ohms);
-    const auto miss = [&](double x) { return board.OutputVolts(sensorVolts, x, r3Ohms) - outputVolts; };
-    const std::optional<double> scanned =
-        testing::Scanned(miss, 0, 1, kChainCells, designWiper);
+    const auto miss = [&](double x) {
+        return board.OutputVolts(sensorVolts, x, r3Ohms) - outputVolts;
+    };
+    const std::optional<double> scanned = testing::Scanned(miss, 0, 1, kChainCells, designWiper);
     ++tally.trims;
     EXPECT_TRUE(SameBits(board.TrimWiperAt(sensorVolts, outputVolts, r3Ohms), scanned))
         << "at " << sensorVolts << " V to " << outputVolts << " V, R3 " << r3Ohms;
@@ -142,7 +143,8 @@ TEST_P(OneRootTrimOf, CornersAndDrawnBoardsGiveTheScansWiperToTheBit) {
         for (const double share : {0.1, 0.5, 0.8, 1.25, 2.0, 10.0}) {
             CheckTrim(board, s.NextWiper, vin, point.outputVolts, drawn.r3Ohms * share, tally);
         }
-        EXPECT_TRUE(SameBits(board.TrimWiper(drawn.r3Ohms), board.TrimWiperAt(vin, point.outputVolts, drawn.r3Ohms)));
+        EXPECT_TRUE(SameBits(board.TrimWiper(drawn.r3Ohms),
+                             board.TrimWiperAt(vin, point.outputVolts, drawn.r3Ohms)));
     }
     // The one-cell trim is the trim of these boards, not a path that never runs.
     EXPECT_EQ(tally.proven, tally.trims);
@@ -150,14 +152,13 @@ TEST_P(OneRootTrimOf, CornersAndDrawnBoardsGiveTheScansWiperToTheBit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Designs, OneRootTrimOf,
-    ::testing::Values(DesignCase{"edition20_sea_level", Edition::E20, Entries("0")},
-                      DesignCase{"edition20_5000ft", Edition::E20, Entries("5000")},
-                      DesignCase{"edition20_0p5to4p5V", Edition::E20,
-                                 Entries("1000", "28", "31", "0.5", "4.5")},
-                      DesignCase{"edition30_sea_level", Edition::E30, Entries("0")},
-                      DesignCase{"edition30_5000ft", Edition::E30, Entries("5000")},
-                      DesignCase{"edition30_0p5to4p5V", Edition::E30,
-                                 Entries("1000", "28", "31", "0.5", "4.5")}),
+    ::testing::Values(
+        DesignCase{"edition20_sea_level", Edition::E20, Entries("0")},
+        DesignCase{"edition20_5000ft", Edition::E20, Entries("5000")},
+        DesignCase{"edition20_0p5to4p5V", Edition::E20, Entries("1000", "28", "31", "0.5", "4.5")},
+        DesignCase{"edition30_sea_level", Edition::E30, Entries("0")},
+        DesignCase{"edition30_5000ft", Edition::E30, Entries("5000")},
+        DesignCase{"edition30_0p5to4p5V", Edition::E30, Entries("1000", "28", "31", "0.5", "4.5")}),
     ::testing::PrintToStringParamName());
 
 // Boards made up for what the proof must and must not be made for: feedback 15, base 1, the 10 V
@@ -215,10 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MadeUpCase{"one_root_in_the_last_cell", false, 0, 0.996, true},
                       MadeUpCase{"a_root_on_a_cells_end", false, 0, 0.37, false},
                       MadeUpCase{"a_root_on_the_chains_end", false, 0, 1.0, false},
-                      MadeUpCase{"a_root_an_ulp_past_a_cells_end", false, 0,
-                                 0.37000000000000005, false},
-                      MadeUpCase{"a_root_a_millionth_past_a_cells_end", false, 0, 0.370001,
-                                 true}),
+                      MadeUpCase{"a_root_an_ulp_past_a_cells_end", false, 0, 0.37000000000000005,
+                                 false},
+                      MadeUpCase{"a_root_a_millionth_past_a_cells_end", false, 0, 0.370001, true}),
     ::testing::PrintToStringParamName());
 
 }  // namespace
