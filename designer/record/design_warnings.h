@@ -56,8 +56,9 @@ std::optional<DesignWarning> TestPressureWarning(const TypedReading& reading,
 
 // The warning for an R3 given with --r3 (`r3`, written back in it as "3.3k+150") whose board,
 // the wiper re-trimmed (`trimmed`), would give `loVolts` or `hiVolts` below ground, which no
-// stage of a board without a negative supply gives: none otherwise. (Above the 10 V the model knows, a stage might still
-// reach its rail, which the description does not name; the error figures say how far off it is.)
+// stage of a board without a negative supply gives: none otherwise. (Above the 10 V the model
+// knows, a stage might still reach its rail, which the description does not name; the error figures
+// say how far off it is.)
 std::optional<DesignWarning> GivenR3Warning(const R3Combination& r3, bool trimmed, double loVolts,
                                             double hiVolts);
 
