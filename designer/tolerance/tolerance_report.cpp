@@ -128,8 +128,12 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
             if (*report.limitMillivolts > 0)
                 run.histogram = BinsAroundLimit(*report.limitMillivolts);
         }
-        report.monteCarlo =
-            RunMonteCarlo(boards, run, request.progress ? *request.progress : StatisticsProgress{});
+        run.keepPasses = request.keepPasses;
+        report.monteCarlo = request.monteCarloRun != nullptr
+                                ? *request.monteCarloRun
+                                : RunMonteCarlo(boards, run,
+                                                request.progress ? *request.progress
+                                                                 : StatisticsProgress{});
         if (request.inService) {
             report.serviceMonteCarlo =
                 RunServiceMonteCarlo(boards, *request.inService, run,

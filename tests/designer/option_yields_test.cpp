@@ -176,7 +176,7 @@ TEST(OptionYields, NeedALimit) {
 TEST(RankByYield, HigherFirstThenTheToleranceErrorThenTheNominalError) {
     const auto option = [](double ohms, std::optional<double> yield, double toleranceError,
                            double nominal) {
-        R3Option o{SinglePart(ohms), {}, {}, {}};
+        R3Option o{SinglePart(ohms), {}, {}, {}, {}};
         o.trim.wiper = 0.5;
         o.trim.loErrorMillivolts = nominal;
         o.toleranceErrorMillivolts = toleranceError;
