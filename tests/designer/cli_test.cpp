@@ -887,6 +887,40 @@ TEST(Cli, TheSizedChainIsInTheJsonAndTheCsvAlikeItsTotalTheModels) {
 
 // --spares is a percentage: typed with its sign, "10%" or "10 %", it orders as "10" does; the
 // sign alone, or twice, is refused with what to type.
+// A --quantity that every site's own boards leave unused is said once on the error stream, the
+// list counted from the sites' boards all the same; --strict takes it as the warning it is. One
+// site with its boards left blank takes --quantity, and nothing is said.
+TEST(Cli, SaysOnceThatAQuantityEverySiteOverridesIsNotUsed) {
+    Sandbox box;
+    const std::string header = "site,elevation_m,lo_baro_hpa,hi_baro_hpa,lo_volt,hi_volt,boards\n";
+    const fs::path every =
+        box.File("every.csv", header + "A,4,950,1050,0.5,4.5,7\nB,900,950,1050,0.5,4.5,3\n"
+                                       "C,1500,950,1050,0.5,4.5,2\n");
+    const fs::path blank =
+        box.File("blank.csv", header + "A,4,950,1050,0.5,4.5,7\nB,900,950,1050,0.5,4.5,\n");
+    const std::string warning =
+        "velmarq-design: warning: --quantity 5 is not used: every site of the list gives its own "
+        "boards (its boards column), and the parts list counts those; leave a site's boards "
+        "blank to build 5 of it\n";
+    const fs::path parts = box.File("parts.csv", "");
+    const std::vector<std::string> run = {"--edition", "30", "--series", "E96", "--bom",
+                                          parts.string(), "--quantity", "5", "--sites"};
+    const Outcome told = box.Run(With(run, {every.string()}));
+    EXPECT_EQ(told.status, 0);
+    EXPECT_EQ(told.err, warning);
+    EXPECT_NE(Slurp(parts).find("\r\nstage1-feedback,15000,12,1,12,12,"), std::string::npos)
+        << Slurp(parts);
+    EXPECT_EQ(box.Run(With(run, {every.string(), "--strict"})).status, 1);
+    const Outcome taken = box.Run(With(run, {blank.string()}));
+    EXPECT_EQ(taken.status, 0);
+    EXPECT_EQ(taken.err, "");
+    EXPECT_NE(Slurp(parts).find("\r\nstage1-feedback,15000,12,1,12,12,"), std::string::npos)
+        << Slurp(parts);
+    const Outcome without = box.Run({"--edition", "30", "--series", "E96", "--bom",
+                                     parts.string(), "--sites", every.string()});
+    EXPECT_EQ(without.err, "");
+}
+
 TEST(Cli, SparesTakeTheirPercentSign) {
     Sandbox box;
     const fs::path sites =
