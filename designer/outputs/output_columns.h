@@ -421,10 +421,8 @@ inline constexpr OptionColumn kOptionIndistinguishableColumns[] = {
 // what the options were sorted by, and how many and which of the others its boards do not tell
 // from it, with the simplest of them.
 inline constexpr const OptionColumn* kOptionYieldCsvColumns[] = {
-    OptionColumnNamed("YieldPercent"),
-    &kOptionRankedByColumn,
-    &kOptionIndistinguishableColumns[0],
-    &kOptionIndistinguishableColumns[1],
+    OptionColumnNamed("YieldPercent"),   &kOptionRankedByColumn,
+    &kOptionIndistinguishableColumns[0], &kOptionIndistinguishableColumns[1],
     &kOptionIndistinguishableColumns[2],
 };
 

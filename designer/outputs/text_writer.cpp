@@ -241,9 +241,10 @@ void AppendPairedWithFirst(std::string& out, const PairedYield& paired) {
 void AppendIndistinguishable(std::string& out, const std::vector<R3Option>& options) {
     const std::vector<std::size_t> alike = IndistinguishableFromTheBest(options);
     if (alike.empty()) {
-        out += "Every other option yields less than option 1 on these boards, by more than chance "
-               "(the exact McNemar test of the boards that pass with one and fail with the other, "
-               "at 95 %): fit option 1.\n";
+        out +=
+            "Every other option yields less than option 1 on these boards, by more than chance "
+            "(the exact McNemar test of the boards that pass with one and fail with the other, "
+            "at 95 %): fit option 1.\n";
         return;
     }
     out += (alike.size() == 1 ? "Option " : "Options ") + PlacesText(alike) +
@@ -266,8 +267,9 @@ void AppendIndistinguishable(std::string& out, const std::vector<R3Option>& opti
                " as many parts as option 1: fit whichever is easiest to buy, or give more "
                "--boards to tell them apart.\n";
     } else {
-        out += "None of them has fewer parts than option 1: fit option 1, or one of as many parts "
-               "that is easier to buy; more --boards may tell them apart.\n";
+        out +=
+            "None of them has fewer parts than option 1: fit option 1, or one of as many parts "
+            "that is easier to buy; more --boards may tell them apart.\n";
     }
 }
 
@@ -337,8 +339,7 @@ std::string R3OptionsText(const StandardValueReport& report, const StandardValue
     });
     if (!alike.empty()) {
         out += (alike.size() == 1 ? "Option " : "Options ") + PlacesText(alike) +
-               (alike.size() == 1 ? " lies" : " lie") + " within " + tolerance +
-               " of option 1" +
+               (alike.size() == 1 ? " lies" : " lie") + " within " + tolerance + " of option 1" +
                // The boards' own comparison says which serves as well, below.
                (paired ? " in resistance.\n"
                        : ": on parts of " + tolerance +

@@ -55,7 +55,8 @@ std::optional<FirstOptionRun> RankOptionsByYield(DesignRecord& record, const Cir
     for (R3Option& option : options) {
         runs.push_back(option.Trimmable() ? MonteCarloWith(record, model, request, option.r3)
                                           : std::nullopt);
-        if (runs.back()) option.yieldPercent = PercentOf(*runs.back()->withinLimit, runs.back()->boards);
+        if (runs.back())
+            option.yieldPercent = PercentOf(*runs.back()->withinLimit, runs.back()->boards);
     }
     const std::vector<std::size_t> order = RankByYield(options);
     record.standard.rankedByYield = true;

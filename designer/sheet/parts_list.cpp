@@ -101,7 +101,8 @@ std::string PartsList::UnevenCountText(const Row& row) {
     for (auto count = row.boardsByCount.rbegin(); count != row.boardsByCount.rend(); ++count) {
         if (!first) text += ", ";
         first = false;
-        text += std::to_string(count->second) + (count->second == 1 ? " board takes " : " boards take ") +
+        text += std::to_string(count->second) +
+                (count->second == 1 ? " board takes " : " boards take ") +
                 std::to_string(count->first);
     }
     text += " (Net Quantity " + std::to_string(row.net) +
@@ -137,8 +138,9 @@ void PartsList::Add(const DesignRecord& record, std::uint64_t number) {
     const std::optional<FittedR3> fitted = ChooseFittedR3(record.state, standard, record.standard);
     if (!fitted) return;
     ++designs_;
-    const std::uint64_t boards =
-        record.boards > 0 ? record.boards : order_.boardsPerDesign.value_or(kDefaultBoardsPerDesign);
+    const std::uint64_t boards = record.boards > 0
+                                     ? record.boards
+                                     : order_.boardsPerDesign.value_or(kDefaultBoardsPerDesign);
     if (record.boards == 0) ++designsOnQuantity_;
     boards_ += boards;
     // A site list's row is named by its site, or by its line when it has no name.

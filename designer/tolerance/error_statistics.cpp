@@ -817,7 +817,7 @@ class StatisticsPasses {
     std::unique_ptr<std::array<std::uint64_t, kEnds>[]> kept_;
     std::vector<std::vector<std::uint64_t>> counts_;
     std::vector<std::vector<std::uint64_t>> binned_;  // by thread: the histogram's counts
-    BoardPasses passes_;  // with StatisticsOptions::keepPasses
+    BoardPasses passes_;                              // with StatisticsOptions::keepPasses
     std::array<std::vector<std::pair<std::uint64_t, std::uint64_t>>, kEnds> found_;
 };
 

@@ -82,7 +82,7 @@ struct StatisticsOptions {
     StatisticsProgress progress;
     std::size_t rows = 0;  // of a select-on-test table, whose boards are counted by row
     std::optional<HistogramBins> histogram;  // the boards counted in these bins, at each end
-    bool keepPasses = false;  // ErrorStatistics::passes, with a limit
+    bool keepPasses = false;                 // ErrorStatistics::passes, with a limit
 };
 
 // Blocks of this many boards are summed in order; a block is also the unit of work of a thread.

@@ -129,11 +129,11 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
                 run.histogram = BinsAroundLimit(*report.limitMillivolts);
         }
         run.keepPasses = request.keepPasses;
-        report.monteCarlo = request.monteCarloRun != nullptr
-                                ? *request.monteCarloRun
-                                : RunMonteCarlo(boards, run,
-                                                request.progress ? *request.progress
-                                                                 : StatisticsProgress{});
+        report.monteCarlo =
+            request.monteCarloRun != nullptr
+                ? *request.monteCarloRun
+                : RunMonteCarlo(boards, run,
+                                request.progress ? *request.progress : StatisticsProgress{});
         if (request.inService) {
             report.serviceMonteCarlo =
                 RunServiceMonteCarlo(boards, *request.inService, run,

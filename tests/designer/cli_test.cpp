@@ -894,8 +894,9 @@ TEST(Cli, SaysOnceThatAQuantityEverySiteOverridesIsNotUsed) {
     Sandbox box;
     const std::string header = "site,elevation_m,lo_baro_hpa,hi_baro_hpa,lo_volt,hi_volt,boards\n";
     const fs::path every =
-        box.File("every.csv", header + "A,4,950,1050,0.5,4.5,7\nB,900,950,1050,0.5,4.5,3\n"
-                                       "C,1500,950,1050,0.5,4.5,2\n");
+        box.File("every.csv", header +
+                                  "A,4,950,1050,0.5,4.5,7\nB,900,950,1050,0.5,4.5,3\n"
+                                  "C,1500,950,1050,0.5,4.5,2\n");
     const fs::path blank =
         box.File("blank.csv", header + "A,4,950,1050,0.5,4.5,7\nB,900,950,1050,0.5,4.5,\n");
     const std::string warning =
@@ -903,8 +904,9 @@ TEST(Cli, SaysOnceThatAQuantityEverySiteOverridesIsNotUsed) {
         "boards (its boards column), and the parts list counts those; leave a site's boards "
         "blank to build 5 of it\n";
     const fs::path parts = box.File("parts.csv", "");
-    const std::vector<std::string> run = {"--edition", "30", "--series", "E96", "--bom",
-                                          parts.string(), "--quantity", "5", "--sites"};
+    const std::vector<std::string> run = {"--edition",  "30",    "--series",
+                                          "E96",        "--bom", parts.string(),
+                                          "--quantity", "5",     "--sites"};
     const Outcome told = box.Run(With(run, {every.string()}));
     EXPECT_EQ(told.status, 0);
     EXPECT_EQ(told.err, warning);
@@ -916,8 +918,8 @@ TEST(Cli, SaysOnceThatAQuantityEverySiteOverridesIsNotUsed) {
     EXPECT_EQ(taken.err, "");
     EXPECT_NE(Slurp(parts).find("\r\nstage1-feedback,15000,12,1,12,12,"), std::string::npos)
         << Slurp(parts);
-    const Outcome without = box.Run({"--edition", "30", "--series", "E96", "--bom",
-                                     parts.string(), "--sites", every.string()});
+    const Outcome without = box.Run(
+        {"--edition", "30", "--series", "E96", "--bom", parts.string(), "--sites", every.string()});
     EXPECT_EQ(without.err, "");
 }
 
@@ -1561,8 +1563,8 @@ TEST(Cli, TheOptionsRankedByYieldSayWhichTheBoardsDoNotTellFromOptionOne) {
         {{"--edition", "20", "--elevation", "1000", "--series", "E24", "--r3-parts", "2",
           "--boards", "3000", "--seed", "11", "--limit", "1hPa"},
          ""},
-        {{"--edition", "30", "--elevation", "350", "--series", "E24", "--r3-parts", "3",
-          "--boards", "1000", "--limit", "1hPa"},
+        {{"--edition", "30", "--elevation", "350", "--series", "E24", "--r3-parts", "3", "--boards",
+          "1000", "--limit", "1hPa"},
          "1500+330"},
     };
     for (const Case& c : cases) {
@@ -1583,19 +1585,18 @@ TEST(Cli, TheOptionsRankedByYieldSayWhichTheBoardsDoNotTellFromOptionOne) {
             const auto onlyFirst = option.at("BoardsOnlyFirstPasses").get<std::uint64_t>();
             const auto onlyThis = option.at("BoardsOnlyThisPasses").get<std::uint64_t>();
             // Each yield counts the boards both pass plus those it alone passes.
-            EXPECT_NEAR(options[0].at("YieldPercent").get<double>() -
-                            option.at("YieldPercent").get<double>(),
-                        100 * (static_cast<double>(onlyFirst) - static_cast<double>(onlyThis)) /
-                            boards,
-                        1e-9);
+            EXPECT_NEAR(
+                options[0].at("YieldPercent").get<double>() -
+                    option.at("YieldPercent").get<double>(),
+                100 * (static_cast<double>(onlyFirst) - static_cast<double>(onlyThis)) / boards,
+                1e-9);
             const bool indistinguishable = option.at("IndistinguishableFromFirst").get<bool>();
             EXPECT_EQ(indistinguishable, option.at("PairedPValue").get<double>() >= 0.05);
             (indistinguishable ? alike : below).push_back(k + 1);
-            const std::string line = "   Against option 1 on the same boards: " +
-                                     std::to_string(onlyFirst) +
-                                     (onlyFirst == 1 ? " passes" : " pass") +
-                                     " with option 1 alone, " + std::to_string(onlyThis) +
-                                     " with this one alone (exact McNemar test, ";
+            const std::string line =
+                "   Against option 1 on the same boards: " + std::to_string(onlyFirst) +
+                (onlyFirst == 1 ? " passes" : " pass") + " with option 1 alone, " +
+                std::to_string(onlyThis) + " with this one alone (exact McNemar test, ";
             const std::size_t at = text.out.find(line);
             ASSERT_NE(at, std::string::npos) << line << "\n" << text.out;
             const std::string verdict = text.out.substr(at, text.out.find('\n', at) - at);

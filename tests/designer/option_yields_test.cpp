@@ -66,7 +66,9 @@ double ExactPairedPValue(std::uint64_t b, std::uint64_t c) {
     const std::uint64_t n = b + c;
     const std::uint64_t k = std::min(b, c);
     long double tail = 0;
-    const auto lnFactorial = [](std::uint64_t m) { return std::lgamma(static_cast<long double>(m) + 1); };
+    const auto lnFactorial = [](std::uint64_t m) {
+        return std::lgamma(static_cast<long double>(m) + 1);
+    };
     for (std::uint64_t i = 0; i <= k && n > 0; ++i) {
         tail += std::exp(lnFactorial(n) - lnFactorial(i) - lnFactorial(n - i) -
                          static_cast<long double>(n) * std::log(2.0L));
@@ -318,16 +320,15 @@ TEST_P(McNemarExact, IsTwiceTheBinomialTailAtOneHalf) {
 INSTANTIATE_TEST_SUITE_P(
     Splits, McNemarExact,
     ::testing::Values(PValueCase{"no_board_differs", 0, 0, true},
-                      PValueCase{"three_each_way", 3, 3, true},
-                      PValueCase{"one_alone", 1, 0, true},
-                      PValueCase{"five_to_none_just_above", 5, 0, true},      // 0.0625
-                      PValueCase{"six_to_none_just_below", 6, 0, false},      // 0.03125
-                      PValueCase{"fourteen_to_six_above", 14, 6, true},       // 0.1153
-                      PValueCase{"fifteen_to_five_below", 15, 5, false},      // 0.0414
-                      PValueCase{"sixty_to_forty_above", 60, 40, true},       // 0.0569
+                      PValueCase{"three_each_way", 3, 3, true}, PValueCase{"one_alone", 1, 0, true},
+                      PValueCase{"five_to_none_just_above", 5, 0, true},            // 0.0625
+                      PValueCase{"six_to_none_just_below", 6, 0, false},            // 0.03125
+                      PValueCase{"fourteen_to_six_above", 14, 6, true},             // 0.1153
+                      PValueCase{"fifteen_to_five_below", 15, 5, false},            // 0.0414
+                      PValueCase{"sixty_to_forty_above", 60, 40, true},             // 0.0569
                       PValueCase{"sixty_one_to_thirty_nine_below", 61, 39, false},  // 0.0352
-                      PValueCase{"thousand_to_914_above", 1000, 914, true},   // 0.0520
-                      PValueCase{"thousand_to_913_below", 1000, 913, false},  // 0.0492
+                      PValueCase{"thousand_to_914_above", 1000, 914, true},         // 0.0520
+                      PValueCase{"thousand_to_913_below", 1000, 913, false},        // 0.0492
                       PValueCase{"sixty_to_none", 60, 0, false}),
     [](const ::testing::TestParamInfo<PValueCase>& param) { return param.param.name; });
 

@@ -217,9 +217,11 @@ TEST(PartsList, SaysOfARowWhoseBoardsTakeDifferentCountsHowManyTakeEach) {
             said += count->second == 1 ? " board takes " : " boards take ";
             said += std::to_string(count->first);
         }
-        EXPECT_NE(row[kDescription].find(said + " (Net Quantity " + std::to_string(net) + " in all"),
-                  std::string::npos)
-            << row[kDescription] << "\n" << said;
+        EXPECT_NE(
+            row[kDescription].find(said + " (Net Quantity " + std::to_string(net) + " in all"),
+            std::string::npos)
+            << row[kDescription] << "\n"
+            << said;
     }
     EXPECT_TRUE(uneven) << "no value of these sites serves two roles on some boards only";
 }
@@ -242,7 +244,8 @@ TEST(PartsList, TellsOfAQuantityThatNoDesignTook) {
             UnusedQuantityWarning(list, {.boardsPerDesign = quantity});
         const std::uint64_t expected = [&] {
             std::uint64_t all = 0;
-            for (const std::uint64_t built : boards) all += built > 0 ? built : quantity.value_or(1);
+            for (const std::uint64_t built : boards)
+                all += built > 0 ? built : quantity.value_or(1);
             return all;
         }();
         EXPECT_EQ(list.boards(), expected);
