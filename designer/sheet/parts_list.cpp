@@ -98,12 +98,11 @@ std::string R3Role(std::size_t index, std::size_t parts, Connection connection) 
 std::string PartsList::UnevenCountText(const Row& row) {
     std::string text = "; not the same on every board: ";
     bool first = true;
-    for (auto count = row.boardsByCount.rbegin(); count != row.boardsByCount.rend(); ++count) {
+    for (const auto& [count, boards] : row.boardsByCount) {
         if (!first) text += ", ";
         first = false;
-        text += std::to_string(count->second) +
-                (count->second == 1 ? " board takes " : " boards take ") +
-                std::to_string(count->first);
+        text += std::to_string(boards) + (boards == 1 ? " board takes " : " boards take ") +
+                std::to_string(count);
     }
     text += " (Net Quantity " + std::to_string(row.net) +
             " in all; Quantity Per Board gives the most one board takes)";

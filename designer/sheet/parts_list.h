@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -91,9 +92,9 @@ class PartsList {
         std::uint64_t perBoard = 0;  // the most any one board needs
         std::uint64_t boards = 0;
         std::uint64_t net = 0;  // over every board, before the spares
-        // The boards by how many of the part each takes: more than one count where the part
-        // serves other roles on some boards than on others (a few entries at most).
-        std::map<std::uint64_t, std::uint64_t> boardsByCount;
+        // The boards by how many of the part each takes, the most first: more than one count
+        // where the part serves other roles on some boards than on others (a few at most).
+        std::map<std::uint64_t, std::uint64_t, std::greater<>> boardsByCount;
         SitesSeen sites;
     };
     // A replacement value: the boards that may need it, grouped by their chance (drawn/boards)

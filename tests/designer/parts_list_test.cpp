@@ -6,9 +6,11 @@
 
 #include <boost/math/distributions/binomial.hpp>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -169,7 +171,8 @@ TEST(PartsList, SaysOfARowWhoseBoardsTakeDifferentCountsHowManyTakeEach) {
     PartsList list(ModelOf(Edition::E30), request);
     const char* elevations[] = {"4 m", "1020 m", "1380 m", "1655 m"};
     const std::uint64_t boards[] = {6, 4, 4, 4};
-    std::map<double, std::map<std::uint64_t, std::uint64_t>> counted;  // value: count -> boards
+    // value: count -> boards, the most first
+    std::map<double, std::map<std::uint64_t, std::uint64_t, std::greater<>>> counted;
     for (std::size_t i = 0; i < std::size(elevations); ++i) {
         const DesignRecord site =
             Site(Edition::E30, i + 2, "Site " + std::to_string(i), boards[i],
@@ -193,7 +196,7 @@ TEST(PartsList, SaysOfARowWhoseBoardsTakeDifferentCountsHowManyTakeEach) {
     for (const auto& [key, row] : Resistors(Rows(list))) {
         const auto found = counted.find(key.first);
         ASSERT_NE(found, counted.end()) << key.first;
-        const std::map<std::uint64_t, std::uint64_t>& byCount = found->second;
+        const auto& byCount = found->second;
         std::uint64_t net = 0, all = 0;
         for (const auto& [count, built] : byCount) {
             net += count * built;
@@ -201,7 +204,7 @@ TEST(PartsList, SaysOfARowWhoseBoardsTakeDifferentCountsHowManyTakeEach) {
         }
         EXPECT_EQ(row[kNet], std::to_string(net)) << key.first;
         EXPECT_EQ(row[kBoards], std::to_string(all)) << key.first;
-        EXPECT_EQ(row[kPerBoard], std::to_string(byCount.rbegin()->first)) << key.first;
+        EXPECT_EQ(row[kPerBoard], std::to_string(byCount.begin()->first)) << key.first;
         const std::size_t note = row[kDescription].find("; not the same on every board: ");
         if (byCount.size() == 1) {
             EXPECT_EQ(note, std::string::npos) << row[kDescription];
@@ -211,11 +214,11 @@ TEST(PartsList, SaysOfARowWhoseBoardsTakeDifferentCountsHowManyTakeEach) {
         EXPECT_GT(std::stoull(row[kPerBoard]) * std::stoull(row[kBoards]), net);
         ASSERT_NE(note, std::string::npos) << row[kDescription];
         std::string said;
-        for (auto count = byCount.rbegin(); count != byCount.rend(); ++count) {
+        for (const auto& [count, built] : byCount) {
             if (!said.empty()) said += ", ";
-            said += std::to_string(count->second);
-            said += count->second == 1 ? " board takes " : " boards take ";
-            said += std::to_string(count->first);
+            said += std::to_string(built);
+            said += built == 1 ? " board takes " : " boards take ";
+            said += std::to_string(count);
         }
         EXPECT_NE(
             row[kDescription].find(said + " (Net Quantity " + std::to_string(net) + " in all"),
@@ -240,7 +243,7 @@ TEST(PartsList, TellsOfAQuantityThatNoDesignTook) {
             list.Add(Site(Edition::E20, line, name, built, Entries("100"), request), line - 1);
             ++line;
         }
-        const std::optional<std::string> warning =
+        std::optional<std::string> warning =
             UnusedQuantityWarning(list, {.boardsPerDesign = quantity});
         const std::uint64_t expected = [&] {
             std::uint64_t all = 0;
