@@ -366,7 +366,8 @@ CornerLayout LayoutOf(const DrawnBoardTrimmer& boards) {
         if (parts[i].tolerance != 0) layout.varied.push_back(i);
     }
     if (layout.varied.size() > kMostCornerParts) {
-        throw std::invalid_argument("FindDesignPointCorners: too many parts varied for every corner");
+        throw std::invalid_argument(
+            "FindDesignPointCorners: too many parts varied for every corner");
     }
     for (std::size_t j = 0; j < layout.varied.size(); ++j) {
         (SmallSource(parts[layout.varied[j]]) ? layout.innerBits : layout.outerBits).push_back(j);
@@ -436,8 +437,8 @@ std::vector<std::optional<CornerBound>> BoundEveryCorner(const DrawnBoardTrimmer
     for (std::size_t o = 0; o < bounds.size(); ++o) {
         if (!bounds[o].holds) continue;
         for (const std::size_t inner : layout.innerMasks) {
-            each[layout.outerMasks[o] | inner] = CornerBound{bounds[o].wiper.lo, bounds[o].wiper.hi,
-                                                             bounds[o].error.lo, bounds[o].error.hi};
+            each[layout.outerMasks[o] | inner] = CornerBound{
+                bounds[o].wiper.lo, bounds[o].wiper.hi, bounds[o].error.lo, bounds[o].error.hi};
         }
     }
     return each;
@@ -462,7 +463,7 @@ DesignPointCorners FindDesignPointCorners(const DrawnBoardTrimmer& boards) {
     const std::vector<Bound> bounds = OuterBounds(boards, layout);
 
     // The corners trimmed one by one, by outer corner.
-    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
     std::vector<std::size_t> slot(outerCount, kNone);
     std::vector<DrawnBoardTrim> trims;
     DesignPointCorners found;
@@ -519,8 +520,8 @@ DesignPointCorners FindDesignPointCorners(const DrawnBoardTrimmer& boards) {
     // What every corner gives, from those trimmed; a NaN among them compares as the worst case's
     // own loop compares it only in that loop.
     for (const DrawnBoardTrim& t : trims) {
-        if (t.trimmable && (std::isnan(t.loMillivolts) || std::isnan(t.hiMillivolts) ||
-                            std::isnan(t.wiper))) {
+        if (t.trimmable &&
+            (std::isnan(t.loMillivolts) || std::isnan(t.hiMillivolts) || std::isnan(t.wiper))) {
             return TrimEveryCorner(boards, varied);
         }
     }

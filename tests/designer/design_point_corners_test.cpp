@@ -58,8 +58,8 @@ PlainCorners TrimEachCorner(const DrawnBoardTrimmer& boards) {
             ++plain.untrimmable;
             continue;
         }
-        for (const auto& [end, mv] : {std::pair{&plain.lo, trim.loMillivolts},
-                                      std::pair{&plain.hi, trim.hiMillivolts}}) {
+        for (const auto& [end, mv] :
+             {std::pair{&plain.lo, trim.loMillivolts}, std::pair{&plain.hi, trim.hiMillivolts}}) {
             if (!*end) {
                 *end = EndExtremes{{mv, corner}, {mv, corner}};
                 continue;
@@ -195,8 +195,8 @@ TEST_P(CornersAtTheDesignPoint, AreThoseOfEveryCornerTrimmedInTurn) {
 }
 
 const std::vector<ToleranceSetting> kSourcesAlone = {
-    {"stage1-feedback", 0}, {"stage1-base", 0},   {"chain", 0},        {"stage2-leg-a", 0},
-    {"stage2-leg-b", 0},    {"R3", 0},            {"sensor-span", 0},  {"sensor-offset", 0},
+    {"stage1-feedback", 0}, {"stage1-base", 0}, {"chain", 0},       {"stage2-leg-a", 0},
+    {"stage2-leg-b", 0},    {"R3", 0},          {"sensor-span", 0}, {"sensor-offset", 0},
 };
 // The other parts so tight that the small sources move the boards as much as they do: the outer
 // corners' bounds overlap, and a bound too narrow would leave out the corner of an extreme.
@@ -211,20 +211,20 @@ const std::vector<ToleranceSetting> kSourcesFarBeyond = {
 INSTANTIATE_TEST_SUITE_P(
     Boards, CornersAtTheDesignPoint,
     ::testing::Values(
-        CornersCase{"Edition20Ratiometric", Edition::E20, SensorSupplyWiring::Ratiometric, 0, {},
-                    true},
+        CornersCase{
+            "Edition20Ratiometric", Edition::E20, SensorSupplyWiring::Ratiometric, 0, {}, true},
         CornersCase{"Edition20Separate", Edition::E20, SensorSupplyWiring::Separate, 0, {}, true},
-        CornersCase{"Edition30Ratiometric", Edition::E30, SensorSupplyWiring::Ratiometric, 0, {},
-                    true},
+        CornersCase{
+            "Edition30Ratiometric", Edition::E30, SensorSupplyWiring::Ratiometric, 0, {}, true},
         CornersCase{"Edition30Separate", Edition::E30, SensorSupplyWiring::Separate, 0, {}, true},
-        CornersCase{"Edition20TwoPartR3", Edition::E20, SensorSupplyWiring::Ratiometric, 2, {},
-                    true},
-        CornersCase{"Edition30TwoPartR3Separate", Edition::E30, SensorSupplyWiring::Separate, 2,
-                    {}, true},
+        CornersCase{
+            "Edition20TwoPartR3", Edition::E20, SensorSupplyWiring::Ratiometric, 2, {}, true},
+        CornersCase{
+            "Edition30TwoPartR3Separate", Edition::E30, SensorSupplyWiring::Separate, 2, {}, true},
         CornersCase{"Edition20SourcesAlone", Edition::E20, SensorSupplyWiring::Ratiometric, 0,
                     kSourcesAlone, false},
-        CornersCase{"Edition30SourcesAloneSeparate", Edition::E30, SensorSupplyWiring::Separate,
-                    0, kSourcesAlone, false},
+        CornersCase{"Edition30SourcesAloneSeparate", Edition::E30, SensorSupplyWiring::Separate, 0,
+                    kSourcesAlone, false},
         CornersCase{"Edition20OthersTight", Edition::E20, SensorSupplyWiring::Ratiometric, 0,
                     kOthersTight, false},
         CornersCase{"Edition30OthersTightSeparate", Edition::E30, SensorSupplyWiring::Separate, 0,
@@ -233,11 +233,19 @@ INSTANTIATE_TEST_SUITE_P(
                     SensorSupplyWiring::Ratiometric, 0, kSourcesFarBeyond, false},
         CornersCase{"Edition30SourcesFarBeyondTheirGrades", Edition::E30,
                     SensorSupplyWiring::Separate, 0, kSourcesFarBeyond, false},
-        CornersCase{"Edition20LooseChainSomeUntrimmable", Edition::E20,
-                    SensorSupplyWiring::Ratiometric, 0, {{"chain", 30}, {"sensor-span", 90}},
-                    false, true},
-        CornersCase{"Edition30LooseChainSomeUntrimmable", Edition::E30,
-                    SensorSupplyWiring::Separate, 0, {{"chain", 30}, {"sensor-span", 90}}, false,
+        CornersCase{"Edition20LooseChainSomeUntrimmable",
+                    Edition::E20,
+                    SensorSupplyWiring::Ratiometric,
+                    0,
+                    {{"chain", 30}, {"sensor-span", 90}},
+                    false,
+                    true},
+        CornersCase{"Edition30LooseChainSomeUntrimmable",
+                    Edition::E30,
+                    SensorSupplyWiring::Separate,
+                    0,
+                    {{"chain", 30}, {"sensor-span", 90}},
+                    false,
                     true}),
     [](const ::testing::TestParamInfo<CornersCase>& param) { return param.param.name; });
 
