@@ -23,7 +23,7 @@ std::string Padded(std::string text, std::size_t width) {
 
 std::string ProofText(const SharedValues& shared) {
     const std::size_t count = shared.values.size();
-    if (shared.method == SharingMethod::BranchAndBound) {
+    if (shared.method == SharingMethod::IterativeDeepening) {
         std::string text = "the fewest, proven by a branch and bound over " +
                            std::to_string(shared.nodes) + " sets of values";
         if (!shared.leastErrorProven) {
@@ -164,7 +164,7 @@ std::string SharedValuesJson(const SharedValues& shared, int indent) {
     json.Key("LowerBound");
     json.Integer(shared.lowerBound);
     json.Key("Method");
-    json.String(shared.method == SharingMethod::BranchAndBound ? "branch-and-bound" : "greedy");
+    json.String(shared.method == SharingMethod::IterativeDeepening ? "iterative-deepening" : "greedy");
     json.Key("LeastErrorProven");
     json.Bool(shared.leastErrorProven);
     json.Key("Limit");

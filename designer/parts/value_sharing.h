@@ -28,18 +28,18 @@ struct SharingProblem {
     std::size_t knownLowerBound = 0;
 };
 
-// Lists of up to kMostExactBoards boards are solved exactly (by branch and bound, below) unless
-// the search looks at more than kMostSharingNodes sets; beyond either, greedily, with a lower
-// bound that says how far from the fewest the greedy set can be.
+// Lists of up to kMostExactBoards boards are solved exactly (by iterative deepening, below)
+// unless the search looks at more than kMostSharingNodes sets; beyond either, greedily, with a
+// lower bound that says how far from the fewest the greedy set can be.
 inline constexpr std::size_t kMostExactBoards = 60;
 inline constexpr std::uint64_t kMostSharingNodes = 10'000;
 
-enum class SharingMethod { BranchAndBound, Greedy };
+enum class SharingMethod { IterativeDeepening, Greedy };
 
 struct SharingResult {
     std::vector<std::uint32_t> values;  // ascending
     std::vector<std::size_t> chosen;    // for each board, the index of its way in the set
-    SharingMethod method = SharingMethod::BranchAndBound;
+    SharingMethod method = SharingMethod::IterativeDeepening;
     // Whether `values` is proven the fewest; then `lowerBound` is their count.
     bool exact = false;
     std::size_t lowerBound = 0;  // no set of fewer values serves every board
@@ -48,7 +48,7 @@ struct SharingResult {
     // budget of its own.
     bool leastCostProven = false;
     double totalCost = 0;
-    std::uint64_t nodes = 0;  // sets the branch and bound looked at
+    std::uint64_t nodes = 0;  // sets the exact search looked at
 };
 
 struct SharingLimits {

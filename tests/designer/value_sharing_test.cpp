@@ -131,7 +131,7 @@ TEST_P(AgainstEverySubset, TheFewestValuesAndTheLeastCostAmongThem) {
         const SharingProblem problem = RandomProblem(random, c.values, c.boards, c.mostParts);
         const BruteForce brute = EverySubset(problem);
         const SharingResult result = ShareValues(problem);
-        ASSERT_EQ(result.method, SharingMethod::BranchAndBound);
+        ASSERT_EQ(result.method, SharingMethod::IterativeDeepening);
         ASSERT_TRUE(result.exact);
         ASSERT_EQ(result.values.size(), brute.fewest) << "round " << round;
         EXPECT_EQ(result.lowerBound, brute.fewest);
