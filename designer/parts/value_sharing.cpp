@@ -1,21 +1,33 @@
 // The fewest values for a list of boards: a hitting set over the boards' ways, each way a set of
 // up to three values.
 //
-// Exact: a depth-first branch and bound over partial sets V. At a node, an unserved board with
-// the fewest ways left is served by one of its ways w: the branches add w \ V, for each way whose
-// new values are minimal among the board's (a way whose new values hold another's is left out).
-// This misses no optimum: every set W ⊇ V that serves the board holds some way w, so W ⊇ V ∪ (w
-// \ V), and W holds the branch of any minimal new set inside w \ V as well. A node is cut when
-// its lower bound reaches the best set found: |V| plus, over a family of unserved boards whose
-// possible new values (the union over their ways) are pairwise disjoint, each board's fewest new
-// values; the family's boards need distinct new values, so no completion has fewer. A first pass
-// finds the fewest values; a second, cut at that count, the set of that many values whose boards'
-// cheapest ways cost least in all, bounded by each unserved board's cheapest way that fits in
-// the values still free.
+// Exact: iterative deepening on the count k, from the best lower bound known up to one below the
+// greedy set's size; each k asks whether some set of at most k values serves every board, by a
+// depth-first search over partial sets V with r = k - |V| values still to add:
+// - an unserved board is served by one of its ways w, so that the branches add w \ V for each of
+//   its ways lacking at most r values whose new values are minimal among the board's (a set W ⊇ V
+//   that serves the board holds some w, so W ⊇ V ∪ (w \ V), and holds the branch of any minimal
+//   new set inside w \ V as well); the board taken is the one with the fewest such ways;
+// - with one value left (r = 1), the values that complete each unserved board are a bitset kept
+//   for the board as values are added and taken away; the answer is their intersection;
+// - with two (r = 2), one of the two, u, is in a way of the board taken; for each u, each board
+//   that u does not complete needs the other in its bitset or in a way lacking u and it only: an
+//   intersection again;
+// - a branch of one value, once searched, is excluded from the branches after it (every set
+//   holding V and it has been looked at), and so is each u at r = 2;
+// - a node is cut when r more values cannot serve as many boards as are unserved: each new value
+//   completes at most the boards whose bitsets hold it (the r largest counts added), and each
+//   pair or triple of new values at most the most boards any pair or triple of values serves
+//   within their ways.
+// A k found with no set proves k + 1 values the fewest possible, so that when the node budget
+// runs out the bound is every count proven too few. A last search, cut at the fewest, looks for
+// the set of that many values whose boards' cheapest ways cost least in all, bounded below by
+// each board's cheapest way lacking at most r values.
 //
-// Beyond the list's most boards, or the node budget, the greedy set (GreedyShare) is the answer
-// and the lower bound is the better of the bound at the root and, with single values only,
-// ceil(greedy / H(d)), from the greedy set cover's guarantee.
+// Beyond the list's most boards, or the node budget, the greedy set (GreedyShare) is the answer;
+// its lower bound is the best of the counts proven, a family of boards with pairwise disjoint
+// values (each needs its own), the caller's, and with single values only ceil(greedy / H(d)),
+// from the greedy set cover's guarantee.
 #include "designer/parts/value_sharing.h"
 
 #include <algorithm>
@@ -726,7 +738,7 @@ SharingResult ShareValues(const SharingProblem& asked, const SharingLimits& limi
             result.method = SharingMethod::IterativeDeepening;
             result.lowerBound = result.values.size();
             result.leastCostProven =
-                search.FindCheapest(result.values.size(), result.values, limits.mostNodes);
+                search.FindCheapest(result.values.size(), result.values, limits.mostCheapestNodes);
             result.values = search.BestSet();
             result.nodes = search.Nodes();
         }
