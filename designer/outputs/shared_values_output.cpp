@@ -24,7 +24,7 @@ std::string Padded(std::string text, std::size_t width) {
 std::string ProofText(const SharedValues& shared) {
     const std::size_t count = shared.values.size();
     if (shared.method == SharingMethod::IterativeDeepening) {
-        std::string text = "the fewest, proven by a branch and bound over " +
+        std::string text = "the fewest, proven by iterative deepening over " +
                            std::to_string(shared.nodes) + " sets of values";
         if (!shared.leastErrorProven) {
             text +=
@@ -33,9 +33,12 @@ std::string ProofText(const SharedValues& shared) {
         }
         return text;
     }
-    std::string text = "a greedy choice: the branch and bound proves lists of up to " +
-                       std::to_string(kMostExactBoards) + " sites within " +
-                       std::to_string(kMostSharingNodes) + " sets of values, and did not here; ";
+    std::string text =
+        shared.Shared() > kMostExactBoards
+            ? "a greedy choice: the exact search takes lists of up to " +
+                  std::to_string(kMostExactBoards) + " sites; "
+            : "a greedy choice: the exact search did not finish within its " +
+                  std::to_string(kMostSharingNodes) + " sets of values; ";
     if (shared.exact) return text + "no fewer values can serve these sites, so it is the fewest";
     return text + "no fewer than " + std::to_string(shared.lowerBound) +
            (shared.lowerBound == 1 ? " value" : " values") +
