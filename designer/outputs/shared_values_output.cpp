@@ -25,7 +25,8 @@ std::string ProofText(const SharedValues& shared) {
     const std::size_t count = shared.values.size();
     if (shared.method == SharingMethod::IterativeDeepening) {
         std::string text = "the fewest, proven by iterative deepening over " +
-                           std::to_string(shared.nodes) + " sets of values";
+                           std::to_string(shared.nodes) +
+                           (shared.nodes == 1 ? " set of values" : " sets of values");
         if (!shared.leastErrorProven) {
             text +=
                 "; of the sets of as many values, the least error is the best found, not "

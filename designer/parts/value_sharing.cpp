@@ -588,6 +588,54 @@ void ChooseWays(const SharingProblem& problem, SharingResult& result) {
     }
 }
 
+// The total of each board's cheapest way in the set, infinite when a board has none there.
+double CostIn(const SharingProblem& problem, const std::vector<char>& in) {
+    double total = 0;
+    for (const std::vector<ShareableWay>& ways : problem.boards) {
+        const std::size_t best = CheapestIn(ways, in);
+        if (best == ways.size()) return std::numeric_limits<double>::infinity();
+        total += ways[best].cost;
+    }
+    return total;
+}
+
+// The set with one value swapped for another, as long as a swap still serves every board at less
+// cost, the cheapest swap each time (at most kMostSwaps): where the search could not prove the
+// least cost among the sets of the fewest values, a better one than it found, of as many values.
+std::vector<std::uint32_t> CheaperBySwaps(const SharingProblem& problem, Ids values) {
+    constexpr int kMostSwaps = 20;
+    std::vector<char> in(problem.valueCount, 0);
+    for (const std::uint32_t v : values) in[v] = 1;
+    double cost = CostIn(problem, in);
+    for (int swap = 0; swap < kMostSwaps; ++swap) {
+        double best = cost;
+        std::size_t out = values.size();
+        std::uint32_t into = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            in[values[i]] = 0;
+            for (std::uint32_t v = 0; v < problem.valueCount; ++v) {
+                if (in[v] != 0 || v == values[i]) continue;
+                in[v] = 1;
+                const double swapped = CostIn(problem, in);
+                in[v] = 0;
+                if (swapped < best) {
+                    best = swapped;
+                    out = i;
+                    into = v;
+                }
+            }
+            in[values[i]] = 1;
+        }
+        if (out == values.size()) break;
+        in[values[out]] = 0;
+        in[into] = 1;
+        values[out] = into;
+        cost = best;
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
 // The problem with each board's ways of the same values made one, the cheapest. Throws
 // std::invalid_argument for a board without a way, which no set serves.
 SharingProblem Normalised(const SharingProblem& problem) {
@@ -740,6 +788,7 @@ SharingResult ShareValues(const SharingProblem& asked, const SharingLimits& limi
             result.leastCostProven =
                 search.FindCheapest(result.values.size(), result.values, limits.mostCheapestNodes);
             result.values = search.BestSet();
+            if (!result.leastCostProven) result.values = CheaperBySwaps(problem, result.values);
             result.nodes = search.Nodes();
         }
     }

@@ -234,6 +234,16 @@ TEST(ValueSharing, ASpentBudgetKeepsOnlyTheCountsProvenTooFew) {
                 EXPECT_EQ(result.values.size(), brute.fewest);
             }
             ExpectAssignmentServes(problem, result);
+            // The least cost unproven: still the fewest values, never below the least cost.
+            const SharingResult unproven = ShareValues(
+                problem, {designer::kMostExactBoards, designer::kMostSharingNodes, budget});
+            ASSERT_TRUE(unproven.exact);
+            EXPECT_EQ(unproven.values.size(), brute.fewest);
+            EXPECT_GE(unproven.totalCost, brute.leastCost);
+            if (unproven.leastCostProven) {
+                EXPECT_DOUBLE_EQ(unproven.totalCost, brute.leastCost);
+            }
+            ExpectAssignmentServes(problem, unproven);
         }
     }
 }
