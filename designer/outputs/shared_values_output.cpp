@@ -34,12 +34,11 @@ std::string ProofText(const SharedValues& shared) {
         }
         return text;
     }
-    std::string text =
-        shared.Shared() > kMostExactBoards
-            ? "a greedy choice: the exact search takes lists of up to " +
-                  std::to_string(kMostExactBoards) + " sites; "
-            : "a greedy choice: the exact search did not finish within its " +
-                  std::to_string(kMostSharingNodes) + " sets of values; ";
+    std::string text = shared.Shared() > kMostExactBoards
+                           ? "a greedy choice: the exact search takes lists of up to " +
+                                 std::to_string(kMostExactBoards) + " sites; "
+                           : "a greedy choice: the exact search did not finish within its " +
+                                 std::to_string(kMostSharingNodes) + " sets of values; ";
     if (shared.exact) return text + "no fewer values can serve these sites, so it is the fewest";
     return text + "no fewer than " + std::to_string(shared.lowerBound) +
            (shared.lowerBound == 1 ? " value" : " values") +
@@ -168,7 +167,8 @@ std::string SharedValuesJson(const SharedValues& shared, int indent) {
     json.Key("LowerBound");
     json.Integer(shared.lowerBound);
     json.Key("Method");
-    json.String(shared.method == SharingMethod::IterativeDeepening ? "iterative-deepening" : "greedy");
+    json.String(shared.method == SharingMethod::IterativeDeepening ? "iterative-deepening"
+                                                                   : "greedy");
     json.Key("LeastErrorProven");
     json.Bool(shared.leastErrorProven);
     json.Key("Limit");

@@ -378,7 +378,7 @@ class DeepeningSearch {
             // Each unserved board's partners of u, by the ways that lack u and one more.
             for (const auto [b, w] : occurs_[u]) {
                 if (missing_[b][w] == 2 && servedWays_[b] == 0) {
-                    partnersOf_.push_back({b, OtherMissing(problem_.boards[b][w], u)});
+                    partnersOf_.emplace_back(b, OtherMissing(problem_.boards[b][w], u));
                 }
             }
             std::sort(partnersOf_.begin(), partnersOf_.end());
@@ -557,9 +557,9 @@ class DeepeningSearch {
     std::size_t words_;
     std::vector<char> in_;
     Ids chosen_;
-    std::vector<std::vector<Occurrence>> occurs_;  // of each value: the ways it is in
-    std::vector<std::vector<std::uint8_t>> missing_;  // of each way: its values not chosen
-    std::vector<std::uint32_t> servedWays_;           // of each board: its ways wholly chosen
+    std::vector<std::vector<Occurrence>> occurs_;      // of each value: the ways it is in
+    std::vector<std::vector<std::uint8_t>> missing_;   // of each way: its values not chosen
+    std::vector<std::uint32_t> servedWays_;            // of each board: its ways wholly chosen
     std::vector<std::vector<std::uint32_t>> oneAway_;  // of each board and value: ways lacking it
     std::vector<std::uint64_t> near_;  // of each board: the values with a way lacking only it
     std::vector<std::vector<std::size_t>> unserved_;  // at each depth
@@ -755,8 +755,7 @@ SharingResult ShareValues(const SharingProblem& asked, const SharingLimits& limi
         for (const auto& ways : problem.boards) {
             for (const ShareableWay& way : ways) ++serves[way.ids[0]];
         }
-        const std::size_t d =
-            serves.empty() ? 0 : *std::max_element(serves.begin(), serves.end());
+        const std::size_t d = serves.empty() ? 0 : *std::max_element(serves.begin(), serves.end());
         const double factor = HarmonicNumber(d);
         if (factor > 0) {
             const auto fromGreedy = static_cast<std::size_t>(

@@ -166,7 +166,7 @@ SharingProblem ResistorProblem(std::mt19937_64& random, std::uint32_t values, st
     while (problem.boards.size() < boards) {
         const double target = std::exp(logTarget(random)), tolerance = width(random);
         std::vector<ShareableWay> ways;
-        const auto consider = [&](double made, std::vector<std::uint32_t> ids) {
+        const auto consider = [&](double made, const std::vector<std::uint32_t>& ids) {
             const double off = std::fabs(made / target - 1);
             if (off <= tolerance) ways.push_back(Way(ids, std::round(off * 300)));
         };
