@@ -126,17 +126,16 @@ std::string Footer() {
                "  their Monte Carlo yield instead, each compared with the first on the same\n"
                "  boards (the exact McNemar test): the list says which of them the boards\n"
                "  do not tell from it, and which of those to fit. Errors in mV, % of the\n"
-               "  span and hPa; the figures are those of the program's circuit model. A stock\n"
-               "  file has one value a line; '#' starts a comment. It holds at most " +
-               std::to_string(designer::kMostStockValues) + "\n  different values and " +
-               std::to_string(designer::kMostStockLines) + " lines of at most " +
+               "  span and hPa; the figures are those of the program's circuit model.\n"
+               "  A stock file has one value a line; '#' starts a comment. It holds\n  at most " +
+               std::to_string(designer::kMostStockValues) + " different values and " +
+               std::to_string(designer::kMostStockLines) + "\n  lines of at most " +
                std::to_string(designer::kLongestStockLine) +
-               " bytes; the\n  first line beyond them is refused. Ohms are written 3400, 3.4k, "
-               "3k4,\n"
-               "  4R7 or 1M, from 1e" +
+               " bytes; the first line beyond them is refused. Ohms are\n"
+               "  written 3400, 3.4k, 3k4, 4R7 or 1M, from 1e" +
                std::to_string(designer::kLeastOhmsPowerOfTen) + " to 1e" +
                std::to_string(designer::kMostOhmsPowerOfTen) +
-               " ohms; --r3 joins at most three parts, in\n  parentheses nested at most " +
+               " ohms; --r3 joins at most\n  three parts, in parentheses nested at most " +
                std::to_string(designer::kMostNesting) +
                " deep.\n"
                "\n"
