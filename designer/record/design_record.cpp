@@ -220,9 +220,15 @@ void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const Design
                                                board->wiring);
                 // The same boards as the Monte Carlo's: their wipers are read from its run
                 // rather than trimmed again.
-                record.trimmer = monteCarloAsSized
-                                     ? SizeTrimmerFor(boards, *record.tolerance->monteCarlo)
-                                     : SizeTrimmerFor(boards, MonteCarloOf(request.tolerance));
+                // And the worst case's corners, where it trimmed them at the design point.
+                const DesignPointCorners* corners =
+                    record.tolerance && record.tolerance->designPointCorners
+                        ? &*record.tolerance->designPointCorners
+                        : nullptr;
+                record.trimmer =
+                    monteCarloAsSized
+                        ? SizeTrimmerFor(boards, *record.tolerance->monteCarlo, corners)
+                        : SizeTrimmerFor(boards, MonteCarloOf(request.tolerance), corners);
                 record.trimmerSized = true;
             }
         }
