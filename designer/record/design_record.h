@@ -64,6 +64,9 @@ struct RecordError {
 };
 // The error of a record that faulted; nothing for one that did not.
 std::optional<RecordError> ErrorOf(const DesignRecord& record);
+// The same into `error`, whose texts keep their room (a writer's, from row to row), and whether
+// the record faulted; `error` is left as it was when it did not.
+bool ErrorOf(const DesignRecord& record, RecordError& error);
 
 // Designs `record` from its typed entries, as the window would from the same texts: each entry's
 // unit converted (entry_units.h), then Calculate on a fresh DesignState with the model of the

@@ -6,6 +6,7 @@
 #include "core/fault.h"
 #include "core/sensor.h"
 #include "designer/entries/entry_units.h"
+#include "designer/entries/ohms_text.h"
 #include "designer/entries/sweep.h"
 #include "designer/text/number_text.h"
 #include "designer/text/typed_text.h"
@@ -199,7 +200,7 @@ std::optional<DesignWarning> TestPressureWarning(const TypedReading& reading,
                           design.PressureRatio);
 }
 
-std::optional<DesignWarning> GivenR3Warning(std::string_view r3, bool trimmed, double loVolts,
+std::optional<DesignWarning> GivenR3Warning(const R3Combination& r3, bool trimmed, double loVolts,
                                             double hiVolts) {
     if (!trimmed) return std::nullopt;
     const char* const ends[2] = {kLoBaroLabel, kHiBaroLabel};
@@ -207,8 +208,9 @@ std::optional<DesignWarning> GivenR3Warning(std::string_view r3, bool trimmed, d
     for (int end = 0; end < 2; ++end) {
         if (volts[end] >= kStageOutputLowVolts) continue;
         return DesignWarning{WarningKind::StageOutput,
-                             "R3 = " + std::string(r3) + " Ohms, as given, would give " +
-                                 Volts(volts[end]) + " at " + ends[end] +
+                             "R3 = " + CombinationText(r3, OhmsWritten) +
+                                 " Ohms, as given, would give " + Volts(volts[end]) + " at " +
+                                 ends[end] +
                                  ", below the board's ground, which no stage can give; check "
                                  "the value of R3"};
     }

@@ -12,6 +12,7 @@
 #include "core/design_state.h"
 #include "core/entry_texts.h"
 #include "designer/entries/reading_units.h"
+#include "designer/parts/r3_combination.h"
 
 namespace velmarq::designer {
 
@@ -53,11 +54,12 @@ std::vector<DesignWarning> WarningsFor(const EntryTexts& typed, const DesignStat
 std::optional<DesignWarning> TestPressureWarning(const TypedReading& reading,
                                                  const DesignState& design);
 
-// The warning for an R3 given with --r3 (`r3`, as typed back) whose board, the wiper re-trimmed
-// (`trimmed`), would give `loVolts` or `hiVolts` below ground, which no stage of a board without
-// a negative supply gives: none otherwise. (Above the 10 V the model knows, a stage might still
-// reach its rail, which the description does not name; the error figures say how far off it is.)
-std::optional<DesignWarning> GivenR3Warning(std::string_view r3, bool trimmed, double loVolts,
+// The warning for an R3 given with --r3 (`r3`, written back in it as "3.3k+150") whose board,
+// the wiper re-trimmed (`trimmed`), would give `loVolts` or `hiVolts` below ground, which no
+// stage of a board without a negative supply gives: none otherwise. (Above the 10 V the model
+// knows, a stage might still reach its rail, which the description does not name; the error figures
+// say how far off it is.)
+std::optional<DesignWarning> GivenR3Warning(const R3Combination& r3, bool trimmed, double loVolts,
                                             double hiVolts);
 
 // The warning for `--tolerance NAME=VALUE` (`setting`, as typed back) that names a part of R3
