@@ -273,8 +273,9 @@ Bound BoundOf(const Box& b, const CornerNumbers& first, double designWiper) {
     const double slack = eta / leastSlope + 1e-12;
     if (!(slack <= kMostWiperSlack)) return none;
     // 4. The other end's error.
-    const Span share = Span{-1, 1} * Exactly(Up(Size(Slope(b, widened)) * slack));
-    const Span volts = share + Gain2(b) * Gain1(b, widened) * b.rise +
+    // The miss at the trimmed wiper: at most the greatest slope times its distance from the root.
+    const Span missThere = Span{-1, 1} * Exactly(Up(Size(Slope(b, widened)) * slack));
+    const Span volts = missThere + Gain2(b) * Gain1(b, widened) * b.rise +
                        (Exactly(b.designVolts) - Exactly(b.otherVolts));
     const Span otherVin = b.designVin + b.rise;
     const double etaOther = kRelativeRounding * TermsSize(b, otherVin, widened, b.otherVolts);
