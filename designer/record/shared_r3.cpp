@@ -335,8 +335,8 @@ SharedValues ShareR3Values(std::vector<SiteWays> sites, const CircuitModel& mode
             problem.boards.push_back(std::move(ways));
             wayPlaces.push_back(std::move(places));
         }
-        problem.knownLowerBound = std::max(
-            StabbingBound(spans, std::max(request.standard.r3Parts, 1)), provenBefore);
+        problem.knownLowerBound =
+            std::max(StabbingBound(spans, std::max(request.standard.r3Parts, 1)), provenBefore);
         // Until the yields hold, each sharing only picks the ways to check: a small budget; the
         // sharing given is found with the whole budget, and its ways are checked in turn.
         sharing = ShareValues(problem, whole ? SharingLimits{}
