@@ -259,7 +259,7 @@ void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const Design
         record.trimmerSized = false;
         return;
     }
-    record.warnings = WarningsFor(record.typed, record.state);
+    WarningsFor(record.typed, record.state, record.warnings);
     if (const auto& test = request.calibration.testPressure) {
         if (auto warning = TestPressureWarning(*test, record.state)) {
             record.warnings.push_back(std::move(*warning));
@@ -268,10 +268,8 @@ void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const Design
     for (const Candidate& candidate : record.standard.candidates) {
         if (candidate.role != CandidateRole::Given) continue;
         const auto& trim = candidate.trim;
-        if (auto warning =
-                GivenR3Warning(candidate.r3, trim.wiper.has_value(), trim.loVolts, trim.hiVolts)) {
-            record.warnings.push_back(std::move(*warning));
-        }
+        GivenR3Warning(candidate.r3, trim.wiper.has_value(), trim.loVolts, trim.hiVolts,
+                       record.warnings);
     }
     if (record.tolerance) {
         const std::vector<ToleratedPart>& parts = record.tolerance->parts;

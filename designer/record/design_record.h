@@ -40,7 +40,7 @@ struct DesignRecord {
     std::string resultsText;  // the window's ten lines, CR LF between them
     StandardValueReport standard;
     std::optional<Calibration> calibration;    // when asked for and an R3 is fitted
-    std::vector<DesignWarning> warnings;       // of a record that was designed
+    DesignWarnings warnings;                   // of a record that was designed
     std::optional<ToleranceReport> tolerance;  // when asked for and there is an R3 to fit
     // With a select-on-test table, when the replacement kit is asked for.
     std::optional<ReplacementDraws> replacements;

@@ -207,18 +207,29 @@ double MissAt(const CornerNumbers& n, double x, double offsetSign, double wanted
     return TwoStageOutputVolts(n.stages, n.designSensorVolts, x, n.r3Kilohm, offsetSign) - wanted;
 }
 
+// Slope's formula at one wiper for one corner, in doubles.
+double SlopeAt(const CornerNumbers& n, double x, double offsetSign) {
+    const StageConstants& s = n.stages;
+    const double share = x * (1 - x);
+    const double leg = s.base + share * s.chain;
+    const double dGain1 = -(s.feedback * s.chain * (1 - 2 * x)) / (leg * leg);
+    const double c = s.base / s.chain;
+    const double scale = (s.reference * s.feedback) / s.chain;
+    const double dOffset1 = scale * (c + x * x) / ((c + share) * (c + share));
+    const double gain2 = 1 + n.r3Kilohm / s.legsParallel;
+    return gain2 * (dGain1 * (n.designSensorVolts + s.stage1InputOffset) - offsetSign * dOffset1);
+}
+
 Bound BoundOf(const Box& b, const CornerNumbers& first, double designWiper) {
     Bound none;
     if (!std::isfinite(designWiper) || designWiper <= 0 || designWiper >= 1) return none;
-    // A point near the root: Newton's steps from the design's wiper on the first corner.
-    Box one = b;
-    Include(one, first, true);
+    // A point near the root: Newton's steps from the design's wiper on the first corner, in
+    // plain doubles (the interval Newton below holds whatever point this gives).
     double x = designWiper;
     bool converged = false;
     for (int step = 0; step < 8 && !converged; ++step) {
-        const double miss = MissAt(first, x, b.offsetSign, b.designVolts);
-        const Span slope = Slope(one, Exactly(x));
-        const double d = miss / ((slope.lo + slope.hi) / 2);
+        const double d =
+            MissAt(first, x, b.offsetSign, b.designVolts) / SlopeAt(first, x, b.offsetSign);
         if (!std::isfinite(d)) return none;
         x -= d;
         converged = std::fabs(d) <= 1e-12;
