@@ -16,8 +16,10 @@ namespace {
 std::string R3Text(const SharedWay& way) { return CombinationText(way.r3, OhmsWritten); }
 
 std::string Padded(std::string text, std::size_t width) {
-    // The names may hold characters of several bytes: the column is of bytes, near enough.
-    if (text.size() < width) text.append(width - text.size(), ' ');
+    // The names may hold characters of several bytes: the column is of bytes, near enough. A text
+    // as wide as its column or wider (a name whose escapes lengthen it, an R3 of three parts)
+    // keeps a space after it, so that it never runs into the next column's figure.
+    text.append(text.size() < width ? width - text.size() : 1, ' ');
     return text;
 }
 
