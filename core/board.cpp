@@ -84,7 +84,7 @@ PartValues BoardDescription::Nominal() const {
 }
 
 double Stage1Gain(const StageConstants& stages, double wiper) {
-    return 1 + stages.feedback / (stages.base + (wiper * (1 - wiper)) * stages.chain);
+    return Stage1GainAt(stages, wiper * (1 - wiper));
 }
 
 double Stage1OffsetMagnitude(double wiper) {
@@ -94,17 +94,22 @@ double Stage1OffsetMagnitude(double wiper) {
 double Stage1OffsetVolts(const StageConstants& stages, double wiper) {
     const double scale = (stages.reference * stages.feedback) / stages.chain;
     const double c = stages.base / stages.chain;
-    return (scale * wiper) / (c + wiper * (1 - wiper));
+    return Stage1OffsetAt(scale, c, wiper, wiper * (1 - wiper));
 }
+
+TwoStagesAtR3::TwoStagesAtR3(const StageConstants& board, double vin, double r3, double sign)
+    : stages(board),
+      sensorVolts(vin),
+      offset1Sign(sign),
+      gain2(1 + r3 / board.legsParallel),
+      offset2((board.reference * r3) / board.legB),
+      stage1Input(vin + board.stage1InputOffset),
+      offsetScale((board.reference * board.feedback) / board.chain),
+      offsetC(board.base / board.chain) {}
 
 double TwoStageOutputVolts(const StageConstants& stages, double sensorVolts, double wiper,
                            double r3Kilohm, double offset1Sign) {
-    const double gain2 = 1 + r3Kilohm / stages.legsParallel;
-    const double offset2 = (stages.reference * r3Kilohm) / stages.legB;
-    const double offset1 = offset1Sign * Stage1OffsetVolts(stages, wiper);
-    const double stage1 =
-        Stage1Gain(stages, wiper) * (sensorVolts + stages.stage1InputOffset) - offset1;
-    return gain2 * (stage1 + stages.stage2InputOffset) - offset2;
+    return TwoStagesAtR3(stages, sensorVolts, r3Kilohm, offset1Sign).OutputVolts(wiper);
 }
 
 std::string_view SensorSupplyWiringName(SensorSupplyWiring wiring) {

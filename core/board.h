@@ -127,6 +127,15 @@ inline constexpr double kWiperQuadC = 0.27;
 
 // Gain1 at the wiper fraction `wiper`, grouped as both editions' passes group it.
 double Stage1Gain(const StageConstants& stages, double wiper);
+// Gain1 of the board `stages` where the wiper's x (1 - x) is `wiperProduct`, grouped so.
+inline double Stage1GainAt(const StageConstants& stages, double wiperProduct) {
+    return 1 + stages.feedback / (stages.base + wiperProduct * stages.chain);
+}
+// Stage 1's offset magnitude at the wiper fraction `wiper` whose x (1 - x) is `wiperProduct`, of
+// a board whose reference feedback / chain is `scale` and base / chain is `c`.
+inline double Stage1OffsetAt(double scale, double c, double wiper, double wiperProduct) {
+    return (scale * wiper) / (c + wiperProduct);
+}
 // |Offset1| at the wiper fraction `wiper`, the pass's wiper quadratic solved for it.
 double Stage1OffsetMagnitude(double wiper);
 // Stage 1's offset on the board `stages` at the wiper fraction `wiper`: the wiper's volts times
@@ -140,6 +149,30 @@ double Stage1OffsetVolts(const StageConstants& stages, double wiper);
 // Offset2 = reference R3 / legB and each amplifier's input offset Vos.
 double TwoStageOutputVolts(const StageConstants& stages, double sensorVolts, double wiper,
                            double r3Kilohm, double offset1Sign);
+
+// The same two stages at one sensor voltage and one R3, what does not depend on the wiper worked
+// out once: a trim runs one board at many wipers. Every figure is grouped and rounded as
+// TwoStageOutputVolts writes it, so that OutputVolts(wiper) is TwoStageOutputVolts to the bit.
+struct TwoStagesAtR3 {
+    // The board `board` at the sensor voltage `vin` with R3 of `r3` kilohm (its model value) and
+    // Offset1 of sign `sign`.
+    TwoStagesAtR3(const StageConstants& board, double vin, double r3, double sign);
+
+    double OutputVolts(double wiper) const {
+        const double product = wiper * (1 - wiper);
+        const double offset1 = offset1Sign * Stage1OffsetAt(offsetScale, offsetC, wiper, product);
+        const double stage1 = Stage1GainAt(stages, product) * stage1Input - offset1;
+        return gain2 * (stage1 + stages.stage2InputOffset) - offset2;
+    }
+
+    StageConstants stages;
+    double sensorVolts, offset1Sign;
+    double gain2;        // 1 + R3 / legsParallel
+    double offset2;      // reference R3 / legB
+    double stage1Input;  // sensor volts + stage 1's input offset
+    double offsetScale;  // reference feedback / chain
+    double offsetC;      // base / chain
+};
 
 // How the sensor's supply is made: derived from the reference (ratiometric: it follows the
 // reference, times its own deviation) or a supply of its own (separate).

@@ -4,6 +4,7 @@
 
 #include "core/edition_models.h"
 #include "designer/board/nearest_root.h"
+#include "designer/board/one_root_trim.h"
 
 namespace velmarq::designer {
 
@@ -37,36 +38,40 @@ double BoardModel::Offset1(double wiper) const {
     return offsetSign_ * Stage1OffsetVolts(stages_, wiper);
 }
 
-double BoardModel::OutputVolts(double sensorVolts, double wiper, double r3ShownOhms) const {
+TwoStagesAtR3 BoardModel::StagesAt(double sensorVolts, double r3ShownOhms) const {
     // The shown R3 carries the trim; the model's R3 is in kilohm.
     const double r3 = (r3ShownOhms + description_.trims.r3Ohms) / 1000;
-    return TwoStageOutputVolts(stages_, sensorVolts, wiper, r3, offsetSign_);
+    return {stages_, sensorVolts, r3, offsetSign_};
+}
+
+double BoardModel::OutputVolts(double sensorVolts, double wiper, double r3ShownOhms) const {
+    return StagesAt(sensorVolts, r3ShownOhms).OutputVolts(wiper);
 }
 
 double BoardModel::R4WiperOhms(double wiper) const {
     return model_.ShownR4WiperOhms(wiper, stages_.chain);
 }
 
-double BoardModel::DesignPointMiss(double wiper, double r3ShownOhms) const {
-    return OutputVolts(designSensorVolts_, wiper, r3ShownOhms) -
-           description_.designPoint.outputVolts;
-}
-
 std::optional<double> BoardModel::RootNearDesign(double from, double to, int intervals,
                                                  double r3ShownOhms) const {
-    return NearestRoot([&](double wiper) { return DesignPointMiss(wiper, r3ShownOhms); }, from, to,
+    const TwoStagesAtR3 stages = StagesAt(designSensorVolts_, r3ShownOhms);
+    const double wanted = description_.designPoint.outputVolts;
+    return NearestRoot([&](double wiper) { return stages.OutputVolts(wiper) - wanted; }, from, to,
                        intervals, designWiper_);
 }
 
 std::optional<double> BoardModel::TrimWiper(double r3ShownOhms) const {
-    return RootNearDesign(0, 1, 100, r3ShownOhms);
+    return TrimWiperAt(designSensorVolts_, description_.designPoint.outputVolts, r3ShownOhms);
 }
 
 std::optional<double> BoardModel::TrimWiperAt(double sensorVolts, double outputVolts,
                                               double r3ShownOhms) const {
-    return NearestRoot(
-        [&](double wiper) { return OutputVolts(sensorVolts, wiper, r3ShownOhms) - outputVolts; }, 0,
-        1, 100, designWiper_);
+    // A miss with one root on the chain is trimmed from that root's cell alone; the scan finds
+    // the nearest of several, and is what proves none.
+    const TwoStagesAtR3 stages = StagesAt(sensorVolts, r3ShownOhms);
+    if (const std::optional<double> wiper = OneRootTrim(stages, outputVolts)) return wiper;
+    return NearestRoot([&](double wiper) { return stages.OutputVolts(wiper) - outputVolts; }, 0, 1,
+                       kChainCells, designWiper_);
 }
 
 std::optional<double> BoardModel::WiperBeyondChain(double r3ShownOhms) const {

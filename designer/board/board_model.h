@@ -37,6 +37,8 @@ class BoardModel {
     double Gain1(double wiper) const;
     double Offset1(double wiper) const;  // signed as the design's
     double OutputVolts(double sensorVolts, double wiper, double r3ShownOhms) const;
+    // The two stages at `sensorVolts` with R3 as shown, for a run at many wipers: OutputVolts'.
+    TwoStagesAtR3 StagesAt(double sensorVolts, double r3ShownOhms) const;
     // The resistance from the wiper to ground as the results text shows it, trim included.
     double R4WiperOhms(double wiper) const;
 
@@ -58,7 +60,6 @@ class BoardModel {
     double HiVolts() const { return hiVolts_; }
 
   private:
-    double DesignPointMiss(double wiper, double r3ShownOhms) const;
     std::optional<double> RootNearDesign(double from, double to, int intervals,
                                          double r3ShownOhms) const;
 

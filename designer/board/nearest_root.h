@@ -20,16 +20,30 @@ namespace velmarq::designer {
 // cells instead of all of them, with the same root to the bit.
 inline constexpr int kMostRootCells = 128;
 
+// The end `i` of `cells` equal cells of [from, to], where the scan evaluates the miss.
+inline double CellEnd(double from, double to, int cells, int i) {
+    if (i == 0) return from;
+    return i >= cells ? to : from + (to - from) * i / cells;
+}
+
+// The root of a change of sign of `miss` between a cell's ends `low` and `high`, whose misses are
+// `missLow` and `missHigh`, as the scan solves it: the middle of the bracket TOMS 748 leaves.
+template <class Miss>
+double RootInCell(const Miss& miss, double low, double high, double missLow, double missHigh) {
+    std::uintmax_t iterations = 100;
+    const auto [a, b] =
+        boost::math::tools::toms748_solve(miss, low, high, missLow, missHigh,
+                                          boost::math::tools::eps_tolerance<double>(), iterations);
+    return a + (b - a) / 2;
+}
+
 template <class Miss>
 std::optional<double> NearestRoot(const Miss& miss, double from, double to, int cells,
                                   double reference) {
     assert(cells >= 1 && cells <= kMostRootCells);
     std::array<double, kMostRootCells + 1> misses{};
     std::array<bool, kMostRootCells + 1> known{};
-    const auto point = [&](int i) {
-        if (i == 0) return from;
-        return i >= cells ? to : from + (to - from) * i / cells;
-    };
+    const auto point = [&](int i) { return CellEnd(from, to, cells, i); };
     const auto missAt = [&](int i) {
         if (!known.at(i)) {
             misses.at(i) = miss(point(i));
@@ -48,11 +62,7 @@ std::optional<double> NearestRoot(const Miss& miss, double from, double to, int 
         if (missRight == 0 || std::signbit(missLeft) == std::signbit(missRight)) {
             return std::nullopt;
         }
-        std::uintmax_t iterations = 100;
-        const auto [low, high] = boost::math::tools::toms748_solve(
-            miss, point(cell - 1), point(cell), missLeft, missRight,
-            boost::math::tools::eps_tolerance<double>(), iterations);
-        return low + (high - low) / 2;
+        return RootInCell(miss, point(cell - 1), point(cell), missLeft, missRight);
     };
     // The least distance from `reference` of a root that `cell` can offer.
     const auto bound = [&](int cell) {

@@ -223,9 +223,8 @@ class CsvWriter final : public RecordWriter {
             AppendEmpty(out, OptionFields());
             return;
         }
-        const R3Option& best = r.standard.search.options.front();
         const ErrorScale scale(r.state);
-        const OptionRow row{best, scale, CombinationText(best.r3), r.standard.rankedByYield};
+        const OptionRow row = BestOptionRow(r.standard, scale);
         for (const OptionColumn* c : kOptionCsvColumns) {
             for (std::size_t i = 0; i < c->count; ++i) AppendValue(out, shortest_, c->read(row, i));
         }

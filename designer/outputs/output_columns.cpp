@@ -1,6 +1,8 @@
 #include "designer/outputs/output_columns.h"
 
 #include "designer/entries/entry_units.h"
+#include "designer/parts/combination_text.h"
+#include "designer/parts/r3_ranking.h"
 
 namespace velmarq::designer {
 
@@ -23,5 +25,20 @@ std::string MetricEntryColumn(const EntryField& field) {
 }
 
 std::string EntryTypedColumn(const EntryField& field) { return SiteListColumn(field) + "_typed"; }
+
+OptionRow BestOptionRow(const StandardValueReport& report, const ErrorScale& scale) {
+    const std::vector<R3Option>& options = report.search.options;
+    OptionRow row{options.front(), scale, CombinationText(options.front().r3),
+                  report.rankedByYield};
+    if (!report.rankedByYield) return row;
+    const std::vector<std::size_t> alike = IndistinguishableFromTheBest(options);
+    row.indistinguishableCount = alike.size();
+    for (const std::size_t place : alike) {
+        if (!row.indistinguishable.empty()) row.indistinguishable += ' ';
+        row.indistinguishable += std::to_string(place);
+    }
+    row.simplestTyped = CombinationText(options[SimplestIndistinguishable(options) - 1].r3);
+    return row;
+}
 
 }  // namespace velmarq::designer

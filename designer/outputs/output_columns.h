@@ -45,7 +45,16 @@ struct OptionRow {
     const ErrorScale& scale;
     std::string typed;
     bool rankedByYield = false;  // the options' order: by yield, else by the tolerance error
+    // Of the best option, so ranked, for the CSV: the places of the options indistinguishable
+    // from it on the Monte Carlo's boards ("2 4"), and of it and them the one of fewest parts, as
+    // --r3 takes it (r3_ranking.h).
+    std::uint64_t indistinguishableCount = 0;
+    std::string indistinguishable{};
+    std::string simplestTyped{};
 };
+
+// The best option of `report`'s search (not empty) as the CSV's columns read it.
+OptionRow BestOptionRow(const StandardValueReport& report, const ErrorScale& scale);
 
 // What the options of a search are sorted by, as the JSON's R3OptionsRankedBy and the CSV's
 // best_RankedBy say it.
@@ -334,6 +343,29 @@ inline constexpr OptionColumn kOptionColumns[] = {
          if (!o.option.yieldPercent) return {};
          return *o.option.yieldPercent;
      }},
+    // So ranked, each option after the first against it on the same boards (paired_yield.h):
+    // the boards within the limit with the first and not with this one, the reverse, the exact
+    // McNemar test's two-sided p-value of that split, and whether it shows no difference at 95 %.
+    {"BoardsOnlyFirstPasses", "",
+     [](const OptionRow& o, std::size_t) -> OutputValue {
+         if (!o.option.pairedWithFirst) return {};
+         return o.option.pairedWithFirst->onlyFirst;
+     }},
+    {"BoardsOnlyThisPasses", "",
+     [](const OptionRow& o, std::size_t) -> OutputValue {
+         if (!o.option.pairedWithFirst) return {};
+         return o.option.pairedWithFirst->onlyOther;
+     }},
+    {"PairedPValue", "",
+     [](const OptionRow& o, std::size_t) -> OutputValue {
+         if (!o.option.pairedWithFirst) return {};
+         return o.option.pairedWithFirst->pValue;
+     }},
+    {"IndistinguishableFromFirst", "",
+     [](const OptionRow& o, std::size_t) -> OutputValue {
+         if (!o.option.pairedWithFirst) return {};
+         return o.option.pairedWithFirst->Indistinguishable();
+     }},
 };
 
 // The declared column of an option named `name`; a name that none has does not compile.
@@ -369,11 +401,29 @@ inline constexpr const OptionColumn* kOptionCsvColumns[] = {
     OptionColumnNamed("Trimmable"),
     OptionColumnNamed("Parts"),
 };
-// After those, when the options are ranked by their yield (option_yields.h): the best's yield
-// and what the options were sorted by.
+inline constexpr OptionColumn kOptionIndistinguishableColumns[] = {
+    {"IndistinguishableCount", "",
+     [](const OptionRow& o, std::size_t) -> OutputValue {
+         if (!o.rankedByYield) return {};
+         return o.indistinguishableCount;
+     }},
+    {"IndistinguishableOptions", "",
+     [](const OptionRow& o, std::size_t) -> OutputValue {
+         return std::string_view(o.indistinguishable);
+     }},
+    {"SimplestIndistinguishableR3", "",
+     [](const OptionRow& o, std::size_t) -> OutputValue {
+         if (!o.rankedByYield) return {};
+         return std::string_view(o.simplestTyped);
+     }},
+};
+// After those, when the options are ranked by their yield (option_yields.h): the best's yield,
+// what the options were sorted by, and how many and which of the others its boards do not tell
+// from it, with the simplest of them.
 inline constexpr const OptionColumn* kOptionYieldCsvColumns[] = {
-    OptionColumnNamed("YieldPercent"),
-    &kOptionRankedByColumn,
+    OptionColumnNamed("YieldPercent"),   &kOptionRankedByColumn,
+    &kOptionIndistinguishableColumns[0], &kOptionIndistinguishableColumns[1],
+    &kOptionIndistinguishableColumns[2],
 };
 
 // The CSV's name of the `index`-th field of `column`: its CSV name, or for a column of several

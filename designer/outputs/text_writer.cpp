@@ -1,5 +1,6 @@
 #include "designer/outputs/text_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -210,6 +211,70 @@ std::string StandardValueText(const StandardValueReport& report) {
     return out;
 }
 
+namespace {
+
+// An exact McNemar p-value as a reader takes it in.
+std::string PValueText(double p) { return p < 0.001 ? "p < 0.001" : "p = " + Fixed(p, 3); }
+
+std::string PlacesText(const std::vector<std::size_t>& places) {
+    std::string text;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (i > 0) text += i + 1 == places.size() ? " and " : ", ";
+        text += std::to_string(places[i]);
+    }
+    return text;
+}
+
+// An option against the first on the same boards (paired_yield.h).
+void AppendPairedWithFirst(std::string& out, const PairedYield& paired) {
+    out += "   Against option 1 on the same boards: " + std::to_string(paired.onlyFirst) +
+           (paired.onlyFirst == 1 ? " passes" : " pass") + " with option 1 alone, " +
+           std::to_string(paired.onlyOther) + " with this one alone (exact McNemar test, " +
+           PValueText(paired.pValue) + "): " +
+           (paired.Indistinguishable() ? "indistinguishable from option 1 on these boards"
+                                       : "below option 1 on these boards") +
+           "\n";
+}
+
+// Which options the Monte Carlo's boards do not tell from the first, and what follows for the
+// part to fit; of options compared with the first.
+void AppendIndistinguishable(std::string& out, const std::vector<R3Option>& options) {
+    const std::vector<std::size_t> alike = IndistinguishableFromTheBest(options);
+    if (alike.empty()) {
+        out +=
+            "Every other option yields less than option 1 on these boards, by more than chance "
+            "(the exact McNemar test of the boards that pass with one and fail with the other, "
+            "at 95 %): fit option 1.\n";
+        return;
+    }
+    out += (alike.size() == 1 ? "Option " : "Options ") + PlacesText(alike) +
+           (alike.size() == 1 ? " is" : " are") +
+           " indistinguishable from option 1 on these boards (the exact McNemar test of the "
+           "boards that pass with one and fail with the other, at 95 %): the difference in yield "
+           "is within what the draw of the boards explains. ";
+    const std::size_t simplest = SimplestIndistinguishable(options);
+    const R3Combination& r3 = options[simplest - 1].r3;
+    if (simplest != 1) {
+        const std::size_t parts = r3.partsOhms.size();
+        out += "Option " + std::to_string(simplest) + ", " + CombinationText(r3, OhmsWritten) +
+               ", of " + std::to_string(parts) + (parts == 1 ? " part" : " parts") +
+               " for option 1's " + std::to_string(options.front().r3.partsOhms.size()) +
+               ", serves as well: give it as --r3 " + CombinationText(r3) + ".\n";
+    } else if (std::ranges::all_of(alike, [&](std::size_t place) {
+                   return options[place - 1].r3.partsOhms.size() == r3.partsOhms.size();
+               })) {
+        out += std::string(alike.size() == 1 ? "It has" : "They have") +
+               " as many parts as option 1: fit whichever is easiest to buy, or give more "
+               "--boards to tell them apart.\n";
+    } else {
+        out +=
+            "None of them has fewer parts than option 1: fit option 1, or one of as many parts "
+            "that is easier to buy; more --boards may tell them apart.\n";
+    }
+}
+
+}  // namespace
+
 std::string R3OptionsText(const StandardValueReport& report, const StandardValueRequest& request,
                           const ErrorScale& scale) {
     std::string out = "R3 from up to " + std::to_string(report.r3Parts) +
@@ -265,20 +330,22 @@ std::string R3OptionsText(const StandardValueReport& report, const StandardValue
                        ? "   Yield within the limit: " + Fixed(*option.yieldPercent, 3) + " %\n"
                        : std::string("   Yield within the limit: no board counted\n");
         }
+        if (option.pairedWithFirst) AppendPairedWithFirst(out, *option.pairedWithFirst);
     }
     const std::vector<std::size_t> alike =
         WithinToleranceOfTheBest(report.search.options, report.rankingTolerance);
+    const bool paired = std::ranges::any_of(report.search.options, [](const R3Option& option) {
+        return option.pairedWithFirst.has_value();
+    });
     if (!alike.empty()) {
-        std::string places;
-        for (std::size_t i = 0; i < alike.size(); ++i) {
-            if (i > 0) places += i + 1 == alike.size() ? " and " : ", ";
-            places += std::to_string(alike[i]);
-        }
-        out += (alike.size() == 1 ? "Option " : "Options ") + places +
-               (alike.size() == 1 ? " lies" : " lie") + " within " + tolerance +
-               " of option 1: on parts of " + tolerance +
-               " they are alike, and the simpler or cheaper serves as well.\n";
+        out += (alike.size() == 1 ? "Option " : "Options ") + PlacesText(alike) +
+               (alike.size() == 1 ? " lies" : " lie") + " within " + tolerance + " of option 1" +
+               // The boards' own comparison says which serves as well, below.
+               (paired ? " in resistance.\n"
+                       : ": on parts of " + tolerance +
+                             " they are alike, and the simpler or cheaper serves as well.\n");
     }
+    if (paired) AppendIndistinguishable(out, report.search.options);
     if (!report.search.complete) {
         out += "The search stopped before it was certain: a better option may lie further off.\n";
     }

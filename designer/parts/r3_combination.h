@@ -29,6 +29,8 @@ struct R3Combination {
 
     // The resistance of the parts as connected, in ohms.
     double Ohms() const;
+
+    bool operator==(const R3Combination&) const = default;
 };
 
 // The resistance of `partsOhms` (one for Single, two or three otherwise) joined as `connection`,

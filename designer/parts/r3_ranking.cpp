@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 #include "designer/board/board_model.h"
@@ -132,8 +133,12 @@ R3Search SearchRankedForRealParts(const BoardModel& board, double designR3Ohms,
     }
 }
 
-void RankByYield(std::vector<R3Option>& options) {
-    std::stable_sort(options.begin(), options.end(), [](const R3Option& a, const R3Option& b) {
+std::vector<std::size_t> RankByYield(std::vector<R3Option>& options) {
+    std::vector<std::size_t> order(options.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+        const R3Option& a = options[i];
+        const R3Option& b = options[j];
         if (a.yieldPercent.has_value() != b.yieldPercent.has_value()) {
             return a.yieldPercent.has_value();
         }
@@ -141,6 +146,32 @@ void RankByYield(std::vector<R3Option>& options) {
         if (*a.yieldPercent != *b.yieldPercent) return *a.yieldPercent > *b.yieldPercent;
         return ToleranceErrorFirst(a, b);
     });
+    std::vector<R3Option> ranked;
+    ranked.reserve(options.size());
+    for (const std::size_t i : order) ranked.push_back(std::move(options[i]));
+    options = std::move(ranked);
+    return order;
+}
+
+std::vector<std::size_t> IndistinguishableFromTheBest(const std::vector<R3Option>& options) {
+    std::vector<std::size_t> alike;
+    for (std::size_t i = 1; i < options.size(); ++i) {
+        if (options[i].pairedWithFirst && options[i].pairedWithFirst->Indistinguishable()) {
+            alike.push_back(i + 1);
+        }
+    }
+    return alike;
+}
+
+std::size_t SimplestIndistinguishable(const std::vector<R3Option>& options) {
+    if (options.empty()) return 0;
+    std::size_t simplest = 1;
+    for (const std::size_t place : IndistinguishableFromTheBest(options)) {
+        if (options[place - 1].r3.partsOhms.size() < options[simplest - 1].r3.partsOhms.size()) {
+            simplest = place;
+        }
+    }
+    return simplest;
 }
 
 std::vector<std::size_t> WithinToleranceOfTheBest(const std::vector<R3Option>& options,

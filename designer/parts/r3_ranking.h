@@ -52,8 +52,17 @@ R3Search SearchRankedForRealParts(const BoardModel& board, double designR3Ohms,
 
 // `options` sorted by their yield (R3Option::yieldPercent), the highest first; equal yields by the
 // tolerance error (to within kRankingTieMillivolts), then by the nominal error; those without a
-// yield last, in the order they had.
-void RankByYield(std::vector<R3Option>& options);
+// yield last, in the order they had. Returns the place, from 0, each option had before, in the new
+// order.
+std::vector<std::size_t> RankByYield(std::vector<R3Option>& options);
+
+// The options that are indistinguishable from the first on the boards of their yields
+// (R3Option::pairedWithFirst); their places, from 2.
+std::vector<std::size_t> IndistinguishableFromTheBest(const std::vector<R3Option>& options);
+
+// Of the first option and those indistinguishable from it, the one of fewest parts (the first
+// of those that have as few); its place, from 1; 0 of no options.
+std::size_t SimplestIndistinguishable(const std::vector<R3Option>& options);
 
 // The options after the first whose resistance lies within `tolerance` of the first's: on parts
 // of that tolerance they are alike. Their places, from 2.

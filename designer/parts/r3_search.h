@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "designer/board/design_point_trim.h"
+#include "designer/parts/paired_yield.h"
 #include "designer/parts/r3_combination.h"
 #include "designer/parts/standard_values.h"
 
@@ -33,6 +34,9 @@ struct R3Option {
     // With a Monte Carlo and a limit (option_yields.h): the percentage of its boards within the
     // limit at both ends with this R3 fitted; nothing when not ranked so or no board counts.
     std::optional<double> yieldPercent;
+    // So ranked, of each option after the first: its boards against the first's, the same draws
+    // with each R3 (paired_yield.h), the first as "first"; nothing for the first itself.
+    std::optional<PairedYield> pairedWithFirst;
 };
 
 struct R3Search {

@@ -173,7 +173,8 @@ void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const Design
         if (withResultsText) AppendResultsText(record.resultsText, record.state);
         record.standard = EvaluateStandardValues(record.state, model.edition(), request.standard);
         // Before the R3 is fitted: the best option by yield is the one the board takes.
-        RankOptionsByYield(record, model, request);
+        const std::optional<FirstOptionRun> firstOption =
+            RankOptionsByYield(record, model, request);
         if (request.calibration.Asked()) {
             if (const std::optional<FittedR3> fitted =
                     ChooseFittedR3(record.state, request.standard, record.standard)) {
@@ -198,9 +199,17 @@ void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const Design
                                       ReplacementTolerance(board->parts));
                 }
             }
+            // The Monte Carlo of the first option ranked by yield is this board's own: the same
+            // R3, boards, procedure and limit.
+            ToleranceRequest tolerance = request.tolerance;
+            const std::optional<FittedR3> fitted =
+                ChooseFittedR3(record.state, request.standard, record.standard);
+            if (firstOption && fitted && fitted->r3 == firstOption->r3) {
+                tolerance.monteCarloRun = &firstOption->statistics;
+            }
             record.tolerance =
-                AnalyseTolerances(record.state, model, request.standard, record.standard,
-                                  request.tolerance, procedure ? &*procedure : nullptr);
+                AnalyseTolerances(record.state, model, request.standard, record.standard, tolerance,
+                                  procedure ? &*procedure : nullptr);
             monteCarloAsSized = !procedure && record.tolerance && record.tolerance->monteCarlo;
         }
         if (request.sizeTrimmer) {

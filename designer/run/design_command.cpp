@@ -108,6 +108,18 @@ class RunProducts {
         if (!figure_->Add(row)) tooManyPoints_ = true;
     }
 
+    // What to warn of the files asked for, once every design is seen: a --quantity that no
+    // design took.
+    std::vector<std::string> Warnings() const {
+        std::vector<std::string> warnings;
+        if (parts_) {
+            if (auto warning = UnusedQuantityWarning(*parts_, command_.order)) {
+                warnings.push_back(std::move(*warning));
+            }
+        }
+        return warnings;
+    }
+
     // What a run keeps of its rows for these products: whole records for a sheet or a parts
     // list, the picture's few numbers for a picture alone, nothing when none is asked for.
     MakeBatchKeeper Keeper();
@@ -443,7 +455,7 @@ class CommandRun {
     // Ends the output, says how many designs faulted and writes the run's files. `more`: the
     // run's own warnings beside those of its designs (a site list's entries without units).
     int Ended(const RunCounts& counts, RecordWriter& writer, RunProducts& products,
-              ProgressLine& progress, const std::vector<std::string>& more = {},
+              ProgressLine& progress, std::vector<std::string> more = {},
               bool endWriter = true) const {
         if (endWriter) writer.End();
         streams_.out.Finish();
@@ -452,6 +464,7 @@ class CommandRun {
         for (const std::string& line : counts.warnings.Lines(counts.rows)) {
             Message() << "warning: " << line << '\n';
         }
+        for (std::string& line : products.Warnings()) more.push_back(std::move(line));
         for (const std::string& line : more) Message() << "warning: " << line << '\n';
         if (!products.Finish(streams_.err)) return kExitUsage;
         if (!more.empty() && command_.strict && status == kExitOk) return kExitFault;

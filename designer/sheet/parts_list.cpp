@@ -93,6 +93,34 @@ std::string R3Role(std::size_t index, std::size_t parts, Connection connection) 
 
 }  // namespace
 
+// A row whose boards take different counts of it, said where a buyer reads the row: Quantity Per
+// Board times Boards is then more than the Net Quantity.
+std::string PartsList::UnevenCountText(const Row& row) {
+    std::string text = "; not the same on every board: ";
+    bool first = true;
+    for (const auto& [count, boards] : row.boardsByCount) {
+        if (!first) text += ", ";
+        first = false;
+        text += std::to_string(boards) + (boards == 1 ? " board takes " : " boards take ") +
+                std::to_string(count);
+    }
+    text += " (Net Quantity " + std::to_string(row.net) +
+            " in all; Quantity Per Board gives the most one board takes)";
+    return text;
+}
+
+std::optional<std::string> UnusedQuantityWarning(const PartsList& list,
+                                                 const PartsListRequest& order) {
+    if (!order.boardsPerDesign || list.designs() == 0 || list.designsOnQuantity() > 0) {
+        return std::nullopt;
+    }
+    const std::string n = std::to_string(*order.boardsPerDesign);
+    return "--quantity " + n +
+           " is not used: every site of the list gives its own boards (its boards column), and "
+           "the parts list counts those; leave a site's boards blank to build " +
+           n + " of it";
+}
+
 void PartsList::Span::Add(double value) {
     if (!std::isfinite(value)) return;
     low = any ? std::min(low, value) : value;
@@ -109,7 +137,10 @@ void PartsList::Add(const DesignRecord& record, std::uint64_t number) {
     const std::optional<FittedR3> fitted = ChooseFittedR3(record.state, standard, record.standard);
     if (!fitted) return;
     ++designs_;
-    const std::uint64_t boards = record.boards > 0 ? record.boards : order_.boardsPerDesign;
+    const std::uint64_t boards = record.boards > 0
+                                     ? record.boards
+                                     : order_.boardsPerDesign.value_or(kDefaultBoardsPerDesign);
+    if (record.boards == 0) ++designsOnQuantity_;
     boards_ += boards;
     // A site list's row is named by its site, or by its line when it has no name.
     std::string site = record.site;
@@ -160,6 +191,7 @@ void PartsList::Add(const DesignRecord& record, std::uint64_t number) {
         row.perBoard = std::max(row.perBoard, count);
         row.boards += boards;
         row.net += count * boards;
+        row.boardsByCount[count] += boards;
         SitesSeen& seen = row.sites;
         if (!site.empty() && seen.shown.size() < kShownSites) {
             seen.shown.push_back(Shortened(site, kShownSiteBytes));
@@ -277,6 +309,7 @@ std::string PartsList::Csv() const {
             type = "Trimmer, " + Rounded(kTrimmerTurns) + " turns";
         }
         std::string description = Joined(row.roles, "; ");
+        if (row.boardsByCount.size() > 1) description += UnevenCountText(row);
         if (group == Group::DesignedR3) {
             description +=
                 "; the value each design computes, no series' value: give --series, "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,8 +21,10 @@ struct PartsListRequest {
     // --spares: the share added to each row's quantity, in hundredths of a percent (1000 is
     // 10 %), rounded up per row.
     std::uint64_t sparesHundredthsPercent = 0;
-    std::uint64_t boardsPerDesign = 1;  // --quantity, for a design whose site has no `boards`
+    // --quantity, for a design whose site has no `boards`; kDefaultBoardsPerDesign when not given.
+    std::optional<std::uint64_t> boardsPerDesign;
 };
+inline constexpr std::uint64_t kDefaultBoardsPerDesign = 1;
 inline constexpr std::uint64_t kMostSparesHundredthsPercent = 100'000;  // 1000 %
 inline constexpr std::uint64_t kMostBoardsPerDesign = 1'000'000;
 
@@ -59,6 +62,8 @@ class PartsList {
     void Add(const DesignRecord& record, std::uint64_t number);
     std::uint64_t designs() const { return designs_; }
     std::uint64_t boards() const { return boards_; }
+    // The designs added whose boards are --quantity's (or its default), their site giving none.
+    std::uint64_t designsOnQuantity() const { return designsOnQuantity_; }
 
     // The list as CSV, CR LF line ends, with the header kPartsListHeader and one row per
     // orderable part: the resistors by value, the trimmer, R3 as designed when it is no series'
@@ -87,6 +92,9 @@ class PartsList {
         std::uint64_t perBoard = 0;  // the most any one board needs
         std::uint64_t boards = 0;
         std::uint64_t net = 0;  // over every board, before the spares
+        // The boards by how many of the part each takes, the most first: more than one count
+        // where the part serves other roles on some boards than on others (a few at most).
+        std::map<std::uint64_t, std::uint64_t, std::greater<>> boardsByCount;
         SitesSeen sites;
     };
     // A replacement value: the boards that may need it, grouped by their chance (drawn/boards)
@@ -97,6 +105,7 @@ class PartsList {
     };
     using KitKey = std::tuple<double, std::string>;
 
+    static std::string UnevenCountText(const Row& row);
     void AddKit(const DesignRecord& record, std::uint64_t boards);
     void AddRequirements(const DesignRecord& record);
 
@@ -107,6 +116,7 @@ class PartsList {
     std::map<KitKey, KitRow> kit_;
     std::uint64_t designs_ = 0;
     std::uint64_t boards_ = 0;
+    std::uint64_t designsOnQuantity_ = 0;
     std::uint64_t kitBoards_ = 0;  // the boards whose tables the kit reads
     std::string secondReadings_;   // where the kit's tables are read, as the rows say
     std::string kitTempco_;        // the replacements', as R3's own parts have it (ppm/K)
@@ -120,6 +130,11 @@ class PartsList {
     double referenceMillivolts_ = 0, referenceHectopascals_ = 0;  // per 0.1 %, the most
     std::optional<double> spanTolerance_, offsetToleranceVolts_;
 };
+
+// What to tell of a --quantity that no design took, every site giving its own boards: nothing
+// when it was not given, or when some design took it.
+std::optional<std::string> UnusedQuantityWarning(const PartsList& list,
+                                                 const PartsListRequest& order);
 
 // The header of the parts list: Designator, Value and Quantity first, as spreadsheets and the
 // BOM imports of assembly services read them without a mapping, then the rest.

@@ -510,6 +510,7 @@ class StatisticsPasses {
         result.highestWiper = total.highestWiper;
         result.withoutWiper = total.withoutWiper;
         if (options_.limitMillivolts) result.withinLimit = total.within;
+        result.passes = std::move(passes_);
         result.histogram = MergedHistogram();
         const std::uint64_t n = boards_ - total.untrimmable - total.outsideTable;
         if (n == 0) return result;
@@ -540,6 +541,10 @@ class StatisticsPasses {
             edges.push_back(options_.histogram->Edge(k));
         }
         binned_.assign(runner_.threads(), {});
+        // A block is a whole number of words, so no two threads write to one word.
+        static_assert(kStatisticsBlock % 64 == 0);
+        const bool keepPasses = options_.keepPasses && options_.limitMillivolts.has_value();
+        if (keepPasses) passes_.words.assign((boards_ + 63) / 64, 0);
         const auto runBlock = [&](unsigned thread, std::uint64_t block, std::uint64_t first,
                                   std::uint64_t end) {
             std::vector<std::uint64_t>& counts = counts_[thread];
@@ -570,6 +575,7 @@ class StatisticsPasses {
                 if (options_.limitMillivolts && std::fabs(errors.millivolts[0]) <= limit &&
                     std::fabs(errors.millivolts[1]) <= limit) {
                     ++summary.within;
+                    if (keepPasses) passes_.words[number / 64] |= std::uint64_t{1} << (number % 64);
                 }
                 std::array<std::uint64_t, kEnds> keys{};
                 for (int e = 0; e < kEnds; ++e) {
@@ -811,6 +817,7 @@ class StatisticsPasses {
     std::unique_ptr<std::array<std::uint64_t, kEnds>[]> kept_;
     std::vector<std::vector<std::uint64_t>> counts_;
     std::vector<std::vector<std::uint64_t>> binned_;  // by thread: the histogram's counts
+    BoardPasses passes_;                              // with StatisticsOptions::keepPasses
     std::array<std::vector<std::pair<std::uint64_t, std::uint64_t>>, kEnds> found_;
 };
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "designer/tolerance/board_passes.h"
 #include "designer/tolerance/drawn_board_trim.h"
 #include "designer/tolerance/error_histogram.h"
 
@@ -63,6 +64,8 @@ struct ErrorStatistics {
     double lowestWiper = std::numeric_limits<double>::infinity();
     double highestWiper = -std::numeric_limits<double>::infinity();
     std::uint64_t withoutWiper = 0;
+    // With StatisticsOptions::keepPasses: which boards were within the limit at both ends.
+    BoardPasses passes;
 };
 
 // The board of a number; called on several threads at once.
@@ -79,6 +82,7 @@ struct StatisticsOptions {
     StatisticsProgress progress;
     std::size_t rows = 0;  // of a select-on-test table, whose boards are counted by row
     std::optional<HistogramBins> histogram;  // the boards counted in these bins, at each end
+    bool keepPasses = false;                 // ErrorStatistics::passes, with a limit
 };
 
 // Blocks of this many boards are summed in order; a block is also the unit of work of a thread.

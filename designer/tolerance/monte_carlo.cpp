@@ -143,6 +143,7 @@ ErrorStatistics RunMonteCarlo(const DrawnBoardTrimmer& boards, const MonteCarloR
     options.threads = request.threads;
     options.limitMillivolts = request.limitMillivolts;
     options.histogram = request.histogram;
+    options.keepPasses = request.keepPasses;
     options.progress = progress;
     options.rows = request.calibration != nullptr ? request.calibration->Rows() : 0;
     const BoardOfNumber board = [&](std::uint64_t number) {

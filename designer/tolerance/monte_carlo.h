@@ -39,6 +39,7 @@ struct MonteCarloRequest {
     unsigned threads = 1;
     // How each board is calibrated; none: trimmed at the design point, as DrawnBoardTrimmer::Trim.
     const BoardCalibration* calibration = nullptr;
+    bool keepPasses = false;  // which boards were within the limit (ErrorStatistics::passes)
 };
 
 // What a board's draws are of, each from counters of its own (the counter's third word), so

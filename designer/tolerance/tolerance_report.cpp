@@ -128,8 +128,12 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
             if (*report.limitMillivolts > 0)
                 run.histogram = BinsAroundLimit(*report.limitMillivolts);
         }
+        run.keepPasses = request.keepPasses;
         report.monteCarlo =
-            RunMonteCarlo(boards, run, request.progress ? *request.progress : StatisticsProgress{});
+            request.monteCarloRun != nullptr
+                ? *request.monteCarloRun
+                : RunMonteCarlo(boards, run,
+                                request.progress ? *request.progress : StatisticsProgress{});
         if (request.inService) {
             report.serviceMonteCarlo =
                 RunServiceMonteCarlo(boards, *request.inService, run,

@@ -54,6 +54,11 @@ struct ToleranceRequest {
     // The band of the error in service against temperature (service_band.h), for the pictures:
     // of the boards with a Monte Carlo, else of the worst case.
     bool serviceBand = false;
+    // Which of the Monte Carlo's boards were within the limit, kept (ErrorStatistics::passes).
+    bool keepPasses = false;
+    // The Monte Carlo of these very boards, already run (the first of the R3 options ranked by
+    // their yield, option_yields.h): taken as it is instead of running it again.
+    const ErrorStatistics* monteCarloRun = nullptr;
 
     bool any() const { return worstCase || monteCarlo.has_value() || inService.has_value(); }
 };

@@ -170,6 +170,41 @@ TEST(Stage1Offset, IsTheWipersVoltsTimesTheGainLessOne) {
     }
 }
 
+// The two stages worked out once for a sensor voltage and an R3 give, at every wiper, the output
+// of Gain2 (Gain1 (Vin + Vos1) - Offset1 + Vos2) - Offset2 written out in the grouping of the
+// stage constants' comment, to the bit: a trim runs them, the report the other.
+TEST(TwoStagesAtR3, AreTheTwoStagesOutputToTheBitAtEveryWiper) {
+    for (const Edition edition : kEditions) {
+        const CircuitModel& model = ModelOf(edition);
+        const DesignState design = InitialDesign(model);
+        PartValues parts = model.DescribeBoard(design).Nominal();
+        parts[PartRole::Stage1AmpOffset] = 0.0013;
+        parts[PartRole::Stage2AmpOffset] = -0.0007;
+        const StageConstants k = model.Stages(parts);
+        for (const double sign : {1.0, -1.0}) {
+            for (const double r3 : {0.0, 3.3, design.R3Ohms / 1000, 47.0}) {
+                for (const double vin : {design.LoVin, design.HiVin, -0.2}) {
+                    const TwoStagesAtR3 stages(k, vin, r3, sign);
+                    for (int i = 0; i <= 1000; ++i) {
+                        const double x = i / 1000.0;
+                        const double q = x * (1 - x);
+                        const double gain1 = 1 + k.feedback / (k.base + q * k.chain);
+                        const double offset1 =
+                            sign *
+                            ((((k.reference * k.feedback) / k.chain) * x) / (k.base / k.chain + q));
+                        const double stage1 = gain1 * (vin + k.stage1InputOffset) - offset1;
+                        const double out =
+                            (1 + r3 / k.legsParallel) * (stage1 + k.stage2InputOffset) -
+                            (k.reference * r3) / k.legB;
+                        ASSERT_EQ(stages.OutputVolts(x), out) << x;
+                        ASSERT_EQ(TwoStageOutputVolts(k, vin, x, r3, sign), out) << x;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The sensor's supply: its own, or when derived from the reference, half the reference times its
 // own deviation; the nominal parts give the sensor's nominal supply to the bit either way.
 TEST(SensorSupply, FollowsTheReferenceOnlyWhenDerivedFromIt) {

@@ -887,6 +887,42 @@ TEST(Cli, TheSizedChainIsInTheJsonAndTheCsvAlikeItsTotalTheModels) {
 
 // --spares is a percentage: typed with its sign, "10%" or "10 %", it orders as "10" does; the
 // sign alone, or twice, is refused with what to type.
+// A --quantity that every site's own boards leave unused is said once on the error stream, the
+// list counted from the sites' boards all the same; --strict takes it as the warning it is. One
+// site with its boards left blank takes --quantity, and nothing is said.
+TEST(Cli, SaysOnceThatAQuantityEverySiteOverridesIsNotUsed) {
+    Sandbox box;
+    const std::string header = "site,elevation_m,lo_baro_hpa,hi_baro_hpa,lo_volt,hi_volt,boards\n";
+    const fs::path every =
+        box.File("every.csv", header +
+                                  "A,4,950,1050,0.5,4.5,7\nB,900,950,1050,0.5,4.5,3\n"
+                                  "C,1500,950,1050,0.5,4.5,2\n");
+    const fs::path blank =
+        box.File("blank.csv", header + "A,4,950,1050,0.5,4.5,7\nB,900,950,1050,0.5,4.5,\n");
+    const std::string warning =
+        "velmarq-design: warning: --quantity 5 is not used: every site of the list gives its own "
+        "boards (its boards column), and the parts list counts those; leave a site's boards "
+        "blank to build 5 of it\n";
+    const fs::path parts = box.File("parts.csv", "");
+    const std::vector<std::string> run = {"--edition",  "30",    "--series",
+                                          "E96",        "--bom", parts.string(),
+                                          "--quantity", "5",     "--sites"};
+    const Outcome told = box.Run(With(run, {every.string()}));
+    EXPECT_EQ(told.status, 0);
+    EXPECT_EQ(told.err, warning);
+    EXPECT_NE(Slurp(parts).find("\r\nstage1-feedback,15000,12,1,12,12,"), std::string::npos)
+        << Slurp(parts);
+    EXPECT_EQ(box.Run(With(run, {every.string(), "--strict"})).status, 1);
+    const Outcome taken = box.Run(With(run, {blank.string()}));
+    EXPECT_EQ(taken.status, 0);
+    EXPECT_EQ(taken.err, "");
+    EXPECT_NE(Slurp(parts).find("\r\nstage1-feedback,15000,12,1,12,12,"), std::string::npos)
+        << Slurp(parts);
+    const Outcome without = box.Run(
+        {"--edition", "30", "--series", "E96", "--bom", parts.string(), "--sites", every.string()});
+    EXPECT_EQ(without.err, "");
+}
+
 TEST(Cli, SparesTakeTheirPercentSign) {
     Sandbox box;
     const fs::path sites =
@@ -1511,6 +1547,101 @@ TEST(Cli, ReadsASemicolonSiteListAndSaysHowToWriteADecimalComma) {
                                "site, elevation, lo_baro"),
               std::string::npos)
         << refused.err;
+}
+
+// The R3 options ranked by yield, each against option 1 on the same boards: the text, the JSON
+// and the CSV say the same of which are indistinguishable from it, and the boards that pass with
+// one alone account for the difference in yield, board for board. Two designs: one whose options
+// are all of two parts and split either way, one where a simpler option is as good as option 1.
+TEST(Cli, TheOptionsRankedByYieldSayWhichTheBoardsDoNotTellFromOptionOne) {
+    Sandbox box;
+    struct Case {
+        std::vector<std::string> run;
+        std::string simplest;  // the --r3 the text offers for option 1, if a simpler one serves
+    };
+    const std::vector<Case> cases = {
+        {{"--edition", "20", "--elevation", "1000", "--series", "E24", "--r3-parts", "2",
+          "--boards", "3000", "--seed", "11", "--limit", "1hPa"},
+         ""},
+        {{"--edition", "30", "--elevation", "350", "--series", "E24", "--r3-parts", "3", "--boards",
+          "1000", "--limit", "1hPa"},
+         "1500+330"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run[1] + " at " + c.run[3]);
+        const Outcome json = box.Run(With(c.run, {"--format", "json"}));
+        ASSERT_EQ(json.status, 0) << json.err;
+        const nlohmann::json design = nlohmann::json::parse(json.out);
+        const nlohmann::json& options = design.at("R3Options");
+        ASSERT_EQ(options.size(), 5U);
+        const double boards = design.at("MonteCarlo").at("Boards").get<double>();
+        EXPECT_FALSE(options[0].contains("IndistinguishableFromFirst"));
+        EXPECT_FALSE(options[0].contains("BoardsOnlyFirstPasses"));
+        std::vector<std::size_t> alike, below;
+        const Outcome text = box.Run(c.run);
+        ASSERT_EQ(text.status, 0) << text.err;
+        for (std::size_t k = 1; k < options.size(); ++k) {
+            const nlohmann::json& option = options[k];
+            const auto onlyFirst = option.at("BoardsOnlyFirstPasses").get<std::uint64_t>();
+            const auto onlyThis = option.at("BoardsOnlyThisPasses").get<std::uint64_t>();
+            // Each yield counts the boards both pass plus those it alone passes.
+            EXPECT_NEAR(
+                options[0].at("YieldPercent").get<double>() -
+                    option.at("YieldPercent").get<double>(),
+                100 * (static_cast<double>(onlyFirst) - static_cast<double>(onlyThis)) / boards,
+                1e-9);
+            const bool indistinguishable = option.at("IndistinguishableFromFirst").get<bool>();
+            EXPECT_EQ(indistinguishable, option.at("PairedPValue").get<double>() >= 0.05);
+            (indistinguishable ? alike : below).push_back(k + 1);
+            const std::string line =
+                "   Against option 1 on the same boards: " + std::to_string(onlyFirst) +
+                (onlyFirst == 1 ? " passes" : " pass") + " with option 1 alone, " +
+                std::to_string(onlyThis) + " with this one alone (exact McNemar test, ";
+            const std::size_t at = text.out.find(line);
+            ASSERT_NE(at, std::string::npos) << line << "\n" << text.out;
+            const std::string verdict = text.out.substr(at, text.out.find('\n', at) - at);
+            EXPECT_TRUE(verdict.ends_with(indistinguishable
+                                              ? "): indistinguishable from option 1 on these boards"
+                                              : "): below option 1 on these boards"))
+                << verdict;
+        }
+        ASSERT_FALSE(alike.empty());
+        if (c.simplest.empty()) {
+            EXPECT_FALSE(below.empty());
+        }
+        std::string places;
+        for (std::size_t i = 0; i < alike.size(); ++i) {
+            if (i > 0) places += i + 1 == alike.size() ? " and " : ", ";
+            places += std::to_string(alike[i]);
+        }
+        EXPECT_NE(text.out.find((alike.size() == 1 ? "Option " : "Options ") + places +
+                                (alike.size() == 1 ? " is" : " are") +
+                                " indistinguishable from option 1 on these boards"),
+                  std::string::npos)
+            << text.out;
+        if (c.simplest.empty()) {
+            EXPECT_NE(text.out.find("as many parts as option 1: fit whichever is easiest to buy"),
+                      std::string::npos);
+        } else {
+            EXPECT_NE(text.out.find("serves as well: give it as --r3 " + c.simplest + ".\n"),
+                      std::string::npos)
+                << text.out;
+        }
+        const Outcome csv = box.Run(With(c.run, {"--format", "csv"}));
+        ASSERT_EQ(csv.status, 0) << csv.err;
+        const auto lines = Lines(csv.out, "\r\n");
+        ASSERT_EQ(lines.size(), 2U);
+        const auto row = RowByName(lines[0], lines[1]);
+        EXPECT_EQ(row.at("best_IndistinguishableCount"), std::to_string(alike.size()));
+        std::string listed;
+        for (const std::size_t place : alike) {
+            if (!listed.empty()) listed += ' ';
+            listed += std::to_string(place);
+        }
+        EXPECT_EQ(row.at("best_IndistinguishableOptions"), listed);
+        EXPECT_EQ(row.at("best_SimplestIndistinguishableR3"),
+                  c.simplest.empty() ? row.at("best_R3") : c.simplest);
+    }
 }
 
 // What a data user reads: the yield in % as the text gives it, the error at the end the trim

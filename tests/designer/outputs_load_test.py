@@ -24,7 +24,7 @@ MANUAL = sys.argv[2]
 # The columns that hold text, as the man page lists them; every other column holds numbers.
 TEXT_COLUMNS = re.compile(
     r"^(site|.*_typed|warnings|error|Settled|.*_Trimmable|.*_WorstTrimmable|best_R3|"
-    r"best_Connection|best_RankedBy|MonteCarlo_Distribution|MonteCarlo_LimitUnit|MonteCarlo_Procedure|calibration_TestPressureUnit|"
+    r"best_Connection|best_RankedBy|best_IndistinguishableOptions|best_SimplestIndistinguishableR3|MonteCarlo_Distribution|MonteCarlo_LimitUnit|MonteCarlo_Procedure|calibration_TestPressureUnit|"
     r"calibration_AtDesignPoint|calibration_R3FittedFrom|calibration_Trimmable)$")
 
 SITES = """site,elevation_m,lo_baro_hpa,hi_baro_hpa,lo_volt,hi_volt
@@ -66,6 +66,14 @@ def json_at(design, words):
     return value
 
 
+def typed_option(option):
+    """An option as --r3 takes it: its parts, joined as its connection says."""
+    between = len(option["Parts"]) - 1
+    joints = {"single": "", "series": "+" * between, "parallel": "//" * between,
+              "series-parallel": "+(//)", "parallel-series": "(+)//"}[option["Connection"]]
+    return ("BEST_R3", option["Parts"], joints)
+
+
 def json_of_column(design, column):
     """Where the JSON holds a CSV column's figure: the same words, as the man page says."""
     entries = {"elevation": "Elevation", "lo_baro": "LoBaro", "hi_baro": "HiBaro",
@@ -93,14 +101,24 @@ def json_of_column(design, column):
     if part:
         return json_at(design, ["R3Options", "0", "Parts", str(int(part.group(1)) - 1)])
     if column == "best_R3":
-        # The option as --r3 takes it: its parts, joined as its connection says.
         option = json_at(design, ["R3Options", "0"])
-        if option is None:
+        return None if option is None else typed_option(option)
+    if column in ("best_IndistinguishableCount", "best_IndistinguishableOptions",
+                  "best_SimplestIndistinguishableR3"):
+        # The options after the first that the JSON marks as not told from it on the boards; of
+        # the first and those, the one of fewest parts, the first of as few.
+        options = design.get("R3Options")
+        ranked = design.get("R3OptionsRankedBy") or ""
+        if not options or not ranked.startswith("YieldPercent"):
             return None
-        between = len(option["Parts"]) - 1
-        joints = {"single": "", "series": "+" * between, "parallel": "//" * between,
-                  "series-parallel": "+(//)", "parallel-series": "(+)//"}[option["Connection"]]
-        return ("BEST_R3", option["Parts"], joints)
+        alike = [k + 1 for k, option in enumerate(options)
+                 if option.get("IndistinguishableFromFirst")]
+        if column == "best_IndistinguishableCount":
+            return len(alike)
+        if column == "best_IndistinguishableOptions":
+            return " ".join(str(place) for place in alike)
+        simplest = min([1] + alike, key=lambda place: (len(options[place - 1]["Parts"]), place))
+        return typed_option(options[simplest - 1])
     if column == "best_RankedBy":
         # The first of the keys the JSON says the options are sorted by.
         ranked = design.get("R3OptionsRankedBy")

@@ -6,8 +6,11 @@
 
 #include <boost/math/distributions/binomial.hpp>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -157,6 +160,110 @@ INSTANTIATE_TEST_SUITE_P(Editions, PartsListOf, ::testing::ValuesIn(kEditions),
                          [](const auto& edition) {
                              return "edition" + std::to_string(EditionNumber(edition.param));
                          });
+
+// A value that serves two roles on some boards and one on others (edition 30's 2.7 kilohm
+// stage-1 base, and R8 where the chain is sized so): Quantity Per Board times Boards is more than
+// the Net Quantity, and the row says so in its description, with the boards that take each count,
+// counted here from each site's board (its resistors and the chain's fixed parts as sized).
+TEST(PartsList, SaysOfARowWhoseBoardsTakeDifferentCountsHowManyTakeEach) {
+    DesignRequest request{.standard = {Series::E96, {}}};
+    request.sizeTrimmer = true;
+    PartsList list(ModelOf(Edition::E30), request);
+    const char* elevations[] = {"4 m", "1020 m", "1380 m", "1655 m"};
+    const std::uint64_t boards[] = {6, 4, 4, 4};
+    // value: count -> boards, the most first
+    std::map<double, std::map<std::uint64_t, std::uint64_t, std::greater<>>> counted;
+    for (std::size_t i = 0; i < std::size(elevations); ++i) {
+        const DesignRecord site =
+            Site(Edition::E30, i + 2, "Site " + std::to_string(i), boards[i],
+                 Entries(elevations[i], "950 hPa", "1050 hPa", "1.25", "8.25"), request);
+        ASSERT_FALSE(site.Faulted());
+        ASSERT_TRUE(site.trimmer);
+        list.Add(site, i + 1);
+        std::map<double, std::uint64_t> onBoard;
+        ++onBoard[Ohms(Series::E96, *NearestByRatio(Series::E96, site.state.R3Ohms))];
+        for (const BoardPart& part : ModelOf(Edition::E30).DescribeBoard(site.state).parts) {
+            if (QuantityOf(part.role) != PartQuantity::Kilohm || part.role == PartRole::Chain) {
+                continue;
+            }
+            ++onBoard[std::round(part.nominal * 1000 * 1e6) / 1e6];
+        }
+        ++onBoard[site.trimmer->r8Ohms];
+        ++onBoard[site.trimmer->r9Ohms];
+        for (const auto& [ohms, count] : onBoard) counted[ohms][count] += boards[i];
+    }
+    bool uneven = false;
+    for (const auto& [key, row] : Resistors(Rows(list))) {
+        const auto found = counted.find(key.first);
+        ASSERT_NE(found, counted.end()) << key.first;
+        const auto& byCount = found->second;
+        std::uint64_t net = 0, all = 0;
+        for (const auto& [count, built] : byCount) {
+            net += count * built;
+            all += built;
+        }
+        EXPECT_EQ(row[kNet], std::to_string(net)) << key.first;
+        EXPECT_EQ(row[kBoards], std::to_string(all)) << key.first;
+        EXPECT_EQ(row[kPerBoard], std::to_string(byCount.begin()->first)) << key.first;
+        const std::size_t note = row[kDescription].find("; not the same on every board: ");
+        if (byCount.size() == 1) {
+            EXPECT_EQ(note, std::string::npos) << row[kDescription];
+            continue;
+        }
+        uneven = true;
+        EXPECT_GT(std::stoull(row[kPerBoard]) * std::stoull(row[kBoards]), net);
+        ASSERT_NE(note, std::string::npos) << row[kDescription];
+        std::string said;
+        for (const auto& [count, built] : byCount) {
+            if (!said.empty()) said += ", ";
+            said += std::to_string(built);
+            said += built == 1 ? " board takes " : " boards take ";
+            said += std::to_string(count);
+        }
+        EXPECT_NE(
+            row[kDescription].find(said + " (Net Quantity " + std::to_string(net) + " in all"),
+            std::string::npos)
+            << row[kDescription] << "\n"
+            << said;
+    }
+    EXPECT_TRUE(uneven) << "no value of these sites serves two roles on some boards only";
+}
+
+// --quantity counts the boards of a design whose site gives none; when every site gives its own
+// it is not used, which is said once.
+TEST(PartsList, TellsOfAQuantityThatNoDesignTook) {
+    const DesignRequest request{.standard = {Series::E96, {}}};
+    const auto warned = [&](std::vector<std::uint64_t> boards,
+                            std::optional<std::uint64_t> quantity) {
+        PartsList list(ModelOf(Edition::E20), request, {.boardsPerDesign = quantity});
+        std::uint64_t line = 2;
+        for (const std::uint64_t built : boards) {
+            std::string name = "S";
+            name += std::to_string(line);
+            list.Add(Site(Edition::E20, line, name, built, Entries("100"), request), line - 1);
+            ++line;
+        }
+        std::optional<std::string> warning =
+            UnusedQuantityWarning(list, {.boardsPerDesign = quantity});
+        const std::uint64_t expected = [&] {
+            std::uint64_t all = 0;
+            for (const std::uint64_t built : boards)
+                all += built > 0 ? built : quantity.value_or(1);
+            return all;
+        }();
+        EXPECT_EQ(list.boards(), expected);
+        return warning;
+    };
+    const std::optional<std::string> every = warned({3, 2}, 5);
+    ASSERT_TRUE(every);
+    EXPECT_EQ(*every,
+              "--quantity 5 is not used: every site of the list gives its own boards (its boards "
+              "column), and the parts list counts those; leave a site's boards blank to build 5 "
+              "of it");
+    EXPECT_FALSE(warned({3, 0}, 5)) << "one site takes it";
+    EXPECT_FALSE(warned({3, 2}, std::nullopt)) << "not given";
+    EXPECT_FALSE(warned({}, 5)) << "no design";
+}
 
 TEST(PartsList, NamesTheDesignsOfASweepByTheirNumbersInRuns) {
     const DesignRequest request{.standard = {Series::E96, {}}};
