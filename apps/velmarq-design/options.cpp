@@ -122,10 +122,12 @@ std::string Footer() {
                "  for a stock), then by the error with them exact (those no wiper trims\n"
                "  last). A part that moves R3 by less than its partners' tolerance is not\n"
                "  offered unless it is in --stock, and the list says which options lie within\n"
-               "  the tolerance of the best. Errors in mV, % of the span and hPa; the\n"
-               "  figures are those of the program's circuit model. A stock file has one value a "
-               "line;\n"
-               "  '#' starts a comment. It holds at most " +
+               "  the tolerance of the best. With --boards and --limit they are ranked by\n"
+               "  their Monte Carlo yield instead, each compared with the first on the same\n"
+               "  boards (the exact McNemar test): the list says which of them the boards\n"
+               "  do not tell from it, and which of those to fit. Errors in mV, % of the\n"
+               "  span and hPa; the figures are those of the program's circuit model.\n"
+               "  A stock file has one value a line; '#' starts a comment. It holds\n  at most " +
                std::to_string(designer::kMostStockValues) + " different values and " +
                std::to_string(designer::kMostStockLines) + "\n  lines of at most " +
                std::to_string(designer::kLongestStockLine) +

@@ -121,11 +121,17 @@ UnitSplit SplitUnit(std::string_view typed, const EntryField& field) {
     return {typed, {}};
 }
 
-std::string EntryTextFor(std::string_view typed, const EntryField& field) {
+void EntryTextFor(std::string_view typed, const EntryField& field, std::string& read) {
     std::string_view number;
     const Unit* unit = FindUnit(typed, field.unit, number);
-    if (unit == nullptr) return std::string(typed);
-    if (unit->perWindowUnit == 1) return std::string(number);
+    if (unit == nullptr) {
+        read.assign(typed);
+        return;
+    }
+    if (unit->perWindowUnit == 1) {
+        read.assign(number);
+        return;
+    }
     double value = 0;
     try {
         value = ParseEntry(number, field.label) / unit->perWindowUnit;
@@ -133,7 +139,14 @@ std::string EntryTextFor(std::string_view typed, const EntryField& field) {
         throw DesignFault::InEntry(fault.kind(), field.label, typed);  // name it as typed
     }
     if (!std::isfinite(value)) throw DesignFault::InEntry(FaultKind::Overflow, field.label, typed);
-    return Shortest(value);
+    read.clear();
+    AppendShortest(read, value);
+}
+
+std::string EntryTextFor(std::string_view typed, const EntryField& field) {
+    std::string read;
+    EntryTextFor(typed, field, read);
+    return read;
 }
 
 std::optional<UnitSystem> UnitSystemFromName(std::string_view name) {

@@ -48,6 +48,9 @@ UnitSplit SplitUnit(std::string_view typed, const EntryField& field);
 // unit in its shortest round-trip form. Throws DesignFault (ConversionFailure, Overflow) for a
 // number that ParseEntry does not take or that leaves the range of a double when converted.
 std::string EntryTextFor(std::string_view typed, const EntryField& field);
+// The same into `read` (not `typed`'s own text), whose room is kept: a sweep's row then makes its
+// texts without allocating. `read` is left as it was when it throws.
+void EntryTextFor(std::string_view typed, const EntryField& field, std::string& read);
 
 // The two systems of units that the outputs give the entries in: the window's (ft, inHg) and the
 // metric one (m, hPa). The volts are the same in both.

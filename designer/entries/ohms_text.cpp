@@ -159,10 +159,8 @@ std::string OhmsWritten(double ohms) {
     std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
                     power);
     if (!(ohms >= 1e3) || !std::isfinite(ohms) || power > 9) {
-        std::string plain(32, '\0');
-        plain.resize(static_cast<std::size_t>(
-            std::to_chars(plain.data(), plain.data() + plain.size(), ohms).ptr - plain.data()));
-        return plain;
+        char shortest[32];
+        return {shortest, std::to_chars(shortest, shortest + sizeof shortest, ohms).ptr};
     }
     const int unitPower = power >= 6 ? 6 : 3;
     std::string digits;  // without the point

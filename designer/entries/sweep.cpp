@@ -56,13 +56,19 @@ double EntryRange::ValueAt(std::uint64_t k) const {
     return value;
 }
 
-std::string EntryRange::TypedAt(std::uint64_t k) const {
-    std::string text = Shortest(ValueAt(k));
+void EntryRange::TypedAt(std::uint64_t k, std::string& typed) const {
+    typed.clear();
+    AppendShortest(typed, ValueAt(k));
     if (!unit.empty()) {
-        text += ' ';
-        text += unit;
+        typed += ' ';
+        typed += unit;
     }
-    return text;
+}
+
+std::string EntryRange::TypedAt(std::uint64_t k) const {
+    std::string typed;
+    TypedAt(k, typed);
+    return typed;
 }
 
 std::optional<EntryRange> ParseRange(std::string_view typed, const EntryField& field) {
@@ -181,13 +187,20 @@ std::optional<EntryNumbers> Sweep::NumbersAt(std::uint64_t index) const {
     return EntryNumbers{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]};
 }
 
+void Sweep::RowAt(std::uint64_t index, EntryTexts& row) const {
+    for (const Entry& entry : entries_) {
+        std::string& text = row.*entry.field->text;
+        if (entry.range) {
+            entry.range->TypedAt(index / entry.stride % entry.range->count, text);
+        } else {
+            text = entry.typed;
+        }
+    }
+}
+
 EntryTexts Sweep::RowAt(std::uint64_t index) const {
     EntryTexts row;
-    for (const Entry& entry : entries_) {
-        row.*entry.field->text =
-            entry.range ? entry.range->TypedAt(index / entry.stride % entry.range->count)
-                        : entry.typed;
-    }
+    RowAt(index, row);
     return row;
 }
 

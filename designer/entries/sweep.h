@@ -25,6 +25,8 @@ struct EntryRange {
     // The k-th value, and as the user would have typed it ("500 m"), for EntryTextFor.
     double ValueAt(std::uint64_t k) const;
     std::string TypedAt(std::uint64_t k) const;
+    // The same into `typed`, whose room is kept from one value to the next.
+    void TypedAt(std::uint64_t k, std::string& typed) const;
 };
 
 // The most designs one run makes. A sweep is streamed, so memory is no limit; time and disk are:
@@ -60,6 +62,9 @@ class Sweep {
 
     // The entries of row `index` (0 <= index < size()) as typed.
     EntryTexts RowAt(std::uint64_t index) const;
+    // The same into `row`, whose texts keep their room: a run that reuses its row allocates
+    // nothing for the texts of the next.
+    void RowAt(std::uint64_t index, EntryTexts& row) const;
     // The numbers that Initialize reads from that row's texts once their units are converted
     // (EntryTextFor), made from the ranges' values without writing and reading them back: a
     // range's value is written in its shortest form, which reads back as the same double, and a

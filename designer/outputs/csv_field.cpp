@@ -23,17 +23,21 @@ bool ReadAsFormula(std::string_view field) {
     return !(error == std::errc{} && ptr == end);
 }
 
-// `field` as the CSV shows it: ShownText's escapes, and for a message its own escapes kept. In a
-// shown text every backslash either stands doubled for one of the text or leads an escape, so
-// undoing the doubling from the left gives the message's backslashes back and nothing else.
-std::string ShownField(std::string_view field, CsvText kind) {
-    // Most fields are plain ASCII without a backslash, which shows as itself.
+// Whether `field` is plain ASCII without a backslash, which shows as itself: most fields are.
+bool ShowsAsItself(std::string_view field) {
     bool plain = true;
     for (const char c : field) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte >= 0x7F || c == '\\') plain = false;
     }
-    if (plain) return std::string(field);
+    return plain;
+}
+
+// `field`, which does not show as itself, as the CSV shows it: ShownText's escapes, and for a
+// message its own escapes kept. In a shown text every backslash either stands doubled for one of
+// the text or leads an escape, so undoing the doubling from the left gives the message's
+// backslashes back and nothing else.
+std::string ShownField(std::string_view field, CsvText kind) {
     std::string shown = ShownText(field, kShowAll);
     if (kind == CsvText::FromOutside) return shown;
     std::string kept;
@@ -48,9 +52,12 @@ std::string ShownField(std::string_view field, CsvText kind) {
 }  // namespace
 
 void AppendCsvField(std::string& out, std::string_view field, CsvText kind) {
-    const std::string shown = ShownField(field, kind);
+    // A plain field is appended from where it is, with no copy of its own.
+    const bool plain = ShowsAsItself(field);
+    const std::string escaped = plain ? std::string() : ShownField(field, kind);
+    const std::string_view shown = plain ? field : std::string_view(escaped);
     const bool formula = ReadAsFormula(shown);
-    if (shown.find_first_of(",\"") == std::string::npos) {
+    if (shown.find_first_of(",\"") == std::string_view::npos) {
         if (formula) out += '\'';
         out += shown;
         return;

@@ -125,8 +125,8 @@ class CsvWriter final : public RecordWriter {
         if (layout_.siteList) {
             for (const RecordColumn& c : kSiteColumns) AppendValue(out, shortest_, c.read(r, 0));
         }
-        const std::optional<RecordError> error = ErrorOf(r);
-        if (!error) {
+        const bool faulted = ErrorOf(r, error_);
+        if (!faulted) {
             for (const EntryField& field : kEntryFields)
                 AppendValue(out, shortest_, field.number(r.state));
             for (const EntryField* field : metricFields_) {
@@ -158,15 +158,15 @@ class CsvWriter final : public RecordWriter {
         for (const EntryField& field : kEntryFields) {
             AppendValue(out, shortest_, std::string_view(r.typed.*field.text));
         }
-        std::string warnings;
+        warnings_.clear();
         for (const DesignWarning& warning : r.warnings) {
-            if (!warnings.empty()) warnings += kWarningsJoint;
-            warnings += warning.text;
+            if (!warnings_.empty()) warnings_ += kWarningsJoint;
+            warnings_ += warning.text;
         }
         // The warnings and the error are the program's own messages (csv_field.h).
-        AppendCsvField(out, warnings, CsvText::Message);
+        AppendCsvField(out, warnings_, CsvText::Message);
         out += ',';
-        if (error) AppendCsvField(out, error->message, CsvText::Message);
+        if (faulted) AppendCsvField(out, error_.message, CsvText::Message);
         out += "\r\n";
         sink_.Commit();
     }
@@ -241,6 +241,9 @@ class CsvWriter final : public RecordWriter {
     std::vector<const EntryField*> metricFields_;  // under --units metric: those with a metric unit
     std::size_t toleranceColumns_ = 0;  // the tolerance analysis' figures (tolerance_figures.h)
     ShortestForms shortest_;
+    // A row's warnings joined and its error, in texts that keep their room from row to row.
+    std::string warnings_;
+    RecordError error_;
 };
 
 }  // namespace

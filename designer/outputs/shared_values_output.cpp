@@ -23,9 +23,10 @@ std::string Padded(std::string text, std::size_t width) {
 
 std::string ProofText(const SharedValues& shared) {
     const std::size_t count = shared.values.size();
-    if (shared.method == SharingMethod::BranchAndBound) {
-        std::string text = "the fewest, proven by a branch and bound over " +
-                           std::to_string(shared.nodes) + " sets of values";
+    if (shared.method == SharingMethod::IterativeDeepening) {
+        std::string text = "the fewest, proven by iterative deepening over " +
+                           std::to_string(shared.nodes) +
+                           (shared.nodes == 1 ? " set of values" : " sets of values");
         if (!shared.leastErrorProven) {
             text +=
                 "; of the sets of as many values, the least error is the best found, not "
@@ -33,9 +34,11 @@ std::string ProofText(const SharedValues& shared) {
         }
         return text;
     }
-    std::string text = "a greedy choice: the branch and bound proves lists of up to " +
-                       std::to_string(kMostExactBoards) + " sites within " +
-                       std::to_string(kMostSharingNodes) + " sets of values, and did not here; ";
+    std::string text = shared.Shared() > kMostExactBoards
+                           ? "a greedy choice: the exact search takes lists of up to " +
+                                 std::to_string(kMostExactBoards) + " sites; "
+                           : "a greedy choice: the exact search did not finish within its " +
+                                 std::to_string(kMostSharingNodes) + " sets of values; ";
     if (shared.exact) return text + "no fewer values can serve these sites, so it is the fewest";
     return text + "no fewer than " + std::to_string(shared.lowerBound) +
            (shared.lowerBound == 1 ? " value" : " values") +
@@ -164,7 +167,8 @@ std::string SharedValuesJson(const SharedValues& shared, int indent) {
     json.Key("LowerBound");
     json.Integer(shared.lowerBound);
     json.Key("Method");
-    json.String(shared.method == SharingMethod::BranchAndBound ? "branch-and-bound" : "greedy");
+    json.String(shared.method == SharingMethod::IterativeDeepening ? "iterative-deepening"
+                                                                   : "greedy");
     json.Key("LeastErrorProven");
     json.Bool(shared.leastErrorProven);
     json.Key("Limit");

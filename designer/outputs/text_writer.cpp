@@ -261,6 +261,11 @@ void AppendIndistinguishable(std::string& out, const std::vector<R3Option>& opti
                " for option 1's " + std::to_string(options.front().r3.partsOhms.size()) +
                ", serves as well: give it as --r3 " + CombinationText(r3) + ".\n";
     } else if (std::ranges::all_of(alike, [&](std::size_t place) {
+                   return options[place - 1].r3.partsOhms.size() > r3.partsOhms.size();
+               })) {
+        out += std::string(alike.size() == 1 ? "It has" : "They have") +
+               " more parts than option 1: fit option 1.\n";
+    } else if (std::ranges::all_of(alike, [&](std::size_t place) {
                    return options[place - 1].r3.partsOhms.size() == r3.partsOhms.size();
                })) {
         out += std::string(alike.size() == 1 ? "It has" : "They have") +

@@ -173,7 +173,7 @@ CombinationReading ReadCombination(std::string_view text) {
     const Node& r = *root;
     if (IsValue(r)) return {SinglePart(r.ohms), {}};
     const Connection allJoined = r.joint == '+' ? Connection::Series : Connection::Parallel;
-    std::vector<double> ohms;
+    R3Parts ohms;
     std::optional<Connection> connection;
     if (IsValue(r.parts[0]) && IsValue(r.parts[1]) &&
         (r.parts.size() == 2 || IsValue(r.parts[2]))) {

@@ -6,8 +6,6 @@
 
 namespace velmarq::designer {
 
-namespace {}  // namespace
-
 std::string_view ConnectionName(Connection connection) {
     switch (connection) {
         case Connection::Single:
@@ -31,7 +29,7 @@ double R3Combination::Ohms() const {
                           ? count == 2 || count == 3
                           : count == 3;
     if (!fits) throw std::out_of_range("R3Combination: the parts do not fit the connection");
-    return JoinedOhms(connection, partsOhms);
+    return JoinedOhms(connection, {partsOhms.data(), partsOhms.size()});
 }
 
 double JoinedOhms(Connection connection, std::span<const double> p) {
@@ -56,7 +54,7 @@ std::string CombinationText(const R3Combination& combination) {
 }
 
 std::string CombinationText(const R3Combination& combination, std::string (*write)(double)) {
-    const std::vector<double>& p = combination.partsOhms;
+    const R3Parts& p = combination.partsOhms;
     std::string text;
     const auto value = [&](std::size_t i) { text += write(p.at(i)); };
     const auto all = [&](std::string_view joint) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <boost/container/static_vector.hpp>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace velmarq::designer {
 
@@ -23,8 +23,12 @@ std::string_view ConnectionName(Connection connection);
 // The most parts an R3 is joined from: what --r3 takes, the search joins and --tolerance names.
 inline constexpr int kMostR3Parts = 3;
 
+// The parts' values, in place: a sweep's rows each carry an R3 or more, which then cost no
+// allocation. One more part than kMostR3Parts throws std::bad_alloc.
+using R3Parts = boost::container::static_vector<double, kMostR3Parts>;
+
 struct R3Combination {
-    std::vector<double> partsOhms;  // one for Single, two or three otherwise, as connected above
+    R3Parts partsOhms;  // one for Single, two or three otherwise, as connected above
     Connection connection = Connection::Single;
 
     // The resistance of the parts as connected, in ohms.

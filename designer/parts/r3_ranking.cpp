@@ -16,7 +16,7 @@ namespace {
 
 // `r3` without its part `without`: the rest as they stay joined.
 R3Combination WithoutPart(const R3Combination& r3, std::size_t without) {
-    std::vector<double> rest;
+    R3Parts rest;
     for (std::size_t i = 0; i < r3.partsOhms.size(); ++i) {
         if (i != without) rest.push_back(r3.partsOhms[i]);
     }

@@ -48,7 +48,7 @@ struct SharedSite {
 struct SharedValues {
     std::vector<double> values;     // the part values to order, ascending, in ohms
     std::vector<SharedSite> sites;  // in the order of the list
-    SharingMethod method = SharingMethod::BranchAndBound;
+    SharingMethod method = SharingMethod::IterativeDeepening;
     bool exact = false;          // `values` are proven the fewest
     std::size_t lowerBound = 0;  // no fewer values serve the sites shared
     bool leastErrorProven = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/container/static_vector.hpp>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,12 @@ struct Candidate {
     R3Combination r3{};  // the parts: one for a series' value, as given for "given"
 };
 
+// The most candidates a report holds: the series' nearest value, one below and one above, and
+// the given R3.
+inline constexpr std::size_t kMostCandidates = 4;
+// In place, as R3Parts are: a sweep's row then allocates nothing for its candidates.
+using Candidates = boost::container::static_vector<Candidate, kMostCandidates>;
+
 struct StandardValueRequest {
     std::optional<Series> series{};          // the nearest value, one below and one above
     std::optional<R3Combination> givenR3{};  // --r3: one part, or two or three joined
@@ -56,12 +64,12 @@ struct StandardValueRequest {
 
 struct StandardValueReport {
     std::optional<Series> series;
-    std::vector<Candidate> candidates;  // empty with `series` when the design's R3 is not positive
-    int r3Parts = 0;                    // as asked; 0 when no search was
-    R3Search search{};                  // the search's options, best first (r3_ranking.h)
-    double rankingTolerance = 0;        // the parts' tolerance the options are ranked at
-    bool rankedByYield = false;         // by their Monte Carlo yield first (option_yields.h)
-    bool givenIsShared = false;         // the given R3 is the site's share (--share-values)
+    Candidates candidates;        // empty with `series` when the design's R3 is not positive
+    int r3Parts = 0;              // as asked; 0 when no search was
+    R3Search search{};            // the search's options, best first (r3_ranking.h)
+    double rankingTolerance = 0;  // the parts' tolerance the options are ranked at
+    bool rankedByYield = false;   // by their Monte Carlo yield first (option_yields.h)
+    bool givenIsShared = false;   // the given R3 is the site's share (--share-values)
 };
 
 // The values a search of `request` joins: the stock's when there is one, else the series'.

@@ -28,32 +28,37 @@ struct SharingProblem {
     std::size_t knownLowerBound = 0;
 };
 
-// Lists of up to kMostExactBoards boards are solved exactly (by branch and bound, below) unless
-// the search looks at more than kMostSharingNodes sets; beyond either, greedily, with a lower
-// bound that says how far from the fewest the greedy set can be.
-inline constexpr std::size_t kMostExactBoards = 60;
-inline constexpr std::uint64_t kMostSharingNodes = 10'000;
+// Lists of up to kMostExactBoards boards are solved exactly (by iterative deepening on the count
+// of values, value_sharing.cpp) unless the search looks at more than kMostSharingNodes sets;
+// beyond either, greedily, with a lower bound that says how far from the fewest the greedy set
+// can be: every count the search proved too few before it stopped, and the bounds below. Of the
+// sets of the fewest values, the one of least total cost is looked for within
+// kMostCheapestNodes sets more.
+inline constexpr std::size_t kMostExactBoards = 30;
+inline constexpr std::uint64_t kMostSharingNodes = 1'000'000;
+inline constexpr std::uint64_t kMostCheapestNodes = 100'000;
 
-enum class SharingMethod { BranchAndBound, Greedy };
+enum class SharingMethod { IterativeDeepening, Greedy };
 
 struct SharingResult {
     std::vector<std::uint32_t> values;  // ascending
     std::vector<std::size_t> chosen;    // for each board, the index of its way in the set
-    SharingMethod method = SharingMethod::BranchAndBound;
+    SharingMethod method = SharingMethod::IterativeDeepening;
     // Whether `values` is proven the fewest; then `lowerBound` is their count.
     bool exact = false;
     std::size_t lowerBound = 0;  // no set of fewer values serves every board
     // With `exact`: whether, among the sets of that many values, this one is proven to give the
     // least total cost (each board its cheapest way in the set); the search for it has a node
-    // budget of its own.
+    // budget of its own (`SharingLimits::mostCheapestNodes`).
     bool leastCostProven = false;
     double totalCost = 0;
-    std::uint64_t nodes = 0;  // sets the branch and bound looked at
+    std::uint64_t nodes = 0;  // sets the exact search looked at
 };
 
 struct SharingLimits {
     std::size_t mostExactBoards = kMostExactBoards;
     std::uint64_t mostNodes = kMostSharingNodes;
+    std::uint64_t mostCheapestNodes = kMostCheapestNodes;
 };
 
 // The set for `problem`; every board's chosen way lies in it.

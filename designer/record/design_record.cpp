@@ -22,10 +22,11 @@ bool Settled(const DesignState& state) {
     return !(relativeChange > kWiperTolerance);
 }
 
-std::optional<RecordError> ErrorOf(const DesignRecord& record) {
+bool ErrorOf(const DesignRecord& record, RecordError& error) {
     if (record.fault) {
-        RecordError error{FaultKindName(record.fault->kind()), record.fault->where(),
-                          record.fault->what()};
+        error.kind = FaultKindName(record.fault->kind());
+        error.where = record.fault->where();
+        error.message = record.fault->what();
         // An entry written with a decimal comma is told how to write it.
         if (record.fault->kind() == FaultKind::ConversionFailure) {
             for (const EntryField& field : kEntryFields) {
@@ -34,11 +35,18 @@ std::optional<RecordError> ErrorOf(const DesignRecord& record) {
                 if (!hint.empty()) error.message += " " + hint;
             }
         }
-        return error;
+        return true;
     }
-    if (record.malformed.empty()) return std::nullopt;
+    if (record.malformed.empty()) return false;
     const std::string line = "line " + std::to_string(record.line);
-    return RecordError{"malformed line", line, "Malformed " + line + ": " + record.malformed};
+    error = RecordError{"malformed line", line, "Malformed " + line + ": " + record.malformed};
+    return true;
+}
+
+std::optional<RecordError> ErrorOf(const DesignRecord& record) {
+    RecordError error;
+    if (!ErrorOf(record, error)) return std::nullopt;
+    return error;
 }
 
 namespace {
@@ -153,7 +161,7 @@ void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const Design
     try {
         for (const EntryField& field : kEntryFields) {
             try {
-                record.read.*field.text = EntryTextFor(record.typed.*field.text, field);
+                EntryTextFor(record.typed.*field.text, field, record.read.*field.text);
             } catch (const DesignFault&) {
                 // The window converts the entries in order: an earlier bad one is reported first.
                 for (const EntryField& earlier : kEntryFields) {
@@ -220,9 +228,15 @@ void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const Design
                                                board->wiring);
                 // The same boards as the Monte Carlo's: their wipers are read from its run
                 // rather than trimmed again.
-                record.trimmer = monteCarloAsSized
-                                     ? SizeTrimmerFor(boards, *record.tolerance->monteCarlo)
-                                     : SizeTrimmerFor(boards, MonteCarloOf(request.tolerance));
+                // And the worst case's corners, where it trimmed them at the design point.
+                const DesignPointCorners* corners =
+                    record.tolerance && record.tolerance->designPointCorners
+                        ? &*record.tolerance->designPointCorners
+                        : nullptr;
+                record.trimmer =
+                    monteCarloAsSized
+                        ? SizeTrimmerFor(boards, *record.tolerance->monteCarlo, corners)
+                        : SizeTrimmerFor(boards, MonteCarloOf(request.tolerance), corners);
                 record.trimmerSized = true;
             }
         }
@@ -245,7 +259,7 @@ void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const Design
         record.trimmerSized = false;
         return;
     }
-    record.warnings = WarningsFor(record.typed, record.state);
+    WarningsFor(record.typed, record.state, record.warnings);
     if (const auto& test = request.calibration.testPressure) {
         if (auto warning = TestPressureWarning(*test, record.state)) {
             record.warnings.push_back(std::move(*warning));
@@ -254,10 +268,8 @@ void DesignAsAsked(DesignRecord& record, const CircuitModel& model, const Design
     for (const Candidate& candidate : record.standard.candidates) {
         if (candidate.role != CandidateRole::Given) continue;
         const auto& trim = candidate.trim;
-        if (auto warning = GivenR3Warning(CombinationText(candidate.r3, OhmsWritten),
-                                          trim.wiper.has_value(), trim.loVolts, trim.hiVolts)) {
-            record.warnings.push_back(std::move(*warning));
-        }
+        GivenR3Warning(candidate.r3, trim.wiper.has_value(), trim.loVolts, trim.hiVolts,
+                       record.warnings);
     }
     if (record.tolerance) {
         const std::vector<ToleratedPart>& parts = record.tolerance->parts;

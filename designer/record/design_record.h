@@ -40,7 +40,7 @@ struct DesignRecord {
     std::string resultsText;  // the window's ten lines, CR LF between them
     StandardValueReport standard;
     std::optional<Calibration> calibration;    // when asked for and an R3 is fitted
-    std::vector<DesignWarning> warnings;       // of a record that was designed
+    DesignWarnings warnings;                   // of a record that was designed
     std::optional<ToleranceReport> tolerance;  // when asked for and there is an R3 to fit
     // With a select-on-test table, when the replacement kit is asked for.
     std::optional<ReplacementDraws> replacements;
@@ -64,6 +64,9 @@ struct RecordError {
 };
 // The error of a record that faulted; nothing for one that did not.
 std::optional<RecordError> ErrorOf(const DesignRecord& record);
+// The same into `error`, whose texts keep their room (a writer's, from row to row), and whether
+// the record faulted; `error` is left as it was when it did not.
+bool ErrorOf(const DesignRecord& record, RecordError& error);
 
 // Designs `record` from its typed entries, as the window would from the same texts: each entry's
 // unit converted (entry_units.h), then Calculate on a fresh DesignState with the model of the

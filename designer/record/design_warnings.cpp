@@ -6,6 +6,7 @@
 #include "core/fault.h"
 #include "core/sensor.h"
 #include "designer/entries/entry_units.h"
+#include "designer/entries/ohms_text.h"
 #include "designer/entries/sweep.h"
 #include "designer/text/number_text.h"
 #include "designer/text/typed_text.h"
@@ -58,8 +59,7 @@ DesignWarning ReadingWarning(std::string_view name, std::string_view number, std
     return {WarningKind::SensorVoltage, std::move(text)};
 }
 
-void SensorWarnings(const EntryTexts& typed, const DesignState& d,
-                    std::vector<DesignWarning>& out) {
+void SensorWarnings(const EntryTexts& typed, const DesignState& d, DesignWarnings& out) {
     const double sensorVolts[2] = {d.LoVin, d.HiVin};
     for (int end = 0; end < 2; ++end) {
         if (SensorCanGive(sensorVolts[end])) continue;
@@ -71,67 +71,82 @@ void SensorWarnings(const EntryTexts& typed, const DesignState& d,
 }
 
 // What a warning that follows from another adds about its cause.
-std::string FromTheSensor(bool sensorWarned) {
+std::string_view FromTheSensor(bool sensorWarned) {
     return sensorWarned ? "; it follows from the sensor voltage above" : "";
 }
 
-void GainWarnings(const DesignState& d, bool sensorWarned, std::vector<DesignWarning>& out) {
+// The warnings below are written piece by piece into the list's own texts (DesignWarnings).
+
+void GainWarnings(const DesignState& d, bool sensorWarned, DesignWarnings& out) {
     if (d.OverallGain < 0) {
-        std::string text = "the overall gain comes out at " + Gain(d.OverallGain) +
-                           ", and no stage can have a negative gain";
+        std::string& text = out.Add(WarningKind::NegativeGain);
+        text += "the overall gain comes out at ";
+        text += Gain(d.OverallGain);
+        text += ", and no stage can have a negative gain";
         if (d.HiVolts < d.LoVolts) {
-            text += "; HiVolt " + Volts(d.HiVolts) + " is below LoVolt " + Volts(d.LoVolts) +
-                    ": did you swap them?";
+            text += "; HiVolt ";
+            text += Volts(d.HiVolts);
+            text += " is below LoVolt ";
+            text += Volts(d.LoVolts);
+            text += ": did you swap them?";
         } else if (d.SiteInputs[2] < d.SiteInputs[1] && !sensorWarned) {
             text += "; HiBaro is below LoBaro: did you swap them?";
         } else {
             text += FromTheSensor(sensorWarned);
         }
-        out.push_back({WarningKind::NegativeGain, std::move(text)});
         return;
     }
     for (const auto& [name, gain] : {std::pair{"1st", d.Gain1}, std::pair{"2nd", d.Gain2}}) {
         if (gain >= 0) continue;
-        out.push_back({WarningKind::NegativeGain, "the gain of the " + std::string(name) +
-                                                      " stage comes out at " + Gain(gain) +
-                                                      ", and no stage can have a negative gain" +
-                                                      FromTheSensor(sensorWarned)});
+        std::string& text = out.Add(WarningKind::NegativeGain);
+        text += "the gain of the ";
+        text += name;
+        text += " stage comes out at ";
+        text += Gain(gain);
+        text += ", and no stage can have a negative gain";
+        text += FromTheSensor(sensorWarned);
     }
 }
 
-void R3Warning(const DesignState& d, bool sensorWarned, bool gainWarned,
-               std::vector<DesignWarning>& out) {
+void R3Warning(const DesignState& d, bool sensorWarned, bool gainWarned, DesignWarnings& out) {
     if (d.R3Ohms > 0) return;
-    std::string text = "R3 comes out at " + Readable(d.R3Ohms, 0) + " Ohms, no resistor";
+    std::string& text = out.Add(WarningKind::NegativeR3);
+    text += "R3 comes out at ";
+    text += Readable(d.R3Ohms, 0);
+    text += " Ohms, no resistor";
     if (gainWarned) {
         text += "; it follows from the gain above";
     } else if (d.Gain2 < 1) {
         // Stage 2 at a gain of 1 needs R3 = 0: the output span is then stage 1's alone.
-        text += ": stage 2 would need a gain of " + Gain(d.Gain2) +
-                ", below 1; the output span LoVolt to HiVolt is too small for the sensor's span";
+        text += ": stage 2 would need a gain of ";
+        text += Gain(d.Gain2);
+        text += ", below 1; the output span LoVolt to HiVolt is too small for the sensor's span";
         // Stage 1's gain is the design's only while the wiper is on the chain.
         if (!sensorWarned && d.NextWiper >= 0 && d.NextWiper <= 1) {
-            text +=
-                " (it needs about " + Volts(d.Gain1 * std::fabs(d.HiVin - d.LoVin)) + " or more)";
+            text += " (it needs about ";
+            text += Volts(d.Gain1 * std::fabs(d.HiVin - d.LoVin));
+            text += " or more)";
         }
         text += FromTheSensor(sensorWarned);
     } else {
         text += FromTheSensor(sensorWarned);
     }
-    out.push_back({WarningKind::NegativeR3, std::move(text)});
 }
 
-void WiperWarning(const DesignState& d, bool sensorWarned, std::vector<DesignWarning>& out) {
+void WiperWarning(const DesignState& d, bool sensorWarned, DesignWarnings& out) {
     if (d.NextWiper >= 0 && d.NextWiper <= 1) return;
-    out.push_back({WarningKind::WiperOffChain,
-                   "the R4 wiper would sit at " + Readable(d.NextWiper, 4) +
-                       " of the chain, beyond its " + (d.NextWiper > 1 ? "top" : "foot") +
-                       ": the stage-1 offset the design needs (" + Volts(d.Offset1) +
-                       ") is more than the chain can give" +
-                       (sensorWarned ? FromTheSensor(true) : "; check LoVolt and HiVolt")});
+    std::string& text = out.Add(WarningKind::WiperOffChain);
+    text += "the R4 wiper would sit at ";
+    text += Readable(d.NextWiper, 4);
+    text += " of the chain, beyond its ";
+    text += d.NextWiper > 1 ? "top" : "foot";
+    text += ": the stage-1 offset the design needs (";
+    text += Volts(d.Offset1);
+    text += ") is more than the chain can give";
+    text += sensorWarned ? FromTheSensor(true) : "; check LoVolt and HiVolt";
 }
 
-void StageOutputWarnings(const DesignState& d, bool sensorWarned, std::vector<DesignWarning>& out) {
+void StageOutputWarnings(const DesignState& d, bool sensorWarned, DesignWarnings& out) {
     const auto reachable = [](double volts) {
         return volts >= kStageOutputLowVolts && volts <= kStageOutputHighVolts;
     };
@@ -143,17 +158,25 @@ void StageOutputWarnings(const DesignState& d, bool sensorWarned, std::vector<De
     for (int end = 0; end < 2; ++end) {
         const double stage1 = d.Gain1 * sensorVolts[end] - d.Offset1;
         if (reachable(stage1)) continue;
-        out.push_back({WarningKind::StageOutput, "stage 1 would give " + Volts(stage1) + " at " +
-                                                     ends[end] + ", " + range +
-                                                     FromTheSensor(sensorWarned)});
+        std::string& text = out.Add(WarningKind::StageOutput);
+        text += "stage 1 would give ";
+        text += Volts(stage1);
+        text += " at ";
+        text += ends[end];
+        text += ", ";
+        text += range;
+        text += FromTheSensor(sensorWarned);
     }
     const char* const outputs[2] = {kLoVoltLabel, kHiVoltLabel};
     const double wanted[2] = {d.LoVolts, d.HiVolts};
     for (int end = 0; end < 2; ++end) {
         if (reachable(wanted[end])) continue;
-        out.push_back({WarningKind::StageOutput, std::string(outputs[end]) + ' ' +
-                                                     Volts(wanted[end]) +
-                                                     " asks stage 2 for an output " + range});
+        std::string& text = out.Add(WarningKind::StageOutput);
+        text += outputs[end];
+        text += ' ';
+        text += Volts(wanted[end]);
+        text += " asks stage 2 for an output ";
+        text += range;
     }
 }
 
@@ -177,8 +200,31 @@ std::string_view WarningKindName(WarningKind kind) {
     return "?";
 }
 
-std::vector<DesignWarning> WarningsFor(const EntryTexts& typed, const DesignState& design) {
-    std::vector<DesignWarning> warnings;
+std::string& DesignWarnings::Add(WarningKind kind) {
+    if (size_ == all_.size()) all_.push_back({kind, {}});
+    DesignWarning& warning = all_[size_++];
+    warning.kind = kind;
+    warning.text.clear();
+    return warning.text;
+}
+
+void DesignWarnings::push_back(DesignWarning warning) {
+    if (size_ == all_.size()) {
+        all_.push_back(std::move(warning));
+    } else {
+        all_[size_] = std::move(warning);
+    }
+    ++size_;
+}
+
+DesignWarnings WarningsFor(const EntryTexts& typed, const DesignState& design) {
+    DesignWarnings warnings;
+    WarningsFor(typed, design, warnings);
+    return warnings;
+}
+
+void WarningsFor(const EntryTexts& typed, const DesignState& design, DesignWarnings& warnings) {
+    warnings.clear();
     SensorWarnings(typed, design, warnings);
     const bool sensorWarned = !warnings.empty();
     const std::size_t beforeGain = warnings.size();
@@ -187,7 +233,6 @@ std::vector<DesignWarning> WarningsFor(const EntryTexts& typed, const DesignStat
     R3Warning(design, sensorWarned, gainWarned, warnings);
     WiperWarning(design, sensorWarned, warnings);
     StageOutputWarnings(design, sensorWarned, warnings);
-    return warnings;
 }
 
 std::optional<DesignWarning> TestPressureWarning(const TypedReading& reading,
@@ -199,20 +244,23 @@ std::optional<DesignWarning> TestPressureWarning(const TypedReading& reading,
                           design.PressureRatio);
 }
 
-std::optional<DesignWarning> GivenR3Warning(std::string_view r3, bool trimmed, double loVolts,
-                                            double hiVolts) {
-    if (!trimmed) return std::nullopt;
+void GivenR3Warning(const R3Combination& r3, bool trimmed, double loVolts, double hiVolts,
+                    DesignWarnings& warnings) {
+    if (!trimmed) return;
     const char* const ends[2] = {kLoBaroLabel, kHiBaroLabel};
     const double volts[2] = {loVolts, hiVolts};
     for (int end = 0; end < 2; ++end) {
         if (volts[end] >= kStageOutputLowVolts) continue;
-        return DesignWarning{WarningKind::StageOutput,
-                             "R3 = " + std::string(r3) + " Ohms, as given, would give " +
-                                 Volts(volts[end]) + " at " + ends[end] +
-                                 ", below the board's ground, which no stage can give; check "
-                                 "the value of R3"};
+        std::string& text = warnings.Add(WarningKind::StageOutput);
+        text += "R3 = ";
+        text += CombinationText(r3, OhmsWritten);
+        text += " Ohms, as given, would give ";
+        text += Volts(volts[end]);
+        text += " at ";
+        text += ends[end];
+        text += ", below the board's ground, which no stage can give; check the value of R3";
+        return;
     }
-    return std::nullopt;
 }
 
 DesignWarning UnusedToleranceWarning(std::string_view setting, std::string_view fittedR3,
@@ -224,7 +272,7 @@ DesignWarning UnusedToleranceWarning(std::string_view setting, std::string_view 
             (parts == 1 ? " part" : " parts") + "); it is not used for this design"};
 }
 
-void WarningTally::Add(const std::vector<DesignWarning>& warnings) {
+void WarningTally::Add(std::span<const DesignWarning> warnings) {
     if (warnings.empty()) return;
     ++designsWarned_;
     std::array<bool, kWarningKindCount> counted{};

@@ -247,6 +247,9 @@ SiteWays AdmissibleWays(const DesignRecord& record, const CircuitModel& model,
 
 namespace {
 
+// The budget of each sharing found only to choose the ways whose yields are checked next.
+constexpr std::uint64_t kMostCheckingNodes = 10'000;
+
 // The Monte Carlo of the command for the site's board fitted with `way`: the yield within the
 // limit and the low end of its 95 % interval, in %.
 std::pair<double, double> YieldOf(const SiteWays& site, const SharedWay& way,
@@ -308,6 +311,8 @@ SharedValues ShareR3Values(std::vector<SiteWays> sites, const CircuitModel& mode
     SharingResult sharing;
     std::vector<std::size_t> shared;  // the sites in the sharing, by their place in `sites`
     std::vector<std::vector<std::size_t>> wayPlaces;  // of each board's ways in its site's list
+    std::size_t provenBefore = 0;  // no fewer values serve the sites of the sharing
+    bool whole = !share.minYieldPercent;
     for (;;) {
         SharingProblem problem{static_cast<std::uint32_t>(ohmsOf.size()), {}};
         shared.clear();
@@ -330,8 +335,16 @@ SharedValues ShareR3Values(std::vector<SiteWays> sites, const CircuitModel& mode
             problem.boards.push_back(std::move(ways));
             wayPlaces.push_back(std::move(places));
         }
-        problem.knownLowerBound = StabbingBound(spans, std::max(request.standard.r3Parts, 1));
-        sharing = ShareValues(problem);
+        problem.knownLowerBound =
+            std::max(StabbingBound(spans, std::max(request.standard.r3Parts, 1)), provenBefore);
+        // Until the yields hold, each sharing only picks the ways to check: a small budget; the
+        // sharing given is found with the whole budget, and its ways are checked in turn.
+        sharing = ShareValues(problem, whole ? SharingLimits{}
+                                             : SharingLimits{kMostExactBoards, kMostCheckingNodes,
+                                                             kMostCheckingNodes});
+        // Ways taken away from the same sites leave no set of fewer values serving them than
+        // before; a site left out may.
+        provenBefore = sharing.lowerBound;
         result.nodes += sharing.nodes;
         if (!share.minYieldPercent) break;
         bool anyShort = false;
@@ -356,6 +369,7 @@ SharedValues ShareR3Values(std::vector<SiteWays> sites, const CircuitModel& mode
                     yields[s].begin(), yields[s].end(),
                     [](const auto& x, const auto& y) { return x.second.second < y.second.second; });
                 const std::size_t tried = yields[s].size();
+                provenBefore = 0;
                 site.leftOut =
                     "the Monte Carlo yield within +-" + share.limit.Text() + " of " +
                     (noneLeft ? (tried == 1 ? std::string("its one way")
@@ -369,7 +383,10 @@ SharedValues ShareR3Values(std::vector<SiteWays> sites, const CircuitModel& mode
                     Fixed(best->second.second, 2) + " %)";
             }
         }
-        if (!anyShort) break;
+        if (!anyShort) {
+            if (whole) break;
+            whole = true;
+        }
     }
     std::vector<char> used(ohmsOf.size(), 0);
     for (const std::uint32_t id : sharing.values) used[id] = 1;

@@ -166,7 +166,7 @@ RunCounts RunSweep(const Sweep& sweep, const CircuitModel& model, const DesignRe
             return true;
         },
         [&](const Batch& batch, std::size_t i, DesignRecord& record) {
-            record.typed = sweep.RowAt(batch.first + i);
+            sweep.RowAt(batch.first + i, record.typed);
             record.numbers = sweep.NumbersAt(batch.first + i);
         });
 }

@@ -15,7 +15,7 @@ std::vector<BoardPartToFit> BoardPartsToFit(const DesignState& design, const Cir
     const bool fromSeries = fitted.from == FittedFrom::Nearest ||
                             fitted.from == FittedFrom::BestOption ||
                             fitted.from == FittedFrom::Shared;
-    const std::vector<double>& r3 = fitted.r3.partsOhms;
+    const R3Parts& r3 = fitted.r3.partsOhms;
     for (std::size_t i = 0; i < r3.size(); ++i) {
         std::string name = "R3";
         if (r3.size() > 1) name += static_cast<char>('a' + i);

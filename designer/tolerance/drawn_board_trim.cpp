@@ -28,6 +28,7 @@ DrawnBoardTrimmer::DrawnBoardTrimmer(const DesignState& design, const CircuitMod
     if (r3_.partsOhms.empty() || r3_.partsOhms.size() > kR3PartSlots) {
         throw std::invalid_argument("DrawnBoardTrimmer: R3 is fitted as one to three parts");
     }
+    for (const ToleratedPart& part : parts_) inVolts_.push_back(part.InVolts() ? 1 : 0);
     const BoardDescription board = model.DescribeBoard(design);
     nominalParts_ = board.Nominal();
     designSensorVolts_ = board.designPoint.sensorVolts;
@@ -48,7 +49,7 @@ DrawnBoard DrawnBoardTrimmer::Draw(std::span<const double> deviations) const {
         const double deviation = deviations[i];
         switch (part.kind) {
             case ToleranceKind::BoardPart:
-                if (part.InVolts()) {
+                if (inVolts_[i] != 0) {
                     drawn.parts[part.role] = drawn.parts[part.role] + deviation;
                 } else {
                     drawn.parts[part.role] = drawn.parts[part.role] * (1 + deviation);

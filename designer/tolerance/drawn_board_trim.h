@@ -85,6 +85,7 @@ class DrawnBoardTrimmer {
     const CircuitModel& model_;
     R3Combination r3_;
     std::vector<ToleratedPart> parts_;
+    std::vector<char> inVolts_;  // each part's InVolts(), asked once rather than every draw
     SensorSupplyWiring wiring_;
     PartValues nominalParts_;
     double designSensorVolts_ = 0;

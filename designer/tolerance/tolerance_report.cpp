@@ -110,7 +110,12 @@ std::optional<ToleranceReport> AnalyseTolerances(const DesignState& design,
             calibration->Calibrate(boards.Draw(std::vector<double>(report.parts.size(), 0.0)), {});
     }
     if (request.worstCase) {
-        report.worstCase = FindWorstCase(boards, calibration);
+        if (calibration == nullptr) {
+            report.designPointCorners = FindDesignPointCorners(boards);
+            report.worstCase = WorstCaseOf(*report.designPointCorners);
+        } else {
+            report.worstCase = FindWorstCase(boards, calibration);
+        }
         report.sensitivities = FindSensitivities(boards, calibration);
     }
     if (request.monteCarlo) {

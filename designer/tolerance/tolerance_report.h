@@ -13,6 +13,7 @@
 #include "designer/parts/standard_value_report.h"
 #include "designer/tolerance/bench.h"
 #include "designer/tolerance/board_calibration.h"
+#include "designer/tolerance/design_point_corners.h"
 #include "designer/tolerance/drawn_board_trim.h"
 #include "designer/tolerance/error_statistics.h"
 #include "designer/tolerance/in_service.h"
@@ -34,6 +35,9 @@ struct ToleranceReport {
     std::vector<ToleratedPart> parts;
     DrawnBoardTrim nominal;  // every part nominal: the fitted R3's own figures
     std::optional<WorstCase> worstCase;
+    // The worst case's corners when each was trimmed at the design point (no calibration), whose
+    // wipers the chain's sizing reads instead of trimming them again.
+    std::optional<DesignPointCorners> designPointCorners;
     std::optional<Sensitivities> sensitivities;
     std::optional<MonteCarloAsked> monteCarloAsked;
     std::optional<ErrorStatistics> monteCarlo;

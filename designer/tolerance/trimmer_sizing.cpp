@@ -14,6 +14,7 @@
 #include "designer/board/board_model.h"
 #include "designer/entries/error_units.h"
 #include "designer/parts/standard_values.h"
+#include "designer/tolerance/design_point_corners.h"
 #include "designer/tolerance/in_arena.h"
 #include "designer/tolerance/part_tolerance.h"
 #include "designer/tolerance/worst_case.h"
@@ -69,26 +70,18 @@ struct Needs {
 };
 
 // The nominal board and every corner of the tolerances.
-Needs CornerNeeds(const DrawnBoardTrimmer& boards, std::size_t& corners) {
-    const std::vector<ToleratedPart>& parts = boards.Parts();
+Needs CornerNeeds(const DrawnBoardTrimmer& boards, const DesignPointCorners* known,
+                  std::size_t& corners) {
     Needs needs;
     needs.Add(boards.Nominal());
-    std::vector<std::size_t> varied;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (parts[i].tolerance > 0) varied.push_back(i);
-    }
-    if (varied.size() > kMostCornerParts) {
-        throw std::invalid_argument("FindWiperNeeds: too many parts varied for every corner");
-    }
-    corners = std::size_t{1} << varied.size();
-    std::vector<double> deviations(parts.size(), 0.0);
-    for (std::size_t mask = 0; mask < corners; ++mask) {
-        for (std::size_t k = 0; k < varied.size(); ++k) {
-            const ToleratedPart& part = parts[varied[k]];
-            deviations[varied[k]] = (mask >> k & 1U) != 0 ? part.tolerance : -part.tolerance;
-        }
-        needs.Add(boards.Trim(deviations));
-    }
+    const DesignPointCorners found = known != nullptr ? *known : FindDesignPointCorners(boards);
+    corners = found.corners;
+    Needs ofCorners;
+    ofCorners.boards = found.corners;
+    ofCorners.untrimmable = found.untrimmableCorners;
+    if (found.lowestWiper) ofCorners.lowest = *found.lowestWiper;
+    if (found.highestWiper) ofCorners.highest = *found.highestWiper;
+    needs.Join(ofCorners);
     return needs;
 }
 
@@ -133,10 +126,11 @@ std::optional<Trimmer> SizedFor(const DrawnBoardTrimmer& boards, const WiperNeed
 }  // namespace
 
 WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards,
-                          const std::optional<MonteCarloRequest>& monteCarlo) {
+                          const std::optional<MonteCarloRequest>& monteCarlo,
+                          const DesignPointCorners* corners) {
     const std::vector<ToleratedPart>& parts = boards.Parts();
-    std::size_t corners = 0;
-    Needs needs = CornerNeeds(boards, corners);
+    std::size_t cornerCount = 0;
+    Needs needs = CornerNeeds(boards, corners, cornerCount);
     if (monteCarlo && monteCarlo->boards > 0) {
         if (parts.size() > kMostParts)
             throw std::invalid_argument("FindWiperNeeds: too many parts");
@@ -160,19 +154,20 @@ WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards,
                 });
         }));
     }
-    return Found(needs, corners);
+    return Found(needs, cornerCount);
 }
 
-WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards, const ErrorStatistics& trimmedBoards) {
-    std::size_t corners = 0;
-    Needs needs = CornerNeeds(boards, corners);
+WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards, const ErrorStatistics& trimmedBoards,
+                          const DesignPointCorners* corners) {
+    std::size_t cornerCount = 0;
+    Needs needs = CornerNeeds(boards, corners, cornerCount);
     Needs drawn;
     drawn.lowest = trimmedBoards.lowestWiper;
     drawn.highest = trimmedBoards.highestWiper;
     drawn.boards = trimmedBoards.boards;
     drawn.untrimmable = trimmedBoards.withoutWiper;
     needs.Join(drawn);
-    return Found(needs, corners);
+    return Found(needs, cornerCount);
 }
 
 ChainReach ReachOf(double r4Ohms, double r9Ohms, double r8Ohms, const ChainTolerances& tolerances) {
@@ -249,15 +244,17 @@ std::optional<Trimmer> SizeTrimmer(double totalOhms, const ChainTolerances& tole
 }
 
 std::optional<Trimmer> SizeTrimmerFor(const DrawnBoardTrimmer& boards,
-                                      const std::optional<MonteCarloRequest>& monteCarlo) {
+                                      const std::optional<MonteCarloRequest>& monteCarlo,
+                                      const DesignPointCorners* corners) {
     if (!boards.Nominal().trimmable) return std::nullopt;
-    return SizedFor(boards, FindWiperNeeds(boards, monteCarlo));
+    return SizedFor(boards, FindWiperNeeds(boards, monteCarlo, corners));
 }
 
 std::optional<Trimmer> SizeTrimmerFor(const DrawnBoardTrimmer& boards,
-                                      const ErrorStatistics& trimmedBoards) {
+                                      const ErrorStatistics& trimmedBoards,
+                                      const DesignPointCorners* corners) {
     if (!boards.Nominal().trimmable) return std::nullopt;
-    return SizedFor(boards, FindWiperNeeds(boards, trimmedBoards));
+    return SizedFor(boards, FindWiperNeeds(boards, trimmedBoards, corners));
 }
 
 }  // namespace velmarq::designer

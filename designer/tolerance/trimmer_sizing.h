@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "designer/tolerance/design_point_corners.h"
 #include "designer/tolerance/drawn_board_trim.h"
 #include "designer/tolerance/error_statistics.h"
 #include "designer/tolerance/monte_carlo.h"
@@ -34,13 +35,18 @@ struct WiperNeeds {
 };
 
 // The wiper that the nominal board, every corner of the tolerances (each varied part at either
-// limit, as FindWorstCase takes them) and, with `monteCarlo`, every board it draws need.
+// limit, as FindWorstCase takes them) and, with `monteCarlo`, every board it draws need. With
+// `corners`, the corners of the same boards already trimmed at the design point
+// (FindDesignPointCorners, as the worst case without a calibration finds them), read rather
+// than found again.
 WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards,
-                          const std::optional<MonteCarloRequest>& monteCarlo);
+                          const std::optional<MonteCarloRequest>& monteCarlo,
+                          const DesignPointCorners* corners = nullptr);
 // The same, the drawn boards' wipers taken from a Monte Carlo already run on `boards` with each
 // board trimmed at the design point (RunMonteCarlo without a calibration): its lowest and highest
 // wiper and its boards without one, so that no board is trimmed a second time.
-WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards, const ErrorStatistics& trimmedBoards);
+WiperNeeds FindWiperNeeds(const DrawnBoardTrimmer& boards, const ErrorStatistics& trimmedBoards,
+                          const DesignPointCorners* corners = nullptr);
 
 // The tolerances of the chain's parts: the trimmer's and the fixed parts', as fractions.
 struct ChainTolerances {
@@ -88,10 +94,12 @@ std::optional<Trimmer> SizeTrimmer(double totalOhms, const ChainTolerances& tole
 // drawn boards), its total the model's, the trimmer at the chain's tolerance as the analysis
 // varies it and the fixed parts at 1 %, the resolution at the nominal board's trimmed wiper.
 std::optional<Trimmer> SizeTrimmerFor(const DrawnBoardTrimmer& boards,
-                                      const std::optional<MonteCarloRequest>& monteCarlo);
+                                      const std::optional<MonteCarloRequest>& monteCarlo,
+                                      const DesignPointCorners* corners = nullptr);
 // The same, the drawn boards' wipers from a Monte Carlo already run on `boards`, each board
 // trimmed at the design point (FindWiperNeeds above).
 std::optional<Trimmer> SizeTrimmerFor(const DrawnBoardTrimmer& boards,
-                                      const ErrorStatistics& trimmedBoards);
+                                      const ErrorStatistics& trimmedBoards,
+                                      const DesignPointCorners* corners = nullptr);
 
 }  // namespace velmarq::designer

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "designer/tolerance/design_point_corners.h"
+
 namespace velmarq::designer {
 
 namespace {
@@ -34,6 +36,10 @@ WorstCase FindWorstCase(const DrawnBoardTrimmer& boards, const BoardCalibration*
         throw std::invalid_argument("FindWorstCase: too many parts varied for every corner");
     }
     WorstCase worst;
+    if (calibration == nullptr) {
+        // Trimmed at the design point: most corners are settled by a bound.
+        return WorstCaseOf(FindDesignPointCorners(boards));
+    }
     worst.corners = std::size_t{1} << varied.size();
     std::vector<double> deviations(parts.size(), 0.0);
     Corner corner(parts.size(), 0);
@@ -44,9 +50,7 @@ WorstCase FindWorstCase(const DrawnBoardTrimmer& boards, const BoardCalibration*
             corner[i] = high ? 1 : -1;
             deviations[i] = high ? parts[i].tolerance : -parts[i].tolerance;
         }
-        const DrawnBoardTrim errors = calibration == nullptr
-                                          ? boards.Trim(deviations)
-                                          : calibration->Calibrate(boards.Draw(deviations), {});
+        const DrawnBoardTrim errors = calibration->Calibrate(boards.Draw(deviations), {});
         if (errors.trimmable && errors.outsideTable) {
             ++worst.outsideTableCorners;
             continue;

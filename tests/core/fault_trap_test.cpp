@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/checked.h"
@@ -284,6 +285,32 @@ TEST(FaultTrap, KeepsTheFirstFaultAndTheRecordAsItStoodThen) {
     EXPECT_EQ(fault.where(), "Gain2");
     EXPECT_EQ(fault.kind(), FaultKind::DivisionByZero);
     EXPECT_EQ(s.Gain1, 1);
+}
+
+// A thread that meets the same fault row after row gets it made once; a fault of another kind or
+// of another quantity, each in turn and back again, must still be its own, with the message that
+// DesignFault::InQuantity makes of it.
+TEST(FaultTrap, EachTrappedFaultIsTheOneRaisedWhenTheyAlternate) {
+    const std::pair<FaultKind, const char*> raised[] = {
+        {FaultKind::DivisionByZero, "V3"},
+        {FaultKind::DivisionByZero, "V3"},
+        {FaultKind::Overflow, "V3"},
+        {FaultKind::DivisionByZero, "V3"},
+        {FaultKind::InvalidArgument, "PressureRatio"},
+        {FaultKind::DivisionByZero, "V3"},
+        {FaultKind::InvalidArgument, "PressureRatio"},
+        {FaultKind::InvalidArgument, "Gain2"}};
+    for (const auto& [kind, quantity] : raised) {
+        DesignState s;
+        FaultTrap trap(s);
+        RaiseQuantityFault(kind, quantity);
+        ASSERT_TRUE(trap.Sprung());
+        const DesignFault fault = trap.Release();
+        const DesignFault made = DesignFault::InQuantity(kind, quantity);
+        EXPECT_EQ(fault.kind(), kind) << quantity;
+        EXPECT_EQ(fault.where(), quantity);
+        EXPECT_STREQ(fault.what(), made.what());
+    }
 }
 
 // The checked operations' faults, each against what plain arithmetic says.

@@ -116,7 +116,8 @@ StepsLeft FollowSteps(const DesignRecord& r, Edition edition, const Bench& bench
     const Calibration& c = *r.calibration;
     const std::vector<ToleratedPart>& parts = r.tolerance->parts;
     PartValues values = model.DescribeBoard(d).Nominal();
-    std::vector<double> r3Parts = c.fitted.r3.partsOhms;
+    const R3Parts& fittedParts = c.fitted.r3.partsOhms;
+    std::vector<double> r3Parts(fittedParts.begin(), fittedParts.end());
     double span = 0;
     double offset = 0;
     for (const ToleratedPart& part : parts) {
@@ -180,7 +181,7 @@ StepsLeft FollowSteps(const DesignRecord& r, Edition edition, const Bench& bench
         }
         const SelectOnTestRow& row = table.rows[static_cast<std::size_t>(left.row)];
         if (row.r3.Ohms() != c.fitted.r3.Ohms()) {
-            std::vector<double> replacement = row.r3.partsOhms;
+            std::vector<double> replacement(row.r3.partsOhms.begin(), row.r3.partsOhms.end());
             for (double& p : replacement) p *= 1 + replacementTolerance * benchUnit();
             r3 = Joined(row.r3, replacement);
             wiper = trim(r3);

@@ -1558,17 +1558,32 @@ TEST(Cli, TheOptionsRankedByYieldSayWhichTheBoardsDoNotTellFromOptionOne) {
     struct Case {
         std::vector<std::string> run;
         std::string simplest;  // the --r3 the text offers for option 1, if a simpler one serves
+        std::string advice;    // what the text says to fit
+        bool someBelow;        // whether some option is below option 1 on these boards
     };
+    const fs::path stock =
+        box.File("stock.txt", "3480\n976000\n3920\n30100\n3740\n47500\n3320\n147\n");
     const std::vector<Case> cases = {
         {{"--edition", "20", "--elevation", "1000", "--series", "E24", "--r3-parts", "2",
           "--boards", "3000", "--seed", "11", "--limit", "1hPa"},
-         ""},
+         "",
+         "as many parts as option 1: fit whichever is easiest to buy, or give more --boards to "
+         "tell them apart.\n",
+         true},
         {{"--edition", "30", "--elevation", "350", "--series", "E24", "--r3-parts", "3", "--boards",
           "1000", "--limit", "1hPa"},
-         "1500+330"},
+         "1500+330",
+         "serves as well: give it as --r3 1500+330.\n",
+         true},
+        // a single part of the stock first, and the pairs as good on these boards
+        {{"--edition", "20", "--elevation", "350", "--stock", stock.string(), "--r3-parts", "2",
+          "--boards", "20000", "--limit", "0.5hPa"},
+         "",
+         "They have more parts than option 1: fit option 1.\n",
+         false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.run[1] + " at " + c.run[3]);
+        SCOPED_TRACE(c.run[1] + " at " + c.run[3] + ", " + c.run[4]);
         const Outcome json = box.Run(With(c.run, {"--format", "json"}));
         ASSERT_EQ(json.status, 0) << json.err;
         const nlohmann::json design = nlohmann::json::parse(json.out);
@@ -1606,9 +1621,7 @@ TEST(Cli, TheOptionsRankedByYieldSayWhichTheBoardsDoNotTellFromOptionOne) {
                 << verdict;
         }
         ASSERT_FALSE(alike.empty());
-        if (c.simplest.empty()) {
-            EXPECT_FALSE(below.empty());
-        }
+        EXPECT_EQ(!below.empty(), c.someBelow);
         std::string places;
         for (std::size_t i = 0; i < alike.size(); ++i) {
             if (i > 0) places += i + 1 == alike.size() ? " and " : ", ";
@@ -1619,14 +1632,7 @@ TEST(Cli, TheOptionsRankedByYieldSayWhichTheBoardsDoNotTellFromOptionOne) {
                                 " indistinguishable from option 1 on these boards"),
                   std::string::npos)
             << text.out;
-        if (c.simplest.empty()) {
-            EXPECT_NE(text.out.find("as many parts as option 1: fit whichever is easiest to buy"),
-                      std::string::npos);
-        } else {
-            EXPECT_NE(text.out.find("serves as well: give it as --r3 " + c.simplest + ".\n"),
-                      std::string::npos)
-                << text.out;
-        }
+        EXPECT_NE(text.out.find(c.advice), std::string::npos) << text.out;
         const Outcome csv = box.Run(With(c.run, {"--format", "csv"}));
         ASSERT_EQ(csv.status, 0) << csv.err;
         const auto lines = Lines(csv.out, "\r\n");

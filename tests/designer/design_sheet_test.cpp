@@ -502,9 +502,10 @@ TEST(SheetPage, OfAnR3ThatNoWiperTrimsSaysToFitAnother) {
 
 TEST(SheetPage, NamesTheDesignsOfASweepByTheirNumbers) {
     const DesignRecord record = testing::Designed(Edition::E30, Entries("500"));
-    const plot::SheetPage page = DesignSheetPage(record, {ModelOf(Edition::E30), {}, "", 3, 21});
+    const StandardValueRequest none;
+    const plot::SheetPage page = DesignSheetPage(record, {ModelOf(Edition::E30), none, "", 3, 21});
     EXPECT_EQ(page.title, "Design 3 of 21 – Velmarq edition 30");
-    const plot::SheetPage one = DesignSheetPage(record, {ModelOf(Edition::E30), {}, "", 1, 1});
+    const plot::SheetPage one = DesignSheetPage(record, {ModelOf(Edition::E30), none, "", 1, 1});
     EXPECT_EQ(one.title, "Velmarq edition 30 design");
 }
 

@@ -21,7 +21,8 @@ using velmarq::testing::Entries;
 std::vector<DesignWarning> WarningsOf(Edition edition, const EntryTexts& typed) {
     const DesignRecord r = Designed(edition, typed);
     EXPECT_FALSE(r.Faulted()) << (r.fault ? r.fault->what() : r.malformed);
-    return WarningsFor(r.typed, r.state);
+    const DesignWarnings warnings = WarningsFor(r.typed, r.state);
+    return {warnings.begin(), warnings.end()};
 }
 
 std::set<WarningKind> KindsOf(const std::vector<DesignWarning>& warnings) {
@@ -188,8 +189,19 @@ TEST_P(WarningLimits, HoldJustInsideAndWarnJustOutside) {
     ASSERT_TRUE(WarningsFor(r.typed, r.state).empty());
     b.set(r.state);
     std::vector<std::string> ofTheKind;
-    for (const DesignWarning& warning : WarningsFor(r.typed, r.state)) {
+    const DesignWarnings fresh = WarningsFor(r.typed, r.state);
+    for (const DesignWarning& warning : fresh) {
         if (warning.kind == b.kind) ofTheKind.push_back(warning.text);
+    }
+    // Written into a list that held more and longer warnings of another design: the same.
+    const DesignRecord warned = Designed(Edition::E20, Entries("0", "950", "1050", "5", "1"));
+    DesignWarnings reused = WarningsFor(warned.typed, warned.state);
+    ASSERT_GT(reused.size(), fresh.size());
+    WarningsFor(r.typed, r.state, reused);
+    ASSERT_EQ(reused.size(), fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_EQ(reused[i].kind, fresh[i].kind);
+        EXPECT_EQ(reused[i].text, fresh[i].text);
     }
     EXPECT_EQ(ofTheKind.size(), b.warns ? 1U : 0U) << ::testing::PrintToString(ofTheKind);
     if (b.cause) {
@@ -328,8 +340,10 @@ TEST(WarningTally, KeepsTheFirstOfEachKindAndCountsTheDesigns) {
     EXPECT_FALSE(tally.Any());
     tally.Add({});
     EXPECT_FALSE(tally.Any());
-    tally.Add({{WarningKind::SensorVoltage, "first"}, {WarningKind::SensorVoltage, "second"}});
-    tally.Add({{WarningKind::SensorVoltage, "third"}, {WarningKind::NegativeR3, "r3"}});
+    tally.Add(std::vector<DesignWarning>{{WarningKind::SensorVoltage, "first"},
+                                         {WarningKind::SensorVoltage, "second"}});
+    tally.Add(std::vector<DesignWarning>{{WarningKind::SensorVoltage, "third"},
+                                         {WarningKind::NegativeR3, "r3"}});
     EXPECT_TRUE(tally.Any());
     EXPECT_EQ(tally.Lines(5),
               (std::vector<std::string>{"first (in 2 of 5 designs)", "r3 (in 1 of 5 designs)"}));

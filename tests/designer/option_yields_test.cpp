@@ -329,7 +329,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PValueCase{"sixty_one_to_thirty_nine_below", 61, 39, false},  // 0.0352
                       PValueCase{"thousand_to_914_above", 1000, 914, true},         // 0.0520
                       PValueCase{"thousand_to_913_below", 1000, 913, false},        // 0.0492
-                      PValueCase{"sixty_to_none", 60, 0, false}),
+                      PValueCase{"sixty_to_none", 60, 0, false},
+                      // as many boards as a Monte Carlo draws at most: the tail underflows to 0
+                      PValueCase{"a_hundred_million_to_none", 100'000'000, 0, false},
+                      PValueCase{"two_million_near_even_above", 1'001'000, 999'000, true},
+                      PValueCase{"two_million_near_even_below", 1'002'000, 998'000, false}),
     [](const ::testing::TestParamInfo<PValueCase>& param) { return param.param.name; });
 
 // The boards two sets of passes differ in, against a plain count over the boards, for a number of

@@ -315,7 +315,7 @@ TEST(R3Search, RanksByTheLargerErrorOfTheTwoEnds) {
     }
     // 3480 // 200k = 3420.48 ohm, within a tenth of a millivolt.
     EXPECT_EQ(search.options[0].r3.connection, Connection::Parallel);
-    EXPECT_EQ(search.options[0].r3.partsOhms, (std::vector<double>{3480, 200e3}));
+    EXPECT_EQ(search.options[0].r3.partsOhms, (R3Parts{3480, 200e3}));
     EXPECT_LT(search.options[0].WorstMillivolts(), 0.1);
 }
 

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/edition_models.h"
 #include "designer/outputs/writer_for_format.h"
+#include "designer/parts/combination_text.h"
 #include "designer/run/design_command.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -151,6 +153,13 @@ Written OneAfterTheOther(OutputFormat format, bool siteList, const DesignRequest
     return written;
 }
 
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 struct RunCase {
     NamedFormat format;
     bool siteList;
@@ -198,6 +207,48 @@ INSTANTIATE_TEST_SUITE_P(EachFormat, ManyThreads, ::testing::ValuesIn(RunCases()
                              return std::string(c.param.format.name) +
                                     (c.param.siteList ? "SiteList" : "Sweep");
                          });
+
+// Each thread designs its rows in one record, whose texts, candidates and warnings keep their room
+// from row to row. Rows that alternate what they hold (a fault, then candidates, warnings, an R3
+// that is not positive, texts of 4 and of 18 characters) must each come out as the row alone
+// does: designed in a record of its own, written by one writer in turn.
+TEST(ManyThreads, RowsThatAlternateWhatTheyHoldWriteWhatEachRowAloneWrites) {
+    const EntryTexts alternating = {"0:3000:1000 m", "948 hPa", "31", "1.25:5.25:4",
+                                    "1.25:15.25:0.7"};
+    const DesignRequest request{
+        .standard = {.series = Series::E24,
+                     .givenR3 = ReadCombination("(1k+2k2)//4k7").combination}};
+    // What the rows hold, designed alone: every kind, and next to one of another kind.
+    const Sweep sweep(alternating);
+    std::string kinds;  // f: faulted, w: warned, c: all the candidates and no warning
+    std::size_t longAfterShort = 0;
+    for (std::uint64_t i = 0; i < sweep.size(); ++i) {
+        const DesignRecord alone = testing::Designed(Edition::E30, sweep.RowAt(i), request);
+        kinds += alone.Faulted()                                       ? 'f'
+                 : !alone.warnings.empty()                             ? 'w'
+                 : alone.standard.candidates.size() == kMostCandidates ? 'c'
+                                                                       : '-';
+        if (i > 0 && sweep.RowAt(i).HiVolt.size() > sweep.RowAt(i - 1).HiVolt.size() + 10) {
+            ++longAfterShort;
+        }
+    }
+    for (const std::string_view turn : {"fw", "wf", "cw", "wc"}) {
+        EXPECT_NE(kinds.find(turn), std::string::npos) << turn << " in " << kinds;
+    }
+    EXPECT_GT(longAfterShort, 4U);
+    for (const OutputFormat format : {OutputFormat::Csv, OutputFormat::Json, OutputFormat::Text}) {
+        const Written expected = OneAfterTheOther(format, false, request, alternating);
+        const std::vector<std::string> lines = LinesOf(expected.out);
+        for (const unsigned threads : {1U, 3U}) {
+            const std::vector<std::string> written =
+                LinesOf(OnThreads(threads, format, false, request, alternating).out);
+            ASSERT_EQ(written.size(), lines.size()) << threads << " threads";
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                ASSERT_EQ(written[i], lines[i]) << "line " << i << ", " << threads << " threads";
+            }
+        }
+    }
+}
 
 // Rows that each run a Monte Carlo cross the threads one at a time, so that the progress moves
 // on with every row; the bytes are still those of one writer.

@@ -303,7 +303,20 @@ INSTANTIATE_TEST_SUITE_P(
                  Series::E12,
                  2,
                  0.5,
-                 {{"Harbour", 4, 3}, {"Lodge", 1020, 2}, {"Hut", 1655, 4}}}),
+                 {{"Harbour", 4, 3}, {"Lodge", 1020, 2}, {"Hut", 1655, 4}}},
+        // Some 400 values and 500 ways a site: no two values serve them.
+        ListCase{"Edition20_E96_TwoParts",
+                 Edition::E20,
+                 Series::E96,
+                 2,
+                 0.5,
+                 {{"Harbour", 4, 1}, {"Pass", 1380, 1}, {"Hut", 1655, 1}, {"Summit", 3100, 1}}},
+        ListCase{"Edition30_E96_TwoParts",
+                 Edition::E30,
+                 Series::E96,
+                 2,
+                 0.5,
+                 {{"Harbour", 4, 1}, {"Hut", 1655, 1}, {"Summit", 3100, 1}}}),
     [](const ::testing::TestParamInfo<ListCase>& param) { return param.param.name; });
 
 // R3's rows of a parts list: each value's net quantity.

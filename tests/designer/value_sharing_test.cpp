@@ -131,7 +131,7 @@ TEST_P(AgainstEverySubset, TheFewestValuesAndTheLeastCostAmongThem) {
         const SharingProblem problem = RandomProblem(random, c.values, c.boards, c.mostParts);
         const BruteForce brute = EverySubset(problem);
         const SharingResult result = ShareValues(problem);
-        ASSERT_EQ(result.method, SharingMethod::BranchAndBound);
+        ASSERT_EQ(result.method, SharingMethod::IterativeDeepening);
         ASSERT_TRUE(result.exact);
         ASSERT_EQ(result.values.size(), brute.fewest) << "round " << round;
         EXPECT_EQ(result.lowerBound, brute.fewest);
@@ -150,6 +150,103 @@ INSTANTIATE_TEST_SUITE_P(Cases, AgainstEverySubset,
                          [](const ::testing::TestParamInfo<RandomCase>& param) {
                              return param.param.name;
                          });
+
+// Boards as a site list's are: each wants a resistance within a few per cent of its own, made of
+// one value of a geometric series or two of them in series or in parallel (a value with itself
+// included), so that every board has dozens of ways over most of the values and the search
+// decides the last two values by intersecting the boards' bitsets rather than by trying them.
+SharingProblem ResistorProblem(std::mt19937_64& random, std::uint32_t values, std::size_t boards) {
+    SharingProblem problem{values, {}};
+    std::vector<double> ohms;
+    for (std::uint32_t v = 0; v < values; ++v) {
+        ohms.push_back(100 * std::pow(10.0, static_cast<double>(v) / 8));
+    }
+    std::uniform_real_distribution<double> logTarget(std::log(120.0), std::log(900.0));
+    std::uniform_real_distribution<double> width(0.02, 0.08);
+    while (problem.boards.size() < boards) {
+        const double target = std::exp(logTarget(random)), tolerance = width(random);
+        std::vector<ShareableWay> ways;
+        const auto consider = [&](double made, const std::vector<std::uint32_t>& ids) {
+            const double off = std::fabs(made / target - 1);
+            if (off <= tolerance) ways.push_back(Way(ids, std::round(off * 300)));
+        };
+        for (std::uint32_t a = 0; a < values; ++a) {
+            consider(ohms[a], {a});
+            for (std::uint32_t b = a; b < values; ++b) {
+                const std::vector<std::uint32_t> ids =
+                    a == b ? std::vector<std::uint32_t>{a} : std::vector<std::uint32_t>{a, b};
+                consider(ohms[a] + ohms[b], ids);
+                consider(ohms[a] * ohms[b] / (ohms[a] + ohms[b]), ids);
+            }
+        }
+        if (!ways.empty()) problem.boards.push_back(std::move(ways));
+    }
+    return problem;
+}
+
+struct ResistorCase {
+    std::string name;
+    std::uint32_t values;
+    std::size_t boards;
+};
+void PrintTo(const ResistorCase& c, std::ostream* os) { *os << c.name; }
+
+class ResistorsAgainstEverySubset : public ::testing::TestWithParam<ResistorCase> {};
+
+TEST_P(ResistorsAgainstEverySubset, TheFewestValuesAndTheLeastCostAmongThem) {
+    const ResistorCase& c = GetParam();
+    std::mt19937_64 random(std::uint64_t{c.values} * 100 + c.boards);
+    for (int round = 0; round < 40; ++round) {
+        const SharingProblem problem = ResistorProblem(random, c.values, c.boards);
+        const BruteForce brute = EverySubset(problem);
+        const SharingResult result = ShareValues(problem);
+        ASSERT_TRUE(result.exact) << "round " << round;
+        ASSERT_EQ(result.method, SharingMethod::IterativeDeepening);
+        ASSERT_EQ(result.values.size(), brute.fewest) << "round " << round;
+        EXPECT_EQ(result.lowerBound, brute.fewest);
+        ASSERT_TRUE(result.leastCostProven) << "round " << round;
+        EXPECT_DOUBLE_EQ(result.totalCost, brute.leastCost) << "round " << round;
+        ExpectAssignmentServes(problem, result);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResistorsAgainstEverySubset,
+                         ::testing::Values(ResistorCase{"Pairs_12Values_6Boards", 12, 6},
+                                           ResistorCase{"Pairs_16Values_10Boards", 16, 10},
+                                           ResistorCase{"Pairs_16Values_18Boards", 16, 18}),
+                         [](const ::testing::TestParamInfo<ResistorCase>& param) {
+                             return param.param.name;
+                         });
+
+// However small the budget, the bound said proven is never above the fewest, and a set said
+// exact is the fewest: each count the search gave up on before the budget ran out stays unproven.
+TEST(ValueSharing, ASpentBudgetKeepsOnlyTheCountsProvenTooFew) {
+    std::mt19937_64 random(23);
+    for (int round = 0; round < 20; ++round) {
+        const SharingProblem problem = ResistorProblem(random, 16, 14);
+        const BruteForce brute = EverySubset(problem);
+        for (const std::uint64_t budget : {1, 10, 100, 1000, 10000}) {
+            const SharingResult result = ShareValues(problem, {designer::kMostExactBoards, budget});
+            EXPECT_LE(result.lowerBound, brute.fewest) << "round " << round << ", " << budget;
+            EXPECT_GE(result.values.size(), brute.fewest);
+            EXPECT_EQ(result.exact, result.values.size() == result.lowerBound);
+            if (result.exact) {
+                EXPECT_EQ(result.values.size(), brute.fewest);
+            }
+            ExpectAssignmentServes(problem, result);
+            // The least cost unproven: still the fewest values, never below the least cost.
+            const SharingResult unproven = ShareValues(
+                problem, {designer::kMostExactBoards, designer::kMostSharingNodes, budget});
+            ASSERT_TRUE(unproven.exact);
+            EXPECT_EQ(unproven.values.size(), brute.fewest);
+            EXPECT_GE(unproven.totalCost, brute.leastCost);
+            if (unproven.leastCostProven) {
+                EXPECT_DOUBLE_EQ(unproven.totalCost, brute.leastCost);
+            }
+            ExpectAssignmentServes(problem, unproven);
+        }
+    }
+}
 
 // The greedy answer beyond the exact list: never fewer than the fewest, never more than H(d)
 // times them with single values, and its lower bound never above the fewest.
