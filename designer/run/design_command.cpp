@@ -116,6 +116,7 @@ class RunProducts {
             if (auto warning = UnusedQuantityWarning(*parts_, command_.order)) {
                 warnings.push_back(std::move(*warning));
             }
+            if (auto warning = LeftOutWarning(*parts_)) warnings.push_back(std::move(*warning));
         }
         return warnings;
     }

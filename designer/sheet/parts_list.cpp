@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/sensor.h"
+#include "core/shown_text.h"
 #include "designer/entries/error_units.h"
 #include "designer/outputs/csv_field.h"
 #include "designer/parts/fitted_r3.h"
@@ -121,6 +122,24 @@ std::optional<std::string> UnusedQuantityWarning(const PartsList& list,
            n + " of it";
 }
 
+std::optional<std::string> LeftOutWarning(const PartsList& list) {
+    if (list.leftOut() == 0) return std::nullopt;
+    std::string names;
+    for (const std::string& name : list.leftOutShown()) {
+        if (!names.empty()) names += "; ";
+        names += name;
+    }
+    if (list.leftOut() > list.leftOutShown().size()) {
+        names += "; and " + std::to_string(list.leftOut() - list.leftOutShown().size()) + " more";
+    }
+    const bool one = list.leftOut() == 1;
+    return "the parts list orders nothing for " + std::to_string(list.leftOut()) + " of the " +
+           std::to_string(list.leftOut() + list.designs()) + " designs, " + names + ": " +
+           (one ? "it faulted or has" : "they faulted or have") + " no R3 to fit, so " +
+           (one ? "its" : "their") + " boards are not counted; mend " + (one ? "it" : "them") +
+           " and run again before the order is placed";
+}
+
 void PartsList::Span::Add(double value) {
     if (!std::isfinite(value)) return;
     low = any ? std::min(low, value) : value;
@@ -132,10 +151,21 @@ PartsList::PartsList(const CircuitModel& model, DesignRequest request, PartsList
     : model_(model), request_(std::move(request)), order_(order) {}
 
 void PartsList::Add(const DesignRecord& record, std::uint64_t number) {
-    if (record.Faulted()) return;
     const StandardValueRequest standard = StandardRequestOf(record, request_.standard);
-    const std::optional<FittedR3> fitted = ChooseFittedR3(record.state, standard, record.standard);
-    if (!fitted) return;
+    const std::optional<FittedR3> fitted =
+        record.Faulted() ? std::nullopt : ChooseFittedR3(record.state, standard, record.standard);
+    if (!fitted) {
+        // Said at the end (LeftOutWarning): an order that lacks a site's boards must say so.
+        ++leftOut_;
+        if (leftOutShown_.size() < kShownSites) {
+            const std::string line = record.line > 0 ? "line " + std::to_string(record.line) : "";
+            leftOutShown_.push_back(record.site.empty()
+                                        ? (line.empty() ? "#" + std::to_string(number) : line)
+                                    : line.empty() ? ShownText(record.site)
+                                                   : ShownText(record.site) + " (" + line + ")");
+        }
+        return;
+    }
     ++designs_;
     const std::uint64_t boards = record.boards > 0
                                      ? record.boards
@@ -204,11 +234,12 @@ void PartsList::Add(const DesignRecord& record, std::uint64_t number) {
             ++seen.more;
         }
     }
-    AddRequirements(record);
+    AddRequirements(record, tolerated);
     AddKit(record, boards);
 }
 
-void PartsList::AddRequirements(const DesignRecord& record) {
+void PartsList::AddRequirements(const DesignRecord& record,
+                                const std::vector<ToleratedPart>& tolerated) {
     const DesignState& s = record.state;
     const ErrorScale scale(s);
     for (const int end : {1, 2}) {
@@ -227,18 +258,28 @@ void PartsList::AddRequirements(const DesignRecord& record) {
         referenceHectopascals_ = std::max(referenceHectopascals_,
                                           std::fabs(perTenth / scale.MillivoltsPerHectopascal()));
     }
-    if (!spanTolerance_) {
-        const std::optional<FittedR3> fitted = ChooseFittedR3(
-            record.state, StandardRequestOf(record, request_.standard), record.standard);
-        for (const ToleratedPart& part :
-             ToleratedParts(model_.DescribeBoard(s), fitted->r3,
-                            fitted->partTolerance.value_or(SeriesTolerance(Series::E96)),
-                            request_.tolerance.sensorSupply, request_.tolerance.settings)) {
-            if (part.kind == ToleranceKind::SensorSpan) spanTolerance_ = part.tolerance;
-            if (part.kind == ToleranceKind::SensorOffset) offsetToleranceVolts_ = part.tolerance;
+    // The grades the tolerance analysis and the analysis in service take are the run's, the same
+    // for every design: the first design's say them.
+    if (!sensorSpan_) {
+        for (const ToleratedPart& part : tolerated) {
+            if (part.kind == ToleranceKind::SensorSpan) sensorSpan_ = part;
+            if (part.kind == ToleranceKind::SensorOffset) sensorOffset_ = part;
+            if (part.kind == ToleranceKind::BoardPart && part.role == PartRole::Reference) {
+                reference_ = part;
+            }
+            // One row orders both amplifiers, so it asks for the stricter of their grades.
+            if (part.kind == ToleranceKind::BoardPart && (part.role == PartRole::Stage1AmpOffset ||
+                                                          part.role == PartRole::Stage2AmpOffset)) {
+                if (!amplifierOffset_) {
+                    amplifierOffset_ = part;
+                } else {
+                    amplifierOffset_->tolerance =
+                        std::min(amplifierOffset_->tolerance, part.tolerance);
+                    amplifierOffset_->tempco = std::min(amplifierOffset_->tempco, part.tempco);
+                }
+            }
         }
-        if (!spanTolerance_) spanTolerance_ = 0;
-        if (!offsetToleranceVolts_) offsetToleranceVolts_ = 0;
+        if (!sensorSpan_) sensorSpan_ = ToleratedPart{};
     }
 }
 
@@ -341,7 +382,8 @@ std::string PartsList::Csv() const {
     if (designs_ > 0) {
         const auto active = [&](std::string_view designator, std::string_view value,
                                 std::uint64_t perBoard, std::string_view type,
-                                const std::string& description) {
+                                const std::string& description, std::string_view tolerance,
+                                std::string_view tempco) {
             AppendCsvField(out, designator);
             field(value);
             const std::uint64_t net = perBoard * boards_;
@@ -351,31 +393,52 @@ std::string PartsList::Csv() const {
             number(net);
             field(type);
             field(description);
-            for (int i = 0; i < 6; ++i) out += ',';
+            field("");  // Series
+            field(tolerance);
+            field(tempco);
+            for (int i = 0; i < 3; ++i) out += ',';
             out += "\r\n";
         };
+        const ToleratedPart none;
+        const ToleratedPart& span = sensorSpan_ ? *sensorSpan_ : none;
+        const ToleratedPart& offset = sensorOffset_ ? *sensorOffset_ : none;
+        const ToleratedPart& amplifier = amplifierOffset_ ? *amplifierOffset_ : none;
+        const ToleratedPart& reference = reference_ ? *reference_ : none;
         active("sensor", "pressure sensor", 1, "Pressure sensor",
                "absolute, on the board's 5 V, output ratiometric to it: 5 x (0.009 x kPa - 0.095) "
                "V, 0.2 V at 15 kPa; must read " +
                    Fixed(stationKilopascal_.low, 2) + " to " + Fixed(stationKilopascal_.high, 2) +
                    " kPa (the station pressures of these designs); span within " +
-                   Percent(spanTolerance_.value_or(0)) + " % and offset within " +
-                   Rounded(offsetToleranceVolts_.value_or(0) * 1000, kValueDigits) +
-                   " mV, as the tolerance analysis takes them");
+                   Percent(span.tolerance) + " % and offset within " +
+                   Rounded(offset.tolerance * 1000, kValueDigits) + " mV, " +
+                   PartsPerMillion(span.tempco) + " ppm/K of span and " +
+                   Rounded(offset.tempco * 1000, kValueDigits) +
+                   " mV/K of offset, as the tolerance analysis takes them",
+               "", "");
         active("stage1-amplifier, stage2-amplifier", "operational amplifier", 2,
                "Operational amplifier",
                "one for each stage (or one dual); its output must swing " +
                    Fixed(stage1Volts_.low, 3) + " to " + Fixed(stage1Volts_.high, 3) +
                    " V in stage 1 and " + Fixed(stage2Volts_.low, 3) + " to " +
                    Fixed(stage2Volts_.high, 3) +
-                   " V in stage 2 over the span, within its supply of 0 to 10 V");
+                   " V in stage 2 over the span, within its supply of 0 to 10 V; input offset "
+                   "within " +
+                   Rounded(amplifier.tolerance * 1000, kValueDigits) + " mV and " +
+                   Rounded(amplifier.tempco * 1e6, kValueDigits) +
+                   " uV/K, as the tolerance analysis takes it",
+               "", "");
         active("reference", "10 V reference", 1, "Voltage reference",
-               "10 V for the potentiometer chain and stage 2's leg B; the trim at one pressure "
-               "leaves part of its initial error at the other end of the span (--tolerance "
-               "reference=PCT --worst-case shows how much), and a change of 0.1 % after the trim "
-               "moves the output by up to " +
+               "10 V for the potentiometer chain and stage 2's leg B, within " +
+                   Percent(reference.tolerance) + " % as made, " +
+                   PartsPerMillion(reference.tempco) + " ppm/K and " +
+                   PartsPerMillion(reference.driftPerYear) +
+                   " ppm a year, as the tolerance analysis takes it; the trim at one pressure "
+                   "leaves part of its initial error at the other end of the span (--tolerance "
+                   "reference=PCT --worst-case shows how much), and a change of 0.1 % after the "
+                   "trim moves the output by up to " +
                    Fixed(referenceMillivolts_, 3) + " mV (" + Fixed(referenceHectopascals_, 3) +
-                   " hPa) at every reading");
+                   " hPa) at every reading",
+               Percent(reference.tolerance), PartsPerMillion(reference.tempco));
     }
     for (const auto& [key, row] : kit_) {
         const auto& [value, tolerance] = key;

@@ -12,6 +12,7 @@
 #include "core/circuit_model.h"
 #include "designer/record/design_record.h"
 #include "designer/record/design_request.h"
+#include "designer/tolerance/tolerances.h"
 
 namespace velmarq::designer {
 
@@ -64,6 +65,10 @@ class PartsList {
     std::uint64_t boards() const { return boards_; }
     // The designs added whose boards are --quantity's (or its default), their site giving none.
     std::uint64_t designsOnQuantity() const { return designsOnQuantity_; }
+    // The designs added that order nothing, having faulted or no R3 to fit, and the first
+    // kShownSites of them by name, escaped for a message.
+    std::uint64_t leftOut() const { return leftOut_; }
+    const std::vector<std::string>& leftOutShown() const { return leftOutShown_; }
 
     // The list as CSV, CR LF line ends, with the header kPartsListHeader and one row per
     // orderable part: the resistors by value, the trimmer, R3 as designed when it is no series'
@@ -107,7 +112,7 @@ class PartsList {
 
     static std::string UnevenCountText(const Row& row);
     void AddKit(const DesignRecord& record, std::uint64_t boards);
-    void AddRequirements(const DesignRecord& record);
+    void AddRequirements(const DesignRecord& record, const std::vector<ToleratedPart>& tolerated);
 
     const CircuitModel& model_;
     DesignRequest request_;
@@ -117,6 +122,8 @@ class PartsList {
     std::uint64_t designs_ = 0;
     std::uint64_t boards_ = 0;
     std::uint64_t designsOnQuantity_ = 0;
+    std::uint64_t leftOut_ = 0;
+    std::vector<std::string> leftOutShown_;
     std::uint64_t kitBoards_ = 0;  // the boards whose tables the kit reads
     std::string secondReadings_;   // where the kit's tables are read, as the rows say
     std::string kitTempco_;        // the replacements', as R3's own parts have it (ppm/K)
@@ -128,13 +135,18 @@ class PartsList {
     };
     Span stationKilopascal_, stage1Volts_, stage2Volts_;
     double referenceMillivolts_ = 0, referenceHectopascals_ = 0;  // per 0.1 %, the most
-    std::optional<double> spanTolerance_, offsetToleranceVolts_;
+    // Their grades as the tolerance analysis takes them (tolerance, tempco, drift).
+    std::optional<ToleratedPart> sensorSpan_, sensorOffset_, amplifierOffset_, reference_;
 };
 
 // What to tell of a --quantity that no design took, every site giving its own boards: nothing
 // when it was not given, or when some design took it.
 std::optional<std::string> UnusedQuantityWarning(const PartsList& list,
                                                  const PartsListRequest& order);
+
+// What to tell of the designs the list orders nothing for (faulted, or no R3 to fit): nothing
+// when there are none.
+std::optional<std::string> LeftOutWarning(const PartsList& list);
 
 // The header of the parts list: Designator, Value and Quantity first, as spreadsheets and the
 // BOM imports of assembly services read them without a mapping, then the rest.

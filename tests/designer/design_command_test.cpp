@@ -660,7 +660,12 @@ TEST_F(RunFolder, WritesASheetOfOnePagePerSiteAndOnePartsListForTheWholeList) {
         {.request = {.standard = {Series::E96, {}}}, .sites = "-", .sheet = sheet, .bom = bom},
         Edition::E30, &pictures, kThreeSites);
     EXPECT_EQ(outcome.status, kExitFault);
-    EXPECT_EQ(outcome.err, "velmarq-design: 1 of 4 designs faulted; their blocks say why.\n");
+    // the order lacks the faulted site's boards, and says which
+    EXPECT_EQ(outcome.err,
+              "velmarq-design: 1 of 4 designs faulted; their blocks say why.\n"
+              "velmarq-design: warning: the parts list orders nothing for 1 of the 4 designs, "
+              "Typo (line 4): it faulted or has no R3 to fit, so its boards are not counted; mend "
+              "it and run again before the order is placed\n");
     // one page per site, in the list's order, the faulted one too, numbered of the whole
     ASSERT_EQ(pictures.pages.size(), 4U);
     const char* titles[] = {"Summit", "Harbour", "Typo", "Valley"};

@@ -265,6 +265,96 @@ TEST(PartsList, TellsOfAQuantityThatNoDesignTook) {
     EXPECT_FALSE(warned({}, 5)) << "no design";
 }
 
+// A design the list orders nothing for (faulted, or with no R3 to fit) is told of by name, so
+// that an order lacking its boards is not placed as if it were whole.
+TEST(PartsList, TellsOfTheDesignsItOrdersNothingFor) {
+    const DesignRequest request{.standard = {Series::E12, {}}};
+    PartsList list(ModelOf(Edition::E30), request);
+    // 500 to 1100 hPa at 5000 m over 0.5 to 4.5 V: stage 2 would need a gain below 1, R3 < 0.
+    const DesignRecord noR3 = Site(Edition::E30, 4, "Odd\x1b", 3,
+                                   Entries("5000 m", "500 hPa", "1100 hPa", "0.5", "4.5"), request);
+    ASSERT_FALSE(noR3.Faulted());
+    const DesignRecord faulted = Site(Edition::E30, 5, "", 2, Entries("high"), request);
+    ASSERT_TRUE(faulted.Faulted());
+    list.Add(Site(Edition::E30, 2, "Good", 2, Entries("100"), request), 1);
+    EXPECT_FALSE(LeftOutWarning(list)) << "every design ordered";
+    list.Add(noR3, 2);
+    list.Add(faulted, 3);
+    EXPECT_EQ(list.designs(), 1U);
+    EXPECT_EQ(list.boards(), 2U) << "the left-out designs' boards are not counted";
+    const std::optional<std::string> warning = LeftOutWarning(list);
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(*warning,
+              "the parts list orders nothing for 2 of the 3 designs, Odd\\u001B (line 4); line 5: "
+              "they faulted or have no R3 to fit, so their boards are not counted; mend them and "
+              "run again before the order is placed");
+}
+
+// The sensor, the amplifiers and the reference are ordered to the grades the tolerance analysis
+// and the analysis in service take of them, as --tolerance, --tempco and --drift set them: both
+// amplifiers on one row, at the stricter of their two.
+struct GradeCase {
+    const char* name;
+    std::vector<const char*> tolerances, tempcos, drifts;
+    const char* referenceTolerance;  // % and ppm/K, as the row's columns give them
+    const char* referenceTempco;
+    std::vector<const char*> said;  // in the rows' descriptions
+};
+
+void PrintTo(const GradeCase& c, std::ostream* os) { *os << c.name; }
+
+class PartsListGrades : public ::testing::TestWithParam<GradeCase> {};
+
+TEST_P(PartsListGrades, StateWhatTheActivePartsMustMeet) {
+    const GradeCase& c = GetParam();
+    DesignRequest request{.standard = {Series::E96, {}}};
+    for (const char* text : c.tolerances)
+        request.tolerance.settings.push_back(ParseToleranceSetting(text));
+    for (const char* text : c.tempcos)
+        request.tolerance.tempcos.push_back(ParseTempcoSetting(text));
+    for (const char* text : c.drifts) request.tolerance.drifts.push_back(ParseDriftSetting(text));
+    PartsList list(ModelOf(Edition::E20), request);
+    list.Add(Site(Edition::E20, 2, "Hut", 2, Entries("350"), request), 1);
+    std::map<std::string, std::vector<std::string>> byType;
+    for (const auto& row : Rows(list)) byType[row[kType]] = row;
+    EXPECT_EQ(byType["Voltage reference"][kTolerance], c.referenceTolerance);
+    EXPECT_EQ(byType["Voltage reference"][kTempco], c.referenceTempco);
+    const std::string described = byType["Pressure sensor"][kDescription] + " | " +
+                                  byType["Operational amplifier"][kDescription] + " | " +
+                                  byType["Voltage reference"][kDescription];
+    for (const char* text : c.said) EXPECT_NE(described.find(text), std::string::npos) << text;
+    EXPECT_EQ(byType["Pressure sensor"][kTolerance], "") << "its span and offset differ in unit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PartsListGrades,
+    ::testing::Values(
+        GradeCase{"AtTheBoardsGrades",
+                  {},
+                  {},
+                  {},
+                  "0.1",
+                  "20",
+                  {"span within 1.5 % and offset within 70 mV, 100 ppm/K of span and 0.1 mV/K",
+                   "input offset within 0.5 mV and 5 uV/K",
+                   "within 0.1 % as made, 20 ppm/K and 50 ppm a year"}},
+        GradeCase{"AsSetForTheRun",
+                  {"reference=0.05", "sensor-span=1", "sensor-offset=20"},
+                  {"reference=5", "sensor-offset=0.05"},
+                  {"reference=10"},
+                  "0.05",
+                  "5",
+                  {"span within 1 % and offset within 20 mV, 100 ppm/K of span and 0.05 mV/K",
+                   "within 0.05 % as made, 5 ppm/K and 10 ppm a year"}},
+        GradeCase{"BothAmplifiersAtTheStricter",
+                  {"stage2-amp-offset=0.2", "stage1-amp-offset=0.3"},
+                  {"stage1-amp-offset=0.002"},
+                  {},
+                  "0.1",
+                  "20",
+                  {"input offset within 0.2 mV and 2 uV/K"}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST(PartsList, NamesTheDesignsOfASweepByTheirNumbersInRuns) {
     const DesignRequest request{.standard = {Series::E96, {}}};
     PartsList list(ModelOf(Edition::E30), request);
@@ -506,8 +596,8 @@ TEST_P(PartsListTempco, IsTheCoefficientAnalysedAndSplitsEqualValuesThatDiffer) 
     for (const char* fixed : {"stage2-leg-a", "stage1-feedback"}) {
         EXPECT_EQ(byDesignator[fixed][kTempco], "50") << fixed;
     }
-    // The rows that are no resistor state no coefficient of their own in this column.
-    EXPECT_EQ(byDesignator["reference"][kTempco], "");
+    // The reference's own coefficient, as analysed: 20 ppm/K, a band-gap's.
+    EXPECT_EQ(byDesignator["reference"][kTempco], "20");
 }
 
 INSTANTIATE_TEST_SUITE_P(
