@@ -217,8 +217,10 @@ void WriteResultLines(JsonText& json, std::string_view text) {
     json.EndArray();
 }
 
-// The object of one design, as the JSON output holds it.
-void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& layout);
+// The object of one design, as the JSON output holds it; `error` is the writer's, whose texts
+// keep their room from row to row.
+void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& layout,
+                       RecordError& error);
 
 class JsonWriter final : public RecordWriter {
   public:
@@ -237,7 +239,7 @@ class JsonWriter final : public RecordWriter {
         std::string& out = sink_.text();
         if (array_) out += first_ ? "\n" : ",\n";
         json_.Clear();
-        WriteDesignObject(json_, record, layout_);
+        WriteDesignObject(json_, record, layout_, error_);
         out += json_.Text();
         if (!array_ && !layout_.single) out += '\n';
         first_ = false;
@@ -253,17 +255,19 @@ class JsonWriter final : public RecordWriter {
     OutputSink& sink_;
     bool array_;
     JsonText json_;
+    RecordError error_;
     bool first_ = true;
 };
 
-void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& layout) {
+void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& layout,
+                       RecordError& error) {
     json.BeginObject();
     if (layout.siteList) WriteMembers(json, kSiteColumns, r);
     json.Key("Edition");
     json.Integer(static_cast<std::uint64_t>(EditionNumber(layout.edition)));
-    const std::optional<RecordError> error = ErrorOf(r);
-    WriteEntries(json, r, !error, layout.units);
-    if (!error) {
+    const bool faulted = ErrorOf(r, error);
+    WriteEntries(json, r, !faulted, layout.units);
+    if (!faulted) {
         json.Key("Design");
         json.BeginObject();
         WriteMembers(json, kSensorColumns, r);
@@ -291,11 +295,11 @@ void WriteDesignObject(JsonText& json, const DesignRecord& r, const RunLayout& l
         json.Key("Error");
         json.BeginObject();
         json.Key("Kind");
-        json.String(error->kind);
+        json.String(error.kind);
         json.Key("Where");
-        json.String(error->where);
+        json.String(error.where);
         json.Key("Message");
-        json.String(error->message);
+        json.String(error.message);
         json.EndObject();
     }
     json.EndObject();

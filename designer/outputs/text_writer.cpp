@@ -87,11 +87,11 @@ void AppendCandidate(std::string& out, const Candidate& c, bool givenIsShared) {
 
 // The entries as the design read them, "Elevation = 1000 ft, LoBaro = 28 inHg, ...", or in metric
 // units, "Elevation = 304.8 m, LoBaro = 948.1892 hPa, ..."; those of a row that faulted as typed,
-// with the window's unit where none was typed.
-std::string EntriesLine(const DesignRecord& r, UnitSystem units) {
-    std::string line;
+// with the window's unit where none was typed. Appended to `line`, the output's own text, which
+// keeps its room from row to row.
+void AppendEntriesLine(std::string& line, const DesignRecord& r, UnitSystem units) {
     for (const EntryField& field : kEntryFields) {
-        if (!line.empty()) line += ", ";
+        if (&field != &kEntryFields[0]) line += ", ";
         line += field.label;
         line += " = ";
         const std::string& typed = r.typed.*field.text;
@@ -108,7 +108,6 @@ std::string EntriesLine(const DesignRecord& r, UnitSystem units) {
             line += field.unit;
         }
     }
-    return line;
 }
 
 class TextWriter final : public RecordWriter {
@@ -124,14 +123,14 @@ class TextWriter final : public RecordWriter {
                 out += "Site: " + ShownText(r.site, kShowAll) + " (line " + std::to_string(r.line) +
                        ")\n";
             }
-            out += EntriesLine(r, layout_.units);
+            AppendEntriesLine(out, r, layout_.units);
             out += '\n';
         }
         first_ = false;
-        if (const std::optional<RecordError> error = ErrorOf(r)) {
+        if (ErrorOf(r, error_)) {
             // A fault says so; a malformed line's message says what it is.
             if (r.fault) out += "Fault: ";
-            out += error->message;
+            out += error_.message;
             out += '\n';
         } else {
             AppendResults(out, r);
@@ -193,6 +192,7 @@ class TextWriter final : public RecordWriter {
     RunLayout layout_;
     OutputSink& sink_;
     bool first_ = true;
+    RecordError error_;  // a faulted row's, its texts kept from row to row
 };
 
 }  // namespace
