@@ -24,9 +24,11 @@ std::string Padded(std::string text, std::size_t width) {
 std::string ProofText(const SharedValues& shared) {
     const std::size_t count = shared.values.size();
     if (shared.method == SharingMethod::IterativeDeepening) {
-        std::string text = "the fewest, proven by iterative deepening over " +
-                           std::to_string(shared.nodes) +
-                           (shared.nodes == 1 ? " set of values" : " sets of values");
+        std::string text = shared.nodes == 0
+                               ? std::string("the fewest, as no fewer values can serve these sites")
+                               : "the fewest, proven by iterative deepening over " +
+                                     std::to_string(shared.nodes) +
+                                     (shared.nodes == 1 ? " set of values" : " sets of values");
         if (!shared.leastErrorProven) {
             text +=
                 "; of the sets of as many values, the least error is the best found, not "

@@ -788,7 +788,6 @@ SharingResult ShareValues(const SharingProblem& asked, const SharingLimits& limi
                 search.FindCheapest(result.values.size(), result.values, limits.mostCheapestNodes);
             result.values = search.BestSet();
             if (!result.leastCostProven) result.values = CheaperBySwaps(problem, result.values);
-            result.nodes = search.Nodes();
         }
     }
     result.exact = result.lowerBound >= result.values.size();

@@ -52,7 +52,9 @@ struct SharingResult {
     // budget of its own (`SharingLimits::mostCheapestNodes`).
     bool leastCostProven = false;
     double totalCost = 0;
-    std::uint64_t nodes = 0;  // sets the exact search looked at
+    // Sets the exact search looked at for the fewest (none when a lower bound met the greedy set
+    // at once), not counting the search for the least cost.
+    std::uint64_t nodes = 0;
 };
 
 struct SharingLimits {
