@@ -16,6 +16,7 @@
 #include "core/edition_models.h"
 #include "core/fault.h"
 #include "tests/common/initial_results.h"
+#include "tests/common/sample_counts.h"
 #include "tests/core/test_support.h"
 
 namespace velmarq {
@@ -167,7 +168,8 @@ std::vector<double> RandomValues(std::size_t count) {
 }
 
 TEST(FormatMasked, AgreesWithPrintfsFifteenDigitsRoundedAtTheMask) {
-    const std::vector<double> random = RandomValues(1'000'000);
+    // The hard values are taken whole in every build; the random ones are fewer when sanitized.
+    const std::vector<double> random = RandomValues(testing::SampleCount(1'000'000, 50'000));
     std::vector<double> edges = {0.0,
                                  -0.0,
                                  std::numeric_limits<double>::denorm_min(),

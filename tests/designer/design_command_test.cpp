@@ -30,6 +30,7 @@
 #include "designer/tolerance/tolerance_text.h"
 #include "designer/tolerance/yield_interval.h"
 #include "tests/common/initial_results.h"
+#include "tests/common/sample_counts.h"
 #include "tests/core/test_support.h"
 #include "tests/designer/designer_test_support.h"
 
@@ -692,7 +693,9 @@ TEST_F(RunFolder, WritesASheetOfOnePagePerSiteAndOnePartsListForTheWholeList) {
 // rows a site list designs on them: the same list on one thread and on several.
 TEST_F(RunFolder, APartsListWithTheKitIsTheSameOnAnyNumberOfThreads) {
     std::string sites = "site,elevation,lo_baro,hi_baro,lo_volt,hi_volt,boards\n";
-    for (int i = 0; i < 24; ++i) {
+    // More sites than threads in every build, so that each thread designs rows of its own.
+    const auto siteCount = static_cast<int>(velmarq::testing::SampleCount(24, 12));
+    for (int i = 0; i < siteCount; ++i) {
         sites += 'S';
         sites += std::to_string(i);
         sites += ',';
