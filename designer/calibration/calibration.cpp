@@ -12,8 +12,10 @@
 #include "core/sensor.h"
 #include "designer/board/board_model.h"
 #include "designer/entries/reading_units.h"
+#include "designer/parts/r3_ranking.h"
 #include "designer/parts/r3_search.h"
 #include "designer/parts/standard_value_report.h"
+#include "designer/parts/standard_values.h"
 #include "designer/tolerance/tolerances.h"
 
 namespace velmarq::designer {
@@ -288,6 +290,28 @@ double RoundStep(double at) {
     return decade * 10;
 }
 
+// The search's best trimmable option of `parts` parts that a real board can tell apart from its
+// largest part alone: a part below the tolerance of the part it joins buys a gain that part's own
+// tolerance swamps, and would fill the replacement kit with values no board needs. Parts from a
+// stock are the user's to choose and are taken as the search gives them. The pool widens until
+// such an option is found or the search has nothing more to give.
+std::optional<R3Option> BestOfOrderableParts(const BoardModel& board, double designR3Ohms,
+                                             std::span<const double> values, int parts,
+                                             const StandardValueRequest& standard) {
+    constexpr std::size_t kMostPool = 4096;
+    const bool fromStock = !standard.stockOhms.empty();
+    const double tolerance = SeriesTolerance(standard.series.value_or(Series::E96));
+    for (std::size_t pool = 1;; pool *= 8) {
+        const R3Search search = SearchR3(board, designR3Ohms, values, parts, pool);
+        for (const R3Option& option : search.options) {
+            // The trimmable options come first: past them nothing can be fitted.
+            if (!option.Trimmable()) return std::nullopt;
+            if (fromStock || !HasSubTolerancePart(option.r3, tolerance)) return option;
+        }
+        if (search.options.size() < pool || pool >= kMostPool) return std::nullopt;
+    }
+}
+
 // The rows for R3 joined from parts (--r3-parts): so many resistances are within reach that the
 // error read is cut into equal round steps instead, about kSearchedRows of them (the error left is
 // then within half a step), and each step's R3 is the search's best (r3_search.h) for the board
@@ -352,9 +376,10 @@ std::vector<SelectOnTestRow> SearchedRows(const DesignState& design, const Circu
         }
         std::optional<R3Option> chosen;
         for (int parts = 1; parts <= standard.r3Parts; ++parts) {
-            const R3Search search = SearchR3(board, design.R3Ohms, values, parts, 1);
-            if (search.options.empty() || !search.options.front().Trimmable()) continue;
-            chosen = search.options.front();
+            const std::optional<R3Option> best =
+                BestOfOrderableParts(board, design.R3Ohms, values, parts, standard);
+            if (!best) continue;
+            chosen = best;
             if (chosen->WorstMillivolts() <= step / 10) break;
         }
         if (!chosen) continue;

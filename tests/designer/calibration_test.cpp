@@ -306,7 +306,8 @@ TEST_P(Calibrating, EachSelectOnTestRowLeavesTheErrorItStates) {
 
 // A table of R3 joined from up to two parts cuts the error read into equal steps, and a step takes
 // the fewest parts that leave no more than a tenth of the step: a row of one part leaves at most
-// that on the bench, and a row of two is one where no single value of the series nearby would.
+// that on the bench, and a row of two is one where no single value of the series nearby would,
+// of two parts that both count on a real board.
 TEST_P(Calibrating, ASearchedRowTakesTheFewestPartsThatLeaveATenthOfItsStep) {
     const Edition edition = std::get<0>(GetParam());
     const EntryTexts& entries = std::get<1>(GetParam());
@@ -339,6 +340,14 @@ TEST_P(Calibrating, ASearchedRowTakesTheFewestPartsThatLeaveATenthOfItsStep) {
             continue;
         }
         ++joined;
+        // Neither part is below the 1 % of an E96 part it joins: the smaller in series, or the
+        // larger in parallel, moves the pair by less than its partner's own tolerance.
+        ASSERT_EQ(row.r3.partsOhms.size(), 2U);
+        const double small = std::min(row.r3.partsOhms[0], row.r3.partsOhms[1]);
+        const double large = std::max(row.r3.partsOhms[0], row.r3.partsOhms[1]);
+        const double moves =
+            row.r3.connection == Connection::Series ? small / (small + large) : small / large;
+        EXPECT_GE(moves, 0.01) << "a part that its partner's tolerance swamps";
         const auto value = NearestByRatio(Series::E96, row.r3.Ohms());
         ASSERT_TRUE(value.has_value());
         StandardValue other = *value;
