@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "core/edition_models.h"
+#include "tests/core/test_support.h"
 
 namespace velmarq {
 namespace {
