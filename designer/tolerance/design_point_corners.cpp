@@ -342,12 +342,7 @@ DesignPointCorners TrimEveryCorner(const DrawnBoardTrimmer& boards,
     double lowest = std::numeric_limits<double>::infinity();
     double highest = -std::numeric_limits<double>::infinity();
     for (std::size_t mask = 0; mask < found.corners; ++mask) {
-        for (std::size_t j = 0; j < varied.size(); ++j) {
-            const std::size_t i = varied[j];
-            const bool high = ((mask >> j) & 1U) != 0;
-            corner[i] = high ? 1 : -1;
-            deviations[i] = high ? parts[i].tolerance : -parts[i].tolerance;
-        }
+        SetCorner(mask, varied, parts, corner, deviations);
         const DrawnBoardTrim trim = boards.Trim(deviations);
         ++found.cornersTrimmed;
         if (!trim.trimmable) {

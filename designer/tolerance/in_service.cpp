@@ -101,12 +101,7 @@ ServiceWorstCase FindServiceWorstCaseAt(const DrawnBoardTrimmer& boards,
     std::vector<double> loEffect(n, 0.0);
     std::vector<double> hiEffect(n, 0.0);
     for (std::size_t mask = 0; mask < worst.corners; ++mask) {
-        for (std::size_t j = 0; j < varied.size(); ++j) {
-            const std::size_t i = varied[j];
-            const bool high = ((mask >> j) & 1U) != 0;
-            corner[i] = high ? 1 : -1;
-            initial[i] = high ? parts[i].tolerance : -parts[i].tolerance;
-        }
+        SetCorner(mask, varied, parts, corner, initial);
         const DrawnBoardTrim calibrated = Calibrated(boards, calibration, initial, {});
         if (!calibrated.trimmable || calibrated.outsideTable) {
             ++worst.untrimmableCorners;

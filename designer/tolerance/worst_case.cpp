@@ -44,12 +44,7 @@ WorstCase FindWorstCase(const DrawnBoardTrimmer& boards, const BoardCalibration*
     std::vector<double> deviations(parts.size(), 0.0);
     Corner corner(parts.size(), 0);
     for (std::size_t mask = 0; mask < worst.corners; ++mask) {
-        for (std::size_t j = 0; j < varied.size(); ++j) {
-            const std::size_t i = varied[j];
-            const bool high = ((mask >> j) & 1U) != 0;
-            corner[i] = high ? 1 : -1;
-            deviations[i] = high ? parts[i].tolerance : -parts[i].tolerance;
-        }
+        SetCorner(mask, varied, parts, corner, deviations);
         const DrawnBoardTrim errors = calibration->Calibrate(boards.Draw(deviations), {});
         if (errors.trimmable && errors.outsideTable) {
             ++worst.outsideTableCorners;

@@ -36,6 +36,20 @@ struct WorstCase {
     std::optional<EndExtremes> lo, hi;    // nothing when no corner is trimmable
 };
 
+// Corner `mask` of the `varied` parts (indices into `parts`): varied[j] at its high limit where bit
+// j of `mask` is set, else at its low, written into `corner` (+1 or -1) and into `deviations` (the
+// part's tolerance, signed). Parts not varied are left as they are.
+inline void SetCorner(std::size_t mask, const std::vector<std::size_t>& varied,
+                      const std::vector<ToleratedPart>& parts, Corner& corner,
+                      std::vector<double>& deviations) {
+    for (std::size_t j = 0; j < varied.size(); ++j) {
+        const std::size_t i = varied[j];
+        const bool high = ((mask >> j) & 1U) != 0;
+        corner[i] = high ? 1 : -1;
+        deviations[i] = high ? parts[i].tolerance : -parts[i].tolerance;
+    }
+}
+
 // The most parts varied at once: 2^16 corners, each a trim.
 inline constexpr std::size_t kMostCornerParts = 16;
 
